@@ -1,0 +1,153 @@
+#include "kc_canlist.h"
+
+#include "kl_utils.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kHeaderText = u"R U V ' S      B I E R";
+constexpr qsizetype kHeaderStart = 34;
+constexpr QStringView kEditionWord = u"Ausgabe";
+constexpr qsizetype kEditionLength = 30;
+
+inline char16_t fold(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// The first four folded units packed so that comparing two prefixes as
+// integers agrees with compareCanText wherever the prefixes differ.
+quint64 foldedPrefix(QStringView s)
+{
+    quint64 key = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        key = (key << 16) | (i < s.size() ? fold(s[i].unicode()) : 0u);
+    return key;
+}
+
+struct SortKey
+{
+    quint64 prefix;
+    QStringView text;
+    quint32 record;
+};
+
+} // namespace
+
+QString columnHeader(int column)
+{
+    static const char *const headers[ColumnCount] = {
+        QT_TRANSLATE_NOOP("CanColumns", "Bierbezeichnung"),
+        QT_TRANSLATE_NOOP("CanColumns", "Brauerei"),
+        QT_TRANSLATE_NOOP("CanColumns", "Herkunftsort"),
+        QT_TRANSLATE_NOOP("CanColumns", "Herkunftsland"),
+        QT_TRANSLATE_NOOP("CanColumns", "MHD"),
+        QT_TRANSLATE_NOOP("CanColumns", "Anschaffung"),
+        QT_TRANSLATE_NOOP("CanColumns", "Sponsor"),
+        QT_TRANSLATE_NOOP("CanColumns", "Inv.Nr."),
+        QT_TRANSLATE_NOOP("CanColumns", "Aufbewahrung"),
+        QT_TRANSLATE_NOOP("CanColumns", "Zusatzinformationen"),
+    };
+    return QCoreApplication::translate("CanColumns", headers[column]);
+}
+
+bool hasListHeader(const QStringList &lines)
+{
+    return lines.size() >= 3 && QStringView(lines[2]).mid(kHeaderStart, kHeaderText.size()) == kHeaderText;
+}
+
+int compareCanText(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t fa = fold(a[i].unicode());
+        const char16_t fb = fold(b[i].unicode());
+        if (fa != fb)
+            return int(fa) - int(fb);
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+void CanList::clear()
+{
+    m_lines.clear();
+    m_recordLine.clear();
+    m_order.clear();
+    m_captions.clear();
+}
+
+QString CanList::appendRecords(const QStringList &lines)
+{
+    const qsizetype base = m_lines.size();
+    if (base == 0)
+        m_lines = lines;  // shares the caller's lines instead of copying them
+    else
+        m_lines.append(lines);
+
+    QString edition;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
+        const QStringView t = TrimRightSpaces(line);
+        if (t.isEmpty())
+            continue;
+        if (t.front() != u'*') {
+            const auto record = quint32(m_recordLine.size());
+            m_recordLine.push_back(quint32(base + i));
+            m_order.push_back(record);
+        } else if (const qsizetype p = t.indexOf(kEditionWord); p >= 0) {
+            edition = line.mid(p, kEditionLength).toString();
+        }
+    }
+    return edition;
+}
+
+QStringView CanList::field(quint32 record, int column) const
+{
+    if (column == ColCaption && !m_captions.isEmpty()) {
+        const auto it = m_captions.constFind(record);
+        if (it != m_captions.cend())
+            return *it;
+    }
+    const QStringView line = m_lines[m_recordLine[record]];
+    const FieldSpan span = kFieldSpans[size_t(column)];
+    if (span.start >= line.size())
+        return {};
+    return TrimRightSpaces(line.mid(span.start, span.length));
+}
+
+QStringView CanList::cell(qsizetype row, int column) const
+{
+    return field(m_order[size_t(row)], column);
+}
+
+void CanList::setCaption(qsizetype row, const QString &caption)
+{
+    m_captions.insert(m_order[size_t(row)], caption);
+}
+
+void CanList::sortByColumn(int column)
+{
+    if (m_order.empty())
+        return;
+    std::vector<SortKey> keys;
+    keys.reserve(m_order.size());
+    for (quint32 record = 0; record < m_recordLine.size(); ++record) {
+        const QStringView text = field(record, column);
+        keys.push_back({foldedPrefix(text), text, record});
+    }
+    // Records are numbered in file order, so breaking ties by record number
+    // keeps equal rows in file order, whatever the previous sort was.
+    std::sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const int c = compareCanText(a.text, b.text);
+        return c != 0 ? c < 0 : a.record < b.record;
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_order[i] = keys[i].record;
+}

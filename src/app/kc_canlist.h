@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kc_columns.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+// True when the lines have at least three and the third holds the list's
+// header text at its fixed place.
+bool hasListHeader(const QStringList &lines);
+
+// The list's order of texts: ASCII letters compare without case, every other
+// character by its UTF-16 code; a shorter text comes before its extensions.
+// Independent of the user's locale. Negative, zero or positive.
+int compareCanText(QStringView a, QStringView b);
+
+// The can records of a list. A record is a view into the line it came from,
+// so a list of a million cans costs little more than its lines. The rows are
+// kept in the order of the last sort.
+class CanList
+{
+public:
+    void clear();
+
+    // Adds one record per record line, in line order (no header check) and
+    // returns the edition text of the last frame line holding "Ausgabe", or
+    // a null string when there is none.
+    QString appendRecords(const QStringList &lines);
+
+    qsizetype rowCount() const { return qsizetype(m_order.size()); }
+    QStringView cell(qsizetype row, int column) const;
+    void setCaption(qsizetype row, const QString &caption);
+
+    // Orders the rows ascending by compareCanText on the column; rows that
+    // compare equal keep their order in the file.
+    void sortByColumn(int column);
+
+    // The record shown in a row; records are numbered in file order.
+    quint32 recordAt(qsizetype row) const { return m_order[size_t(row)]; }
+
+private:
+    QStringView field(quint32 record, int column) const;
+
+    QStringList m_lines;
+    std::vector<quint32> m_recordLine;   // record -> index into m_lines
+    std::vector<quint32> m_order;        // row -> record
+    QHash<quint32, QString> m_captions;  // record -> caption edited in place
+};

@@ -1,0 +1,87 @@
+#include "kc_canmodel.h"
+
+#include <vector>
+
+void CanListModel::clear()
+{
+    beginResetModel();
+    m_list.clear();
+    endResetModel();
+}
+
+QString CanListModel::appendRecords(const QStringList &lines)
+{
+    // The number of new rows is known only after parsing, and a view cannot
+    // be told about rows that it must not yet see: reset instead.
+    beginResetModel();
+    QString edition = m_list.appendRecords(lines);
+    endResetModel();
+    return edition;
+}
+
+void CanListModel::sortByColumn(int column)
+{
+    if (m_list.rowCount() == 0)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<quint32> records;
+    records.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        records.push_back(m_list.recordAt(index.row()));
+
+    m_list.sortByColumn(column);
+
+    if (!before.isEmpty()) {
+        std::vector<qsizetype> rowOf(size_t(m_list.rowCount()));
+        for (qsizetype row = 0; row < m_list.rowCount(); ++row)
+            rowOf[m_list.recordAt(row)] = row;
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            after.append(index(int(rowOf[records[size_t(i)]]), before[i].column()));
+        changePersistentIndexList(before, after);
+    }
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int CanListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_list.rowCount());
+}
+
+int CanListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CanListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_list.cell(index.row(), index.column()).toString();
+}
+
+bool CanListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != ColCaption || role != Qt::EditRole)
+        return false;
+    m_list.setCaption(index.row(), value.toString());
+    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+Qt::ItemFlags CanListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == ColCaption)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant CanListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return columnHeader(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}

@@ -1,0 +1,5 @@
+#include "kc_main.h"
+
+void TwKelvraCanMain::DownloadFile()
+{
+}

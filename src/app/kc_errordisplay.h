@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+// The application-wide error display: a modal box titled with the
+// application's title, an error icon and the text, with "." appended when
+// the text's last character sorts after ".".
+void ShowApplicationError(const QString &text);
+
+// The text of the exception being handled (call inside a catch block only).
+QString currentErrorText();
+
+// Runs a command and hands any error that it does not catch itself to the
+// error display; the program then goes on with its event loop.
+template <typename Command>
+void runGuarded(Command &&command)
+{
+    try {
+        std::forward<Command>(command)();
+    } catch (...) {
+        ShowApplicationError(currentErrorText());
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringView>
+
+// The outside addresses the program names. The real hosts are not known to
+// us, so these are made-up names under the reserved .example domain; a
+// collector points the download at the real server with the settings key
+// "URL" in section "Download".
+
+// The list owner's web host: named in the Download command and its texts,
+// and home of the beer page.
+inline constexpr QStringView kListOwnerHost = u"www.ruvs-bier.example";
+
+// The list provider's server that hands out the current list.
+inline constexpr QStringView kDownloadHost = u"download.ruvs-bier.example";
+inline constexpr QStringView kDownloadPath = u"/redirect/bier/bier.txt";
+
+// The maker's web domain and host, and the support mail address.
+inline constexpr QStringView kMakerDomain = u"kelvra.example";
+inline constexpr QStringView kMakerHost = u"www.kelvra.example";
+inline constexpr QStringView kSupportEMail = u"support@kelvra.example";
+
+// The home page of the handheld List application.
+inline constexpr QStringView kListAppHomepage = u"http://www.list-handheld.example/";

@@ -1,0 +1,249 @@
+#include "kc_main.h"
+
+#include "kc_canmodel.h"
+#include "kc_errordisplay.h"
+#include "kc_hosts.h"
+#include "kl_fileio.h"
+#include "kl_fonts.h"
+#include "kl_inifile.h"
+#include "kl_msgbx.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+TwKelvraCanMain *wKelvraCanMain = nullptr;
+
+namespace {
+
+constexpr int kColumnWidths[ColumnCount] = {150, 180, 100, 100, 80, 80, 150, 50, 150, 150};
+constexpr int kPanelWidths[2] = {200, 170};
+
+// Shows the busy cursor for as long as it lives, on every path out.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+TwKelvraCanMain::TwKelvraCanMain(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent)
+{
+    wKelvraCanMain = this;
+    createComponents();
+    FormCreate(arguments);
+}
+
+TwKelvraCanMain::~TwKelvraCanMain()
+{
+    if (wKelvraCanMain == this)
+        wKelvraCanMain = nullptr;
+}
+
+void TwKelvraCanMain::createComponents()
+{
+    setObjectName(u"wKelvraCanMain"_s);
+    setWindowTitle(tr("kelvraCan (Davizazavadezu für Zoru Vavo)"));
+    setFont(fontOrDefault(u"MS Sans Serif"_s, 11));
+
+    m_model = new CanListModel(this);
+    lvDosen = new QTreeView(this);
+    lvDosen->setObjectName(u"lvDosen"_s);
+    lvDosen->setModel(m_model);
+    lvDosen->setRootIsDecorated(false);
+    lvDosen->setItemsExpandable(false);
+    lvDosen->setUniformRowHeights(true);
+    lvDosen->setAllColumnsShowFocus(true);
+    lvDosen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvDosen->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvDosen->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    lvDosen->setSortingEnabled(false);
+    QHeaderView *header = lvDosen->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    for (int column = 0; column < ColumnCount; ++column)
+        header->resizeSection(column, kColumnWidths[column]);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        runGuarded([&] { lvDosenColumnClick(column); });
+    });
+    setCentralWidget(lvDosen);
+
+    stStatus = new QStatusBar(this);
+    stStatus->setObjectName(u"stStatus"_s);
+    stStatus->setFixedHeight(19);
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(stStatus);
+        m_panels[i]->setObjectName(u"stStatusPanel%1"_s.arg(i));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        if (i < 2)
+            m_panels[i]->setFixedWidth(kPanelWidths[i]);
+        else
+            m_panels[i]->setMinimumWidth(50);
+        stStatus->addWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+    m_panels[0]->setText(tr("Bereit."));
+    setStatusBar(stStatus);
+
+    meMain = menuBar();
+    meMain->setObjectName(u"meMain"_s);
+    alActions = new QObject(this);
+    alActions->setObjectName(u"alActions"_s);
+
+    QMenu *miFile = meMain->addMenu(tr("&Datei"));
+    miFile->setObjectName(u"miFile"_s);
+    acFileOpen = addAction(miFile, "acFileOpen", tr("&Öffnen..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+                           &TwKelvraCanMain::acFileOpenExecute);
+    acFileDownload = addAction(miFile, "acFileDownload", tr("&Download von ") + kListOwnerHost,
+                               QKeySequence(Qt::CTRL | Qt::Key_D), &TwKelvraCanMain::acFileDownloadExecute);
+    acFileSave = addAction(miFile, "acFileSave", tr("&Speichern..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                           &TwKelvraCanMain::acFileSaveExecute);
+    acFileExport = addAction(miFile, "acFileExport", tr("&Exportieren..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                             &TwKelvraCanMain::acFileExportExecute);
+    miFile->addSeparator()->setObjectName(u"N1"_s);
+    acFileExit = addAction(miFile, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
+
+    QMenu *miHelp = meMain->addMenu(tr("&Hilfe"));
+    miHelp->setObjectName(u"miHelp"_s);
+    acHelpHomepage = addAction(miHelp, "acHelpHomepage", u'&' + kMakerDomain + tr("-Homepage..."), {},
+                               &TwKelvraCanMain::acHelpHomepageExecute);
+    acHelpRuvsBier = addAction(miHelp, "acHelpRuvsBier", tr("&Ruv's Bier Homepage..."), {},
+                               &TwKelvraCanMain::acHelpRuvsBierExecute);
+    acHelpListHomepage = addAction(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {},
+                                   &TwKelvraCanMain::acHelpListHomepageExecute);
+    acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
+
+    dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
+    dOpen->setObjectName(u"dOpen"_s);
+    dOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    dOpen->setFileMode(QFileDialog::AnyFile);
+    dOpen->setNameFilter(tr("Davizazavadezun (*.txt)"));
+    dOpen->setDefaultSuffix(u"txt"_s);
+
+    dSave = new QFileDialog(this, tr("Dosenliste speichern"));
+    dSave->setObjectName(u"dSave"_s);
+    dSave->setAcceptMode(QFileDialog::AcceptSave);
+    dSave->setFileMode(QFileDialog::AnyFile);
+    dSave->setDefaultSuffix(u"txt"_s);
+
+    // The designed client area; the windowing system places the window.
+    resize(767, 494 + meMain->sizeHint().height());
+}
+
+QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString &caption,
+                                    const QKeySequence &shortcut, void (TwKelvraCanMain::*handler)())
+{
+    auto *action = new QAction(caption, alActions);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    menu->addAction(action);
+    connect(action, &QAction::triggered, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+    return action;
+}
+
+void TwKelvraCanMain::FormCreate(const QStringList &arguments)
+{
+    FIniFile = std::make_unique<TIniFile>(settingsFilePath());
+    LoadedStrings = {};
+    FColumnToSort = 0;
+    // An error here ends the creation handler early; the window opens anyway.
+    runGuarded([&] {
+        if (!arguments.isEmpty()) {
+            const QString &first = arguments.first();
+            if (first.compare(u"/D", Qt::CaseInsensitive) == 0)
+                DownloadFile();
+            else if (QFileInfo(first).isFile())
+                LoadFromFile(first);
+        }
+        setStatusPanelText(0, tr("Bereit."));
+    });
+}
+
+void TwKelvraCanMain::setColumnToSort(int column)
+{
+    FColumnToSort = column;
+    BusyCursor busy;
+    m_model->sortByColumn(column);
+}
+
+void TwKelvraCanMain::lvDosenColumnClick(int column)
+{
+    setColumnToSort(column);
+}
+
+const CanList &TwKelvraCanMain::rows() const
+{
+    return m_model->list();
+}
+
+QString TwKelvraCanMain::statusPanelText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void TwKelvraCanMain::setStatusPanelText(int panel, const QString &text)
+{
+    m_panels[panel]->setText(text);
+}
+
+void TwKelvraCanMain::LoadFromFile(const QString &Filename)
+{
+    if (!QFileInfo(Filename).isFile())
+        return;
+    LoadedStrings.lines.clear();
+    m_model->clear();
+    {
+        BusyCursor busy;
+        LoadedStrings = readTextFile(Filename);
+    }
+    LoadFromStrings(LoadedStrings.lines);
+    setStatusPanelText(2, Filename);
+}
+
+void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)
+{
+    if (!hasListHeader(Strings)) {
+        ShowHeadlineDlg(tr("Falsches Dateiformat."),
+                        tr("Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
+                           "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."),
+                        mtWarning, {mbOK}, 0);
+        return;
+    }
+    BusyCursor busy;
+    const QString edition = m_model->appendRecords(Strings);
+    if (!edition.isNull())
+        setStatusPanelText(1, edition);
+    m_model->sortByColumn(FColumnToSort);
+}
+
+void TwKelvraCanMain::acFileOpenExecute()
+{
+    if (dOpen->exec() != QDialog::Accepted || dOpen->selectedFiles().isEmpty())
+        return;
+    LoadFromFile(dOpen->selectedFiles().constFirst());
+}
+
+void TwKelvraCanMain::acFileDownloadExecute()
+{
+    DownloadFile();
+}
+
+void TwKelvraCanMain::acFileExitExecute()
+{
+    close();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "kc_canlist.h"
+#include "kl_textcodec.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class CanListModel;
+class QAction;
+class QFileDialog;
+class QLabel;
+class QTreeView;
+class TIniFile;
+
+// The main window: the can list as a sortable report list, three status
+// panels, the menu and the commands behind it.
+class TwKelvraCanMain : public QMainWindow
+{
+    Q_OBJECT
+    Q_PROPERTY(int ColumnToSort READ ColumnToSort WRITE setColumnToSort)
+
+public:
+    // arguments: the command line without the program's name.
+    explicit TwKelvraCanMain(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TwKelvraCanMain() override;
+
+    int ColumnToSort() const { return FColumnToSort; }
+    // Stores the column and sorts the rows at once, also when it is unchanged.
+    void setColumnToSort(int column);
+
+    TIniFile &IniFile() const { return *FIniFile; }
+
+    void LoadFromFile(const QString &Filename);
+    void LoadFromStrings(const QStringList &Strings);
+    void DownloadFile();
+    void ExportCSV(const QString &Filename);
+    void ExportListCSV(const QString &Filename, const QString &DBName);
+
+    // The rows as the list view shows them, in its current order.
+    const CanList &rows() const;
+
+    QString statusPanelText(int panel) const;
+    void setStatusPanelText(int panel, const QString &text);
+
+    // The raw lines of the current list; empty means no list is loaded.
+    LoadedText LoadedStrings;
+
+    QTreeView *lvDosen = nullptr;
+    QStatusBar *stStatus = nullptr;
+    QMenuBar *meMain = nullptr;
+    QObject *alActions = nullptr;
+    QAction *acFileOpen = nullptr;
+    QAction *acFileDownload = nullptr;
+    QAction *acFileSave = nullptr;
+    QAction *acFileExport = nullptr;
+    QAction *acFileExit = nullptr;
+    QAction *acHelpHomepage = nullptr;
+    QAction *acHelpRuvsBier = nullptr;
+    QAction *acHelpListHomepage = nullptr;
+    QAction *acHelpInfo = nullptr;
+    QFileDialog *dOpen = nullptr;
+    QFileDialog *dSave = nullptr;
+
+private:
+    void createComponents();
+    QAction *addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
+                       void (TwKelvraCanMain::*handler)());
+    void FormCreate(const QStringList &arguments);
+
+    void acFileOpenExecute();
+    void acFileDownloadExecute();
+    void acFileSaveExecute();
+    void acFileExportExecute();
+    void acFileExitExecute();
+    void acHelpHomepageExecute();
+    void acHelpRuvsBierExecute();
+    void acHelpListHomepageExecute();
+    void acHelpInfoExecute();
+    void lvDosenColumnClick(int column);
+
+    int FColumnToSort = 0;
+    std::unique_ptr<TIniFile> FIniFile;
+    CanListModel *m_model = nullptr;
+    QLabel *m_panels[3] = {};
+};
+
+// The application's single main window.
+extern TwKelvraCanMain *wKelvraCanMain;

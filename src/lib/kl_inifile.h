@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// An INI file read and written by section and key, like the Windows
+// private-profile functions: every read looks at the file as it is now, every
+// write reaches the disk at once. Creating the object touches nothing.
+class TIniFile
+{
+public:
+    explicit TIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
+
+    const QString &FileName() const { return m_fileName; }
+
+    // The value (at most 2047 characters), or Default when the key is
+    // missing. Sections and keys match without regard to letter case.
+    QString ReadString(const QString &Section, const QString &Key, const QString &Default) const;
+
+    // Writes through a temporary file, so a failed write never leaves the file
+    // half-written. Throws KvError "In %s kann nicht geschrieben werden".
+    void WriteString(const QString &Section, const QString &Key, const QString &Value);
+
+private:
+    QString m_fileName;
+};
+
+// The settings file of the running program: its executable's path with the
+// extension replaced by ".ini". Where the executable's folder cannot be
+// written (an installed program), the same name in the user's configuration
+// folder.
+QString settingsFilePath();

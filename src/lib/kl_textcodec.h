@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The text encodings a list file can be read in and written back in. The
+// system's 8-bit code page is Windows-1252 on every platform: the lists are
+// German, and that page reads their umlauts correctly.
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// The raw lines of a list and the encoding of the file they were read from.
+struct LoadedText
+{
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Chooses the encoding by the byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE),
+// else Windows-1252, and splits the text into lines (splitLines). The mark is
+// not part of the text. Decoding works line by line so that a large file is
+// never held twice as UTF-16.
+LoadedText decodeTextFile(QByteArrayView bytes);
+
+// A line ends at CR LF, a lone LF or a lone CR (so LF CR is two line ends); a
+// final line without a line end is a line; a line end at the very end adds no
+// empty line. A NUL character ends the text.
+QStringList splitLines(QStringView text);
+
+// The byte-order mark (if any) and the bytes of the given text; lossy is set
+// when a character had to be replaced by "?" (only Windows-1252 can lose).
+QByteArray encodingBom(TextEncoding encoding);
+QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nullptr);
+
+QString decodeAnsi(QByteArrayView bytes);
+QByteArray encodeAnsi(QStringView text, bool *lossy = nullptr);

@@ -1,0 +1,31 @@
+#include "kl_utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QStringView TrimRightSpaces(QStringView s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    return s.first(n);
+}
+
+QString JoinPath(const QString &Dir, const QString &FileName)
+{
+    if (Dir.isEmpty())
+        return FileName;
+    const QChar sep = QDir::separator();
+    if (Dir.endsWith(sep) || FileName.startsWith(sep))
+        return Dir + FileName;
+    return Dir + sep + FileName;
+}
+
+QString ExePathFile(const QString &FileName)
+{
+    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                     : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString native = QDir::toNativeSeparators(exe);
+    return JoinPath(native.left(native.lastIndexOf(QDir::separator()) + 1), FileName);
+}

@@ -1,0 +1,191 @@
+#include "kc_canlist.h"
+#include "kvtest.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using kvtest::frameLines;
+using kvtest::recordLine;
+
+namespace {
+
+QStringList cells(const CanList &list, qsizetype row)
+{
+    QStringList out;
+    for (int c = 0; c < ColumnCount; ++c)
+        out.append(list.cell(row, c).toString());
+    return out;
+}
+
+QStringList column(const CanList &list, int c)
+{
+    QStringList out;
+    for (qsizetype row = 0; row < list.rowCount(); ++row)
+        out.append(list.cell(row, c).toString());
+    return out;
+}
+
+} // namespace
+
+class TestCanList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checksHeader_data();
+    void checksHeader();
+    void readsWorkedExample();
+    void readsRecordLines_data();
+    void readsRecordLines();
+    void takesEditionFromLastFrameLine();
+    void comparesTexts_data();
+    void comparesTexts();
+    void sortsStablyByAnyColumn();
+    void sortsEditedCaption();
+};
+
+void TestCanList::checksHeader_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("ok");
+    const QStringList frame = frameLines();
+    QTest::addRow("valid") << frame << true;
+    QTest::addRow("two lines") << frame.first(2) << false;
+    QTest::addRow("empty") << QStringList() << false;
+    QStringList left = frame;
+    left[2].remove(1, 1);
+    QTest::addRow("one to the left") << left << false;
+    QStringList right = frame;
+    right[2].insert(1, u' ');
+    QTest::addRow("one to the right") << right << false;
+    QStringList lower = frame;
+    lower[2] = lower[2].toLower();
+    QTest::addRow("lower case") << lower << false;
+    QStringList cut = frame;
+    cut[2].truncate(50);
+    QTest::addRow("line ends inside header") << cut << false;
+}
+
+void TestCanList::checksHeader()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, ok);
+    QCOMPARE(hasListHeader(lines), ok);
+}
+
+void TestCanList::readsWorkedExample()
+{
+    const QStringList example{u"Probebräu Spezial"_s, u"Brauerei Probe"_s, u"Musterhausen"_s, u"Deutschland"_s,
+                              u"31.03.13"_s, u"07.12"_s, u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s};
+    CanList list;
+    const QString edition = list.appendRecords(frameLines() << recordLine(example));
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(cells(list, 0), example);
+    QCOMPARE(edition, u"Ausgabe 01.12.2026"_s + QString(12, u' '));
+}
+
+void TestCanList::readsRecordLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("cells");  // empty: no row
+    const QStringList none(10);
+    QTest::addRow("two letters") << u"ab"_s << none;
+    QTest::addRow("single tab") << u"\t"_s << none;
+    QTest::addRow("blanks only") << u"     "_s << QStringList();
+    QTest::addRow("empty") << u""_s << QStringList();
+    QTest::addRow("frame line") << u"* x"_s << QStringList();
+    QString fifty = u"  "_s + u"A"_s.repeated(32) + u"Brauerei  X  "_s + u"   "_s;
+    QStringList expected = none;
+    expected[0] = u"A"_s.repeated(32);
+    expected[1] = u"Brauerei  X"_s;
+    QTest::addRow("line of 50") << fifty << expected;
+    QStringList leading = none;
+    leading[0] = u"  Bock"_s;
+    leading[2] = u"x\t"_s;
+    QTest::addRow("leading blanks and tab kept") << recordLine({u"  Bock"_s, u""_s, u"x\t"_s}) << leading;
+    QStringList longCells = none;
+    longCells[9] = u"Z"_s.repeated(19);
+    QTest::addRow("beyond 188 ignored") << recordLine({}) + u"more"_s << none;
+    QTest::addRow("last field full") << recordLine({}).left(169) + u"Z"_s.repeated(25) << longCells;
+}
+
+void TestCanList::readsRecordLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, cells);
+    CanList list;
+    list.appendRecords({line});
+    if (cells.isEmpty()) {
+        QCOMPARE(list.rowCount(), 0);
+        return;
+    }
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(::cells(list, 0), cells);
+}
+
+void TestCanList::takesEditionFromLastFrameLine()
+{
+    CanList list;
+    QString edition = list.appendRecords({u"* Ausgabe eins"_s, u"  Ausgabe im Datensatz"_s, u"* Ausgabe zwei"_s,
+                                          u"* ausgabe klein"_s});
+    QCOMPARE(edition, u"Ausgabe zwei"_s);
+    QVERIFY(list.appendRecords({u"* keine"_s}).isNull());
+}
+
+void TestCanList::comparesTexts_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("sign");
+    QTest::addRow("case folded") << u"bier"_s << u"Bier"_s << 0;
+    QTest::addRow("Ale first") << u"Ale"_s << u"bier"_s << -1;
+    QTest::addRow("umlaut after z") << u"Zwickel"_s << u"Äppler"_s << -1;
+    QTest::addRow("umlauts differ by case") << u"Ä"_s << u"ä"_s << -1;
+    QTest::addRow("underscore after letters") << u"z"_s << u"_"_s << -1;
+    QTest::addRow("digits char by char") << u"10"_s << u"9"_s << -1;
+    QTest::addRow("empty first") << u""_s << u"a"_s << -1;
+    QTest::addRow("prefix first") << u"Bock"_s << u"bockbier"_s << -1;
+    QTest::addRow("leading blank first") << u" z"_s << u"0"_s << -1;
+    QTest::addRow("equal long") << u"Pilsener Urquell"_s << u"PILSENER urquell"_s << 0;
+}
+
+void TestCanList::comparesTexts()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, sign);
+    const int c = compareCanText(a, b);
+    QCOMPARE((c > 0) - (c < 0), sign);
+    const int r = compareCanText(b, a);
+    QCOMPARE((r > 0) - (r < 0), -sign);
+}
+
+void TestCanList::sortsStablyByAnyColumn()
+{
+    CanList list;
+    list.appendRecords({recordLine({u"bier"_s, u"B"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"9"_s}),
+                        recordLine({u"Ale"_s, u"A"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"10"_s}),
+                        recordLine({u"Bier"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"9"_s}),
+                        recordLine({u"Äppler"_s, u"A"_s})});
+    list.sortByColumn(ColCaption);
+    QCOMPARE(column(list, ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Bier"_s, u"Äppler"_s}));
+    list.sortByColumn(ColInvNo);
+    QCOMPARE(column(list, ColCaption), (QStringList{u"Äppler"_s, u"Ale"_s, u"bier"_s, u"Bier"_s}));
+    list.sortByColumn(ColBrewery);
+    const QStringList byBrewery{u"Bier"_s, u"Ale"_s, u"Äppler"_s, u"bier"_s};
+    QCOMPARE(column(list, ColCaption), byBrewery);
+    list.sortByColumn(ColBrewery);
+    QCOMPARE(column(list, ColCaption), byBrewery);
+}
+
+void TestCanList::sortsEditedCaption()
+{
+    CanList list;
+    list.appendRecords({recordLine({u"Alpha"_s}), recordLine({u"Beta"_s})});
+    list.setCaption(0, u"Zeta"_s);
+    list.sortByColumn(ColCaption);
+    QCOMPARE(column(list, ColCaption), (QStringList{u"Beta"_s, u"Zeta"_s}));
+}
+
+QTEST_GUILESS_MAIN(TestCanList)
+#include "tst_canlist.moc"
