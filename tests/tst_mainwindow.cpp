@@ -1,19 +1,383 @@
+#include "kc_application.h"
 #include "kc_main.h"
 #include "kvtest.h"
 
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+using kvtest::ModalAnswerer;
+
+namespace {
+
+const QString kFormatHeadline = u"Falsches Dateiformat."_s;
+
+QStringList column(const TwKelvraCanMain &w, int c)
+{
+    QStringList out;
+    for (qsizetype row = 0; row < w.rows().rowCount(); ++row)
+        out.append(w.rows().cell(row, c).toString());
+    return out;
+}
+
+bool sawFormatMessage(const ModalAnswerer &answerer)
+{
+    return answerer.count() == 1 && answerer.seen().first().labels.join(u'\n').contains(kFormatHeadline);
+}
+
+void clickHeader(TwKelvraCanMain &w, int section)
+{
+    QHeaderView *header = w.lvDosen->header();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+const QList<QStringList> kThreeCans = {
+    {u"bier"_s, u"Zeta Bräu"_s, u"Ort"_s, u"Belgien"_s, u""_s, u""_s, u""_s, u"9"_s},
+    {u"Ale"_s, u"Alpha Bräu"_s, u""_s, u"Österreich"_s, u""_s, u""_s, u""_s, u"10"_s},
+    {u"Zwickel"_s, u"Mittel Bräu"_s, u""_s, u"Deutschland"_s, u""_s, u""_s, u""_s, u""_s},
+};
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
+
 private Q_SLOTS:
-    void startsEmpty();
+    void initTestCase() { setUpApplication(); }
+    void init();
+    void showsWindowColumnsAndMenu();
+    void shortcutsStartTheirCommands();
+    void startsWithCommandLine_data();
+    void startsWithCommandLine();
+    void loadsListIntoRowsAndPanels();
+    void rejectsWrongFormatButKeepsLines_data();
+    void rejectsWrongFormatButKeepsLines();
+    void readsBadInputWithoutHarm_data();
+    void readsBadInputWithoutHarm();
+    void keepsEditionWhenNewListHasNone();
+    void opensThroughDialog();
+    void sortsByClickedHeader();
+    void editsCaptionInPlace();
+    void reportsUnreadableFile();
+
+private:
+    QString writeList(const QByteArray &bytes, const QString &name = u"liste.txt"_s)
+    {
+        return kvtest::writeFile(m_dir.filePath(name), bytes);
+    }
+
+    QTemporaryDir m_dir;
 };
 
-void TestMainWindow::startsEmpty()
+void TestMainWindow::init()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestMainWindow::showsWindowColumnsAndMenu()
 {
     TwKelvraCanMain w({});
-    QCOMPARE(w.statusPanelText(0), QStringLiteral("Bereit."));
+    QCOMPARE(w.windowTitle(), u"kelvraCan (Davizazavadezu für Zoru Vavo)"_s);
+    QAbstractItemModel *model = w.lvDosen->model();
+    QStringList headers;
+    QList<int> widths;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        headers.append(model->headerData(c, Qt::Horizontal).toString());
+        widths.append(w.lvDosen->header()->sectionSize(c));
+    }
+    QCOMPARE(headers, (QStringList{u"Bierbezeichnung"_s, u"Brauerei"_s, u"Herkunftsort"_s, u"Herkunftsland"_s,
+                                   u"MHD"_s, u"Anschaffung"_s, u"Sponsor"_s, u"Inv.Nr."_s, u"Aufbewahrung"_s,
+                                   u"Zusatzinformationen"_s}));
+    QCOMPARE(widths, (QList<int>{150, 180, 100, 100, 80, 80, 150, 50, 150, 150}));
+    QCOMPARE(w.statusPanelText(0), u"Bereit."_s);
+    QCOMPARE(w.statusPanelText(1), QString());
+    QCOMPARE(w.statusPanelText(2), QString());
+
+    QStringList menus;
+    for (QAction *menuAction : w.meMain->actions()) {
+        QString entry = menuAction->text() + u':';
+        for (QAction *a : menuAction->menu()->actions())
+            entry += u" ["_s + (a->isSeparator() ? u"-"_s : a->text() + u'|' + a->shortcut().toString()) + u']';
+        menus.append(entry);
+    }
+    QCOMPARE(menus, (QStringList{
+                        u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
+                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [&Beenden|]"_s,
+                        u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
+                        "[&List Homepage...|] [&Info...|]"_s}));
+}
+
+void TestMainWindow::shortcutsStartTheirCommands()
+{
+    TwKelvraCanMain w({});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    ModalAnswerer answerer(ModalAnswerer::reject);
+    const QList<QPair<QAction *, Qt::Key>> shortcuts = {
+        {w.acFileOpen, Qt::Key_O}, {w.acFileDownload, Qt::Key_D},
+        {w.acFileSave, Qt::Key_S}, {w.acFileExport, Qt::Key_E}};
+    for (const auto &[action, key] : shortcuts) {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy spy(action, &QAction::triggered);
+        QTest::keyClick(&w, key, Qt::ControlModifier);
+        QTRY_COMPARE(spy.count(), 1);
+    }
+}
+
+void TestMainWindow::startsWithCommandLine_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("rows");
+    QTest::addRow("existing list, second argument ignored") << u"liste.txt"_s << 3;
+    QTest::addRow("missing file") << u"fehlt.txt"_s << 0;
+    QTest::addRow("folder") << u"ordner"_s << 0;
+}
+
+void TestMainWindow::startsWithCommandLine()
+{
+    QFETCH(QString, first);
+    QFETCH(int, rows);
+    writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)));
+    QDir(m_dir.path()).mkdir(u"ordner"_s);
+    const QString path = m_dir.filePath(first);
+    ModalAnswerer answerer;
+    TwKelvraCanMain w({path, m_dir.filePath(u"ordner"_s)});
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(w.rows().rowCount(), rows);
+    QCOMPARE(w.statusPanelText(0), u"Bereit."_s);
+    QCOMPARE(w.statusPanelText(2), rows ? path : QString());
+}
+
+void TestMainWindow::loadsListIntoRowsAndPanels()
+{
+    TwKelvraCanMain w({});
+    QAbstractItemModelTester tester(w.lvDosen->model());
+    const QString path = writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans, u"24.12.2026"_s)));
+    w.LoadFromFile(path);
+    QCOMPARE(column(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
+    QCOMPARE(column(w, 1), (QStringList{u"Alpha Bräu"_s, u"Zeta Bräu"_s, u"Mittel Bräu"_s}));
+    QCOMPARE(w.statusPanelText(1), u"Ausgabe 24.12.2026"_s + QString(12, u' '));
+    QCOMPARE(w.statusPanelText(2), path);
+    QCOMPARE(w.LoadedStrings.lines.size(), 6);
+    QCOMPARE(w.LoadedStrings.encoding, TextEncoding::Ansi);
+    QCOMPARE(w.lvDosen->model()->index(1, 3).data().toString(), u"Belgien"_s);
+
+    // Loading again replaces the rows instead of adding to them.
+    w.LoadFromFile(path);
+    QCOMPARE(w.rows().rowCount(), 3);
+}
+
+void TestMainWindow::rejectsWrongFormatButKeepsLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines");
+    const QStringList valid = kvtest::listLines(kThreeCans);
+    QTest::addRow("empty file") << QByteArray() << 0;
+    QTest::addRow("two lines") << kvtest::ansiFile(valid.first(2)) << 2;
+    QStringList shifted = valid;
+    shifted[2].prepend(u' ');
+    QTest::addRow("header shifted") << kvtest::ansiFile(shifted) << 6;
+    QStringList lower = valid;
+    lower[2] = lower[2].toLower();
+    QTest::addRow("header in lower case") << kvtest::ansiFile(lower) << 6;
+}
+
+void TestMainWindow::rejectsWrongFormatButKeepsLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    TwKelvraCanMain w({});
+    w.setStatusPanelText(1, u"vorher"_s);
+    const QString path = writeList(bytes);
+    ModalAnswerer answerer;
+    w.LoadFromFile(path);
+    QVERIFY(sawFormatMessage(answerer));
+    const ModalAnswerer::Seen &message = answerer.seen().first();
+    QVERIFY(message.labels.join(u'\n').contains(u"Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
+                                    "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s));
+    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.LoadedStrings.lines.size(), lines);
+    QCOMPARE(w.statusPanelText(1), u"vorher"_s);
+    QCOMPARE(w.statusPanelText(2), path);
+}
+
+void TestMainWindow::readsBadInputWithoutHarm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("formatMessage");
+    QTest::addColumn<QStringList>("captions");
+    const QStringList valid = kvtest::listLines(kThreeCans);
+    const QByteArray crlf = kvtest::ansiFile(valid);
+    const QStringList sorted{u"Ale"_s, u"bier"_s, u"Zwickel"_s};
+
+    QTest::addRow("cr only") << QByteArray(crlf).replace("\r\n", "\r") << false << sorted;
+    QTest::addRow("lf only") << QByteArray(crlf).replace("\r\n", "\n") << false << sorted;
+    QTest::addRow("nul in the middle") << crlf.left(crlf.indexOf("Zwickel")) + '\0' + crlf.mid(crlf.indexOf("Zwickel"))
+                                       << false << QStringList{u"Ale"_s, u"bier"_s};
+    QTest::addRow("utf-16 without bom") << QByteArray(reinterpret_cast<const char *>(valid.join(u"\r\n").utf16()),
+                                                      valid.join(u"\r\n").size() * 2)
+                                        << true << QStringList();
+    QTest::addRow("bom and nothing else") << "\xEF\xBB\xBF"_ba << true << QStringList();
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 256);
+    QTest::addRow("binary garbage") << garbage << true << QStringList();
+    QStringList longLines = valid;
+    longLines.append(u"  Langer Name"_s + QString(100000, u'x'));
+    QTest::addRow("line of 100000 characters")
+        << kvtest::ansiFile(longLines) << false << QStringList{u"Ale"_s, u"bier"_s, u"Langer Name"_s + QString(21, u'x'), u"Zwickel"_s};
+    QTest::addRow("invalid utf-8 after bom")
+        << "\xEF\xBB\xBF"_ba + QByteArray(crlf).replace("Ale", "A\xFF\xFE") << false
+        << QStringList{u"A\uFFFD\uFFFD"_s, u"bier"_s, u"Zwickel"_s};
+}
+
+void TestMainWindow::readsBadInputWithoutHarm()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, formatMessage);
+    QFETCH(QStringList, captions);
+    TwKelvraCanMain w({});
+    ModalAnswerer answerer;
+    w.LoadFromFile(writeList(bytes));
+    QCOMPARE(sawFormatMessage(answerer), formatMessage);
+    QCOMPARE(column(w, 0), captions);
+}
+
+void TestMainWindow::keepsEditionWhenNewListHasNone()
+{
+    TwKelvraCanMain w({});
+    w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans, u"01.01.2026"_s))));
+    QStringList noEdition = kvtest::listLines(kThreeCans);
+    noEdition[1] = u"* ohne"_s;
+    w.LoadFromFile(writeList(kvtest::ansiFile(noEdition), u"zweite.txt"_s));
+    QCOMPARE(w.statusPanelText(1).trimmed(), u"Ausgabe 01.01.2026"_s);
+    QCOMPARE(w.statusPanelText(2), m_dir.filePath(u"zweite.txt"_s));
+}
+
+void TestMainWindow::opensThroughDialog()
+{
+    TwKelvraCanMain w({});
+    const QString path = writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)));
+    const auto choose = [](const QString &file) {
+        return [file](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), u"Dosenliste öffnen"_s);
+            QCOMPARE(dialog->nameFilters(), QStringList{u"Davizazavadezun (*.txt)"_s});
+            kvtest::chooseFile(dialog, file);
+        };
+    };
+    {
+        ModalAnswerer answerer(choose(path));
+        w.acFileOpen->trigger();
+        QCOMPARE(answerer.count(), 1);
+    }
+    QCOMPARE(w.rows().rowCount(), 3);
+    QCOMPARE(w.statusPanelText(2), path);
+    {
+        ModalAnswerer answerer(ModalAnswerer::reject);
+        w.acFileOpen->trigger();
+        QCOMPARE(answerer.count(), 1);
+    }
+    {
+        ModalAnswerer answerer(choose(m_dir.filePath(u"gibtsnicht.txt"_s)));
+        w.acFileOpen->trigger();
+        QCOMPARE(answerer.count(), 1);
+    }
+    QCOMPARE(w.rows().rowCount(), 3);
+    QCOMPARE(w.statusPanelText(2), path);
+}
+
+void TestMainWindow::sortsByClickedHeader()
+{
+    TwKelvraCanMain w({});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAbstractItemModelTester tester(w.lvDosen->model());
+    clickHeader(w, 3);  // with no rows: remembered for the next list
+    QCOMPARE(w.ColumnToSort(), 3);
+    w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
+    const QStringList byCountry{u"bier"_s, u"Zwickel"_s, u"Ale"_s};
+    QCOMPARE(column(w, 0), byCountry);
+
+    w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(0, 0));  // "bier"
+    clickHeader(w, 7);
+    QCOMPARE(column(w, 0), (QStringList{u"Zwickel"_s, u"Ale"_s, u"bier"_s}));
+    QCOMPARE(w.lvDosen->currentIndex().row(), 2);  // the selection moves with its row
+    clickHeader(w, 7);
+    QCOMPARE(column(w, 0), (QStringList{u"Zwickel"_s, u"Ale"_s, u"bier"_s}));
+    clickHeader(w, 0);
+    QCOMPARE(column(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
+}
+
+void TestMainWindow::editsCaptionInPlace()
+{
+    TwKelvraCanMain w({});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
+    const QStringList before = w.LoadedStrings.lines;
+    const QModelIndex first = w.lvDosen->model()->index(0, 0);
+    w.lvDosen->setFocus();
+    w.lvDosen->setCurrentIndex(first);
+    QTest::keyClick(w.lvDosen, Qt::Key_F2);
+    auto *editor = w.lvDosen->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"Altbier"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(w.rows().cell(0, 0).toString(), u"Altbier"_s);  // the delegate commits queued
+    QCOMPARE(w.LoadedStrings.lines, before);
+    QVERIFY(!(w.lvDosen->model()->flags(w.lvDosen->model()->index(0, 1)) & Qt::ItemIsEditable));
+}
+
+void TestMainWindow::reportsUnreadableFile()
+{
+    QString output;
+    const int code = kvtest::rerunUnprivileged("reportsUnreadableFile", &output);
+    if (code >= 0) {
+        QVERIFY2(code == 0, qPrintable(output));
+        return;
+    }
+    TwKelvraCanMain w({});
+    w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
+    w.setStatusPanelText(2, u"vorher"_s);
+    const QString path = writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)), u"gesperrt.txt"_s);
+    QFile::setPermissions(path, {});
+    // Through a command, as the user would meet it: the error reaches the display.
+    {
+        ModalAnswerer chooser([&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+                kvtest::chooseFile(dialog, path);
+            else
+                ModalAnswerer::acceptDefault(modal);
+        });
+        w.acFileOpen->trigger();
+        QCOMPARE(chooser.count(), 2);
+        const ModalAnswerer::Seen &error = chooser.seen().last();
+        QCOMPARE(error.title, u"kelvraCan"_s);
+        // The system's reason follows, in German where Qt's catalogue has it.
+        const QString prefix = u"Datei %1 kann nicht geöffnet werden. "_s.arg(path);
+        QCOMPARE(error.labels.size(), 1);
+        QVERIFY2(error.labels.first().startsWith(prefix) && error.labels.first().size() > prefix.size() + 1,
+                 qPrintable(error.labels.first()));
+    }
+    QCOMPARE(w.rows().rowCount(), 0);
+    QVERIFY(w.LoadedStrings.lines.isEmpty());
+    QCOMPARE(w.statusPanelText(2), u"vorher"_s);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -93,6 +95,12 @@ void ModalAnswerer::poll()
     m_current = modal;
     m_seen.append({QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), labelTexts(modal)});
     m_answer(modal);
+    // An answer that failed a check returns early; a dialog left open would
+    // block the test until its time-out, so close it and say so.
+    if (modal->isVisible() && QApplication::activeModalWidget() == modal) {
+        qWarning("ModalAnswerer: the answer left \"%s\" open; closing it", qPrintable(modal->windowTitle()));
+        reject(modal);
+    }
 }
 
 void ModalAnswerer::acceptDefault(QWidget *widget)
@@ -112,6 +120,22 @@ void ModalAnswerer::reject(QWidget *widget)
         dialog->reject();
     else
         widget->close();
+}
+
+void chooseFile(QFileDialog *dialog, const QString &path, const QString &nameFilter)
+{
+    if (!nameFilter.isEmpty())
+        dialog->selectNameFilter(nameFilter);
+    // selectFile() alone is unreliable while the dialog's file system model
+    // is still loading the folder: type the name as a user would.
+    const QFileInfo info(path);
+    dialog->setDirectory(info.absolutePath());
+    auto *nameEdit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+    if (nameEdit)
+        nameEdit->setText(info.fileName());
+    else
+        dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
 }
 
 int rerunUnprivileged(const char *testFunction, QString *output)

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace kvtest {
@@ -66,6 +67,10 @@ private:
     QPointer<QWidget> m_current;
     QList<Seen> m_seen;
 };
+
+// Answers a file dialog: picks the name filter (when given) and the file,
+// then accepts.
+void chooseFile(QFileDialog *dialog, const QString &path, const QString &nameFilter = {});
 
 // When running as root, runs the named test function of this executable
 // again as user "nobody" and returns its exit code; returns -1 when not root,
