@@ -1,6 +1,7 @@
 #include "kvhttpserver.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -99,8 +100,12 @@ void HttpServer::answer(QTcpSocket *socket, const Answer &answer)
 {
     switch (answer.kind) {
     case Answer::Kind::Send:
-        socket->write(answer.bytes);
-        socket->disconnectFromHost();
+        if (answer.pieces <= 1) {
+            socket->write(answer.bytes);
+            socket->disconnectFromHost();
+            break;
+        }
+        sendInPieces(socket, answer, 0);
         break;
     case Answer::Kind::Close:
         socket->disconnectFromHost();
@@ -108,6 +113,20 @@ void HttpServer::answer(QTcpSocket *socket, const Answer &answer)
     case Answer::Kind::Silent:
         break;
     }
+}
+
+void HttpServer::sendInPieces(QTcpSocket *socket, const Answer &answer, int piece)
+{
+    const qsizetype size = (answer.bytes.size() + answer.pieces - 1) / answer.pieces;
+    const qsizetype from = std::min(answer.bytes.size(), piece * size);
+    socket->write(answer.bytes.mid(from, size));
+    if (piece + 1 >= answer.pieces) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(answer.pause, socket, [this, socket, answer, piece] {
+        sendInPieces(socket, answer, piece + 1);
+    });
 }
 
 quint16 closedPort()

@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
+
 namespace kvtest {
 
 // One request as the test server received it.
@@ -32,8 +34,15 @@ public:
         enum class Kind { Send, Close, Silent };
         Kind kind = Kind::Send;
         QByteArray bytes;  // for Send: written as they are, then the connection is closed
+        int pieces = 1;    // for Send: written in this many parts ...
+        std::chrono::milliseconds pause{0};  // ... with this pause before each but the first
     };
     static Answer send(QByteArray raw) { return {Answer::Kind::Send, std::move(raw)}; }
+    // Sends the bytes slowly, in parts.
+    static Answer trickle(QByteArray raw, int pieces, std::chrono::milliseconds pause)
+    {
+        return {Answer::Kind::Send, std::move(raw), pieces, pause};
+    }
     // Closes the connection without a byte of answer.
     static Answer closeWithoutAnswer() { return {Answer::Kind::Close, {}}; }
     // Keeps the connection open and never answers.
@@ -62,6 +71,7 @@ public:
 private:
     void accept();
     void answer(QTcpSocket *socket, const Answer &answer);
+    void sendInPieces(QTcpSocket *socket, const Answer &answer, int piece);
 
     QTcpServer m_server;
     QList<Answer> m_script;
