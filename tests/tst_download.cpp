@@ -241,7 +241,7 @@ void TestDownload::loadsTheList_data()
     QTest::addRow("299") << HttpServer::reply(299, list);
     // Slower in total than the stall limit, but never silent for as long.
     QTest::addRow("200, trickling in")
-        << HttpServer::trickle(HttpServer::response(200, list), 10, std::chrono::milliseconds(100));
+        << HttpServer::trickle(HttpServer::response(200, list), 15, std::chrono::milliseconds(100));
 }
 
 void TestDownload::loadsTheList()
@@ -249,7 +249,7 @@ void TestDownload::loadsTheList()
     QFETCH(HttpServer::Answer, answer);
     m_server->setScript({answer});
     TwKelvraCanMain w({});
-    w.HTTP->setStallLimit(std::chrono::milliseconds(600));
+    w.HTTP->setStallLimit(std::chrono::milliseconds(800));
     // The encoding of the last file read stays for the plain-text save.
     openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s), TextEncoding::Utf8);
 

@@ -25,8 +25,6 @@ ListDownloader::ListDownloader(QObject *parent) : QObject(parent)
 {
     m_network.setProxy(QNetworkProxy::NoProxy);
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    // Its default cookie jar lives in memory only.
-    m_network.cookieJar();
 }
 
 ListDownload ListDownloader::get(const QUrl &url)

@@ -24,7 +24,8 @@ struct ListDownload
 // The HTTP client of the list download. Every request is the same plain
 // HTTP/1.1 GET, straight to the server (never through a proxy, not even the
 // system's), without following redirects; cookies a server sets are kept in
-// memory for the client's life and sent with later requests.
+// memory for the client's life (the manager's default cookie jar) and sent
+// with later requests.
 class ListDownloader : public QObject
 {
     Q_OBJECT
