@@ -1,5 +1,44 @@
 #include "kc_main.h"
 
+#include "kc_busycursor.h"
+#include "kc_canmodel.h"
+#include "kc_hosts.h"
+#include "kc_listdownload.h"
+#include "kl_inifile.h"
+#include "kl_msgbx.h"
+
+using namespace Qt::StringLiterals;
+
 void TwKelvraCanMain::DownloadFile()
 {
+    LoadedStrings.lines.clear();
+    m_model->clear();
+    setStatusPanelText(0, tr("Download ..."));
+    BusyCursor busy;
+    bool failed = false;
+    try {
+        const ListDownload answer = HTTP->get(listDownloadUrl(IniFile().ReadString(u"Download"_s, u"URL"_s, {})));
+        failed = !answer.ok;
+        if (answer.ok) {
+            setStatusPanelText(0, tr("Bereit"));
+            setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
+            if (!answer.text.isEmpty()) {
+                LoadedStrings.lines = splitLines(answer.text);
+                LoadFromStrings(LoadedStrings.lines);
+            }
+        }
+    } catch (...) {
+        // An error while the rows are made: no half-made list stays behind.
+        failed = true;
+        LoadedStrings.lines.clear();
+        m_model->clear();
+    }
+    if (failed) {
+        ShowHeadlineDlg(tr("Fehler beim Download."),
+                        tr("Beim Versuch die aktuelle Davizazavadezu von %1 herunterzuladen ist ein Fehler "
+                           "aufgetreten.")
+                            .arg(kListOwnerHost),
+                        mtWarning, {mbOK}, 0);
+        setStatusPanelText(0, tr("Download fehlerhaft."));
+    }
 }

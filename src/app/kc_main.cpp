@@ -1,8 +1,10 @@
 #include "kc_main.h"
 
+#include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
 #include "kc_hosts.h"
+#include "kc_listdownload.h"
 #include "kl_fileio.h"
 #include "kl_fonts.h"
 #include "kl_inifile.h"
@@ -11,7 +13,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -26,16 +27,6 @@ namespace {
 
 constexpr int kColumnWidths[ColumnCount] = {150, 180, 100, 100, 80, 80, 150, 50, 150, 150};
 constexpr int kPanelWidths[2] = {200, 170};
-
-// Shows the busy cursor for as long as it lives, on every path out.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 
@@ -140,6 +131,9 @@ void TwKelvraCanMain::createComponents()
     dSave->setAcceptMode(QFileDialog::AcceptSave);
     dSave->setFileMode(QFileDialog::AnyFile);
     dSave->setDefaultSuffix(u"txt"_s);
+
+    HTTP = new ListDownloader(this);
+    HTTP->setObjectName(u"HTTP"_s);
 
     // The designed client area; the windowing system places the window.
     resize(767, 494 + meMain->sizeHint().height());

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CanListModel;
+class ListDownloader;
 class QAction;
 class QFileDialog;
 class QLabel;
@@ -62,6 +63,7 @@ public:
     QAction *acHelpInfo = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
+    ListDownloader *HTTP = nullptr;
 
 private:
     void createComponents();

@@ -1,0 +1,210 @@
+// kvcan-convert: the Save command's conversions without a window, for
+// collectors who keep their list up to date every night.
+
+#include "kc_canlist.h"
+#include "kc_listdownload.h"
+#include "kc_messages.h"
+#include "kc_writers.h"
+#include "kl_error.h"
+#include "kl_fileio.h"
+#include "kl_versioninfo.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum ExitCode { Written = 0, InputRejected = 1, UsageError = 2, OutputFailed = 3 };
+
+enum class Format { Text, Csv, ListDb, CsvAll };
+
+struct Options
+{
+    Format format = Format::Csv;
+    QString output = u"-"_s;
+    QString name;
+    int sortColumn = 0;
+    bool download = false;
+    QString url;
+    QString input;
+};
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("kvcan-convert", text);
+}
+
+void printError(const QString &text)
+{
+    std::fputs(qPrintable(u"kvcan-convert: "_s + text + u'\n'), stderr);
+}
+
+std::optional<Format> parseFormat(const QString &name)
+{
+    if (name == u"txt")
+        return Format::Text;
+    if (name == u"csv")
+        return Format::Csv;
+    if (name == u"listdb")
+        return Format::ListDb;
+    if (name == u"csv-all")
+        return Format::CsvAll;
+    return std::nullopt;
+}
+
+// Parses the command line; on a usage error prints it and returns the code.
+std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
+{
+    parser.setApplicationDescription(tr("Wandelt eine Davizazavadezu in die Dateiarten des Speichern-Befehls um."));
+    parser.addPositionalArgument(u"EINGABE"_s, tr("Die Dosenliste (entfällt mit --download)."));
+    const QCommandLineOption format({u"f"_s, u"format"_s}, tr("Dateiart: txt, csv, listdb oder csv-all (Vorgabe: csv)."),
+                                    u"FORMAT"_s, u"csv"_s);
+    const QCommandLineOption output({u"o"_s, u"output"_s},
+                                    tr("Die zu schreibende Datei; \"-\" schreibt auf die Standardausgabe (Vorgabe)."),
+                                    u"DATEI"_s, u"-"_s);
+    const QCommandLineOption name({u"n"_s, u"name"_s},
+                                  tr("Datenbankname für listdb (Vorgabe: leer, also \"Ruv's Bierdosen\")."),
+                                  u"NAME"_s);
+    const QCommandLineOption sort({u"s"_s, u"sort"_s},
+                                  tr("Die Spalte 0-9, nach der sortiert wird, wie ein Klick auf ihre Überschrift "
+                                     "(Vorgabe: 0)."),
+                                  u"SPALTE"_s, u"0"_s);
+    const QCommandLineOption download(u"download"_s,
+                                      tr("Die aktuelle Liste herunterladen wie der Download-Befehl, statt EINGABE."));
+    const QCommandLineOption url(u"url"_s, tr("Mit --download: die Adresse, die statt der des Anbieters geladen wird."),
+                                 u"URL"_s);
+    const QCommandLineOption help({u"h"_s, u"help"_s}, tr("Diese Hilfe anzeigen."));
+    const QCommandLineOption version(u"version"_s, tr("Die Versionsnummer anzeigen."));
+    parser.addOptions({format, output, name, sort, download, url, help, version});
+
+    const auto usage = [](const QString &text) {
+        printError(text);
+        printError(tr("Hilfe mit --help."));
+        return std::optional<int>(UsageError);
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return Written;
+    }
+    if (parser.isSet(version)) {
+        std::fputs(qPrintable(u"kvcan-convert "_s + applicationVersionString() + u'\n'), stdout);
+        return Written;
+    }
+
+    const std::optional<Format> chosen = parseFormat(parser.value(format));
+    if (!chosen)
+        return usage(tr("Unbekannte Dateiart \"%1\".").arg(parser.value(format)));
+    bool ok = false;
+    options.sortColumn = parser.value(sort).toInt(&ok);
+    if (!ok || options.sortColumn < 0 || options.sortColumn >= ColumnCount)
+        return usage(tr("Die Spalte muss zwischen 0 und 9 liegen: \"%1\".").arg(parser.value(sort)));
+    options.format = *chosen;
+    options.output = parser.value(output);
+    options.name = parser.value(name);
+    options.download = parser.isSet(download);
+    options.url = parser.value(url);
+
+    const QStringList inputs = parser.positionalArguments();
+    if (options.download ? !inputs.isEmpty() : inputs.size() != 1)
+        return usage(options.download ? tr("Mit --download wird keine EINGABE angegeben.")
+                                      : tr("Genau eine EINGABE wird erwartet."));
+    if (parser.isSet(url) && !options.download)
+        return usage(tr("--url gilt nur mit --download."));
+    if (!options.download)
+        options.input = inputs.first();
+    return std::nullopt;
+}
+
+// The list to convert, or a German message why there is none.
+std::optional<LoadedText> loadList(const Options &options, QString &error)
+{
+    if (options.download) {
+        ListDownloader downloader;
+        const ListDownload answer = downloader.get(listDownloadUrl(options.url));
+        if (!answer.ok) {
+            error = downloadFailedHeadline() + u' ' + downloadFailedMessage() + u' ' + answer.errorText;
+            return std::nullopt;
+        }
+        // A downloaded list is written back in the 8-bit code page, as the
+        // program does when no file was read.
+        return LoadedText{splitLines(answer.text), TextEncoding::Ansi};
+    }
+    if (!QFileInfo(options.input).isFile()) {
+        error = tr("Datei %1 nicht gefunden.").arg(options.input);
+        return std::nullopt;
+    }
+    try {
+        return readTextFile(options.input);
+    } catch (const KvError &e) {
+        error = e.message();
+        return std::nullopt;
+    }
+}
+
+QByteArray convert(const Options &options, const LoadedText &text, const CanList &rows)
+{
+    switch (options.format) {
+    case Format::Text: return listTextFile(text);
+    case Format::Csv: return utf8CsvFile(rows);
+    case Format::ListDb: return listDbCsvFile(rows, options.name);
+    case Format::CsvAll: return fullCsvFile(rows);
+    }
+    return {};
+}
+
+bool writeStandardOutput(const QByteArray &bytes)
+{
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        && std::fflush(stdout) == 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"kvcan-convert"_s);
+
+    Options options;
+    QCommandLineParser parser;
+    if (const std::optional<int> code = parseOptions(parser, options))
+        return *code;
+
+    QString error;
+    const std::optional<LoadedText> text = loadList(options, error);
+    if (!text) {
+        printError(error);
+        return InputRejected;
+    }
+    if (!hasListHeader(text->lines)) {
+        printError(listFormatHeadline() + u' ' + listFormatMessage());
+        return InputRejected;
+    }
+    CanList rows;
+    rows.appendRecords(text->lines);
+    rows.sortByColumn(options.sortColumn);
+    const QByteArray bytes = convert(options, *text, rows);
+
+    if (options.output == u"-") {
+        if (!writeStandardOutput(bytes)) {
+            printError(tr("Die Standardausgabe kann nicht geschrieben werden."));
+            return OutputFailed;
+        }
+        return Written;
+    }
+    try {
+        writeFileAtomically(options.output, bytes);
+    } catch (const KvError &e) {
+        printError(e.message());
+        return OutputFailed;
+    }
+    return Written;
+}

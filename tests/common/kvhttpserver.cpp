@@ -1,0 +1,141 @@
+#include "kvhttpserver.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace kvtest {
+
+QByteArray HttpRequest::requestLine() const
+{
+    const qsizetype end = head.indexOf("\r\n");
+    return end < 0 ? head : head.first(end);
+}
+
+QByteArray HttpRequest::header(QByteArrayView name) const
+{
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.sliced(colon + 1).trimmed();
+    }
+    return {};
+}
+
+QList<QByteArray> HttpRequest::headerNames() const
+{
+    QList<QByteArray> names;
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            names.append(lines[i].first(colon).trimmed());
+    }
+    return names;
+}
+
+QByteArray HttpServer::response(int status, const QByteArray &body, const QList<QByteArray> &headers)
+{
+    QByteArray reason = "Status";
+    switch (status) {
+    case 200: reason = "OK"; break;
+    case 204: reason = "No Content"; break;
+    case 301: reason = "Moved Permanently"; break;
+    case 302: reason = "Found"; break;
+    case 304: reason = "Not Modified"; break;
+    case 404: reason = "Not Found"; break;
+    case 500: reason = "Internal Server Error"; break;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    for (const QByteArray &header : headers)
+        out += header + "\r\n";
+    if (status != 204 && status != 304)
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n" + body;
+    return out;
+}
+
+HttpServer::HttpServer(QObject *parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::accept);
+    if (!m_server.listen(QHostAddress::LocalHost))
+        qFatal("test HTTP server cannot listen: %s", qPrintable(m_server.errorString()));
+}
+
+QUrl HttpServer::url(const QString &path) const
+{
+    return QUrl(u"http://127.0.0.1:%1%2"_s.arg(port()).arg(path));
+}
+
+void HttpServer::accept()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // The head of the request collects here until its blank line.
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
+            if (socket->property("answered").toBool()) {
+                socket->readAll();
+                return;
+            }
+            *received += socket->readAll();
+            const qsizetype end = received->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            socket->setProperty("answered", true);
+            m_requests.append({received->first(end)});
+            const qsizetype n = m_requests.size();
+            if (m_script.isEmpty())
+                answer(socket, reply(404));
+            else
+                answer(socket, m_script[std::min(n, m_script.size()) - 1]);
+        });
+    }
+}
+
+void HttpServer::answer(QTcpSocket *socket, const Answer &answer)
+{
+    switch (answer.kind) {
+    case Answer::Kind::Send:
+        if (answer.pieces <= 1) {
+            socket->write(answer.bytes);
+            socket->disconnectFromHost();
+            break;
+        }
+        sendInPieces(socket, answer, 0);
+        break;
+    case Answer::Kind::Close:
+        socket->disconnectFromHost();
+        break;
+    case Answer::Kind::Silent:
+        break;
+    }
+}
+
+void HttpServer::sendInPieces(QTcpSocket *socket, const Answer &answer, int piece)
+{
+    const qsizetype size = (answer.bytes.size() + answer.pieces - 1) / answer.pieces;
+    const qsizetype from = std::min(answer.bytes.size(), piece * size);
+    socket->write(answer.bytes.mid(from, size));
+    if (piece + 1 >= answer.pieces) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(answer.pause, socket, [this, socket, answer, piece] {
+        sendInPieces(socket, answer, piece + 1);
+    });
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace kvtest

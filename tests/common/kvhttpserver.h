@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <chrono>
+
+namespace kvtest {
+
+// One request as the test server received it.
+struct HttpRequest
+{
+    QByteArray head;  // request line and header lines, CR LF between them
+
+    QByteArray requestLine() const;
+    // The value of the first header of that name (any letter case), or a
+    // null array when there is none.
+    QByteArray header(QByteArrayView name) const;
+    QList<QByteArray> headerNames() const;
+};
+
+// A scripted HTTP server on 127.0.0.1 for tests: it records every request
+// and answers each from its script, on one connection per request.
+class HttpServer : public QObject
+{
+public:
+    // What the server does once it has read a request's head.
+    struct Answer
+    {
+        enum class Kind { Send, Close, Silent };
+        Kind kind = Kind::Send;
+        QByteArray bytes;  // for Send: written as they are, then the connection is closed
+        int pieces = 1;    // for Send: written in this many parts ...
+        std::chrono::milliseconds pause{0};  // ... with this pause before each but the first
+    };
+    static Answer send(QByteArray raw) { return {Answer::Kind::Send, std::move(raw)}; }
+    // Sends the bytes slowly, in parts.
+    static Answer trickle(QByteArray raw, int pieces, std::chrono::milliseconds pause)
+    {
+        return {Answer::Kind::Send, std::move(raw), pieces, pause};
+    }
+    // Closes the connection without a byte of answer.
+    static Answer closeWithoutAnswer() { return {Answer::Kind::Close, {}}; }
+    // Keeps the connection open and never answers.
+    static Answer neverAnswer() { return {Answer::Kind::Silent, {}}; }
+
+    // A whole HTTP/1.1 answer: status line, the given header lines,
+    // Content-Length (unless a 204), "Connection: close" and the body.
+    static QByteArray response(int status, const QByteArray &body = {}, const QList<QByteArray> &headers = {});
+    static Answer reply(int status, const QByteArray &body = {}, const QList<QByteArray> &headers = {})
+    {
+        return send(response(status, body, headers));
+    }
+
+    explicit HttpServer(QObject *parent = nullptr);
+
+    quint16 port() const { return m_server.serverPort(); }
+    QUrl url(const QString &path) const;
+
+    // The answers are given in order; the last one stays for every further
+    // request (so a client's retry sees the same). Without a script every
+    // request gets 404.
+    void setScript(QList<Answer> answers) { m_script = std::move(answers); }
+
+    const QList<HttpRequest> &requests() const { return m_requests; }
+
+private:
+    void accept();
+    void answer(QTcpSocket *socket, const Answer &answer);
+    void sendInPieces(QTcpSocket *socket, const Answer &answer, int piece);
+
+    QTcpServer m_server;
+    QList<Answer> m_script;
+    QList<HttpRequest> m_requests;
+};
+
+// A port on 127.0.0.1 where nothing listens: a refused connection stands for
+// a missing network.
+quint16 closedPort();
+
+} // namespace kvtest

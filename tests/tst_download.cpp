@@ -1,0 +1,491 @@
+#include "kc_hosts.h"
+#include "kc_listdownload.h"
+#include "kc_main.h"
+#include "kl_inifile.h"
+#include "kvhttpserver.h"
+#include "kvtest.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using kvtest::HttpServer;
+
+using Script = QList<HttpServer::Answer>;
+Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(HttpServer::Answer)
+
+namespace {
+
+const QString kSourceText = u"Originaldatei von "_s + kListOwnerHost;
+const QString kErrorHeadline = u"Fehler beim Download."_s;
+const QString kErrorText = u"Beim Versuch die aktuelle Davizazavadezu von "_s + kListOwnerHost
+    + u" herunterzuladen ist ein Fehler aufgetreten."_s;
+
+const QList<QStringList> kDownloadedCans{{u"Pils vom Netz"_s, u"Brauerei Fern"_s, u"Weitweg"_s},
+                                         {u"Alt vom Netz"_s, u"Brauerei Fern"_s, u"Weitweg"_s}};
+const QString kDownloadedEdition = u"24.12.2026"_s;
+
+QByteArray downloadedList()
+{
+    return kvtest::ansiFile(kvtest::listLines(kDownloadedCans, kDownloadedEdition));
+}
+
+QString editionPanel(const QString &date)
+{
+    return QString(u"Ausgabe "_s + date + QString(30, u' ')).left(30);
+}
+
+QStringList column(const TwKelvraCanMain &w, int c)
+{
+    QStringList out;
+    for (qsizetype row = 0; row < w.rows().rowCount(); ++row)
+        out.append(w.rows().cell(row, c).toString());
+    return out;
+}
+
+int overrideCursorShape()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : -1;
+}
+
+// What the user saw of the message boxes during one command.
+struct Shown
+{
+    QStringList texts;         // all labels of each box, joined
+    QList<int> cursorShapes;   // the override cursor while each box was open
+    QList<bool> mainWindowVisible;
+};
+
+// Runs the command and answers every message box it opens.
+template <typename Command>
+Shown answeringMessages(Command &&command)
+{
+    Shown shown;
+    kvtest::ModalAnswerer answerer([&shown](QWidget *box) {
+        shown.cursorShapes.append(overrideCursorShape());
+        shown.mainWindowVisible.append(wKelvraCanMain && wKelvraCanMain->isVisible());
+        kvtest::ModalAnswerer::acceptDefault(box);
+    });
+    command();
+    for (const auto &seen : answerer.seen())
+        shown.texts.append(seen.labels.join(u'\n'));
+    return shown;
+}
+
+Shown download(TwKelvraCanMain &w)
+{
+    return answeringMessages([&w] { w.acFileDownload->trigger(); });
+}
+
+bool isDownloadError(const QString &text)
+{
+    return text.contains(kErrorHeadline) && text.contains(kErrorText);
+}
+
+} // namespace
+
+class TestDownload : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void chooseAddress_data();
+    void chooseAddress();
+    void sendsTheFixedRequest();
+    void neverUsesAProxy_data();
+    void neverUsesAProxy();
+    void loadsTheList_data();
+    void loadsTheList();
+    void shortcutStartsTheDownload();
+    void reportsFailures_data();
+    void reportsFailures();
+    void waitsWithoutFreezing();
+    void acceptsEmptyAnswers_data();
+    void acceptsEmptyAnswers();
+    void showsFormatMessageForOtherText();
+    void decodesTheAnswerIntoRows_data();
+    void decodesTheAnswerIntoRows();
+    void replacesTheEarlierList();
+    void keepsCookiesForTheRun();
+    void downloadsAtStartup_data();
+    void downloadsAtStartup();
+
+private:
+    // Points the main window's download at the address through the settings file.
+    static void pointDownloadAt(const QUrl &url);
+    // Opens a list file, so that a download has something to replace.
+    void openFile(TwKelvraCanMain &w, const QStringList &lines, TextEncoding encoding = TextEncoding::Ansi);
+
+    std::unique_ptr<HttpServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_openedFile;
+};
+
+void TestDownload::pointDownloadAt(const QUrl &url)
+{
+    TIniFile(settingsFilePath()).WriteString(u"Download"_s, u"URL"_s, url.toString());
+}
+
+void TestDownload::openFile(TwKelvraCanMain &w, const QStringList &lines, TextEncoding encoding)
+{
+    m_openedFile = m_dir->filePath(u"offline.txt"_s);
+    kvtest::writeFile(m_openedFile, encodingBom(encoding) + encodeText(lines.join(u"\r\n"_s), encoding));
+    w.LoadFromFile(m_openedFile);
+    QCOMPARE(w.rows().rowCount(), lines.size() - 3);
+}
+
+void TestDownload::init()
+{
+    m_server = std::make_unique<HttpServer>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QFile::remove(settingsFilePath());
+    pointDownloadAt(m_server->url(kDownloadPath.toString()));
+}
+
+void TestDownload::cleanup()
+{
+    QFile::remove(settingsFilePath());
+    m_server.reset();
+    m_dir.reset();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    qunsetenv("http_proxy");
+}
+
+void TestDownload::chooseAddress_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QUrl>("url");
+    const QUrl builtIn(u"http://download.ruvs-bier.example/redirect/bier/bier.txt"_s);
+    QTest::addRow("not configured") << QString() << builtIn;
+    QTest::addRow("blank") << u"  "_s << builtIn;
+    QTest::addRow("configured") << u" http://lists.example:8080/x.txt "_s << QUrl(u"http://lists.example:8080/x.txt"_s);
+}
+
+void TestDownload::chooseAddress()
+{
+    QFETCH(QString, configured);
+    QFETCH(QUrl, url);
+    QCOMPARE(listDownloadUrl(configured), url);
+}
+
+void TestDownload::sendsTheFixedRequest()
+{
+    m_server->setScript({HttpServer::reply(200, downloadedList())});
+    TwKelvraCanMain w({});
+    QVERIFY(download(w).texts.isEmpty());
+    QCOMPARE(w.rows().rowCount(), kDownloadedCans.size());
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const kvtest::HttpRequest &request = m_server->requests().constFirst();
+    QCOMPARE(request.requestLine(), "GET /redirect/bier/bier.txt HTTP/1.1"_ba);
+    QCOMPARE(request.header("Accept"), "text/html, */*"_ba);
+    QCOMPARE(request.header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)"_ba);
+    QCOMPARE(request.header("Host"), "127.0.0.1:" + QByteArray::number(m_server->port()));
+    for (const QByteArray &name : request.headerNames()) {
+        QVERIFY2(!name.toLower().startsWith("proxy"), name.constData());
+        for (const char *absent : {"range", "cookie", "authorization", "content-length", "content-type"})
+            QVERIFY2(name.toLower() != absent, name.constData());
+    }
+}
+
+void TestDownload::neverUsesAProxy_data()
+{
+    QTest::addColumn<bool>("systemProxy");
+    QTest::addRow("application proxy") << false;
+    QTest::addRow("system proxy") << true;
+}
+
+void TestDownload::neverUsesAProxy()
+{
+    QFETCH(bool, systemProxy);
+    // The test server plays a proxy that would hand out the list. Requests
+    // to the loopback address never go through a proxy anyway, so the list
+    // is asked for at a name that cannot be resolved.
+    const QString proxyAddress = u"http://127.0.0.1:%1"_s.arg(m_server->port());
+    if (systemProxy) {
+        qputenv("http_proxy", proxyAddress.toLatin1());
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+    } else {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_server->port()));
+    }
+    m_server->setScript({HttpServer::reply(200, downloadedList())});
+    pointDownloadAt(QUrl(u"http://kvcan-test.invalid/redirect/bier/bier.txt"_s));
+    TwKelvraCanMain w({});
+    w.HTTP->setStallLimit(std::chrono::seconds(5));
+
+    const Shown shown = download(w);
+    QCOMPARE(m_server->requests().size(), 0);
+    QCOMPARE(shown.texts.size(), 1);
+    QVERIFY(isDownloadError(shown.texts.constFirst()));
+}
+
+void TestDownload::loadsTheList_data()
+{
+    QTest::addColumn<HttpServer::Answer>("answer");
+    const QByteArray list = downloadedList();
+    QTest::addRow("200") << HttpServer::reply(200, list, {"Content-Type: text/plain"});
+    QTest::addRow("203") << HttpServer::reply(203, list);
+    QTest::addRow("299") << HttpServer::reply(299, list);
+    // Slower in total than the stall limit, but never silent for as long.
+    QTest::addRow("200, trickling in")
+        << HttpServer::trickle(HttpServer::response(200, list), 15, std::chrono::milliseconds(100));
+}
+
+void TestDownload::loadsTheList()
+{
+    QFETCH(HttpServer::Answer, answer);
+    m_server->setScript({answer});
+    TwKelvraCanMain w({});
+    w.HTTP->setStallLimit(std::chrono::milliseconds(800));
+    // The encoding of the last file read stays for the plain-text save.
+    openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s), TextEncoding::Utf8);
+
+    const Shown shown = download(w);
+    QCOMPARE(shown.texts, QStringList());
+    QCOMPARE(column(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
+    QCOMPARE(column(w, 1), (QStringList{u"Brauerei Fern"_s, u"Brauerei Fern"_s}));
+    QCOMPARE(w.LoadedStrings.lines, kvtest::listLines(kDownloadedCans, kDownloadedEdition));
+    QCOMPARE(w.LoadedStrings.encoding, TextEncoding::Utf8);
+    QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
+    QCOMPARE(w.statusPanelText(1), editionPanel(kDownloadedEdition));
+    QCOMPARE(w.statusPanelText(2), kSourceText);
+    QCOMPARE(overrideCursorShape(), -1);
+}
+
+void TestDownload::shortcutStartsTheDownload()
+{
+    m_server->setScript({HttpServer::reply(200, downloadedList())});
+    TwKelvraCanMain w({});
+    QCOMPARE(w.acFileDownload->text(), u"&Download von "_s + kListOwnerHost);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(w.rows().rowCount(), kDownloadedCans.size());
+}
+
+void TestDownload::reportsFailures_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("requests");  // -1: the client may retry
+
+    const QByteArray list = downloadedList();
+    // Relative, so a client that followed it would get the list from the same server.
+    const QByteArray elsewhere = "Location: /redirect/bier/anders.txt";
+    QTest::addRow("302 with Location") << Script{HttpServer::reply(302, {}, {elsewhere}), HttpServer::reply(200, list)}
+                                       << false << 1;
+    QTest::addRow("301 with Location") << Script{HttpServer::reply(301, list, {elsewhere})} << false << 1;
+    QTest::addRow("304") << Script{HttpServer::reply(304)} << false << 1;
+    QTest::addRow("404") << Script{HttpServer::reply(404, "<html>nicht da</html>")} << false << 1;
+    QTest::addRow("500") << Script{HttpServer::reply(500, list)} << false << 1;
+    QTest::addRow("dropped connection") << Script{HttpServer::closeWithoutAnswer()} << false << -1;
+    const QByteArray whole = HttpServer::response(200, list);
+    QTest::addRow("connection broken inside the body") << Script{HttpServer::send(whole.first(whole.size() - 100))}
+                                                       << false << -1;
+    QTest::addRow("no HTTP answer") << Script{HttpServer::send("Willkommen\r\n\r\n")} << false << -1;
+    QTest::addRow("server never answers") << Script{HttpServer::neverAnswer()} << false << 1;
+    QTest::addRow("connection refused") << Script{} << true << 0;
+}
+
+void TestDownload::reportsFailures()
+{
+    QFETCH(Script, script);
+    QFETCH(bool, refused);
+    QFETCH(int, requests);
+    m_server->setScript(script);
+    if (refused)
+        pointDownloadAt(QUrl(u"http://127.0.0.1:%1/redirect/bier/bier.txt"_s.arg(kvtest::closedPort())));
+    TwKelvraCanMain w({});
+    w.HTTP->setStallLimit(std::chrono::milliseconds(300));
+    openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s));
+
+    const Shown shown = download(w);
+    QCOMPARE(shown.texts.size(), 1);
+    QVERIFY2(isDownloadError(shown.texts.constFirst()), qPrintable(shown.texts.constFirst()));
+    // The message shows while the busy cursor is still on; afterwards it is gone.
+    QCOMPARE(shown.cursorShapes, QList<int>{int(Qt::WaitCursor)});
+    QCOMPARE(overrideCursorShape(), -1);
+    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.LoadedStrings.lines, QStringList());
+    QCOMPARE(w.statusPanelText(0), u"Download fehlerhaft."_s);
+    QCOMPARE(w.statusPanelText(1), editionPanel(u"01.01.2020"_s));
+    QCOMPARE(w.statusPanelText(2), m_openedFile);
+    if (requests >= 0)
+        QCOMPARE(m_server->requests().size(), requests);
+}
+
+void TestDownload::waitsWithoutFreezing()
+{
+    m_server->setScript({HttpServer::neverAnswer()});
+    TwKelvraCanMain w({});
+    w.HTTP->setStallLimit(std::chrono::milliseconds(500));
+    QString panelWhileWaiting;
+    int cursorWhileWaiting = -1;
+    // A timer firing in the middle shows that the program keeps running.
+    QTimer::singleShot(100, &w, [&] {
+        panelWhileWaiting = w.statusPanelText(0);
+        cursorWhileWaiting = overrideCursorShape();
+    });
+    const Shown shown = download(w);
+    QCOMPARE(panelWhileWaiting, u"Download ..."_s);
+    QCOMPARE(cursorWhileWaiting, int(Qt::WaitCursor));
+    QCOMPARE(shown.texts.size(), 1);
+    QCOMPARE(w.statusPanelText(0), u"Download fehlerhaft."_s);
+}
+
+void TestDownload::acceptsEmptyAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addRow("204") << HttpServer::response(204);
+    QTest::addRow("200, empty body") << HttpServer::response(200, {}, {"Content-Type: text/plain"});
+    QTest::addRow("200, body of a byte-order mark only")
+        << HttpServer::response(200, "\xEF\xBB\xBF", {"Content-Type: text/plain; charset=utf-8"});
+    QTest::addRow("200 without length, closed") << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"_ba;
+}
+
+void TestDownload::acceptsEmptyAnswers()
+{
+    QFETCH(QByteArray, answer);
+    m_server->setScript({HttpServer::send(answer)});
+    TwKelvraCanMain w({});
+    openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s));
+
+    QCOMPARE(download(w).texts, QStringList());
+    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.LoadedStrings.lines, QStringList());
+    QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
+    QCOMPARE(w.statusPanelText(1), editionPanel(u"01.01.2020"_s));
+    QCOMPARE(w.statusPanelText(2), kSourceText);
+}
+
+void TestDownload::showsFormatMessageForOtherText()
+{
+    m_server->setScript({HttpServer::reply(200, "Wartungsarbeiten\r\nBitte sp\xE4ter\r\n")});
+    TwKelvraCanMain w({});
+
+    const Shown shown = download(w);
+    QCOMPARE(shown.texts.size(), 1);
+    QVERIFY2(shown.texts.constFirst().contains(u"Falsches Dateiformat."_s), qPrintable(shown.texts.constFirst()));
+    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.LoadedStrings.lines, (QStringList{u"Wartungsarbeiten"_s, u"Bitte später"_s}));
+    QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
+    QCOMPARE(w.statusPanelText(2), kSourceText);
+    QCOMPARE(overrideCursorShape(), -1);
+}
+
+void TestDownload::decodesTheAnswerIntoRows_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("caption");
+
+    const QStringList latin = kvtest::listLines({{u"Bräu\u0080"_s}});
+    QTest::addRow("text/plain without charset") << "text/plain"_ba << latin.join(u"\r\n"_s).toLatin1()
+                                                << u"Bräu\u0080"_s;
+    const QStringList euro = kvtest::listLines({{u"Bräu€"_s}});
+    QTest::addRow("windows-1252") << "text/plain; charset=windows-1252"_ba << kvtest::ansiFile(euro) << u"Bräu€"_s;
+    // The mark must not make the first frame line a row.
+    QTest::addRow("utf-8 with byte-order mark") << "text/plain; charset=UTF-8"_ba
+                                                << "\xEF\xBB\xBF" + euro.join(u"\n"_s).toUtf8() << u"Bräu€"_s;
+    QTest::addRow("no content type, CR only") << QByteArray() << latin.join(u"\r"_s).toLatin1() << u"Bräu\u0080"_s;
+}
+
+void TestDownload::decodesTheAnswerIntoRows()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, caption);
+    QList<QByteArray> headers;
+    if (!contentType.isEmpty())
+        headers.append("Content-Type: " + contentType);
+    m_server->setScript({HttpServer::reply(200, body, headers)});
+    TwKelvraCanMain w({});
+
+    QCOMPARE(download(w).texts, QStringList());
+    QCOMPARE(column(w, 0), QStringList{caption});
+    QVERIFY(w.LoadedStrings.lines.constFirst().startsWith(u'*'));
+    QCOMPARE(w.statusPanelText(1), editionPanel(u"01.12.2026"_s));
+}
+
+void TestDownload::replacesTheEarlierList()
+{
+    m_server->setScript({HttpServer::reply(200, downloadedList())});
+    TwKelvraCanMain w({});
+    openFile(w, kvtest::listLines({{u"Offline eins"_s}, {u"Offline zwei"_s}}));
+
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(download(w).texts, QStringList());
+        QCOMPARE(column(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
+        QCOMPARE(w.statusPanelText(2), kSourceText);
+    }
+    QCOMPARE(m_server->requests().size(), 2);
+}
+
+void TestDownload::keepsCookiesForTheRun()
+{
+    m_server->setScript({HttpServer::reply(200, downloadedList(), {"Set-Cookie: sitzung=abc123; Path=/"}),
+                         HttpServer::reply(200, downloadedList())});
+    {
+        TwKelvraCanMain w({});
+        download(w);
+        download(w);
+    }
+    TwKelvraCanMain next({});
+    download(next);
+
+    const QList<kvtest::HttpRequest> &requests = m_server->requests();
+    QCOMPARE(requests.size(), 3);
+    QVERIFY(requests[0].header("Cookie").isNull());
+    QCOMPARE(requests[1].header("Cookie"), "sitzung=abc123"_ba);
+    // Nothing outlives the client that received the cookie.
+    QVERIFY(requests[2].header("Cookie").isNull());
+}
+
+void TestDownload::downloadsAtStartup_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("status");
+    QTest::addRow("/D") << u"/D"_s << 200;
+    QTest::addRow("/d") << u"/d"_s << 200;
+    QTest::addRow("/D, download fails") << u"/D"_s << 404;
+}
+
+void TestDownload::downloadsAtStartup()
+{
+    QFETCH(QString, argument);
+    QFETCH(int, status);
+    m_server->setScript({HttpServer::reply(status, downloadedList())});
+    std::unique_ptr<TwKelvraCanMain> w;
+    const Shown shown = answeringMessages([&] { w = std::make_unique<TwKelvraCanMain>(QStringList{argument}); });
+
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(w->statusPanelText(0), u"Bereit."_s);
+    if (status == 200) {
+        QCOMPARE(shown.texts, QStringList());
+        QCOMPARE(w->rows().rowCount(), kDownloadedCans.size());
+        QCOMPARE(w->statusPanelText(2), kSourceText);
+    } else {
+        QCOMPARE(shown.texts.size(), 1);
+        QVERIFY(isDownloadError(shown.texts.constFirst()));
+        QCOMPARE(shown.mainWindowVisible, QList<bool>{false});
+        QCOMPARE(w->rows().rowCount(), 0);
+        QCOMPARE(w->statusPanelText(2), QString());
+    }
+}
+
+QTEST_MAIN(TestDownload)
+#include "tst_download.moc"

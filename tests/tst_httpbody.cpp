@@ -1,0 +1,124 @@
+#include "kc_httpbody.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestHttpBody : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decodesByContentType_data();
+    void decodesByContentType();
+    void survivesMalformedHeaders_data();
+    void survivesMalformedHeaders();
+};
+
+void TestHttpBody::decodesByContentType_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+
+    // A "text" type without charset is ISO-8859-1: 80 is a C1 control, not the euro sign.
+    QTest::addRow("text/plain: E4 and 80") << "text/plain"_ba << "Br\xE4u \x80"_ba << u"Bräu \u0080"_s;
+    QTest::addRow("text/html") << "text/html"_ba << "\xE4"_ba << u"ä"_s;
+    QTest::addRow("utf-8 with bom") << "text/plain; charset=UTF-8"_ba << "\xEF\xBB\xBF*\xC3\xA4"_ba << u"*ä"_s;
+    // Encodings the platform converter does not strip a mark from: still dropped.
+    QTest::addRow("utf-8 alias with bom") << "text/plain; charset=unicode-1-1-utf-8"_ba << "\xEF\xBB\xBF*"_ba
+                                          << u"*"_s;
+    QTest::addRow("gb18030 with bom") << "text/plain; charset=GB18030"_ba << "\x84\x31\x95\x33*"_ba << u"*"_s;
+    QTest::addRow("utf-8 invalid byte") << "text/plain; charset=utf-8"_ba << "a\xE4"_ba << u"a\uFFFD"_s;
+    QTest::addRow("windows-1252") << "text/plain; charset=windows-1252"_ba << "\x80\xE4"_ba << u"€ä"_s;
+    QTest::addRow("iso-8859-2") << "text/plain; charset=ISO-8859-2"_ba << "\xB1\xE4"_ba << u"\u0105ä"_s;
+    QTest::addRow("iso-8859-1 named") << "text/plain; charset=iso-8859-1"_ba << "\x80"_ba << u"\u0080"_s;
+    QTest::addRow("utf-16le with bom") << "text/plain; charset=UTF-16"_ba << "\xFF\xFE*\x00\xE4\x00"_ba << u"*ä"_s;
+    QTest::addRow("quoted charset") << "text/plain; charset=\"utf-8\""_ba << "\xC3\xA4"_ba << u"ä"_s;
+    QTest::addRow("upper-case names") << "TEXT/PLAIN; CHARSET=UTF-8"_ba << "\xC3\xA4"_ba << u"ä"_s;
+    QTest::addRow("no blank, other parameter first") << "text/plain;format=flowed;charset=utf-8"_ba
+                                                     << "\xC3\xA4"_ba << u"ä"_s;
+    QTest::addRow("first charset wins") << "text/plain; charset=utf-8; charset=windows-1252"_ba << "\xC3\xA4"_ba
+                                        << u"ä"_s;
+    QTest::addRow("blanks around the value") << "text/plain; charset = utf-8 "_ba << "\xC3\xA4"_ba << u"ä"_s;
+    QTest::addRow("quoted with escape") << R"(text/plain; charset="utf\-8"; x="a;b")"_ba << "\xC3\xA4"_ba << u"ä"_s;
+
+    // The XML text types without charset are US-ASCII: a high byte is no character.
+    QTest::addRow("text/xml") << "text/xml"_ba << "<a>\xE4</a>"_ba << u"<a>\uFFFD</a>"_s;
+    QTest::addRow("text/xml-external-parsed-entity") << "text/xml-external-parsed-entity"_ba << "\xE4"_ba
+                                                     << u"\uFFFD"_s;
+    QTest::addRow("text/...+xml") << "text/svg+xml"_ba << "x\xE4"_ba << u"x\uFFFD"_s;
+    QTest::addRow("text/xml with charset") << "text/xml; charset=utf-8"_ba << "\xC3\xA4"_ba << u"ä"_s;
+
+    // The other XML types read their own declaration.
+    const QByteArray utf8Decl = R"(<?xml version="1.0" encoding="UTF-8"?>)"_ba;
+    QTest::addRow("application/xml, utf-8") << "application/xml"_ba << utf8Decl + "\xC3\xA4"
+                                            << QString::fromLatin1(utf8Decl) + u"ä"_s;
+    const QByteArray latin2Decl = "<?xml version='1.0' encoding = 'ISO-8859-2'?>"_ba;
+    QTest::addRow("application/xml, iso-8859-2") << "application/xml"_ba << latin2Decl + "\xB1"
+                                                 << QString::fromLatin1(latin2Decl) + u"\u0105"_s;
+    const QByteArray cp1252Decl = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>"_ba;
+    QTest::addRow("application/atom+xml") << "application/atom+xml"_ba << cp1252Decl + "\x80"
+                                          << QString::fromLatin1(cp1252Decl) + u"€"_s;
+    QTest::addRow("image/svg+xml") << "image/svg+xml"_ba << cp1252Decl + "\x80"
+                                   << QString::fromLatin1(cp1252Decl) + u"€"_s;
+    QTest::addRow("application/xml-dtd") << "application/xml-dtd"_ba << cp1252Decl + "\x80"
+                                         << QString::fromLatin1(cp1252Decl) + u"€"_s;
+    QTest::addRow("application/xml-external-parsed-entity") << "application/xml-external-parsed-entity"_ba
+                                                            << cp1252Decl + "\x80"
+                                                            << QString::fromLatin1(cp1252Decl) + u"€"_s;
+    QTest::addRow("xml without declaration is utf-8") << "application/xml"_ba << "<a>\xC3\xA4</a>"_ba
+                                                      << u"<a>ä</a>"_s;
+    QTest::addRow("xml declaration without encoding") << "application/xml"_ba << "<?xml version=\"1.0\"?>\xC3\xA4"_ba
+                                                      << u"<?xml version=\"1.0\"?>ä"_s;
+    QTest::addRow("xml in utf-16") << "application/xml"_ba << QByteArray("<\0?\0x\0m\0l\0 \0?\0>\0\xE4\0", 18)
+                                   << u"<?xml ?>ä"_s;
+    QTest::addRow("xml with bom") << "application/xml"_ba << "\xEF\xBB\xBF<a>\xC3\xA4</a>"_ba << u"<a>ä</a>"_s;
+    QTest::addRow("xml, unknown encoding") << "application/xml"_ba << "<?xml encoding=\"x-none\"?>\xE4"_ba
+                                           << u"<?xml encoding=\"x-none\"?>ä"_s;
+    QTest::addRow("xml, charset parameter wins") << "application/xml; charset=utf-8"_ba << cp1252Decl + "\xC3\xA4"
+                                                 << QString::fromLatin1(cp1252Decl) + u"ä"_s;
+
+    // Without an applicable charset every byte becomes the character of its code.
+    QTest::addRow("no content type") << ""_ba << "\xE4\x80"_ba << u"ä\u0080"_s;
+    QTest::addRow("octet-stream") << "application/octet-stream"_ba << "\xE4\x80"_ba << u"ä\u0080"_s;
+    QTest::addRow("unknown charset") << "text/plain; charset=x-klingon"_ba << "\xE4\x80"_ba << u"ä\u0080"_s;
+    QTest::addRow("empty charset") << "text/plain; charset="_ba << "\xE4"_ba << u"ä"_s;
+    QTest::addRow("bom without charset stays bytes") << "text/plain"_ba << "\xEF\xBB\xBF*"_ba << u"ï»¿*"_s;
+    QTest::addRow("empty body") << "text/plain; charset=utf-8"_ba << ""_ba << u""_s;
+}
+
+void TestHttpBody::decodesByContentType()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QCOMPARE(decodeHttpBody(body, contentType), text);
+}
+
+void TestHttpBody::survivesMalformedHeaders_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("utf8");  // else the bytes come through one to one
+    QTest::addRow("lone semicolons") << ";;;"_ba << false;
+    QTest::addRow("parameter without value") << "text/plain; charset"_ba << false;
+    QTest::addRow("unterminated quote") << "text/plain; charset=\"utf-8"_ba << true;
+    QTest::addRow("backslash at the end") << "text/plain; charset=\"\\"_ba << false;
+    QTest::addRow("nul in charset") << QByteArray("text/plain; charset=utf-8\0x", 27) << false;
+    QTest::addRow("control character in charset") << "text/plain; charset=utf\x01-8"_ba << false;
+    QTest::addRow("non-ascii charset") << "text/plain; charset=\xC3\xA4"_ba << false;
+    QTest::addRow("only a slash") << "/"_ba << false;
+    QTest::addRow("equals first") << "=;=x"_ba << false;
+    QTest::addRow("xml, unterminated declaration") << "application/xml"_ba << true;
+}
+
+void TestHttpBody::survivesMalformedHeaders()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, utf8);
+    const QByteArray body = "<?xml encoding=\"\xE4"_ba;
+    QCOMPARE(decodeHttpBody(body, contentType), utf8 ? u"<?xml encoding=\"\uFFFD"_s : QString::fromLatin1(body));
+}
+
+QTEST_GUILESS_MAIN(TestHttpBody)
+#include "tst_httpbody.moc"
