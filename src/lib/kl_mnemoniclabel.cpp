@@ -1,0 +1,27 @@
+#include "kl_mnemoniclabel.h"
+
+#include <QPainter>
+#include <QStyle>
+
+MnemonicLabel::MnemonicLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+}
+
+QSize MnemonicLabel::sizeHint() const
+{
+    return fontMetrics().size(Qt::TextShowMnemonic, text());
+}
+
+void MnemonicLabel::paintEvent(QPaintEvent *)
+{
+    // The flags QLabel uses for a label with a linked control, so both kinds
+    // follow the style's way of showing mnemonics alike.
+    int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap
+                | Qt::TextShowMnemonic;
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this))
+        flags |= Qt::TextHideMnemonic;
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), text(), foregroundRole());
+}
