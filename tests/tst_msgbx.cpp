@@ -1,9 +1,9 @@
 #include "kl_error.h"
 #include "kl_fonts.h"
-#include "kl_mnemoniclabel.h"
 #include "kl_msgbx.h"
 #include "kl_msgbx_p.h"
 #include "kl_msgdlg.h"
+#include "kl_msgwidgets.h"
 #include "kl_placement.h"
 #include "kvtest.h"
 

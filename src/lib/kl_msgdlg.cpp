@@ -1,8 +1,8 @@
 #include "kl_msgdlg.h"
 
 #include "kl_fonts.h"
-#include "kl_mnemoniclabel.h"
 #include "kl_msgicons.h"
+#include "kl_msgwidgets.h"
 #include "kl_placement.h"
 
 #include <QCheckBox>
@@ -16,6 +16,8 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -51,27 +53,6 @@ constexpr ButtonSpec kButtonRow[] = {
     {mbNoToAll, QT_TRANSLATE_NOOP("TwKvMessage", "Nein für alle"), mrNoToAll, false, false, {}},
     {mbYesToAll, QT_TRANSLATE_NOOP("TwKvMessage", "Ja für alle"), mrYesToAll, false, false, {}},
     {mbHelp, QT_TRANSLATE_NOOP("TwKvMessage", "&Hilfe"), mrNone, false, false, {}},
-};
-
-// An etched line along the top or the bottom edge of its area.
-class Bevel : public QFrame
-{
-public:
-    Bevel(Qt::Edge edge, QWidget *parent) : QFrame(parent), m_edge(edge) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const int y = m_edge == Qt::TopEdge ? 0 : height() - 2;
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawLine(0, y, width() - 1, y);
-        painter.setPen(palette().color(QPalette::Light));
-        painter.drawLine(0, y + 1, width() - 1, y + 1);
-    }
-
-private:
-    Qt::Edge m_edge;
 };
 
 template <typename Widget>
@@ -267,13 +248,13 @@ void TwKvMessage::setButtonAlign(TAlignment align)
 
 QPushButton *TwKvMessage::GetButton(TMsgDlgBtn Index) const
 {
-    for (const ButtonSpec &spec : kButtonRow) {
-        if (spec.element != Index || spec.result == mrNone)
-            continue;
-        for (const RowButton &row : ButtonList)
-            if (row.result == spec.result)
-                return row.button;
-    }
+    const auto spec = std::find_if(std::begin(kButtonRow), std::end(kButtonRow),
+                                   [Index](const ButtonSpec &s) { return s.element == Index; });
+    if (spec == std::end(kButtonRow) || spec->result == mrNone)
+        return nullptr;
+    for (const RowButton &row : ButtonList)
+        if (row.result == spec->result)
+            return row.button;
     return nullptr;
 }
 
@@ -360,15 +341,8 @@ void TwKvMessage::setCustomDlgType(TCustomMsgDlgType kind)
 
 int TwKvMessage::iconIndex() const
 {
-    switch (FDlgType) {
-    case mtWarning:
-    case mtError:
-    case mtInformation:
-    case mtConfirmation:
+    if (FDlgType != mtCustom)
         return int(FDlgType);
-    case mtCustom:
-        break;
-    }
     switch (FCustomDlgType) {
     case mtMessage:
         return -1;
@@ -376,13 +350,9 @@ int TwKvMessage::iconIndex() const
     case mtNewPassword:
     case mtChangePassword:
         return kImagePadlock;
-    case mtStringParameter:
-    case mtNumericParameter:
-    case mtBooleanParameter:
-    case mtStringSelectParameter:
+    default:
         return kImageQuestion;
     }
-    return -1;
 }
 
 void TwKvMessage::pbIconPaint()

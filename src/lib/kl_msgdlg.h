@@ -6,10 +6,10 @@
 #include <QList>
 #include <QPixmap>
 
+class Bevel;
 class MnemonicLabel;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,8 +67,8 @@ public:
     QWidget *pnTop = nullptr;
     MnemonicLabel *txHeadline = nullptr;
     QWidget *pnMessage = nullptr;
-    QFrame *bvTopLine = nullptr;
-    QFrame *bvBottomLine = nullptr;
+    Bevel *bvTopLine = nullptr;
+    Bevel *bvBottomLine = nullptr;
     QWidget *pbIcon = nullptr;
     QStackedWidget *nbContent = nullptr;
     MnemonicLabel *txMessage = nullptr;

@@ -1,4 +1,4 @@
-#include "kl_mnemoniclabel.h"
+#include "kl_msgwidgets.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -24,4 +24,18 @@ void MnemonicLabel::paintEvent(QPaintEvent *)
         flags |= Qt::TextHideMnemonic;
     QPainter painter(this);
     style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), text(), foregroundRole());
+}
+
+Bevel::Bevel(Qt::Edge edge, QWidget *parent) : QFrame(parent), m_edge(edge)
+{
+}
+
+void Bevel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int y = m_edge == Qt::TopEdge ? 0 : height() - 2;
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, y, width() - 1, y);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, y + 1, width() - 1, y + 1);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+// Plain widgets the message dialog is built from.
+
+#include <QFrame>
 #include <QLabel>
 
 // A word-wrapped plain-text label that shows "&" as the underline of the
@@ -16,4 +19,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// An etched line along the top or the bottom edge of its area.
+class Bevel : public QFrame
+{
+public:
+    Bevel(Qt::Edge edge, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Qt::Edge m_edge;
 };
