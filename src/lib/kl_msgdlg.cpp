@@ -29,7 +29,7 @@ constexpr int kRowGap = 8;
 constexpr int kImagePadlock = 4;
 constexpr int kImageQuestion = 3;
 
-struct ButtonSpec
+struct RowEntry
 {
     TMsgDlgBtn element;
     const char *caption;
@@ -41,7 +41,7 @@ struct ButtonSpec
 };
 
 // The row's buttons in the order they stand, left to right.
-constexpr ButtonSpec kButtonRow[] = {
+constexpr RowEntry kButtonRow[] = {
     {mbYes, QT_TRANSLATE_NOOP("TwKvMessage", "&Ja"), mrYes, true, false, {}},
     {mbNo, QT_TRANSLATE_NOOP("TwKvMessage", "&Nein"), mrNo, false, true, {mbCancel}},
     {mbOK, QT_TRANSLATE_NOOP("TwKvMessage", "Ok"), mrOk, true, true, {mbCancel, mbAbort, mbIgnore, mbNoToAll}},
@@ -200,10 +200,10 @@ void TwKvMessage::setButtons(TMsgDlgButtons buttons)
     for (const RowButton &old : std::as_const(ButtonList))
         delete old.button;
     ButtonList.clear();
-    for (const ButtonSpec &spec : kButtonRow) {
-        if (buttons.contains(spec.element))
-            AddButton(tr(spec.caption), spec.result, spec.isDefault,
-                      spec.isCancel && !buttons.intersects(spec.cancelUnless));
+    for (const RowEntry &entry : kButtonRow) {
+        if (buttons.contains(entry.element))
+            AddButton(tr(entry.caption), entry.result, entry.isDefault,
+                      entry.isCancel && !buttons.intersects(entry.cancelUnless));
     }
     AlignButtons();
 }
@@ -248,12 +248,12 @@ void TwKvMessage::setButtonAlign(TAlignment align)
 
 QPushButton *TwKvMessage::GetButton(TMsgDlgBtn Index) const
 {
-    const auto spec = std::find_if(std::begin(kButtonRow), std::end(kButtonRow),
-                                   [Index](const ButtonSpec &s) { return s.element == Index; });
-    if (spec == std::end(kButtonRow) || spec->result == mrNone)
+    const auto entry = std::find_if(std::begin(kButtonRow), std::end(kButtonRow),
+                                   [Index](const RowEntry &s) { return s.element == Index; });
+    if (entry == std::end(kButtonRow) || entry->result == mrNone)
         return nullptr;
     for (const RowButton &row : ButtonList)
-        if (row.result == spec->result)
+        if (row.result == entry->result)
             return row.button;
     return nullptr;
 }
