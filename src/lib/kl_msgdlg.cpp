@@ -249,7 +249,7 @@ void TwKvMessage::setButtonAlign(TAlignment align)
 QPushButton *TwKvMessage::GetButton(TMsgDlgBtn Index) const
 {
     const auto entry = std::find_if(std::begin(kButtonRow), std::end(kButtonRow),
-                                   [Index](const RowEntry &s) { return s.element == Index; });
+                                    [Index](const RowEntry &e) { return e.element == Index; });
     if (entry == std::end(kButtonRow) || entry->result == mrNone)
         return nullptr;
     for (const RowButton &row : ButtonList)
