@@ -9,6 +9,7 @@
 #include "kl_fonts.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
+#include "kl_placement.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -36,6 +37,7 @@ TwKelvraCanMain::TwKelvraCanMain(const QStringList &arguments, QWidget *parent)
     wKelvraCanMain = this;
     createComponents();
     FormCreate(arguments);
+    setApplicationMainWindow(this);
 }
 
 TwKelvraCanMain::~TwKelvraCanMain()

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QDialog>
-#include <QList>
 #include <QString>
 
 #include <initializer_list>
-
-class QLabel;
-class QPushButton;
+#include <memory>
 
 enum TMsgDlgType : quint8 { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -28,6 +24,7 @@ public:
     constexpr bool contains(TMsgDlgBtn b) const { return m_bits & (1u << b); }
     constexpr quint16 bits() const { return m_bits; }
     constexpr bool isEmpty() const { return m_bits == 0; }
+    constexpr bool intersects(TMsgDlgButtons other) const { return m_bits & other.m_bits; }
     friend constexpr bool operator==(TMsgDlgButtons, TMsgDlgButtons) = default;
 
 private:
@@ -51,13 +48,24 @@ enum TAlignment : quint8 { taLeftJustify, taRightJustify, taCenter };
 extern TAlignment DefaultButtonAlign;
 extern QString DefaultDialogCaption;
 
+// The title bar text the toolkit derives from an executable's path: the file
+// name without its folder, cut at its first ".", every character after the
+// first one lower-cased ("KVCAN.Test.exe" gives "Kvcan").
+QString captionFromExecutable(const QString &path);
+
+// The headline a dialog of that type shows when the caller gives none.
+QString defaultHeadline(TMsgDlgType DlgType);
+
 class TwKvMessage;
 
+// Each showing call builds its dialog, shows it modally, destroys it on every
+// path and returns the modal result; Left/Top -1 means automatic placement.
 qint16 ShowMessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, qint32 HelpCtx);
 qint16 ShowHeadlineDlg(const QString &Headline, const QString &Msg, TMsgDlgType DlgType,
                        TMsgDlgButtons Buttons, qint32 HelpCtx);
 qint16 ShowMessageDlgPos(const QString &Headline, const QString &Msg, TMsgDlgType DlgType,
                          TMsgDlgButtons Buttons, qint32 HelpCtx, qint32 Left, qint32 Top);
-TwKvMessage *CreateMessageDialog(const QString &Headline, const QString &Msg, TCustomMsgDlgType CustomDlgType,
-                                 TMsgDlgType DlgType, TMsgDlgButtons Buttons, qint32 HelpCtx,
-                                 qint32 Left, qint32 Top);
+// A configured, not yet shown dialog; the caller shows and destroys it.
+std::unique_ptr<TwKvMessage> CreateMessageDialog(const QString &Headline, const QString &Msg,
+                                                 TCustomMsgDlgType CustomDlgType, TMsgDlgType DlgType,
+                                                 TMsgDlgButtons Buttons, qint32 HelpCtx, qint32 Left, qint32 Top);

@@ -75,7 +75,7 @@ QStringList labelTexts(const QWidget *widget)
 {
     QStringList texts;
     for (const QLabel *label : widget->findChildren<QLabel *>())
-        if (!label->text().isEmpty())
+        if (!label->text().isEmpty() && label->isVisibleTo(widget))
             texts.append(label->text());
     return texts;
 }

@@ -35,7 +35,7 @@ QByteArray ansiFile(const QStringList &lines);
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
-// All label texts of a widget and its children, in creation order.
+// The texts of a widget's labels that are not hidden, in creation order.
 QStringList labelTexts(const QWidget *widget);
 
 // Answers every modal widget that opens while it lives by calling answer on
