@@ -13,6 +13,7 @@ class QFileDialog;
 class QLabel;
 class QTreeView;
 class TIniFile;
+class TkvProjectInfo;
 
 // The main window: the can list as a sortable report list, three status
 // panels, the menu and the commands behind it.
@@ -62,6 +63,7 @@ public:
     QAction *acHelpInfo = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
+    TkvProjectInfo *ProjectInfo = nullptr;
 
 private:
     void createComponents();
