@@ -3,9 +3,9 @@
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
 #include "kc_hosts.h"
+#include "kl_about.h"
 #include "kl_fileio.h"
 #include "kl_fonts.h"
-#include "kl_about.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -34,9 +35,12 @@ std::optional<qint64> parseInteger(QStringView text)
         text = text.mid(2);
     }
     // toLongLong would accept blanks, signs and prefixes of its own.
-    for (QChar c : text)
-        if (!(c.isDigit() && c.unicode() < 128) && !(base == 16 && QStringView(u"abcdefABCDEF").contains(c)))
-            return std::nullopt;
+    const auto isDigit = [base](QChar c) {
+        return (c >= u'0' && c <= u'9')
+               || (base == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+    };
+    if (!std::all_of(text.begin(), text.end(), isDigit))
+        return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, base);
     if (!ok || value > 0xFFFFFFFFLL || (base == 10 && value > 0x7FFFFFFFLL + (negative ? 1 : 0)))
