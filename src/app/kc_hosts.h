@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kl_maker.h"
+
 #include <QStringView>
 
 // The outside addresses the program names. The real hosts are not known to
@@ -15,10 +17,9 @@ inline constexpr QStringView kListOwnerHost = u"www.ruvs-bier.example";
 inline constexpr QStringView kDownloadHost = u"download.ruvs-bier.example";
 inline constexpr QStringView kDownloadPath = u"/redirect/bier/bier.txt";
 
-// The maker's web domain and host, and the support mail address.
-inline constexpr QStringView kMakerDomain = u"kelvra.example";
-inline constexpr QStringView kMakerHost = u"www.kelvra.example";
-inline constexpr QStringView kSupportEMail = u"support@kelvra.example";
+// The maker's web domain and host, and the support mail address, come with
+// the maker's library: kMakerDomain, kMakerHost and kSupportEMail of
+// kl_maker.h.
 
 // The home page of the handheld List application.
 inline constexpr QStringView kListAppHomepage = u"http://www.list-handheld.example/";

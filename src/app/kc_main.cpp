@@ -5,6 +5,7 @@
 #include "kc_errordisplay.h"
 #include "kc_hosts.h"
 #include "kc_listdownload.h"
+#include "kl_about.h"
 #include "kl_fileio.h"
 #include "kl_fonts.h"
 #include "kl_inifile.h"
@@ -136,6 +137,16 @@ void TwKelvraCanMain::createComponents()
 
     HTTP = new ListDownloader(this);
     HTTP->setObjectName(u"HTTP"_s);
+    // Loaded here, before the creation handler can show a message, so that
+    // every message dialog is already titled with the project name.
+    ProjectInfo = new TkvProjectInfo(this);
+    ProjectInfo->setObjectName(u"ProjectInfo"_s);
+    ProjectInfo->setProjectName(u"kelvraCan"_s);
+    ProjectInfo->setProjectIdent(u"kvcan"_s);
+    ProjectInfo->setProjectIcon(QPixmap(u":/pictures/kvcan.png"_s));
+    ProjectInfo->setUseVersionInfo(true);
+    ProjectInfo->Loaded();
+    setWindowIcon(ProjectInfo->ProjectIcon());
 
     // The designed client area; the windowing system places the window.
     resize(767, 494 + meMain->sizeHint().height());

@@ -14,6 +14,7 @@ class QFileDialog;
 class QLabel;
 class QTreeView;
 class TIniFile;
+class TkvProjectInfo;
 
 // The main window: the can list as a sortable report list, three status
 // panels, the menu and the commands behind it.
@@ -64,6 +65,7 @@ public:
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
     ListDownloader *HTTP = nullptr;
+    TkvProjectInfo *ProjectInfo = nullptr;
 
 private:
     void createComponents();

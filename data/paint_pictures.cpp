@@ -1,0 +1,118 @@
+// Paints the program's pictures into the folder named as the argument:
+// banner.png (440 x 83, the about box's banner) and kvcan.png (128 x 128, the
+// program icon). Both are 24-bit pictures without transparency.
+//
+//   cmake --build build --target kvpaintpictures
+//   QT_QPA_PLATFORM=offscreen build/data/kvpaintpictures data
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cstdio>
+
+namespace {
+
+const QColor kOrange(255, 166, 0);
+
+// A can standing on the banner's floor: a metal body with a coloured band.
+void paintCan(QPainter &p, const QRectF &body, const QColor &band)
+{
+    QLinearGradient metal(body.topLeft(), body.topRight());
+    metal.setColorAt(0.0, QColor(90, 96, 108));
+    metal.setColorAt(0.35, QColor(214, 219, 226));
+    metal.setColorAt(0.55, QColor(245, 247, 250));
+    metal.setColorAt(1.0, QColor(78, 84, 96));
+    p.setPen(Qt::NoPen);
+    p.setBrush(metal);
+    p.drawRoundedRect(body, body.width() * 0.12, body.width() * 0.12);
+
+    const QRectF bandRect(body.left(), body.top() + body.height() * 0.3, body.width(), body.height() * 0.42);
+    QLinearGradient bandShade(bandRect.topLeft(), bandRect.topRight());
+    bandShade.setColorAt(0.0, band.darker(170));
+    bandShade.setColorAt(0.45, band.lighter(120));
+    bandShade.setColorAt(1.0, band.darker(190));
+    p.setBrush(bandShade);
+    p.drawRect(bandRect);
+
+    p.setBrush(QColor(60, 64, 72));
+    p.drawEllipse(QRectF(body.left() + 1, body.top() - 2, body.width() - 2, 5));
+}
+
+QImage paintBanner()
+{
+    QImage image(440, 83, QImage::Format_RGB888);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient sky(0, 0, 0, 83);
+    sky.setColorAt(0.0, QColor(52, 58, 72));
+    sky.setColorAt(1.0, QColor(22, 25, 33));
+    p.fillRect(image.rect(), sky);
+
+    // A warm glow behind the cans, fading out before the name.
+    QRadialGradient glow(QPointF(370, 60), 140);
+    glow.setColorAt(0.0, QColor(255, 166, 0, 90));
+    glow.setColorAt(1.0, QColor(255, 166, 0, 0));
+    p.fillRect(QRectF(220, 0, 220, 83), glow);
+
+    const QColor bands[] = {QColor(200, 40, 40), kOrange, QColor(30, 110, 60), QColor(40, 80, 170)};
+    for (int i = 0; i < 4; ++i)
+        paintCan(p, QRectF(292 + i * 34, 26 + (i % 2) * 6, 26, 48 - (i % 2) * 6), bands[i]);
+
+    // Rising bubbles.
+    p.setPen(QPen(QColor(255, 210, 120, 150), 1));
+    p.setBrush(Qt::NoBrush);
+    const QPointF bubbles[] = {{270, 60}, {276, 44}, {268, 30}, {280, 18}, {424, 40}, {432, 24}, {426, 10}};
+    for (int i = 0; i < int(std::size(bubbles)); ++i)
+        p.drawEllipse(bubbles[i], 2 + i % 3, 2 + i % 3);
+
+    p.fillRect(QRectF(0, 80, 440, 3), kOrange);
+    return image;
+}
+
+QImage paintIcon()
+{
+    QImage image(128, 128, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Shadow on the ground, then the can.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(QRectF(30, 108, 72, 14));
+    paintCan(p, QRectF(36, 14, 56, 100), kOrange);
+
+    // The brand's grey stripe across the band and a ring pull on the lid.
+    p.setBrush(QColor(204, 204, 204));
+    p.drawRect(QRectF(36, 60, 56, 6));
+    p.setPen(QPen(QColor(150, 155, 165), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(58, 11, 12, 6));
+
+    p.setPen(QPen(QColor(255, 255, 255, 160), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(50, 22), QPointF(50, 104));
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kvpaintpictures <folder>\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const bool ok = paintBanner().save(folder.filePath(QStringLiteral("banner.png")))
+                    && paintIcon().save(folder.filePath(QStringLiteral("kvcan.png")));
+    if (!ok)
+        std::fprintf(stderr, "kvpaintpictures: cannot write into %s\n", argv[1]);
+    return ok ? 0 : 1;
+}
