@@ -1,6 +1,7 @@
 #include "kc_hosts.h"
 #include "kc_main.h"
 #include "kl_about.h"
+#include "kl_placement.h"
 #include "kl_fonts.h"
 #include "kl_msgbx.h"
 #include "kvseams.h"
@@ -422,8 +423,10 @@ void TestAbout::aboutBoxPlacement()
     mainWindow.move(ownerPlace);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    setApplicationMainWindow(&mainWindow);
     TwKelvraAbout fromApplication(QCoreApplication::instance());
     checkPlace(fromApplication);
+    setApplicationMainWindow(nullptr);
 }
 
 // A widget inside a window places the box at the point (50, 50) of itself.

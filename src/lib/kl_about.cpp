@@ -2,6 +2,7 @@
 
 #include "kl_maker.h"
 #include "kl_msgbx.h"
+#include "kl_placement.h"
 #include "kl_shell.h"
 
 #include <QCoreApplication>

@@ -2,12 +2,12 @@
 
 #include "kl_fonts.h"
 #include "kl_maker.h"
+#include "kl_placement.h"
 #include "kl_shell.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -89,14 +89,6 @@ QWidget *ownerWidget(QObject *owner)
 }
 
 } // namespace
-
-QWidget *applicationMainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(widget))
-            return widget;
-    return nullptr;
-}
 
 TwKelvraAbout::TwKelvraAbout(QObject *owner) : QDialog(ownerWidget(owner))
 {
@@ -187,7 +179,7 @@ void TwKelvraAbout::FormCreate(QObject *owner)
         // window of the same desktop wears the same one.
         const QWidget *window = reference->window();
         const QSize outer = size() + window->frameGeometry().size() - window->geometry().size();
-        const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect workArea = primaryWorkArea();
         const int workRight = workArea.x() + workArea.width();
         const int workBottom = workArea.y() + workArea.height();
         if (place.y() + outer.height() > workBottom - 50)

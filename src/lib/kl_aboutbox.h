@@ -62,6 +62,3 @@ private:
 
     QString FUpdateCheck;
 };
-
-// The application's main window: its first top-level QMainWindow, or none.
-QWidget *applicationMainWindow();
