@@ -249,6 +249,13 @@ void TwExportList::UpdateConvertButton()
 
 void TwExportList::btListDBClick()
 {
+#ifndef Q_OS_WIN
+    // A converter without ".exe" is shown under "all files", so that
+    // confirming it keeps its name.
+    const bool withoutExe = !QFileInfo(FConverter).fileName().contains(u'.');
+    dListDB->selectNameFilter(dListDB->nameFilters().value(withoutExe ? 1 : 0));
+    dListDB->setDefaultSuffix(withoutExe ? QString() : u"exe"_s);
+#endif
     dListDB->selectFile(FConverter);
     if (dListDB->exec() != QDialog::Accepted || dListDB->selectedFiles().isEmpty())
         return;
