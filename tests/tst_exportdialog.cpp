@@ -44,6 +44,12 @@ const QByteArray kScriptVariable = "KV_FAKECONVERTER_SCRIPT";
 // script of clicks and checks, the file dialogs with the given paths (a null
 // string cancels), and every other modal box (warnings, the error display)
 // with its default button, remembering their texts.
+//
+// Unlike kvtest::ModalAnswerer, which answers at once from its timer, every
+// answer here runs later in the modal loop of its own widget: the dialog
+// stays open while the script runs (also while the converter runs, when it
+// is still the active modal widget), and a file dialog or error box opened by
+// the script is answered by the same poll.
 class ExportRun
 {
 public:
@@ -54,13 +60,17 @@ public:
 
     void exec(TwKelvraCanMain &window)
     {
-        kvtest::ModalAnswerer answerer([this](QWidget *widget) { answer(widget); });
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+                answer(modal);
+        });
+        poll.start();
         window.acFileExport->trigger();
     }
 
 private:
-    // Each answer waits for the modal loop of its widget, so that a dialog
-    // opened from within an answer is answered in turn.
     void answer(QWidget *widget)
     {
         m_open.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
