@@ -1,9 +1,7 @@
 #include "kl_utils.h"
 #include "kvtest.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>

@@ -114,8 +114,8 @@ void TwExportList::createComponents()
     edBezeichnung->setObjectName(u"edBezeichnung"_s);
     edBezeichnung->setGeometry(176, 124, 193, 21);
     txBezeichnung->setBuddy(edBezeichnung);
-    // Unlike the original design, the button follows the name as it is
-    // typed: an emptied name must not be converted, a typed one may.
+    // The button follows the name as it is typed: an emptied name cannot be
+    // converted, a typed one can.
     connect(edBezeichnung, &QLineEdit::textChanged, this, &TwExportList::UpdateConvertButton);
 
     bvLine = new TopLineBevel(this);

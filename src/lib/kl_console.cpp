@@ -7,8 +7,6 @@
 #include <qt_windows.h>
 #endif
 
-using namespace Qt::StringLiterals;
-
 int RunConsoleProgram(const QString &Program, const QStringList &Arguments, QString &Output)
 {
     QProcess process;
