@@ -1,5 +1,13 @@
+#include "kc_expo.h"
 #include "kc_main.h"
+#include "kl_msgbx.h"
 
 void TwKelvraCanMain::acFileExportExecute()
 {
+    if (LoadedStrings.lines.isEmpty()) {
+        ShowMessageDlg(tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
+        return;
+    }
+    TwExportList dialog(this);
+    dialog.Execute();
 }

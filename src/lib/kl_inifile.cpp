@@ -1,6 +1,7 @@
 #include "kl_inifile.h"
 
 #include "kl_error.h"
+#include "kl_textcodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +9,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -16,17 +20,32 @@ namespace {
 
 constexpr qsizetype kMaxValueLength = 2047;
 
-QStringList readLines(const QString &fileName)
+KvError writeError(const QString &fileName)
+{
+    return KvError(QCoreApplication::translate("kl_inifile", "In %1 kann nicht geschrieben werden")
+                       .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())));
+}
+
+// The lines of the file (none when it does not exist), or nothing when it
+// exists but cannot be read. We write UTF-8; a file written elsewhere in the
+// 8-bit code page is read in that page, so a write keeps its other values.
+std::optional<QStringList> readLines(const QString &fileName)
 {
     QFile file(fileName);
+    if (!file.exists())
+        return QStringList();
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(u"\r\n"_s, u"\n"_s);
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = decodeAnsi(bytes);
+    return splitLines(text);
 }
 
 bool isSection(QStringView line, QStringView *name = nullptr)
@@ -39,15 +58,16 @@ bool isSection(QStringView line, QStringView *name = nullptr)
     return true;
 }
 
-// The key of a "key=value" line, or an empty view.
-QStringView keyOf(QStringView line, QStringView *value = nullptr)
+// Whether the line is "key=value" for this key (blanks around the key do not
+// count); value then gets what follows the "=".
+bool isEntry(QStringView line, QStringView key, QStringView *value = nullptr)
 {
     const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0)
-        return {};
+    if (eq < 0 || key.isEmpty() || line.first(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        return false;
     if (value)
         *value = line.sliced(eq + 1);
-    return line.first(eq).trimmed();
+    return true;
 }
 
 } // namespace
@@ -55,14 +75,12 @@ QStringView keyOf(QStringView line, QStringView *value = nullptr)
 QString TIniFile::ReadString(const QString &Section, const QString &Key, const QString &Default) const
 {
     bool inSection = false;
-    for (const QString &line : readLines(m_fileName)) {
+    for (const QString &line : readLines(m_fileName).value_or(QStringList())) {
         QStringView name;
-        if (isSection(line, &name)) {
-            inSection = name.compare(Section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
         QStringView value;
-        if (inSection && keyOf(line, &value).compare(Key, Qt::CaseInsensitive) == 0 && !keyOf(line).isEmpty())
+        if (isSection(line, &name))
+            inSection = name.compare(Section, Qt::CaseInsensitive) == 0;
+        else if (inSection && isEntry(line, Key, &value))
             return value.trimmed().left(kMaxValueLength).toString();
     }
     return Default;
@@ -70,38 +88,44 @@ QString TIniFile::ReadString(const QString &Section, const QString &Key, const Q
 
 void TIniFile::WriteString(const QString &Section, const QString &Key, const QString &Value)
 {
-    QStringList lines = readLines(m_fileName);
-    const QString entry = Key + u'=' + Value;
+    // Never rewrite a file whose content we could not see: its other
+    // sections would be lost.
+    std::optional<QStringList> read = readLines(m_fileName);
+    if (!read)
+        throw writeError(m_fileName);
+    QStringList &lines = *read;
+
+    // A line break in the value would start new lines (even a new section)
+    // in the file.
+    QString value = Value;
+    value.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString entry = Key + u'=' + value;
+
     qsizetype sectionAt = -1;
     qsizetype insertAt = -1;
     bool written = false;
-    for (qsizetype i = 0; i < lines.size() && !written; ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         QStringView name;
         if (isSection(lines[i], &name)) {
             if (sectionAt >= 0)
                 break;
             if (name.compare(Section, Qt::CaseInsensitive) == 0)
                 sectionAt = insertAt = i + 1;
-            continue;
-        }
-        if (sectionAt < 0)
-            continue;
-        if (keyOf(lines[i]).compare(Key, Qt::CaseInsensitive) == 0 && !keyOf(lines[i]).isEmpty()) {
+        } else if (sectionAt >= 0 && isEntry(lines[i], Key)) {
             lines[i] = entry;
             written = true;
-        } else if (!lines[i].trimmed().isEmpty()) {
+            break;
+        } else if (sectionAt >= 0 && !lines[i].trimmed().isEmpty()) {
             insertAt = i + 1;
         }
     }
-    if (!written) {
-        if (sectionAt < 0) {
-            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-                lines.append(QString());
-            lines.append(u'[' + Section + u']');
-            lines.append(entry);
-        } else {
-            lines.insert(insertAt, entry);
-        }
+    if (!written && sectionAt >= 0) {
+        lines.insert(insertAt, entry);
+    } else if (!written) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(u'[' + Section + u']');
+        lines.append(entry);
     }
 
     // The user's configuration folder may not exist yet.
@@ -109,18 +133,21 @@ void TIniFile::WriteString(const QString &Section, const QString &Key, const QSt
     QSaveFile file(m_fileName);
     const QByteArray data = (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
     if (!(file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()))
-        throw KvError(QCoreApplication::translate("kl_inifile", "In %1 kann nicht geschrieben werden")
-                          .arg(QDir::toNativeSeparators(m_fileName)));
+        throw writeError(m_fileName);
+}
+
+QString settingsFilePath(const QString &exePath)
+{
+    const QFileInfo exe(exePath);
+    const QString name = (exe.suffix().isEmpty() ? exe.fileName()
+                                                 : exe.fileName().chopped(exe.suffix().size() + 1))
+        + u".ini"_s;
+    if (QFileInfo(exe.absolutePath()).isWritable())
+        return exe.absoluteDir().filePath(name);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(name);
 }
 
 QString settingsFilePath()
 {
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    const QString name = (exe.suffix().isEmpty() ? exe.fileName()
-                                                 : exe.fileName().chopped(exe.suffix().size() + 1))
-        + u".ini"_s;
-    const QString besideExe = exe.absoluteDir().filePath(name);
-    if (QFileInfo(exe.absolutePath()).isWritable())
-        return besideExe;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(name);
+    return settingsFilePath(QCoreApplication::applicationFilePath());
 }

@@ -29,3 +29,10 @@ QString ExePathFile(const QString &FileName)
     const QString native = QDir::toNativeSeparators(exe);
     return JoinPath(native.left(native.lastIndexOf(QDir::separator()) + 1), FileName);
 }
+
+QString ChangeFileExt(const QString &Path, const QString &Extension)
+{
+    const qsizetype nameStart = Path.lastIndexOf(QDir::separator()) + 1;
+    const qsizetype dot = Path.lastIndexOf(u'.');
+    return (dot >= nameStart ? Path.left(dot) : Path) + Extension;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The text without the blanks (U+0020) at its end; other white space stays.
@@ -14,7 +15,20 @@ QString JoinPath(const QString &Dir, const QString &FileName);
 // The path of FileName in the folder of the running executable.
 QString ExePathFile(const QString &FileName);
 
+// Path with the extension of its file name (from the last dot after the last
+// folder separator) replaced by Extension, or Extension appended where the
+// file name has none. Extension includes its dot: ".csv".
+QString ChangeFileExt(const QString &Path, const QString &Extension);
+
 // Runs a console program hidden, appends everything it writes to standard
-// output and standard error to Output, and returns its exit code, or -1 when
-// it cannot be started.
+// output and standard error to Output (interleaved as written, decoded in the
+// platform's local 8-bit encoding), and returns its exit code, or -1 when it
+// cannot be started (Output then stays unchanged). While it runs, the windows
+// repaint but take no input. The arguments reach the program unchanged, blanks
+// and quotes included.
 int RunConsoleProgram(const QString &Program, const QStringList &Arguments, QString &Output);
+
+// Program and arguments as one line for the user to read; parts containing
+// blanks are put in double quotes. Only for display: RunConsoleProgram never
+// splits a command line.
+QString CommandLineText(const QString &Program, const QStringList &Arguments);

@@ -1,0 +1,290 @@
+#include "kc_expo.h"
+
+#include "kc_errordisplay.h"
+#include "kc_main.h"
+#include "kl_fonts.h"
+#include "kl_inifile.h"
+#include "kl_utils.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSection = u"Export"_s;
+const QString kConverterKey = u"Converter"_s;
+const QString kDestinationKey = u"Destination"_s;
+const QString kNameKey = u"Name"_s;
+
+// A separator that is only the top edge of its rectangle: a dark line with
+// a light one below it, so it looks cut into the dialog.
+class TopLineBevel : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(0, 0, width() - 1, 0);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, 1, width() - 1, 1);
+    }
+};
+
+// What edOutput shows after a run: the converter's own words where it had
+// any, and our words for a converter that could not start or that failed
+// without a word, so a failure never looks like success.
+QString conversionReport(int exitCode, QString output, const QString &command)
+{
+    output.replace(u"\r\n"_s, u"\n"_s);
+    if (output.isEmpty()) {
+        if (exitCode == -1)
+            return QCoreApplication::translate("TwExportList", "Der Konverter konnte nicht gestartet werden.")
+                + u'\n' + command;
+        if (exitCode == 0)
+            return QCoreApplication::translate("TwExportList", "Export erfolgreich durchgeführt.");
+    }
+    if (exitCode == 0)
+        return output;
+    if (!output.isEmpty() && !output.endsWith(u'\n'))
+        output += u'\n';
+    return output
+        + QCoreApplication::translate("TwExportList", "Der Konverter wurde mit dem Fehlercode %1 beendet.")
+              .arg(exitCode);
+}
+
+TIniFile &settings()
+{
+    return wKelvraCanMain->IniFile();
+}
+
+} // namespace
+
+TwExportList::TwExportList(QWidget *owner) : QDialog(owner)
+{
+    createComponents();
+    createFileDialogs();
+    FormCreate();
+}
+
+void TwExportList::createComponents()
+{
+    setObjectName(u"wExportList"_s);
+    setWindowTitle(tr("Dosenliste in List-Datenbank konvertieren"));
+    setFont(fontOrDefault(u"MS Sans Serif"_s, 11));
+    setFixedSize(377, 329);
+
+    gbListDB = new QGroupBox(tr("List-Konverter (listdb.exe)"), this);
+    gbListDB->setObjectName(u"gbListDB"_s);
+    gbListDB->setGeometry(8, 8, 361, 49);
+    txListDB = new QLabel(gbListDB);
+    txListDB->setObjectName(u"txListDB"_s);
+    txListDB->move(12, 20);
+    btListDB = addButton(gbListDB, "btListDB", tr("&Auswählen..."), {272, 16, 75, 25},
+                         &TwExportList::btListDBClick);
+
+    gbPdb = new QGroupBox(tr("List-Datenbank (.pdb)"), this);
+    gbPdb->setObjectName(u"gbPdb"_s);
+    gbPdb->setGeometry(8, 64, 361, 49);
+    txPdb = new QLabel(gbPdb);
+    txPdb->setObjectName(u"txPdb"_s);
+    txPdb->move(12, 24);
+    btPdb = addButton(gbPdb, "btPdb", tr("Aus&wählen"), {272, 16, 75, 25}, &TwExportList::btPdbClick);
+
+    txBezeichnung = new QLabel(tr("&Bezeichnung der Datenbank:"), this);
+    txBezeichnung->setObjectName(u"txBezeichnung"_s);
+    txBezeichnung->move(8, 128);
+    txBezeichnung->adjustSize();
+    edBezeichnung = new QLineEdit(this);
+    edBezeichnung->setObjectName(u"edBezeichnung"_s);
+    edBezeichnung->setGeometry(176, 124, 193, 21);
+    txBezeichnung->setBuddy(edBezeichnung);
+    // The button follows the name as it is typed: an emptied name cannot be
+    // converted, a typed one can.
+    connect(edBezeichnung, &QLineEdit::textChanged, this, &TwExportList::UpdateConvertButton);
+
+    bvLine = new TopLineBevel(this);
+    bvLine->setObjectName(u"bvLine"_s);
+    bvLine->setGeometry(8, 156, 361, 17);
+
+    btClose = new QPushButton(tr("&Schließen"), this);
+    btClose->setObjectName(u"btClose"_s);
+    btClose->setGeometry(8, 168, 75, 25);
+    btClose->setAutoDefault(false);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+    btConvert = addButton(this, "btConvert", tr("&Konvertieren"), {92, 168, 75, 25}, &TwExportList::btConvertClick);
+
+    edOutput = new QPlainTextEdit(this);
+    edOutput->setObjectName(u"edOutput"_s);
+    edOutput->setGeometry(8, 208, 361, 109);
+    edOutput->setReadOnly(true);
+    edOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    setTabOrder(btListDB, btPdb);
+    setTabOrder(btPdb, edOutput);
+    setTabOrder(edOutput, btClose);
+    setTabOrder(btClose, btConvert);
+    setTabOrder(btConvert, edBezeichnung);
+    btListDB->setFocus();
+}
+
+QPushButton *TwExportList::addButton(QWidget *parent, const char *name, const QString &caption,
+                                     const QRect &geometry, void (TwExportList::*handler)())
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    // No button of this dialog reacts to the Enter key.
+    button->setAutoDefault(false);
+    // Errors (a settings file or CSV file that cannot be written) reach the
+    // application's error display; the dialog stays open.
+    connect(button, &QPushButton::clicked, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+    return button;
+}
+
+void TwExportList::createFileDialogs()
+{
+    dListDB = new QFileDialog(this, tr("Auswählen"));
+    dListDB->setObjectName(u"dListDB"_s);
+    dListDB->setAcceptMode(QFileDialog::AcceptOpen);
+    dListDB->setFileMode(QFileDialog::AnyFile);
+    const QString exeFilter = tr("Ausführbare Programme (*.exe)");
+#ifdef Q_OS_WIN
+    dListDB->setNameFilter(exeFilter);
+#else
+    // Here a converter need not end in ".exe"; with "all files" chosen, the
+    // ".exe" is no longer added to a name typed without one.
+    dListDB->setNameFilters({exeFilter, tr("Alle Dateien (*)")});
+    connect(dListDB, &QFileDialog::filterSelected, dListDB, [this, exeFilter](const QString &filter) {
+        dListDB->setDefaultSuffix(filter == exeFilter ? u"exe"_s : QString());
+    });
+#endif
+    dListDB->setDefaultSuffix(u"exe"_s);
+
+    dPdb = new QFileDialog(this, tr("Zieldatei auswählen"));
+    dPdb->setObjectName(u"dPdb"_s);
+    dPdb->setAcceptMode(QFileDialog::AcceptSave);
+    dPdb->setFileMode(QFileDialog::AnyFile);
+    dPdb->setNameFilter(tr("Palmdatenbanken (*.pdb)"));
+    dPdb->setDefaultSuffix(u"pdb"_s);
+    dPdb->setOption(QFileDialog::DontConfirmOverwrite, false);
+}
+
+void TwExportList::FormCreate()
+{
+    TIniFile &ini = settings();
+    setConverter(ini.ReadString(kSection, kConverterKey, ExePathFile(u"listdb.exe"_s)));
+    setDestination(ini.ReadString(kSection, kDestinationKey, QString()));
+    setDBName(ini.ReadString(kSection, kNameKey, u"Davizazavadezu"_s));
+}
+
+bool TwExportList::Execute()
+{
+    return exec() == 1;
+}
+
+void TwExportList::keyPressEvent(QKeyEvent *event)
+{
+    // Escape answers like "Schließen" (result 1), not like the close box.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btClose->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TwExportList::setConverter(const QString &value)
+{
+    FConverter = value;
+    txListDB->setText(value);
+    txListDB->adjustSize();
+    UpdateConvertButton();
+}
+
+void TwExportList::setDestination(const QString &value)
+{
+    FDestination = value;
+    txPdb->setText(value.isEmpty() ? tr("(leer)") : value);
+    txPdb->adjustSize();
+    UpdateConvertButton();
+}
+
+QString TwExportList::DBName() const
+{
+    return edBezeichnung->text();
+}
+
+void TwExportList::setDBName(const QString &value)
+{
+    edBezeichnung->setText(value);
+    UpdateConvertButton();
+}
+
+bool TwExportList::CanConvert() const
+{
+    return QFileInfo(FConverter).isFile() && !FDestination.isEmpty() && !edBezeichnung->text().isEmpty();
+}
+
+void TwExportList::UpdateConvertButton()
+{
+    btConvert->setEnabled(CanConvert());
+}
+
+void TwExportList::btListDBClick()
+{
+#ifndef Q_OS_WIN
+    // A converter without ".exe" is shown under "all files", so that
+    // confirming it keeps its name.
+    const bool withoutExe = !QFileInfo(FConverter).fileName().contains(u'.');
+    dListDB->selectNameFilter(dListDB->nameFilters().value(withoutExe ? 1 : 0));
+    dListDB->setDefaultSuffix(withoutExe ? QString() : u"exe"_s);
+#endif
+    dListDB->selectFile(FConverter);
+    if (dListDB->exec() != QDialog::Accepted || dListDB->selectedFiles().isEmpty())
+        return;
+    setConverter(QDir::toNativeSeparators(dListDB->selectedFiles().constFirst()));
+    settings().WriteString(kSection, kConverterKey, FConverter);
+}
+
+void TwExportList::btPdbClick()
+{
+    dPdb->selectFile(FDestination);
+    if (dPdb->exec() != QDialog::Accepted || dPdb->selectedFiles().isEmpty())
+        return;
+    setDestination(QDir::toNativeSeparators(dPdb->selectedFiles().constFirst()));
+    settings().WriteString(kSection, kDestinationKey, FDestination);
+}
+
+void TwExportList::btConvertClick()
+{
+    const QString csvPath = ChangeFileExt(FDestination, u".csv"_s);
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        wKelvraCanMain->ExportListCSV(csvPath, DBName());
+        // A list, never one string split at blanks: paths with blanks or
+        // quotes reach the converter intact.
+        const QStringList arguments{u"-c"_s, FDestination, csvPath};
+        QString output;
+        const int exitCode = RunConsoleProgram(FConverter, arguments, output);
+        edOutput->setPlainText(conversionReport(exitCode, output, CommandLineText(FConverter, arguments)));
+    }
+    settings().WriteString(kSection, kNameKey, DBName());
+}

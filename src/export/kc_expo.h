@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The conversion dialog: the user names the converter program, the handheld
+// database to produce and the database name; "Konvertieren" writes the ListDB
+// CSV file beside the database, runs the converter on it and shows what it
+// printed. The three choices live in the section "Export" of the main
+// window's settings file.
+class TwExportList : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Converter READ Converter WRITE setConverter)
+    Q_PROPERTY(QString Destination READ Destination WRITE setDestination)
+    Q_PROPERTY(QString DBName READ DBName WRITE setDBName)
+
+public:
+    explicit TwExportList(QWidget *owner);
+
+    // Shows the dialog modally; true when it was closed with "Schließen" or
+    // Escape, false when closed by the window's close box.
+    bool Execute();
+
+    QString Converter() const { return FConverter; }
+    void setConverter(const QString &value);
+    QString Destination() const { return FDestination; }
+    void setDestination(const QString &value);
+    QString DBName() const;
+    void setDBName(const QString &value);
+
+    QGroupBox *gbListDB = nullptr;
+    QLabel *txListDB = nullptr;
+    QPushButton *btListDB = nullptr;
+    QGroupBox *gbPdb = nullptr;
+    QLabel *txPdb = nullptr;
+    QPushButton *btPdb = nullptr;
+    QLabel *txBezeichnung = nullptr;
+    QLineEdit *edBezeichnung = nullptr;
+    QFrame *bvLine = nullptr;
+    QPushButton *btClose = nullptr;
+    QPushButton *btConvert = nullptr;
+    QPlainTextEdit *edOutput = nullptr;
+    QFileDialog *dListDB = nullptr;
+    QFileDialog *dPdb = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void createComponents();
+    void createFileDialogs();
+    QPushButton *addButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry,
+                           void (TwExportList::*handler)());
+    void FormCreate();
+    void btListDBClick();
+    void btPdbClick();
+    void btConvertClick();
+    bool CanConvert() const;
+    void UpdateConvertButton();
+
+    QString FConverter;
+    QString FDestination;
+};

@@ -1,0 +1,231 @@
+#include "kl_utils.h"
+#include "kvtest.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFake = QStringLiteral(KV_FAKECONVERTER);
+
+// Paths written with "/" in the tables, turned into the platform's form.
+QString native(QString path)
+{
+    return path.replace(u'/', QDir::separator());
+}
+
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+} // namespace
+
+class TestConsole : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void joinPath_data();
+    void joinPath();
+    void exePathFile();
+    void changeFileExt_data();
+    void changeFileExt();
+    void output_data();
+    void output();
+    void largeOutputArrivesWhole_data();
+    void largeOutputArrivesWhole();
+    void argumentsArriveIntact();
+    void cannotStart_data();
+    void cannotStart();
+    void windowsRepaintWhileWaiting();
+    void commandLineText_data();
+    void commandLineText();
+};
+
+void TestConsole::joinPath_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("joined");
+    const QString other = QDir::separator() == u'/' ? u"\\"_s : u"/"_s;
+    QTest::addRow("one separator added") << native(u"/opt/kv"_s) << u"listdb.exe"_s << native(u"/opt/kv/listdb.exe"_s);
+    QTest::addRow("folder ends in separator") << native(u"/opt/kv/"_s) << u"listdb.exe"_s
+                                              << native(u"/opt/kv/listdb.exe"_s);
+    QTest::addRow("name starts with separator") << native(u"/opt/kv"_s) << native(u"/listdb.exe"_s)
+                                                << native(u"/opt/kv/listdb.exe"_s);
+    QTest::addRow("both give two separators") << native(u"/opt/kv/"_s) << native(u"/listdb.exe"_s)
+                                              << native(u"/opt/kv//listdb.exe"_s);
+    QTest::addRow("empty folder") << QString() << u"listdb.exe"_s << u"listdb.exe"_s;
+    QTest::addRow("empty folder, rooted name") << QString() << native(u"/listdb.exe"_s) << native(u"/listdb.exe"_s);
+    QTest::addRow("empty name") << native(u"/opt/kv"_s) << QString() << native(u"/opt/kv/"_s);
+    QTest::addRow("empty name, folder ends in separator") << native(u"/opt/kv/"_s) << QString()
+                                                         << native(u"/opt/kv/"_s);
+    QTest::addRow("the other separator is a plain character")
+        << native(u"/opt/kv"_s) + other << u"listdb.exe"_s << native(u"/opt/kv"_s) + other + native(u"/listdb.exe"_s);
+    QTest::addRow("no normalisation") << native(u"a/./b"_s) << native(u"../c"_s) << native(u"a/./b/../c"_s);
+}
+
+void TestConsole::joinPath()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, name);
+    QFETCH(QString, joined);
+    QCOMPARE(JoinPath(dir, name), joined);
+}
+
+void TestConsole::exePathFile()
+{
+    const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    QCOMPARE(ExePathFile(u"listdb.exe"_s), folder + QDir::separator() + u"listdb.exe"_s);
+    QCOMPARE(ExePathFile(QString()), folder + QDir::separator());
+}
+
+void TestConsole::changeFileExt_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("changed");
+    QTest::addRow("extension replaced") << native(u"/tmp/dosen.pdb"_s) << native(u"/tmp/dosen.csv"_s);
+    QTest::addRow("no extension") << native(u"/tmp/dosen"_s) << native(u"/tmp/dosen.csv"_s);
+    QTest::addRow("only the last extension") << native(u"/tmp/dosen.2026.pdb"_s) << native(u"/tmp/dosen.2026.csv"_s);
+    QTest::addRow("dot in a folder name") << native(u"/tmp/v1.0/dosen"_s) << native(u"/tmp/v1.0/dosen.csv"_s);
+    QTest::addRow("blanks kept") << native(u"/tmp/mit Leer/meine Dosen.pdb"_s)
+                                 << native(u"/tmp/mit Leer/meine Dosen.csv"_s);
+    QTest::addRow("name ends in a dot") << native(u"/tmp/dosen."_s) << native(u"/tmp/dosen.csv"_s);
+}
+
+void TestConsole::changeFileExt()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, changed);
+    QCOMPARE(ChangeFileExt(path, u".csv"_s), changed);
+}
+
+void TestConsole::output_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addRow("standard output") << QStringList{u"out=Hallo\n"_s} << u"Hallo\n"_s << 0;
+    QTest::addRow("nothing written") << QStringList{} << QString() << 0;
+    QTest::addRow("nothing written, failure code") << QStringList{u"exit=3"_s} << QString() << 3;
+    QTest::addRow("standard error only") << QStringList{u"err=Fehler\n"_s, u"exit=2"_s} << u"Fehler\n"_s << 2;
+    QTest::addRow("interleaved as written")
+        << QStringList{u"out=1 "_s, u"err=2 "_s, u"out=3 "_s, u"err=4"_s} << u"1 2 3 4"_s << 0;
+    QTest::addRow("local 8-bit text") << QStringList{u"out=Größe: 0,5 l"_s} << u"Größe: 0,5 l"_s << 0;
+    QTest::addRow("CR LF kept") << QStringList{u"out=a\r\nb\r\n"_s} << u"a\r\nb\r\n"_s << 0;
+    QTest::addRow("highest code") << QStringList{u"exit=255"_s} << QString() << 255;
+    QTest::addRow("killed after writing") << QStringList{u"out=halb"_s, u"crash"_s} << u"halb"_s << 128 + 9;
+}
+
+// Output is appended to what the caller's variable held.
+void TestConsole::output()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QString captured = u"vorher:"_s;
+    QCOMPARE(RunConsoleProgram(kFake, steps, captured), exitCode);
+    QCOMPARE(captured, u"vorher:"_s + output);
+}
+
+void TestConsole::largeOutputArrivesWhole_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addRow("just over 255 bytes") << 22;
+    QTest::addRow("many small writes") << 5000;
+    QTest::addRow("more than a pipe holds") << 100000;
+}
+
+void TestConsole::largeOutputArrivesWhole()
+{
+    QFETCH(int, lines);
+    QString expected;
+    for (int i = 1; i <= lines; ++i)
+        expected += u"Zeile %1\n"_s.arg(i, 5, 10, QChar(u'0'));
+    QString captured;
+    QCOMPARE(RunConsoleProgram(kFake, {u"lines=%1"_s.arg(lines)}, captured), 0);
+    QCOMPARE(captured.size(), expected.size());
+    QCOMPARE(captured, expected);
+}
+
+void TestConsole::argumentsArriveIntact()
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(u"args.txt"_s);
+    const QStringList arguments{u"record="_s + record, u"mit Leerzeichen"_s, u"\"in Anführungszeichen\""_s,
+                                QString(), u"a\\b"_s, u"-c"_s};
+    QString captured;
+    QCOMPARE(RunConsoleProgram(kFake, arguments, captured), 0);
+    QCOMPARE(QString::fromUtf8(kvtest::readFile(record)), arguments.join(u'\n') + u'\n');
+}
+
+void TestConsole::cannotStart_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addRow("no such program") << u"/nonexistent/kelvracan/listdb.exe"_s;
+    QTest::addRow("a folder") << QDir::tempPath();
+    QTest::addRow("not executable") << QStringLiteral(QT_TESTCASE_SOURCEDIR "/tst_console.cpp");
+    QTest::addRow("empty name") << QString();
+}
+
+void TestConsole::cannotStart()
+{
+    QFETCH(QString, program);
+    QString captured = u"vorher"_s;
+    QCOMPARE(RunConsoleProgram(program, {u"-c"_s}, captured), -1);
+    QCOMPARE(captured, u"vorher"_s);
+}
+
+// While the program runs, the windows are painted and timers run.
+void TestConsole::windowsRepaintWhileWaiting()
+{
+    PaintCounter widget;
+    widget.resize(100, 100);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QCoreApplication::processEvents();
+    widget.paints = 0;
+    bool timerRan = false;
+    QTimer::singleShot(50, &widget, [&] {
+        timerRan = true;
+        widget.update();
+    });
+
+    QString captured;
+    QCOMPARE(RunConsoleProgram(kFake, {u"sleep=400"_s, u"out=fertig"_s}, captured), 0);
+    QVERIFY(timerRan);
+    QVERIFY(widget.paints > 0);
+    QCOMPARE(captured, u"fertig"_s);
+}
+
+void TestConsole::commandLineText_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("plain") << u"/opt/listdb"_s << QStringList{u"-c"_s, u"/tmp/d.pdb"_s, u"/tmp/d.csv"_s}
+                           << u"/opt/listdb -c /tmp/d.pdb /tmp/d.csv"_s;
+    QTest::addRow("blanks quoted") << u"/opt/list db/listdb"_s
+                                   << QStringList{u"-c"_s, u"/tmp/meine dosen.pdb"_s, u"/tmp/meine dosen.csv"_s}
+                                   << u"\"/opt/list db/listdb\" -c \"/tmp/meine dosen.pdb\" \"/tmp/meine dosen.csv\""_s;
+}
+
+void TestConsole::commandLineText()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    QCOMPARE(CommandLineText(program, arguments), text);
+}
+
+QTEST_MAIN(TestConsole)
+#include "tst_console.moc"

@@ -1,0 +1,215 @@
+#include "kl_error.h"
+#include "kl_inifile.h"
+#include "kvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void read_data();
+    void read();
+    void write_data();
+    void write();
+    void writtenValuesReadBack();
+    void writeCreatesTheFolder();
+    void failedWriteKeepsTheFile();
+    void unreadableFileIsNotOverwritten();
+    void settingsBesideTheExecutable_data();
+    void settingsBesideTheExecutable();
+    void settingsOfAnInstalledProgram();
+};
+
+void TestIniFile::read_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("value");
+    const QString missing = u"<default>"_s;
+    QTest::addRow("no file") << QByteArray() << missing;
+    QTest::addRow("missing key") << QByteArray("[Export]\r\nConverter=C:\\listdb.exe\r\n") << missing;
+    QTest::addRow("present but empty") << QByteArray("[Export]\r\nName=\r\n") << QString();
+    QTest::addRow("present, blanks only") << QByteArray("[Export]\r\nName=   \r\n") << QString();
+    QTest::addRow("letter case ignored") << QByteArray("[EXPORT]\r\nnAmE=Dosen\r\n") << u"Dosen"_s;
+    QTest::addRow("blanks around key and value") << QByteArray("[ Export ]\r\n  Name  =  Meine Dosen  \r\n")
+                                                 << u"Meine Dosen"_s;
+    QTest::addRow("key of another section") << QByteArray("[Andere]\r\nName=X\r\n[Export]\r\nDestination=Y\r\n")
+                                            << missing;
+    QTest::addRow("key before every section") << QByteArray("Name=X\r\n[Export]\r\n") << missing;
+    QTest::addRow("first of two keys") << QByteArray("[Export]\r\nName=Erster\r\nName=Zweiter\r\n") << u"Erster"_s;
+    QTest::addRow("first of two sections")
+        << QByteArray("[Export]\r\nName=Erster\r\n[Export]\r\nName=Zweiter\r\n") << u"Erster"_s;
+    QTest::addRow("equals sign in the value") << QByteArray("[Export]\r\nName=a=b\r\n") << u"a=b"_s;
+    QTest::addRow("comment") << QByteArray("[Export]\r\n;Name=X\r\n") << missing;
+    QTest::addRow("LF line ends") << QByteArray("[Export]\nName=Dosen\n") << u"Dosen"_s;
+    QTest::addRow("CR line ends") << QByteArray("[Export]\rName=Dosen") << u"Dosen"_s;
+    QTest::addRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF[Export]\r\nName=Bierdosen Größe\r\n")
+                                                << u"Bierdosen Größe"_s;
+    QTest::addRow("8-bit code page") << QByteArray("[Export]\r\nName=M\xFCnchen\r\n") << u"München"_s;
+    QTest::addRow("2047 characters kept") << "[Export]\r\nName=" + QByteArray(2047, 'x') + "\r\n"
+                                          << QString(2047, u'x');
+    QTest::addRow("cut to 2047 characters") << "[Export]\r\nName=" + QByteArray(2047, 'x') + "yz\r\n"
+                                            << QString(2047, u'x');
+}
+
+void TestIniFile::read()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kvcan.ini"_s);
+    if (!content.isNull())
+        kvtest::writeFile(path, content);
+    QCOMPARE(TIniFile(path).ReadString(u"Export"_s, u"Name"_s, u"<default>"_s), value);
+}
+
+void TestIniFile::write_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addRow("new file") << QByteArray() << u"Dosen"_s << QByteArray("[Export]\r\nName=Dosen\r\n");
+    QTest::addRow("empty value") << QByteArray() << QString() << QByteArray("[Export]\r\nName=\r\n");
+    QTest::addRow("value replaced, everything else kept")
+        << QByteArray("; Kommentar\r\n[Andere]\r\nName=bleibt\r\n\r\n[export]\r\nconverter=C:\\l.exe\r\n"
+                      "NAME=alt\r\nDestination=D:\\d.pdb\r\n")
+        << u"neu"_s
+        << QByteArray("; Kommentar\r\n[Andere]\r\nName=bleibt\r\n\r\n[export]\r\nconverter=C:\\l.exe\r\n"
+                      "Name=neu\r\nDestination=D:\\d.pdb\r\n");
+    QTest::addRow("key added at the end of its section")
+        << QByteArray("[Export]\r\nConverter=c\r\n\r\n[Andere]\r\nName=bleibt\r\n") << u"neu"_s
+        << QByteArray("[Export]\r\nConverter=c\r\nName=neu\r\n\r\n[Andere]\r\nName=bleibt\r\n");
+    QTest::addRow("section added after a blank line") << QByteArray("[Andere]\nx=1\n") << u"neu"_s
+                                                      << QByteArray("[Andere]\r\nx=1\r\n\r\n[Export]\r\nName=neu\r\n");
+    QTest::addRow("line breaks cannot start new lines") << QByteArray() << u"a\r\n[Export]\nName=b"_s
+                                                        << QByteArray("[Export]\r\nName=a  [Export] Name=b\r\n");
+    QTest::addRow("8-bit file keeps its umlauts") << QByteArray("[Andere]\r\nOrt=M\xFCnchen\r\n") << u"Größe"_s
+                                                  << QByteArray("[Andere]\r\nOrt=München\r\n\r\n[Export]\r\n"
+                                                                "Name=Größe\r\n");
+}
+
+void TestIniFile::write()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kvcan.ini"_s);
+    if (!before.isNull())
+        kvtest::writeFile(path, before);
+    TIniFile(path).WriteString(u"Export"_s, u"Name"_s, value);
+    QCOMPARE(kvtest::readFile(path), after);
+}
+
+void TestIniFile::writtenValuesReadBack()
+{
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(u"kvcan.ini"_s));
+    const QString longValue = QString(2040, u'ä') + u"/Ende ist weg"_s;
+    ini.WriteString(u"Export"_s, u"Converter"_s, u"/opt/mit Leer/listdb.exe"_s);
+    ini.WriteString(u"Export"_s, u"Destination"_s, longValue);
+    ini.WriteString(u"Export"_s, u"Name"_s, QString());
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Converter"_s, {}), u"/opt/mit Leer/listdb.exe"_s);
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Destination"_s, {}), longValue.left(2047));
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, u"Davizazavadezu"_s), QString());
+}
+
+void TestIniFile::writeCreatesTheFolder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"config/kelvraCan/kvcan.ini"_s);
+    TIniFile(path).WriteString(u"Export"_s, u"Name"_s, u"Dosen"_s);
+    QCOMPARE(kvtest::readFile(path), QByteArray("[Export]\r\nName=Dosen\r\n"));
+}
+
+// As an unprivileged user: the folder is write-protected, the file itself
+// could be written in place, but a write must not leave it half-done.
+void TestIniFile::failedWriteKeepsTheFile()
+{
+    QString output;
+    if (const int rc = kvtest::rerunUnprivileged("failedWriteKeepsTheFile", &output); rc >= 0) {
+        QVERIFY2(rc == 0, qPrintable(output));
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kvcan.ini"_s);
+    const QByteArray before("[Export]\r\nName=alt\r\n");
+    kvtest::writeFile(path, before);
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    TIniFile ini(path);
+    try {
+        ini.WriteString(u"Export"_s, u"Name"_s, u"neu"_s);
+        QFAIL("the write did not fail");
+    } catch (const KvError &e) {
+        QCOMPARE(e.message(), u"In %1 kann nicht geschrieben werden"_s.arg(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(kvtest::readFile(path), before);
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"alt"_s);
+}
+
+// A file that exists but cannot be read is not replaced by one holding only
+// the new key.
+void TestIniFile::unreadableFileIsNotOverwritten()
+{
+    QString output;
+    if (const int rc = kvtest::rerunUnprivileged("unreadableFileIsNotOverwritten", &output); rc >= 0) {
+        QVERIFY2(rc == 0, qPrintable(output));
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kvcan.ini"_s);
+    const QByteArray before("[Andere]\r\nWichtig=ja\r\n");
+    kvtest::writeFile(path, before);
+    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+
+    QVERIFY_THROWS_EXCEPTION(KvError, TIniFile(path).WriteString(u"Export"_s, u"Name"_s, u"neu"_s));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(kvtest::readFile(path), before);
+}
+
+void TestIniFile::settingsBesideTheExecutable_data()
+{
+    QTest::addColumn<QString>("exeName");
+    QTest::addColumn<QString>("iniName");
+    QTest::addRow("no extension") << u"kvcan"_s << u"kvcan.ini"_s;
+    QTest::addRow("extension replaced") << u"kvcan.exe"_s << u"kvcan.ini"_s;
+    QTest::addRow("only the last extension") << u"kv.can.exe"_s << u"kv.can.ini"_s;
+}
+
+void TestIniFile::settingsBesideTheExecutable()
+{
+    QFETCH(QString, exeName);
+    QFETCH(QString, iniName);
+    QTemporaryDir dir;
+    QCOMPARE(settingsFilePath(dir.filePath(exeName)), dir.filePath(iniName));
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QCOMPARE(settingsFilePath(dir.filePath(u"fehlt/"_s + exeName)), QDir(config).filePath(iniName));
+}
+
+// Where the executable's folder cannot be written, as for a program
+// installed under /usr, the user's configuration folder holds the settings.
+void TestIniFile::settingsOfAnInstalledProgram()
+{
+    QString output;
+    if (const int rc = kvtest::rerunUnprivileged("settingsOfAnInstalledProgram", &output); rc >= 0) {
+        QVERIFY2(rc == 0, qPrintable(output));
+        return;
+    }
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QVERIFY(!config.isEmpty());
+    QCOMPARE(settingsFilePath(u"/usr/bin/kvcan"_s), QDir(config).filePath(u"kvcan.ini"_s));
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
