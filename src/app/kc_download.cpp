@@ -4,6 +4,7 @@
 #include "kc_canmodel.h"
 #include "kc_hosts.h"
 #include "kc_listdownload.h"
+#include "kc_messages.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
 
@@ -34,11 +35,7 @@ void TwKelvraCanMain::DownloadFile()
         m_model->clear();
     }
     if (failed) {
-        ShowHeadlineDlg(tr("Fehler beim Download."),
-                        tr("Beim Versuch die aktuelle Davizazavadezu von %1 herunterzuladen ist ein Fehler "
-                           "aufgetreten.")
-                            .arg(kListOwnerHost),
-                        mtWarning, {mbOK}, 0);
+        ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage(), mtWarning, {mbOK}, 0);
         setStatusPanelText(0, tr("Download fehlerhaft."));
     }
 }

@@ -4,6 +4,7 @@
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
 #include "kc_hosts.h"
+#include "kc_messages.h"
 #include "kc_listdownload.h"
 #include "kl_about.h"
 #include "kl_fileio.h"
@@ -225,10 +226,7 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
 void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)
 {
     if (!hasListHeader(Strings)) {
-        ShowHeadlineDlg(tr("Falsches Dateiformat."),
-                        tr("Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
-                           "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."),
-                        mtWarning, {mbOK}, 0);
+        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
         return;
     }
     BusyCursor busy;

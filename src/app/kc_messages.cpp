@@ -1,0 +1,30 @@
+#include "kc_messages.h"
+
+#include "kc_hosts.h"
+
+#include <QCoreApplication>
+
+QString listFormatHeadline()
+{
+    return QCoreApplication::translate("kc_messages", "Falsches Dateiformat.");
+}
+
+QString listFormatMessage()
+{
+    return QCoreApplication::translate("kc_messages",
+                                       "Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
+                                       "Ruv's Bier. Daher kann die Datei nicht geöffnet werden.");
+}
+
+QString downloadFailedHeadline()
+{
+    return QCoreApplication::translate("kc_messages", "Fehler beim Download.");
+}
+
+QString downloadFailedMessage()
+{
+    return QCoreApplication::translate("kc_messages",
+                                       "Beim Versuch die aktuelle Davizazavadezu von %1 herunterzuladen ist ein "
+                                       "Fehler aufgetreten.")
+        .arg(kListOwnerHost);
+}
