@@ -1,5 +1,6 @@
 #include "kc_canlist.h"
 
+#include "kc_cansort.h"
 #include "kl_utils.h"
 
 #include <QCoreApplication>
@@ -14,28 +15,6 @@ constexpr QStringView kHeaderText = u"R U V ' S      B I E R";
 constexpr qsizetype kHeaderStart = 34;
 constexpr QStringView kEditionWord = u"Ausgabe";
 constexpr qsizetype kEditionLength = 30;
-
-inline char16_t fold(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
-}
-
-// The first four folded units packed so that comparing two prefixes as
-// integers agrees with compareCanText wherever the prefixes differ.
-quint64 foldedPrefix(QStringView s)
-{
-    quint64 key = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        key = (key << 16) | (i < s.size() ? fold(s[i].unicode()) : 0u);
-    return key;
-}
-
-struct SortKey
-{
-    quint64 prefix;
-    QStringView text;
-    quint32 record;
-};
 
 } // namespace
 
@@ -65,8 +44,8 @@ int compareCanText(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t fa = fold(a[i].unicode());
-        const char16_t fb = fold(b[i].unicode());
+        const char16_t fa = foldCanUnit(a[i].unicode());
+        const char16_t fb = foldCanUnit(b[i].unicode());
         if (fa != fb)
             return int(fa) - int(fb);
     }
@@ -134,20 +113,11 @@ void CanList::sortByColumn(int column)
 {
     if (m_order.empty())
         return;
-    std::vector<SortKey> keys;
-    keys.reserve(m_order.size());
-    for (quint32 record = 0; record < m_recordLine.size(); ++record) {
-        const QStringView text = field(record, column);
-        keys.push_back({foldedPrefix(text), text, record});
-    }
-    // Records are numbered in file order, so breaking ties by record number
-    // keeps equal rows in file order, whatever the previous sort was.
-    std::sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const int c = compareCanText(a.text, b.text);
-        return c != 0 ? c < 0 : a.record < b.record;
-    });
-    for (size_t i = 0; i < keys.size(); ++i)
-        m_order[i] = keys[i].record;
+    std::vector<QStringView> texts;
+    texts.reserve(m_recordLine.size());
+    for (quint32 record = 0; record < m_recordLine.size(); ++record)
+        texts.push_back(field(record, column));
+    // Records are numbered in file order, so equal rows keep their order in
+    // the file, whatever the previous sort was.
+    m_order = orderByCanText(texts);
 }
