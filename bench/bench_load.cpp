@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -102,18 +104,28 @@ void BM_LoadFromFile(benchmark::State &state)
     setRows(state, window->rows().rowCount());
 }
 
-// Few iterations at 1 M rows: each one takes up to a second and a fresh
-// starting state.
+// Wall-clock time, which is what the user waits. With --benchmark_repetitions
+// the minimum is reported too: on a busy machine it is the figure that other
+// processes disturb least.
+void common(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double> &v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->ArgName("rows")->Unit(benchmark::kMillisecond)->UseRealTime();
+    common(b);
+    b->ArgName("rows");
     for (int n : kSizes)
         b->Arg(n);
 }
 
 void sortSizes(benchmark::internal::Benchmark *b)
 {
-    b->ArgNames({"rows", "column"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    common(b);
+    b->ArgNames({"rows", "column"});
     for (int n : kSizes)
         for (int column : {int(ColCaption), int(ColInvNo)})
             b->Args({n, column});

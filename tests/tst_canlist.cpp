@@ -217,7 +217,7 @@ void TestCanList::ordersLikeTheComparison()
     std::iota(expected.begin(), expected.end(), 0u);
     std::stable_sort(expected.begin(), expected.end(),
                      [&](quint32 a, quint32 b) { return compareCanText(texts[a], texts[b]) < 0; });
-    const std::vector<quint32> order = orderByCanText(texts);
+    const std::vector<quint32> order = orderByCanText(quint32(texts.size()), [&](quint32 i) { return texts[i]; });
     QCOMPARE(QList<quint32>(order.cbegin(), order.cend()), expected);
 }
 

@@ -113,11 +113,8 @@ void CanList::sortByColumn(int column)
 {
     if (m_order.empty())
         return;
-    std::vector<QStringView> texts;
-    texts.reserve(m_recordLine.size());
-    for (quint32 record = 0; record < m_recordLine.size(); ++record)
-        texts.push_back(field(record, column));
     // Records are numbered in file order, so equal rows keep their order in
     // the file, whatever the previous sort was.
-    m_order = orderByCanText(texts);
+    m_order = orderByCanText(quint32(m_recordLine.size()),
+                             [&](quint32 record) { return field(record, column); });
 }

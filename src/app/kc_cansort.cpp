@@ -11,15 +11,17 @@ namespace {
 
 // Sorting a million texts by comparing them one unit at a time touches each
 // text again and again, scattered over hundreds of megabytes. Instead every
-// text gets an integer key of its first units, built in one pass: comparing
-// keys agrees with compareCanText wherever the keys differ, and the texts
-// themselves are read again only where the keys are equal.
+// text gets an integer key of its first units: comparing keys agrees with
+// compareCanText wherever the keys differ, and the texts themselves are read
+// again only where the keys are equal.
 //
 // The key stores a unit not as its 16-bit code but as its rank among the
 // folded units that occur in the column (a German list needs a few dozen), so
 // that 128 bits hold 16 to 20 units: most values whole. Rank 0 marks the end
 // of a shorter text, which thus comes first, as in compareCanText.
 constexpr qsizetype kMaxKeyUnits = 20;
+constexpr size_t kUnits = 0x10000;
+using UnitSet = std::bitset<kUnits>;
 
 struct Key
 {
@@ -32,17 +34,13 @@ struct Key
 class KeyMaker
 {
 public:
-    explicit KeyMaker(const std::vector<QStringView> &texts)
+    explicit KeyMaker(const UnitSet &seen)
         : m_rank(std::make_unique<quint16[]>(kUnits))
     {
-        auto seen = std::make_unique<std::bitset<kUnits>>();
-        for (QStringView text : texts)
-            for (qsizetype i = 0, n = std::min(text.size(), kMaxKeyUnits); i < n; ++i)
-                seen->set(foldCanUnit(text[i].unicode()));
         // Folding leaves no unit a-z, so the ranks fit in 16 bits.
         quint16 ranks = 0;
         for (size_t u = 0; u < kUnits; ++u)
-            if (seen->test(u))
+            if (seen.test(u))
                 m_rank[u] = ++ranks;
         // Units past kMaxKeyUnits have no rank, so they must stay out of the key.
         m_bits = std::bit_width(ranks);
@@ -57,8 +55,6 @@ public:
     }
 
 private:
-    static constexpr size_t kUnits = 0x10000;
-
     quint64 word(QStringView text, qsizetype from) const
     {
         quint64 w = 0;
@@ -72,18 +68,54 @@ private:
     qsizetype m_unitsPerWord = 0;
 };
 
+// Distributes the keys by 16 bits of their high word, keeping their order
+// within each bucket; returns where each bucket begins (and, at the end, where
+// the last one ends). The bits are the first ones in which the keys differ
+// (a column of "Brauerei ..." would otherwise land in one bucket), so that
+// the buckets are small enough to be sorted within the cache.
+std::vector<size_t> distribute(std::vector<Key> &keys)
+{
+    quint64 differ = 0;
+    for (const Key &key : keys)
+        differ |= key.high ^ keys.front().high;
+    const int shift = std::max(0, int(std::bit_width(differ)) - 16);
+    const auto bucket = [shift](const Key &key) { return size_t((key.high >> shift) & 0xFFFF); };
+
+    std::vector<size_t> start(0x10000 + 1, 0);
+    for (const Key &key : keys)
+        ++start[bucket(key) + 1];
+    for (size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<Key> sorted(keys.size());
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (const Key &key : keys)
+        sorted[next[bucket(key)]++] = key;
+    keys = std::move(sorted);
+    return start;
+}
+
 } // namespace
 
-std::vector<quint32> orderByCanText(const std::vector<QStringView> &texts)
+std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf)
 {
-    const KeyMaker maker(texts);
-    const qsizetype keyUnits = maker.keyUnits();
+    // One pass over the texts to learn which units they begin with, one to
+    // make the keys: each pass reads every text once, from far memory.
+    std::vector<QStringView> texts(count);
+    auto seen = std::make_unique<UnitSet>();
+    for (quint32 i = 0; i < count; ++i) {
+        const QStringView text = textOf(i);
+        texts[i] = text;
+        for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u)
+            seen->set(foldCanUnit(text[u].unicode()));
+    }
+    const KeyMaker maker(*seen);
     std::vector<Key> keys;
-    keys.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        keys.push_back(maker.make(texts[i], quint32(i)));
+    keys.reserve(count);
+    for (quint32 i = 0; i < count; ++i)
+        keys.push_back(maker.make(texts[i], i));
 
-    std::sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
+    const qsizetype keyUnits = maker.keyUnits();
+    const auto before = [&](const Key &a, const Key &b) {
         if (a.high != b.high)
             return a.high < b.high;
         if (a.low != b.low)
@@ -96,7 +128,11 @@ std::vector<quint32> orderByCanText(const std::vector<QStringView> &texts)
                 return c < 0;
         }
         return a.number < b.number;
-    });
+    };
+    const std::vector<size_t> buckets = distribute(keys);
+    for (size_t b = 0; b + 1 < buckets.size(); ++b)
+        if (buckets[b + 1] - buckets[b] > 1)
+            std::sort(keys.begin() + qsizetype(buckets[b]), keys.begin() + qsizetype(buckets[b + 1]), before);
 
     std::vector<quint32> order;
     order.reserve(keys.size());

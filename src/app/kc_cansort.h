@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 // The one place where the list's text order folds case: ASCII letters become
@@ -11,6 +12,7 @@ inline char16_t foldCanUnit(char16_t c)
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
 }
 
-// The numbers 0 .. texts.size()-1 ordered ascending by compareCanText on
-// their texts; numbers whose texts compare equal stay in ascending order.
-std::vector<quint32> orderByCanText(const std::vector<QStringView> &texts);
+// The numbers 0 .. count-1 ordered ascending by compareCanText on their texts
+// (textOf(number), each asked once); numbers whose texts compare equal stay in
+// ascending order.
+std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf);
