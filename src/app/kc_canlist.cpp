@@ -68,17 +68,23 @@ QString CanList::appendRecords(const QStringList &lines)
     else
         m_lines.append(lines);
 
+    m_recordLine.reserve(m_recordLine.size() + size_t(lines.size()));
+    m_order.reserve(m_order.size() + size_t(lines.size()));
     QString edition;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
-        const QStringView t = TrimRightSpaces(line);
-        if (t.isEmpty())
+        // A line counts when it holds more than blanks. Looking from its start
+        // settles that within the first units of a record line instead of
+        // reading the whole line from its end: a million lines add up.
+        if (std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' '; }))
             continue;
-        if (t.front() != u'*') {
+        if (line.front() != u'*') {
             const auto record = quint32(m_recordLine.size());
             m_recordLine.push_back(quint32(base + i));
             m_order.push_back(record);
-        } else if (const qsizetype p = t.indexOf(kEditionWord); p >= 0) {
+        } else if (const qsizetype p = line.indexOf(kEditionWord); p >= 0) {
+            // The word holds no blank, so it is never found among the
+            // trailing blanks: the first hit is that of the trimmed line.
             edition = line.mid(p, kEditionLength).toString();
         }
     }
