@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <bitset>
 #include <memory>
 
 namespace {
@@ -21,7 +20,6 @@ namespace {
 // of a shorter text, which thus comes first, as in compareCanText.
 constexpr qsizetype kMaxKeyUnits = 20;
 constexpr size_t kUnits = 0x10000;
-using UnitSet = std::bitset<kUnits>;
 
 struct Key
 {
@@ -34,14 +32,22 @@ struct Key
 class KeyMaker
 {
 public:
-    explicit KeyMaker(const UnitSet &seen)
+    // seen: which units occur among the first kMaxKeyUnits of the texts.
+    explicit KeyMaker(const bool *seen)
         : m_rank(std::make_unique<quint16[]>(kUnits))
     {
+        // The ranks go to the folded units; each unit then takes the rank of
+        // its folded form, so that the key needs no folding of its own.
+        for (size_t u = 0; u < kUnits; ++u)
+            if (seen[u])
+                m_rank[foldCanUnit(char16_t(u))] = 1;
         // Folding leaves no unit a-z, so the ranks fit in 16 bits.
         quint16 ranks = 0;
         for (size_t u = 0; u < kUnits; ++u)
-            if (seen.test(u))
+            if (m_rank[u])
                 m_rank[u] = ++ranks;
+        for (char16_t c = u'a'; c <= u'z'; ++c)
+            m_rank[c] = m_rank[foldCanUnit(c)];
         // Units past kMaxKeyUnits have no rank, so they must stay out of the key.
         m_bits = std::bit_width(ranks);
         m_unitsPerWord = m_bits == 0 ? 0 : std::min<qsizetype>(64 / m_bits, kMaxKeyUnits / 2);
@@ -57,13 +63,18 @@ public:
 private:
     quint64 word(QStringView text, qsizetype from) const
     {
+        const qsizetype to = std::clamp(text.size(), from, from + m_unitsPerWord);
+        if (to == from)
+            return 0;
+        const char16_t *units = text.utf16();
         quint64 w = 0;
-        for (qsizetype i = from; i < from + m_unitsPerWord; ++i)
-            w = (w << m_bits) | (i < text.size() ? m_rank[foldCanUnit(text[i].unicode())] : quint16(0));
-        return w;
+        for (qsizetype i = from; i < to; ++i)
+            w = (w << m_bits) | m_rank[units[i]];
+        // After the end of the text: rank 0.
+        return w << ((from + m_unitsPerWord - to) * m_bits);
     }
 
-    std::unique_ptr<quint16[]> m_rank;  // folded unit -> 1-based rank
+    std::unique_ptr<quint16[]> m_rank;  // unit -> 1-based rank of its folded form
     int m_bits = 0;
     qsizetype m_unitsPerWord = 0;
 };
@@ -101,14 +112,15 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     // One pass over the texts to learn which units they begin with, one to
     // make the keys: each pass reads every text once, from far memory.
     std::vector<QStringView> texts(count);
-    auto seen = std::make_unique<UnitSet>();
+    const auto seen = std::make_unique<bool[]>(kUnits);
     for (quint32 i = 0; i < count; ++i) {
         const QStringView text = textOf(i);
         texts[i] = text;
+        const char16_t *units = text.utf16();
         for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u)
-            seen->set(foldCanUnit(text[u].unicode()));
+            seen[units[u]] = true;
     }
-    const KeyMaker maker(*seen);
+    const KeyMaker maker(seen.get());
     std::vector<Key> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i)
