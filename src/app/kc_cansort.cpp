@@ -142,9 +142,13 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
         return a.number < b.number;
     };
     const std::vector<size_t> buckets = distribute(keys);
-    for (size_t b = 0; b + 1 < buckets.size(); ++b)
-        if (buckets[b + 1] - buckets[b] > 1)
-            std::sort(keys.begin() + qsizetype(buckets[b]), keys.begin() + qsizetype(buckets[b + 1]), before);
+    for (size_t b = 0; b + 1 < buckets.size(); ++b) {
+        const auto first = keys.begin() + qsizetype(buckets[b]);
+        const auto last = keys.begin() + qsizetype(buckets[b + 1]);
+        // A bucket of one value (a country, a storage place) is in order already.
+        if (!std::is_sorted(first, last, before))
+            std::sort(first, last, before);
+    }
 
     std::vector<quint32> order;
     order.reserve(keys.size());
