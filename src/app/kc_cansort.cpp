@@ -3,6 +3,7 @@
 #include "kc_canlist.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <memory>
 
@@ -79,30 +80,51 @@ private:
     qsizetype m_unitsPerWord = 0;
 };
 
-// Distributes the keys by 16 bits of their high word, keeping their order
-// within each bucket; returns where each bucket begins (and, at the end, where
-// the last one ends). The bits are the first ones in which the keys differ
-// (a column of "Brauerei ..." would otherwise land in one bucket), so that
-// the buckets are small enough to be sorted within the cache.
-std::vector<size_t> distribute(std::vector<Key> &keys)
+// Sorts keys by distributing them into 256 buckets by the first eight bits in
+// which they differ, then each bucket the same way, down to buckets small
+// enough for std::sort or of one key value. Only the bits that differ count:
+// a column where every value starts with "Brauerei " would otherwise land in
+// one bucket. Distribution keeps the order within a bucket, and the keys come
+// in number order, so equal keys stay in number order.
+template <typename Less>
+void sortKeys(Key *first, Key *last, Key *scratch, const Less &before)
 {
-    quint64 differ = 0;
-    for (const Key &key : keys)
-        differ |= key.high ^ keys.front().high;
-    const int shift = std::max(0, int(std::bit_width(differ)) - 16);
-    const auto bucket = [shift](const Key &key) { return size_t((key.high >> shift) & 0xFFFF); };
+    constexpr qsizetype kSmall = 64;
+    if (last - first <= kSmall) {
+        if (!std::is_sorted(first, last, before))
+            std::sort(first, last, before);
+        return;
+    }
+    quint64 differHigh = 0;
+    quint64 differLow = 0;
+    for (const Key *k = first; k != last; ++k) {
+        differHigh |= k->high ^ first->high;
+        differLow |= k->low ^ first->low;
+    }
+    if (differHigh == 0 && differLow == 0) {
+        // One key value (a country, a storage place): in number order
+        // already, unless texts longer than the key differ after it.
+        if (!std::is_sorted(first, last, before))
+            std::sort(first, last, before);
+        return;
+    }
+    const bool byHigh = differHigh != 0;
+    const int shift = std::max(0, int(std::bit_width(byHigh ? differHigh : differLow)) - 8);
+    const auto digit = [byHigh, shift](const Key &key) { return size_t(((byHigh ? key.high : key.low) >> shift) & 0xFF); };
 
-    std::vector<size_t> start(0x10000 + 1, 0);
-    for (const Key &key : keys)
-        ++start[bucket(key) + 1];
-    for (size_t b = 1; b < start.size(); ++b)
-        start[b] += start[b - 1];
-    std::vector<Key> sorted(keys.size());
-    std::vector<size_t> next(start.begin(), start.end() - 1);
-    for (const Key &key : keys)
-        sorted[next[bucket(key)]++] = key;
-    keys = std::move(sorted);
-    return start;
+    std::array<qsizetype, 257> start{};
+    for (const Key *k = first; k != last; ++k)
+        ++start[digit(*k) + 1];
+    for (size_t d = 1; d < start.size(); ++d)
+        start[d] += start[d - 1];
+    std::array<qsizetype, 256> next;
+    std::copy(start.begin(), start.end() - 1, next.begin());
+    for (const Key *k = first; k != last; ++k)
+        scratch[next[digit(*k)]++] = *k;
+    std::copy(scratch, scratch + (last - first), first);
+    for (size_t d = 0; d < 256; ++d)
+        if (start[d + 1] - start[d] > 1)
+            sortKeys(first + start[d], first + start[d + 1], scratch + start[d], before);
 }
 
 } // namespace
@@ -141,14 +163,9 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
         }
         return a.number < b.number;
     };
-    const std::vector<size_t> buckets = distribute(keys);
-    for (size_t b = 0; b + 1 < buckets.size(); ++b) {
-        const auto first = keys.begin() + qsizetype(buckets[b]);
-        const auto last = keys.begin() + qsizetype(buckets[b + 1]);
-        // A bucket of one value (a country, a storage place) is in order already.
-        if (!std::is_sorted(first, last, before))
-            std::sort(first, last, before);
-    }
+    std::vector<Key> scratch(keys.size());
+    sortKeys(keys.data(), keys.data() + keys.size(), scratch.data(), before);
+    scratch = {};
 
     std::vector<quint32> order;
     order.reserve(keys.size());
