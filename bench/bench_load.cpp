@@ -1,8 +1,9 @@
-// How long opening a list takes, step by step and as a whole, on generated
-// lists of 10 k, 100 k and 1 M cans (about 190 bytes a line).
+// How long opening and sorting a list take, step by step and as a whole, on
+// generated lists of 10 k, 100 k and 1 M cans (about 190 bytes a line).
 //
-//   build/bench/bench_load                                   all cases
-//   build/bench/bench_load --benchmark_filter='/1000000'     the 1 M cases only
+//   build/bench/bench_load                                    all cases
+//   build/bench/bench_load --benchmark_filter='rows:1000000'  the 1 M cases
+//   ... --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "kc_canlist.h"
 #include "kc_main.h"
 #include "kl_fileio.h"
@@ -104,6 +105,25 @@ void BM_LoadFromFile(benchmark::State &state)
     setRows(state, window->rows().rowCount());
 }
 
+// What a click on the header "Inv.Nr." costs on a shown window with a loaded
+// list: the sort through the table model and the list view's new layout.
+void BM_ColumnClick(benchmark::State &state)
+{
+    TwKelvraCanMain window({});
+    window.show();
+    window.LoadFromFile(listFile(state));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.setColumnToSort(ColCaption);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        window.setColumnToSort(ColInvNo);
+        QApplication::processEvents();
+    }
+    setRows(state, window.rows().rowCount());
+}
+
 // Wall-clock time, which is what the user waits. With --benchmark_repetitions
 // the minimum is reported too: on a busy machine it is the figure that other
 // processes disturb least.
@@ -141,6 +161,7 @@ BENCHMARK(BM_ReadDecodeSplit)->Apply(sizes);
 BENCHMARK(BM_ParseRows)->Apply(sizes);
 BENCHMARK(BM_SortByColumn)->Apply(sortSizes);
 BENCHMARK(BM_LoadFromFile)->Apply(sizes);
+BENCHMARK(BM_ColumnClick)->Apply(sizes);
 
 int main(int argc, char *argv[])
 {

@@ -165,7 +165,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     };
     std::vector<Key> scratch(keys.size());
     sortKeys(keys.data(), keys.data() + keys.size(), scratch.data(), before);
-    scratch = {};
+    scratch = {};  // not held on top of the order below
 
     std::vector<quint32> order;
     order.reserve(keys.size());
