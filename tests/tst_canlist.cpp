@@ -1,7 +1,12 @@
 #include "kc_canlist.h"
+#include "kc_cansort.h"
 #include "kvtest.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using kvtest::frameLines;
@@ -40,6 +45,8 @@ private Q_SLOTS:
     void takesEditionFromLastFrameLine();
     void comparesTexts_data();
     void comparesTexts();
+    void ordersLikeTheComparison_data();
+    void ordersLikeTheComparison();
     void sortsStablyByAnyColumn();
     void sortsEditedCaption();
 };
@@ -158,6 +165,60 @@ void TestCanList::comparesTexts()
     QCOMPARE((c > 0) - (c < 0), sign);
     const int r = compareCanText(b, a);
     QCOMPARE((r > 0) - (r < 0), -sign);
+}
+
+void TestCanList::ordersLikeTheComparison_data()
+{
+    // The sort packs the first units of each text into an integer key whose
+    // width depends on how many different units the texts hold; whatever the
+    // texts, it must give the order of a stable sort by compareCanText.
+    QTest::addColumn<QString>("alphabet");  // empty: every UTF-16 unit
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("maxLength");
+    QTest::addRow("few units, long texts") << u"ab"_s << u""_s << 40;
+    QTest::addRow("case, umlauts, blanks, signs") << u"aAbBzZäÄöÖßẞ _[`0123456789"_s << u""_s << 6;
+    QTest::addRow("shared start beyond the key") << u"aAb"_s << u"Brauerei zum Schwarzen "_s << 12;
+    QTest::addRow("key length reached exactly") << u"xX"_s << u"Lager Bock Dunkel "_s << 4;
+    QTest::addRow("empty and blank texts") << u" "_s << u""_s << 3;
+    QString wide;
+    for (char16_t c = 0x20; c < 0x220; ++c)
+        wide += QChar(c);
+    QTest::addRow("hundreds of units") << wide << u""_s << 24;
+    QTest::addRow("every unit") << u""_s << u""_s << 24;
+}
+
+void TestCanList::ordersLikeTheComparison()
+{
+    QFETCH(QString, alphabet);
+    QFETCH(QString, prefix);
+    QFETCH(int, maxLength);
+    QRandomGenerator rng(7);
+    QStringList strings;
+    if (alphabet.isEmpty()) {  // each unit once in a short text, so that no rank is left over
+        strings << u"\uFFFF"_s << u""_s << u"a"_s;
+        for (int u = 0; u < 0x10000; u += 16) {
+            QString text(16, Qt::Uninitialized);
+            for (int i = 0; i < 16; ++i)
+                text[i] = QChar(char16_t(u + i));
+            strings.append(text);
+        }
+    }
+    for (int i = 0; i < 4000; ++i) {
+        QString text = prefix.left(rng.bounded(prefix.size() + 1) + prefix.size() / 2);
+        for (int n = rng.bounded(maxLength + 1); n > 0; --n)
+            text += alphabet.isEmpty() ? QChar(char16_t(rng.bounded(0x10000))) : alphabet[rng.bounded(alphabet.size())];
+        strings.append(text);
+        if (rng.bounded(4) == 0)  // the same text again, in other case
+            strings.append(rng.bounded(2) ? text.toLower() : text.toUpper());
+    }
+    const std::vector<QStringView> texts(strings.cbegin(), strings.cend());
+
+    QList<quint32> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](quint32 a, quint32 b) { return compareCanText(texts[a], texts[b]) < 0; });
+    const std::vector<quint32> order = orderByCanText(quint32(texts.size()), [&](quint32 i) { return texts[i]; });
+    QCOMPARE(QList<quint32>(order.cbegin(), order.cend()), expected);
 }
 
 void TestCanList::sortsStablyByAnyColumn()

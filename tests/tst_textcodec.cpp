@@ -1,5 +1,10 @@
+#include "kl_error.h"
+#include "kl_fileio.h"
 #include "kl_textcodec.h"
+#include "kvtest.h"
 
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +18,12 @@ private Q_SLOTS:
     void splitsLines();
     void decodesByByteOrderMark_data();
     void decodesByByteOrderMark();
+    void decodesInPieces_data();
+    void decodesInPieces();
+    void readsFilesLargerThanItsBuffer_data();
+    void readsFilesLargerThanItsBuffer();
+    void reportsUnreadableFile();
+    void ansiDecodesLikeWindows1252AtAnyPosition();
     void ansiRoundTripsEveryByte();
     void ansiSubstitutesWhatItCannotHold();
 };
@@ -68,6 +79,111 @@ void TestTextCodec::decodesByByteOrderMark()
     const LoadedText text = decodeTextFile(bytes);
     QCOMPARE(text.lines, lines);
     QCOMPARE(int(text.encoding), encoding);
+}
+
+void TestTextCodec::decodesInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("mixed line ends") << "ab\r\ncd\ref\ngh\n\rij\r\r\n\nkl"_ba;
+    QTest::addRow("ends with cr") << "a\r\nb\r"_ba;
+    QTest::addRow("ansi high bytes") << "\x80x\x9F\r\n\xA0\x7F\xE4\x81"_ba;
+    QTest::addRow("utf-8 bom, split sequence") << "\xEF\xBB\xBF\xC3\xA4\xE2\x82\xAC\n\xF0\x9F\x98\x80\xFFz"_ba;
+    QTest::addRow("bom start only") << "\xEF\xBB"_ba;
+    QTest::addRow("utf-16 le") << "\xFF\xFE\xE4\x00\r\x00\n\x00x\x00\r\x00y"_ba;
+    QTest::addRow("utf-16 be, odd end") << "\xFE\xFF\x00\xE4\x00\n\x00"_ba;
+    QTest::addRow("nul ends text") << QByteArray("ab\r\nc\0d\r\ne", 9);
+    QTest::addRow("nul after line end") << QByteArray("ab\r\0\nc", 6);
+}
+
+void TestTextCodec::decodesInPieces()
+{
+    // Fed as readTextFile feeds it: the unused rest again, followed by the
+    // next piece. Any piece size must give the lines of the whole.
+    QFETCH(QByteArray, bytes);
+    const LoadedText whole = decodeTextFile(bytes);
+    for (qsizetype piece = 1; piece <= bytes.size(); ++piece) {
+        TextFileDecoder decoder;
+        QByteArray held;
+        for (qsizetype at = 0;;) {
+            const QByteArray next = bytes.mid(at, piece);
+            at += next.size();
+            held += next;
+            const bool last = next.isEmpty();
+            const qsizetype used = decoder.decode(held, last);
+            QVERIFY(used >= 0 && used <= held.size());
+            if (last || decoder.ended())
+                break;
+            held.remove(0, used);
+        }
+        const LoadedText text = decoder.take();
+        QCOMPARE(text.lines, whole.lines);
+        QCOMPARE(text.encoding, whole.encoding);
+    }
+}
+
+void TestTextCodec::readsFilesLargerThanItsBuffer_data()
+{
+    // Some megabytes, with a line longer than a megabyte, and line ends and
+    // high bytes at many places relative to the pieces read.
+    QByteArray body;
+    for (int i = 0; body.size() < 3'000'000; ++i) {
+        body += QByteArray::number(i) + "\x80\xE4 " + QByteArray(i % 197, 'x');
+        body += i % 3 == 0 ? "\r\n" : (i % 3 == 1 ? "\n" : "\r");
+        if (i == 5000)
+            body += QByteArray(1'500'000, 'L') + "\r\n";
+    }
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("ansi") << body;
+    QTest::addRow("utf-8") << "\xEF\xBB\xBF"_ba + decodeAnsi(body).toUtf8();
+    QByteArray utf16 = "\xFF\xFE"_ba;
+    const QString text = decodeAnsi(body);
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QTest::addRow("utf-16") << utf16;
+    QTest::addRow("nul in the middle") << body.left(1'700'000) + '\0' + body.mid(1'700'000);
+}
+
+void TestTextCodec::readsFilesLargerThanItsBuffer()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = kvtest::writeFile(dir.filePath(u"list.txt"_s), bytes);
+    const LoadedText expected = decodeTextFile(bytes);
+    const LoadedText text = readTextFile(path);
+    QCOMPARE(text.lines.size(), expected.lines.size());
+    QCOMPARE(text.lines, expected.lines);
+    QCOMPARE(text.encoding, expected.encoding);
+}
+
+void TestTextCodec::reportsUnreadableFile()
+{
+    QTemporaryDir dir;
+    for (const QString &path : {dir.filePath(u"missing.txt"_s), dir.path()}) {
+        try {
+            readTextFile(path);
+            QFAIL("no error");
+        } catch (const KvError &e) {
+            QVERIFY2(e.message().startsWith(u"Datei "_s + QDir::toNativeSeparators(path) + u" kann nicht geöffnet werden. "_s),
+                     qPrintable(e.message()));
+        }
+    }
+}
+
+void TestTextCodec::ansiDecodesLikeWindows1252AtAnyPosition()
+{
+    // The fast path converts as Latin-1 and looks for the bytes where the
+    // code page differs, eight at a time: each such byte must be found
+    // wherever it stands.
+    QStringDecoder windows1252("windows-1252");
+    QVERIFY(windows1252.isValid());
+    for (int b = 0x7F; b <= 0xA0; ++b) {
+        for (int at = 0; at < 24; ++at) {
+            QByteArray bytes(23, 'a');
+            bytes.insert(at, char(b));
+            QString expected = QString(23, u'a');
+            expected.insert(at, windows1252.decode(QByteArray(1, char(b))));
+            QCOMPARE(decodeAnsi(bytes), expected);
+        }
+    }
 }
 
 void TestTextCodec::ansiRoundTripsEveryByte()

@@ -1,5 +1,6 @@
 #include "kc_canlist.h"
 
+#include "kc_cansort.h"
 #include "kl_utils.h"
 
 #include <QCoreApplication>
@@ -14,28 +15,6 @@ constexpr QStringView kHeaderText = u"R U V ' S      B I E R";
 constexpr qsizetype kHeaderStart = 34;
 constexpr QStringView kEditionWord = u"Ausgabe";
 constexpr qsizetype kEditionLength = 30;
-
-inline char16_t fold(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
-}
-
-// The first four folded units packed so that comparing two prefixes as
-// integers agrees with compareCanText wherever the prefixes differ.
-quint64 foldedPrefix(QStringView s)
-{
-    quint64 key = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        key = (key << 16) | (i < s.size() ? fold(s[i].unicode()) : 0u);
-    return key;
-}
-
-struct SortKey
-{
-    quint64 prefix;
-    QStringView text;
-    quint32 record;
-};
 
 } // namespace
 
@@ -65,8 +44,8 @@ int compareCanText(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t fa = fold(a[i].unicode());
-        const char16_t fb = fold(b[i].unicode());
+        const char16_t fa = foldCanUnit(a[i].unicode());
+        const char16_t fb = foldCanUnit(b[i].unicode());
         if (fa != fb)
             return int(fa) - int(fb);
     }
@@ -89,17 +68,23 @@ QString CanList::appendRecords(const QStringList &lines)
     else
         m_lines.append(lines);
 
+    m_recordLine.reserve(m_recordLine.size() + size_t(lines.size()));
+    m_order.reserve(m_order.size() + size_t(lines.size()));
     QString edition;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
-        const QStringView t = TrimRightSpaces(line);
-        if (t.isEmpty())
+        // A line counts when it holds more than blanks. Looking from its start
+        // settles that within the first units of a record line instead of
+        // reading the whole line from its end: a million lines add up.
+        if (std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' '; }))
             continue;
-        if (t.front() != u'*') {
+        if (line.front() != u'*') {
             const auto record = quint32(m_recordLine.size());
             m_recordLine.push_back(quint32(base + i));
             m_order.push_back(record);
-        } else if (const qsizetype p = t.indexOf(kEditionWord); p >= 0) {
+        } else if (const qsizetype p = line.indexOf(kEditionWord); p >= 0) {
+            // The word holds no blank, so it is never found among the
+            // trailing blanks: the first hit is that of the trimmed line.
             edition = line.mid(p, kEditionLength).toString();
         }
     }
@@ -134,20 +119,8 @@ void CanList::sortByColumn(int column)
 {
     if (m_order.empty())
         return;
-    std::vector<SortKey> keys;
-    keys.reserve(m_order.size());
-    for (quint32 record = 0; record < m_recordLine.size(); ++record) {
-        const QStringView text = field(record, column);
-        keys.push_back({foldedPrefix(text), text, record});
-    }
-    // Records are numbered in file order, so breaking ties by record number
-    // keeps equal rows in file order, whatever the previous sort was.
-    std::sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const int c = compareCanText(a.text, b.text);
-        return c != 0 ? c < 0 : a.record < b.record;
-    });
-    for (size_t i = 0; i < keys.size(); ++i)
-        m_order[i] = keys[i].record;
+    // Records are numbered in file order, so equal rows keep their order in
+    // the file, whatever the previous sort was.
+    m_order = orderByCanText(quint32(m_recordLine.size()),
+                             [&](quint32 record) { return field(record, column); });
 }

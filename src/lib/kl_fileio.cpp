@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace {
 
 QString displayPath(const QString &path)
@@ -19,18 +21,34 @@ QString displayPath(const QString &path)
 
 LoadedText readTextFile(const QString &path)
 {
+    // Read in pieces: a list of a million cans is about 190 MB of bytes and
+    // twice that as text, and the bytes need not all be held at once.
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
     QFile file(path);
-    QByteArray bytes;
-    bool ok = file.open(QIODevice::ReadOnly);
-    if (ok) {
-        bytes = file.readAll();
-        ok = file.error() == QFileDevice::NoError;
+    const auto fail = [&] {
+        return KvError(QCoreApplication::translate("kl_fileio", "Datei %1 kann nicht geöffnet werden. %2")
+                           .arg(displayPath(path), file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw fail();
+    TextFileDecoder decoder;
+    QByteArray buffer(kPiece, Qt::Uninitialized);
+    qsizetype held = 0;  // bytes at the start of buffer that wait for the rest of their line
+    for (;;) {
+        if (held == buffer.size())  // a line longer than the buffer
+            buffer.resize(2 * buffer.size());
+        const qint64 got = file.read(buffer.data() + held, buffer.size() - held);
+        if (got < 0)
+            throw fail();
+        held += got;
+        const bool last = got == 0;
+        const qsizetype used = decoder.decode(QByteArrayView(buffer.data(), held), last);
+        if (last || decoder.ended())
+            break;
+        held -= used;
+        std::memmove(buffer.data(), buffer.data() + used, size_t(held));
     }
-    if (!ok)
-        throw KvError(QCoreApplication::translate("kl_fileio", "Datei %1 kann nicht geöffnet werden. %2")
-                          .arg(displayPath(path), file.errorString()));
-    file.close();
-    return decodeTextFile(bytes);
+    return decoder.take();
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &data)

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -33,58 +34,37 @@ int unicodeToAnsi(char16_t c)
     return -1;
 }
 
-// Calls emit(begin, end) for every line of units [p, p+n), by the line rules.
-template <typename Unit, typename Emit>
-void forEachLine(const Unit *p, qsizetype n, Emit &&emit)
+qsizetype lengthBeforeNul(const char16_t *p, qsizetype n)
 {
-    qsizetype start = 0;
+    return std::find(p, p + n, u'\0') - p;
+}
+
+const char *findByte(const char *from, const char *to, char c)
+{
+    const void *hit = std::memchr(from, c, size_t(to - from));
+    return hit ? static_cast<const char *>(hit) : nullptr;
+}
+
+// True when a byte of [p, p+n) lies in 0x80..0x9F, the only bytes in which
+// Windows-1252 differs from Latin-1. Tests eight bytes at a time: lists use
+// these bytes seldom, so the rest can take the fast Latin-1 conversion.
+bool hasAnsiHighBytes(const char *p, qsizetype n)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ull;
+    constexpr quint64 kHighs = 0x8080808080808080ull;
     qsizetype i = 0;
-    while (i < n) {
-        const Unit c = p[i];
-        if (c == Unit('\r')) {
-            emit(start, i);
-            i += (i + 1 < n && p[i + 1] == Unit('\n')) ? 2 : 1;
-            start = i;
-        } else if (c == Unit('\n')) {
-            emit(start, i);
-            start = ++i;
-        } else {
-            ++i;
-        }
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        // A byte of 100xxxxx becomes zero; then the usual test for a zero byte.
+        const quint64 t = (w & (kOnes * 0xE0)) ^ kHighs;
+        if ((t - kOnes) & ~t & kHighs)
+            return true;
     }
-    if (start < n)
-        emit(start, n);
-}
-
-template <typename Unit>
-qsizetype lengthBeforeNul(const Unit *p, qsizetype n)
-{
-    for (qsizetype i = 0; i < n; ++i)
-        if (p[i] == Unit(0))
-            return i;
-    return n;
-}
-
-QStringList splitAnsi(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
-    const qsizetype n = lengthBeforeNul(p, bytes.size());
-    QStringList lines;
-    forEachLine(p, n, [&](qsizetype b, qsizetype e) {
-        lines.append(decodeAnsi(QByteArrayView(p + b, e - b)));
-    });
-    return lines;
-}
-
-QStringList splitUtf8(QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    const qsizetype n = lengthBeforeNul(p, bytes.size());
-    QStringList lines;
-    forEachLine(p, n, [&](qsizetype b, qsizetype e) {
-        lines.append(QString::fromUtf8(p + b, e - b));
-    });
-    return lines;
+    for (; i < n; ++i)
+        if ((uchar(p[i]) & 0xE0) == 0x80)
+            return true;
+    return false;
 }
 
 QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
@@ -104,30 +84,127 @@ QStringList splitLines(QStringView text)
     const char16_t *p = text.utf16();
     const qsizetype n = lengthBeforeNul(p, text.size());
     QStringList lines;
-    forEachLine(p, n, [&](qsizetype b, qsizetype e) {
+    const auto emit = [&](qsizetype b, qsizetype e) {
         lines.append(QString(reinterpret_cast<const QChar *>(p + b), e - b));
-    });
+    };
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = p[i];
+        if (c == u'\r') {
+            emit(start, i);
+            i += (i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
+            start = i;
+        } else if (c == u'\n') {
+            emit(start, i);
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n)
+        emit(start, n);
     return lines;
 }
 
 LoadedText decodeTextFile(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return {splitUtf8(bytes.sliced(3)), TextEncoding::Utf8};
-    if (bytes.startsWith("\xFF\xFE"))
-        return {splitUtf16(bytes.sliced(2), false), TextEncoding::Utf16LE};
-    if (bytes.startsWith("\xFE\xFF"))
-        return {splitUtf16(bytes.sliced(2), true), TextEncoding::Utf16BE};
-    return {splitAnsi(bytes), TextEncoding::Ansi};
+    TextFileDecoder decoder;
+    decoder.decode(bytes, true);
+    return decoder.take();
+}
+
+qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
+{
+    if (m_ended)
+        return bytes.size();
+    qsizetype bom = 0;
+    if (!m_encodingKnown) {
+        if (bytes.size() < 3 && !last)
+            return 0;  // could still become a byte-order mark
+        static const struct
+        {
+            QByteArrayView mark;
+            TextEncoding encoding;
+        } marks[] = {{"\xEF\xBB\xBF", TextEncoding::Utf8},
+                     {"\xFF\xFE", TextEncoding::Utf16LE},
+                     {"\xFE\xFF", TextEncoding::Utf16BE}};
+        for (const auto &m : marks) {
+            if (bytes.startsWith(m.mark)) {
+                m_text.encoding = m.encoding;
+                bom = m.mark.size();
+                break;
+            }
+        }
+        m_encodingKnown = true;
+    }
+    switch (m_text.encoding) {
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        if (!last)
+            return bom;
+        m_text.lines = splitUtf16(bytes.sliced(bom), m_text.encoding == TextEncoding::Utf16BE);
+        m_ended = true;
+        return bytes.size();
+    case TextEncoding::Ansi:
+    case TextEncoding::Utf8:
+        break;
+    }
+    return bom + decodeBytes(bytes.sliced(bom), last);
+}
+
+// Splits 8-bit or UTF-8 bytes into lines with memchr, which is many times
+// faster than a loop over the bytes; a line end never lies inside a UTF-8
+// sequence, so every line decodes on its own.
+qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
+{
+    const char *begin = bytes.data();
+    const char *end = begin + bytes.size();
+    if (const char *nul = findByte(begin, end, '\0')) {
+        end = nul;
+        m_ended = last = true;
+    }
+    const bool utf8 = m_text.encoding == TextEncoding::Utf8;
+    const char *pos = begin;
+    const char *lf = nullptr;  // the next LF at or after pos, else end
+    while (pos < end) {
+        if (!lf || lf < pos) {
+            lf = findByte(pos, end, '\n');
+            if (!lf)
+                lf = end;
+        }
+        const char *lineEnd;
+        const char *next;
+        if (const char *cr = findByte(pos, lf, '\r')) {
+            lineEnd = cr;
+            next = cr + 1;
+            if (next < end && *next == '\n')
+                ++next;
+            else if (next == end && !last)
+                break;  // an LF in the next piece would belong to this line end
+        } else if (lf < end) {
+            lineEnd = lf;
+            next = lf + 1;
+        } else if (last) {
+            lineEnd = next = end;
+        } else {
+            break;  // the line goes on in the next piece
+        }
+        const QByteArrayView line(pos, lineEnd - pos);
+        m_text.lines.append(utf8 ? QString::fromUtf8(line) : decodeAnsi(line));
+        pos = next;
+    }
+    return m_ended ? bytes.size() : pos - begin;
 }
 
 QString decodeAnsi(QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t *d = reinterpret_cast<char16_t *>(out.data());
-    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = ansiToUnicode(s[i]);
+    QString out = QString::fromLatin1(bytes);
+    if (hasAnsiHighBytes(bytes.data(), bytes.size())) {
+        char16_t *d = reinterpret_cast<char16_t *>(out.data());
+        for (qsizetype i = 0; i < out.size(); ++i)
+            d[i] = ansiToUnicode(uchar(d[i]));
+    }
     return out;
 }
 

@@ -24,6 +24,27 @@ struct LoadedText
 // never held twice as UTF-16.
 LoadedText decodeTextFile(QByteArrayView bytes);
 
+// decodeTextFile for a file that arrives in pieces, so that a large file need
+// not be held as bytes and as text at once. decode() takes the bytes not used
+// so far followed by the next piece, decodes the complete lines at their start
+// and returns how many bytes it used; the caller passes the rest again with
+// the next piece. With last set (no more bytes follow) it uses them all.
+class TextFileDecoder
+{
+public:
+    qsizetype decode(QByteArrayView bytes, bool last);
+    // True once a NUL has ended the text: the rest of the file does not count.
+    bool ended() const { return m_ended; }
+    LoadedText take() { return std::move(m_text); }
+
+private:
+    qsizetype decodeBytes(QByteArrayView bytes, bool last);
+
+    LoadedText m_text;
+    bool m_encodingKnown = false;
+    bool m_ended = false;
+};
+
 // A line ends at CR LF, a lone LF or a lone CR (so LF CR is two line ends); a
 // final line without a line end is a line; a line end at the very end adds no
 // empty line. A NUL character ends the text.

@@ -1,0 +1,57 @@
+// Opens a list file once in a shown main window on the offscreen platform and
+// prints the time it took, the rows and the process's peak memory, next to
+// the file size: kvcan-loadonce FILE
+#include "kc_main.h"
+#include "offscreen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+// The peak resident set size so far, in bytes (Linux), or -1.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    useOffscreenPlatform();
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 2 || !QFileInfo(args[1]).isFile()) {
+        std::fprintf(stderr, "usage: kvcan-loadonce FILE\n");
+        return 2;
+    }
+    TwKelvraCanMain window({});
+    window.show();
+    QApplication::processEvents();
+    const qint64 before = peakResidentBytes();
+
+    QElapsedTimer timer;
+    timer.start();
+    window.LoadFromFile(args[1]);
+    QApplication::processEvents();
+    const qint64 elapsed = timer.elapsed();
+
+    const qint64 fileSize = QFileInfo(args[1]).size();
+    const qint64 peak = peakResidentBytes();
+    std::printf("rows %lld, load %lld ms\n", static_cast<long long>(window.rows().rowCount()),
+                static_cast<long long>(elapsed));
+    std::printf("file %.1f MB, peak RSS %.1f MB (%.2f x file; %.1f MB before loading)\n", fileSize / 1e6,
+                peak / 1e6, double(peak) / double(fileSize), before / 1e6);
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+// The one place where the list's text order folds case: ASCII letters become
+// upper case, every other unit stays as it is.
+inline char16_t foldCanUnit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// The numbers 0 .. count-1 ordered ascending by compareCanText on their texts
+// (textOf(number), each asked once); numbers whose texts compare equal stay in
+// ascending order.
+std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf);
