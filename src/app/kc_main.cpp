@@ -140,6 +140,7 @@ void TwKelvraCanMain::createComponents()
     dSave->setAcceptMode(QFileDialog::AcceptSave);
     dSave->setFileMode(QFileDialog::AnyFile);
     dSave->setDefaultSuffix(u"txt"_s);
+    prepareSaveDialog();
 
     // The designed client area; the windowing system places the window.
     resize(767, 494 + meMain->sizeHint().height());

@@ -134,24 +134,39 @@ QString decodeAnsi(QByteArrayView bytes)
 QByteArray encodeAnsi(QStringView text, bool *lossy)
 {
     QByteArray out;
-    out.reserve(text.size());
-    bool lost = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const int b = unicodeToAnsi(c);
-        if (b >= 0) {
-            out.append(char(b));
-            continue;
-        }
-        lost = true;
-        out.append('?');
-        // A surrogate pair is one character and gets one substitute.
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-    }
+    const bool lost = appendAnsi(out, text);
     if (lossy)
         *lossy = lost;
     return out;
+}
+
+bool appendAnsi(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *d = out.data() + start;
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    bool lost = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            *d++ = char(c);
+            continue;
+        }
+        const int b = unicodeToAnsi(c);
+        if (b >= 0) {
+            *d++ = char(b);
+            continue;
+        }
+        lost = true;
+        *d++ = '?';
+        // A surrogate pair is one character and gets one substitute.
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
+            ++i;
+    }
+    out.truncate(d - out.constData());
+    return lost;
 }
 
 QByteArray encodingBom(TextEncoding encoding)

@@ -36,3 +36,6 @@ QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nul
 
 QString decodeAnsi(QByteArrayView bytes);
 QByteArray encodeAnsi(QStringView text, bool *lossy = nullptr);
+// Appends the text in Windows-1252 without a temporary per call (the writers
+// call it for every cell); returns true when a "?" had to stand in.
+bool appendAnsi(QByteArray &out, QStringView text);
