@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -36,70 +37,69 @@ QCollator categoryCollator()
     return collator;
 }
 
-ListDbCategories::ListDbCategories(const CanList &rows, const QCollator &collator)
+size_t ListDbCategories::ViewHash::operator()(QStringView s) const noexcept
 {
-    // Count the exact texts first: a list has few distinct countries, so the
-    // collator compares only those, never every row. They are numbered in the
-    // order of their first row.
-    std::vector<QStringView> texts;
-    std::vector<qsizetype> counts;
-    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        const QStringView country = rows.cell(row, ColCountry);
-        const auto it = m_distinct.constFind(country);
-        if (it != m_distinct.cend()) {
-            ++counts[size_t(*it)];
-        } else {
-            m_distinct.insert(country, qsizetype(texts.size()));
-            texts.push_back(country);
-            counts.push_back(1);
-        }
-    }
+    quint64 h = 14695981039346656037ull;
+    for (const QChar c : s)
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    return size_t(h);
+}
 
-    // Texts that collate equal end up side by side; the stable sort keeps the
-    // one of the earliest row in front, and it names the category.
-    std::vector<qsizetype> byName(texts.size());
-    for (size_t i = 0; i < byName.size(); ++i)
-        byName[i] = qsizetype(i);
-    std::stable_sort(byName.begin(), byName.end(), [&](qsizetype a, qsizetype b) {
-        return collator.compare(texts[size_t(a)], texts[size_t(b)]) < 0;
+qsizetype ListDbCategories::count(QStringView country, qsizetype row)
+{
+    // Exact texts first: a list has few distinct countries, so the collator
+    // compares only those, never every row.
+    const auto [it, added] = m_index.try_emplace(country, qsizetype(m_texts.size()));
+    if (added) {
+        m_texts.push_back({country, 1, row});
+    } else {
+        Text &text = m_texts[size_t(it->second)];
+        ++text.count;
+        text.firstRow = std::min(text.firstRow, row);
+    }
+    return it->second;
+}
+
+void ListDbCategories::order()
+{
+    // Texts that collate equal end up side by side, the one of the earliest
+    // row in front, and it names the category.
+    std::vector<size_t> byName(m_texts.size());
+    std::iota(byName.begin(), byName.end(), size_t(0));
+    std::sort(byName.begin(), byName.end(), [this](size_t a, size_t b) {
+        const int c = m_collator.compare(m_texts[a].text, m_texts[b].text);
+        return c != 0 ? c < 0 : m_texts[a].firstRow < m_texts[b].firstRow;
     });
     std::vector<Category> categories;
-    std::vector<size_t> categoryOfText(texts.size());
-    for (const qsizetype t : byName) {
-        const QStringView text = texts[size_t(t)];
-        if (categories.empty() || collator.compare(categories.back().name, text) != 0)
+    std::vector<size_t> categoryOfText(m_texts.size());
+    for (const size_t t : byName) {
+        const QStringView text = m_texts[t].text;
+        if (categories.empty() || m_collator.compare(categories.back().name, text) != 0)
             categories.push_back({text, 0});
-        categories.back().count += counts[size_t(t)];
-        categoryOfText[size_t(t)] = categories.size() - 1;
+        categories.back().count += m_texts[t].count;
+        categoryOfText[t] = categories.size() - 1;
     }
 
     // Descending count, equal counts by name. Names of different categories
     // never collate equal, so the order is total, whatever the counts.
-    std::vector<size_t> order(categories.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    std::vector<size_t> ranked(categories.size());
+    std::iota(ranked.begin(), ranked.end(), size_t(0));
+    std::sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) {
         if (categories[a].count != categories[b].count)
             return categories[a].count > categories[b].count;
-        return collator.compare(categories[a].name, categories[b].name) < 0;
+        return m_collator.compare(categories[a].name, categories[b].name) < 0;
     });
     std::vector<qsizetype> rank(categories.size());
-    for (size_t r = 0; r < order.size(); ++r) {
-        rank[order[r]] = qsizetype(r);
+    for (size_t r = 0; r < ranked.size(); ++r) {
+        rank[ranked[r]] = qsizetype(r);
         if (qsizetype(r) == kOwnCategories)
             m_names.append(otherCategory());
-        m_names.append(categories[order[r]].name.toString());
+        m_names.append(categories[ranked[r]].name.toString());
     }
 
-    m_categoryOf.reserve(texts.size());
-    for (size_t t = 0; t < texts.size(); ++t) {
-        const size_t category = categoryOfText[t];
-        m_categoryOf.push_back(rank[category] < kOwnCategories ? m_names[rank[category]] : otherCategory());
+    m_categoryOf.reserve(m_texts.size());
+    for (size_t t = 0; t < m_texts.size(); ++t) {
+        const qsizetype r = rank[categoryOfText[t]];
+        m_categoryOf.push_back(r < kOwnCategories ? m_names[r] : otherCategory());
     }
-}
-
-const QString &ListDbCategories::categoryOf(QStringView country) const
-{
-    const auto it = m_distinct.constFind(country);
-    return it != m_distinct.cend() ? m_categoryOf[size_t(*it)] : otherCategory();
 }

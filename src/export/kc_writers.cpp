@@ -2,118 +2,118 @@
 
 #include "kc_categories.h"
 
-#include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr QByteArrayView kLineEnd = "\r\n";
+const QByteArray kUtf8Bom = encodingBom(TextEncoding::Utf8);
 
-// Collects text and encodes it block by block straight into the file's
-// bytes: no line is converted on its own, and a million lines are never
-// held a second time as UTF-16.
-class EncodingSink
+// The row that shows each record. Records are numbered in file order, the
+// order in which their lines lie in memory.
+std::vector<quint32> rowOfRecord(const CanList &rows)
 {
-public:
-    EncodingSink(TextEncoding encoding, qsizetype expectedChars)
-        : m_encoder(encoding == TextEncoding::Utf16LE   ? QStringConverter::Utf16LE
-                    : encoding == TextEncoding::Utf16BE ? QStringConverter::Utf16BE
-                                                        : QStringConverter::Utf8)
-    {
-        const QByteArray bom = encodingBom(encoding);
-        const qsizetype bytesPerChar = encoding == TextEncoding::Utf8 ? 1 : 2;
-        m_out.reserve(bom.size() + expectedChars * bytesPerChar + expectedChars / 16);
-        m_out.append(bom);
-        m_buffer.reserve(kBlock + 1024);
+    std::vector<quint32> rowOf(size_t(rows.rowCount()));
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        rowOf[rows.recordAt(row)] = quint32(row);
+    return rowOf;
+}
+
+// Appends one line per row, in row order. Rows come in the order of the last
+// sort, but their texts lie in memory in file order: visiting a million rows
+// in sorted order spends most of its time waiting for memory. So the lines
+// are built in file order and then copied into row order, which touches the
+// memory of each finished line once.
+template <typename AppendLine>
+void appendRowLines(QByteArray &out, const CanList &rows, const std::vector<quint32> &rowOf,
+                    AppendLine &&appendLine)
+{
+    const size_t records = rowOf.size();
+    QByteArray lines;
+    std::vector<qsizetype> start(records + 1);
+    for (size_t record = 0; record < records; ++record) {
+        start[record] = lines.size();
+        appendLine(lines, qsizetype(rowOf[record]), record);
+        lines.append(kLineEnd);
     }
+    start[records] = lines.size();
 
-    void append(QStringView text) { m_buffer.append(text); }
-    void append(char16_t c) { m_buffer.append(QChar(c)); }
-
-    // Only whole lines are encoded, so a block never ends inside a
-    // surrogate pair.
-    void endLine()
-    {
-        m_buffer.append(u"\r\n");
-        if (m_buffer.size() >= kBlock)
-            flush();
+    const qsizetype used = out.size();
+    out.resize(used + lines.size());
+    char *d = out.data() + used;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        const quint32 record = rows.recordAt(row);
+        const qsizetype length = start[record + 1] - start[record];
+        std::memcpy(d, lines.constData() + start[record], size_t(length));
+        d += length;
     }
-
-    QByteArray finish()
-    {
-        flush();
-        return std::move(m_out);
-    }
-
-private:
-    static constexpr qsizetype kBlock = 64 * 1024;
-
-    void flush()
-    {
-        const qsizetype used = m_out.size();
-        m_out.resize(used + m_encoder.requiredSpace(m_buffer.size()));
-        char *end = m_encoder.appendToBuffer(m_out.data() + used, m_buffer);
-        m_out.truncate(end - m_out.constData());
-        m_buffer.truncate(0);
-    }
-
-    QStringEncoder m_encoder;
-    QString m_buffer;
-    QByteArray m_out;
-};
+}
 
 // A CSV cell: the value in double quotes, a quote inside doubled.
-void appendQuoted(EncodingSink &sink, QStringView value)
+void appendQuoted(QByteArray &out, QStringView value)
 {
-    sink.append(u'"');
+    out.append('"');
     qsizetype from = 0;
     for (qsizetype quote = value.indexOf(u'"'); quote >= 0; quote = value.indexOf(u'"', from)) {
-        sink.append(value.mid(from, quote + 1 - from));
-        sink.append(u'"');
+        appendUtf8(out, value.mid(from, quote + 1 - from));
+        out.append('"');
         from = quote + 1;
     }
-    sink.append(value.mid(from));
-    sink.append(u'"');
+    appendUtf8(out, value.mid(from));
+    out.append('"');
 }
 
 // The list's first columns, one per header, every cell quoted.
 QByteArray quotedCsvFile(const CanList &rows, const QStringList &headers)
 {
     const auto columns = int(headers.size());
-    EncodingSink sink(TextEncoding::Utf8, (rows.rowCount() + 1) * columns * 16);
-    const auto line = [&](auto &&cellText) {
+    const auto appendLine = [columns](QByteArray &out, auto &&cellText) {
         for (int column = 0; column < columns; ++column) {
             if (column > 0)
-                sink.append(u',');
-            appendQuoted(sink, cellText(column));
+                out.append(',');
+            appendQuoted(out, cellText(column));
         }
-        sink.endLine();
     };
-    line([&](int column) { return QStringView(headers[column]); });
-    for (qsizetype row = 0; row < rows.rowCount(); ++row)
-        line([&](int column) { return rows.cell(row, column); });
-    return sink.finish();
+    QByteArray out = kUtf8Bom;
+    appendLine(out, [&](int column) { return QStringView(headers[column]); });
+    out.append(kLineEnd);
+    appendRowLines(out, rows, rowOfRecord(rows), [&](QByteArray &lines, qsizetype row, size_t) {
+        appendLine(lines, [&](int column) { return rows.cell(row, column); });
+    });
+    return out;
 }
 
 QByteArray unicodeTextFile(const QStringList &lines, TextEncoding encoding, qsizetype chars)
 {
-    EncodingSink sink(encoding, chars);
+    QByteArray out = encodingBom(encoding);
+    const bool utf8 = encoding == TextEncoding::Utf8;
+    const QStringView lineEnd = u"\r\n";
+    out.reserve(out.size() + (utf8 ? chars + chars / 16 : chars * 2));
     for (const QString &line : lines) {
-        sink.append(line);
-        sink.endLine();
+        for (const QStringView text : {QStringView(line), lineEnd}) {
+            if (utf8)
+                appendUtf8(out, text);
+            else
+                appendUtf16(out, text, encoding == TextEncoding::Utf16BE);
+        }
     }
-    return sink.finish();
+    return out;
 }
 
 // Appends a value in Windows-1252 with its commas replaced: the ListDB
-// format knows no quoting, and a comma would shift every later cell.
+// format knows no quoting, and a comma would shift every later cell. The code
+// page writes a comma as the byte 2C and nothing else as it, so the bytes can
+// be replaced after encoding.
 void appendListDbValue(QByteArray &out, QStringView value)
 {
-    if (value.contains(u','))
-        appendAnsi(out, ReplaceCommas(value));
-    else
-        appendAnsi(out, value);
+    const qsizetype from = out.size();
+    appendAnsi(out, value);
+    char *end = out.data() + out.size();
+    std::replace(end - (out.size() - from), end, ',', ';');
 }
 
 // An optional cell of a ListDB record: left out when its value is empty.
@@ -169,11 +169,15 @@ QByteArray fullCsvFile(const CanList &rows)
 QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
 {
     constexpr qsizetype kCategoryCells = 15;
-    const ListDbCategories categories(rows, categoryCollator());
+    const std::vector<quint32> rowOf = rowOfRecord(rows);
+    ListDbCategories categories(categoryCollator());
+    std::vector<qsizetype> countryOfRecord(rowOf.size());
+    for (size_t record = 0; record < rowOf.size(); ++record)
+        countryOfRecord[record] = categories.count(rows.cell(rowOf[record], ColCountry), rowOf[record]);
+    categories.order();
 
     QByteArray out;
-    out.reserve(256 + rows.rowCount() * 128);
-    appendListDbValue(out, dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName);
+    appendAnsi(out, ReplaceCommas(dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName));
     out.append(",Dose,Brauerei");
     for (qsizetype n = 0; n < kCategoryCells; ++n) {
         out.append(',');
@@ -182,23 +186,21 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
     }
     out.append(kLineEnd);
 
-    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        const QStringView country = rows.cell(row, ColCountry);
-        appendListDbValue(out, categories.categoryOf(country));
-        out.append(',');
-        appendListDbValue(out, rows.cell(row, ColCaption));
-        out.append(',');
-        appendListDbValue(out, rows.cell(row, ColBrewery));
-        appendListDbCell(out, ",", rows.cell(row, ColPlace));
-        appendListDbCell(out, ",", country);
+    appendRowLines(out, rows, rowOf, [&](QByteArray &lines, qsizetype row, size_t record) {
+        appendListDbValue(lines, categories.categoryOf(countryOfRecord[record]));
+        lines.append(',');
+        appendListDbValue(lines, rows.cell(row, ColCaption));
+        lines.append(',');
+        appendListDbValue(lines, rows.cell(row, ColBrewery));
+        appendListDbCell(lines, ",", rows.cell(row, ColPlace));
+        appendListDbCell(lines, ",", rows.cell(row, ColCountry));
         // The converter's field order: inventory number before best-before.
-        appendListDbCell(out, ",Inv.Nr.: ", rows.cell(row, ColInvNo));
-        appendListDbCell(out, ",MHD: ", rows.cell(row, ColBestBefore));
-        appendListDbCell(out, ",Anschaffung: ", rows.cell(row, ColAcquired));
-        appendListDbCell(out, ",Sponsor: ", rows.cell(row, ColSponsor));
-        appendListDbCell(out, ",Aufbew.: ", rows.cell(row, ColStorage));
-        appendListDbCell(out, ",Zusatz: ", rows.cell(row, ColExtra));
-        out.append(kLineEnd);
-    }
+        appendListDbCell(lines, ",Inv.Nr.: ", rows.cell(row, ColInvNo));
+        appendListDbCell(lines, ",MHD: ", rows.cell(row, ColBestBefore));
+        appendListDbCell(lines, ",Anschaffung: ", rows.cell(row, ColAcquired));
+        appendListDbCell(lines, ",Sponsor: ", rows.cell(row, ColSponsor));
+        appendListDbCell(lines, ",Aufbew.: ", rows.cell(row, ColStorage));
+        appendListDbCell(lines, ",Zusatz: ", rows.cell(row, ColExtra));
+    });
     return out;
 }

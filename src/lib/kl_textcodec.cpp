@@ -169,6 +169,50 @@ bool appendAnsi(QByteArray &out, QStringView text)
     return lost;
 }
 
+void appendUtf8(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
+    auto *d = reinterpret_cast<uchar *>(out.data() + start);
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            *d++ = uchar(c);
+        } else if (c < 0x800) {
+            *d++ = uchar(0xC0 | (c >> 6));
+            *d++ = uchar(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+            *d++ = uchar(0xF0 | (c >> 18));
+            *d++ = uchar(0x80 | ((c >> 12) & 0x3F));
+            *d++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (c & 0x3F));
+        } else {
+            // A surrogate without its partner is no character: U+FFFD.
+            if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
+            *d++ = uchar(0xE0 | (c >> 12));
+            *d++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (c & 0x3F));
+        }
+    }
+    out.truncate(reinterpret_cast<char *>(d) - out.constData());
+}
+
+void appendUtf16(QByteArray &out, QStringView text, bool bigEndian)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char *d = out.data() + start;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        *d++ = char(bigEndian ? u >> 8 : u & 0xFF);
+        *d++ = char(bigEndian ? u & 0xFF : u >> 8);
+    }
+}
+
 QByteArray encodingBom(TextEncoding encoding)
 {
     switch (encoding) {

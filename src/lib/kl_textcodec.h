@@ -36,6 +36,9 @@ QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nul
 
 QString decodeAnsi(QByteArrayView bytes);
 QByteArray encodeAnsi(QStringView text, bool *lossy = nullptr);
-// Appends the text in Windows-1252 without a temporary per call (the writers
-// call it for every cell); returns true when a "?" had to stand in.
+// Append the text's bytes without a temporary per call, as the writers do
+// for every cell of a million rows. appendAnsi returns true when a "?" had to
+// stand in; appendUtf8 writes U+FFFD for a surrogate without its partner.
 bool appendAnsi(QByteArray &out, QStringView text);
+void appendUtf8(QByteArray &out, QStringView text);
+void appendUtf16(QByteArray &out, QStringView text, bool bigEndian);
