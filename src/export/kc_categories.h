@@ -33,6 +33,9 @@ public:
 
     const QStringList &names() const { return m_names; }
 
+    // The number of exact texts counted.
+    qsizetype textCount() const { return qsizetype(m_texts.size()); }
+
     // The category of the rows with that text: its category's name among the
     // first fourteen, else "Sonstige".
     const QString &categoryOf(qsizetype text) const { return m_categoryOf[size_t(text)]; }

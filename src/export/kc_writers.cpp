@@ -11,113 +11,170 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QByteArrayView kLineEnd = "\r\n";
-const QByteArray kUtf8Bom = encodingBom(TextEncoding::Utf8);
 
-// The row that shows each record. Records are numbered in file order, the
-// order in which their lines lie in memory.
-std::vector<quint32> rowOfRecord(const CanList &rows)
+// Bytes written through a raw cursor: a million rows of ten cells make tens
+// of millions of small writes, too many for the checks of QByteArray's
+// append on each.
+class ByteBuffer
 {
-    std::vector<quint32> rowOf(size_t(rows.rowCount()));
-    for (qsizetype row = 0; row < rows.rowCount(); ++row)
-        rowOf[rows.recordAt(row)] = quint32(row);
-    return rowOf;
-}
+public:
+    // The cursor, with room for at least n bytes behind it.
+    char *room(qsizetype n)
+    {
+        if (m_end - m_cursor < n)
+            grow(n);
+        return m_cursor;
+    }
+    void advance(char *to) { m_cursor = to; }
 
-// Appends one line per row, in row order. Rows come in the order of the last
+    void append(QByteArrayView bytes)
+    {
+        char *d = room(bytes.size());
+        std::memcpy(d, bytes.data(), size_t(bytes.size()));
+        m_cursor = d + bytes.size();
+    }
+
+    qsizetype size() const { return m_cursor - m_begin; }
+    const char *data() const { return m_begin; }
+
+    QByteArray take()
+    {
+        m_bytes.truncate(size());
+        m_begin = m_cursor = m_end = nullptr;
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        const qsizetype used = size();
+        m_bytes.resize(std::max(2 * m_bytes.size(), used + n + 4096));
+        m_begin = m_bytes.data();
+        m_cursor = m_begin + used;
+        m_end = m_begin + m_bytes.size();
+    }
+
+    QByteArray m_bytes;
+    char *m_begin = nullptr;
+    char *m_cursor = nullptr;
+    char *m_end = nullptr;
+};
+
+// The lines of the rows, one per row. Rows come in the order of the last
 // sort, but their texts lie in memory in file order: visiting a million rows
 // in sorted order spends most of its time waiting for memory. So the lines
 // are built in file order and then copied into row order, which touches the
 // memory of each finished line once.
-template <typename AppendLine>
-void appendRowLines(QByteArray &out, const CanList &rows, const std::vector<quint32> &rowOf,
-                    AppendLine &&appendLine)
+class RowLines
 {
-    const size_t records = rowOf.size();
-    QByteArray lines;
-    std::vector<qsizetype> start(records + 1);
-    for (size_t record = 0; record < records; ++record) {
-        start[record] = lines.size();
-        appendLine(lines, qsizetype(rowOf[record]), record);
-        lines.append(kLineEnd);
+public:
+    // appendLine(lines, row, record) appends the line of a row without its
+    // line end; records are numbered in file order.
+    template <typename AppendLine>
+    RowLines(const CanList &rows, AppendLine &&appendLine) : m_rows(rows), m_start(size_t(rows.rowCount()) + 1)
+    {
+        std::vector<quint32> rowOf(size_t(rows.rowCount()));
+        for (qsizetype row = 0; row < rows.rowCount(); ++row)
+            rowOf[rows.recordAt(row)] = quint32(row);
+        for (size_t record = 0; record < rowOf.size(); ++record) {
+            m_start[record] = m_lines.size();
+            appendLine(m_lines, qsizetype(rowOf[record]), record);
+            m_lines.append(kLineEnd);
+        }
+        m_start[rowOf.size()] = m_lines.size();
     }
-    start[records] = lines.size();
 
-    const qsizetype used = out.size();
-    out.resize(used + lines.size());
-    char *d = out.data() + used;
-    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        const quint32 record = rows.recordAt(row);
-        const qsizetype length = start[record + 1] - start[record];
-        std::memcpy(d, lines.constData() + start[record], size_t(length));
-        d += length;
+    // Appends the lines in row order, each behind the bytes that
+    // lineStart(record) gives.
+    template <typename LineStart>
+    void appendInRowOrder(ByteBuffer &out, LineStart &&lineStart) const
+    {
+        for (qsizetype row = 0; row < m_rows.rowCount(); ++row) {
+            const quint32 record = m_rows.recordAt(row);
+            const QByteArrayView head = lineStart(record);
+            const qsizetype length = m_start[record + 1] - m_start[record];
+            char *d = out.room(head.size() + length);
+            std::memcpy(d, head.data(), size_t(head.size()));
+            std::memcpy(d + head.size(), m_lines.data() + m_start[record], size_t(length));
+            out.advance(d + head.size() + length);
+        }
     }
-}
 
-// A CSV cell: the value in double quotes, a quote inside doubled.
-void appendQuoted(QByteArray &out, QStringView value)
+private:
+    const CanList &m_rows;
+    ByteBuffer m_lines;
+    std::vector<qsizetype> m_start;  // per record, and the end
+};
+
+// A CSV cell in UTF-8: the value in double quotes, a quote inside doubled.
+void appendQuoted(ByteBuffer &out, QStringView value)
 {
-    out.append('"');
+    // A quote becomes two bytes, any other unit at most three.
+    char *d = out.room(3 * value.size() + 2);
+    *d++ = '"';
     qsizetype from = 0;
     for (qsizetype quote = value.indexOf(u'"'); quote >= 0; quote = value.indexOf(u'"', from)) {
-        appendUtf8(out, value.mid(from, quote + 1 - from));
-        out.append('"');
+        d = writeUtf8(d, value.mid(from, quote + 1 - from));
+        *d++ = '"';
         from = quote + 1;
     }
-    appendUtf8(out, value.mid(from));
-    out.append('"');
+    d = writeUtf8(d, value.mid(from));
+    *d++ = '"';
+    out.advance(d);
 }
 
 // The list's first columns, one per header, every cell quoted.
 QByteArray quotedCsvFile(const CanList &rows, const QStringList &headers)
 {
     const auto columns = int(headers.size());
-    const auto appendLine = [columns](QByteArray &out, auto &&cellText) {
+    const auto appendLine = [columns](ByteBuffer &out, auto &&cellText) {
         for (int column = 0; column < columns; ++column) {
             if (column > 0)
-                out.append(',');
+                out.append(",");
             appendQuoted(out, cellText(column));
         }
     };
-    QByteArray out = kUtf8Bom;
+    ByteBuffer out;
+    out.append(encodingBom(TextEncoding::Utf8));
     appendLine(out, [&](int column) { return QStringView(headers[column]); });
     out.append(kLineEnd);
-    appendRowLines(out, rows, rowOfRecord(rows), [&](QByteArray &lines, qsizetype row, size_t) {
-        appendLine(lines, [&](int column) { return rows.cell(row, column); });
+    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, size_t) {
+        appendLine(line, [&](int column) { return rows.cell(row, column); });
     });
-    return out;
+    lines.appendInRowOrder(out, [](size_t) { return QByteArrayView(); });
+    return out.take();
 }
 
-QByteArray unicodeTextFile(const QStringList &lines, TextEncoding encoding, qsizetype chars)
+QByteArray unicodeTextFile(const QStringList &lines, TextEncoding encoding)
 {
-    QByteArray out = encodingBom(encoding);
-    const bool utf8 = encoding == TextEncoding::Utf8;
-    const QStringView lineEnd = u"\r\n";
-    out.reserve(out.size() + (utf8 ? chars + chars / 16 : chars * 2));
+    ByteBuffer out;
+    out.append(encodingBom(encoding));
     for (const QString &line : lines) {
-        for (const QStringView text : {QStringView(line), lineEnd}) {
-            if (utf8)
-                appendUtf8(out, text);
-            else
-                appendUtf16(out, text, encoding == TextEncoding::Utf16BE);
-        }
+        char *d = out.room(3 * line.size() + 2 * kLineEnd.size());
+        for (const QStringView text : {QStringView(line), QStringView(u"\r\n")})
+            d = encoding == TextEncoding::Utf8 ? writeUtf8(d, text)
+                                               : writeUtf16(d, text, encoding == TextEncoding::Utf16BE);
+        out.advance(d);
     }
-    return out;
+    return out.take();
 }
 
 // Appends a value in Windows-1252 with its commas replaced: the ListDB
 // format knows no quoting, and a comma would shift every later cell. The code
 // page writes a comma as the byte 2C and nothing else as it, so the bytes can
-// be replaced after encoding.
-void appendListDbValue(QByteArray &out, QStringView value)
+// be replaced after encoding. A character the code page lacks becomes "?":
+// the converter reads nothing but 8-bit text.
+void appendListDbValue(ByteBuffer &out, QStringView value)
 {
-    const qsizetype from = out.size();
-    appendAnsi(out, value);
-    char *end = out.data() + out.size();
-    std::replace(end - (out.size() - from), end, ',', ';');
+    char *d = out.room(value.size());
+    bool lost = false;
+    char *end = writeAnsi(d, value, lost);
+    std::replace(d, end, ',', ';');
+    out.advance(end);
 }
 
 // An optional cell of a ListDB record: left out when its value is empty.
-void appendListDbCell(QByteArray &out, QByteArrayView prefix, QStringView value)
+void appendListDbCell(ByteBuffer &out, QByteArrayView prefix, QStringView value)
 {
     if (value.isEmpty())
         return;
@@ -136,20 +193,16 @@ QString ReplaceCommas(QStringView Text)
 
 QByteArray listTextFile(const LoadedText &text)
 {
-    qsizetype chars = 0;
-    for (const QString &line : text.lines)
-        chars += line.size() + kLineEnd.size();
     if (text.encoding != TextEncoding::Ansi)
-        return unicodeTextFile(text.lines, text.encoding, chars);
+        return unicodeTextFile(text.lines, text.encoding);
 
-    QByteArray out;
-    out.reserve(chars);
+    ByteBuffer out;
+    bool lost = false;
     for (const QString &line : text.lines) {
-        if (appendAnsi(out, line))
-            return unicodeTextFile(text.lines, TextEncoding::Utf8, chars);
+        out.advance(writeAnsi(out.room(line.size()), line, lost));
         out.append(kLineEnd);
     }
-    return out;
+    return lost ? unicodeTextFile(text.lines, TextEncoding::Utf8) : out.take();
 }
 
 QByteArray utf8CsvFile(const CanList &rows)
@@ -169,38 +222,46 @@ QByteArray fullCsvFile(const CanList &rows)
 QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
 {
     constexpr qsizetype kCategoryCells = 15;
-    const std::vector<quint32> rowOf = rowOfRecord(rows);
     ListDbCategories categories(categoryCollator());
-    std::vector<qsizetype> countryOfRecord(rowOf.size());
-    for (size_t record = 0; record < rowOf.size(); ++record)
-        countryOfRecord[record] = categories.count(rows.cell(rowOf[record], ColCountry), rowOf[record]);
+    std::vector<qsizetype> countryOfRecord(size_t(rows.rowCount()));
+
+    // A row's category depends on all rows: count while the lines are built,
+    // and put the categories in front of them when they are gathered.
+    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, size_t record) {
+        const QStringView country = rows.cell(row, ColCountry);
+        countryOfRecord[record] = categories.count(country, row);
+        line.append(",");
+        appendListDbValue(line, rows.cell(row, ColCaption));
+        line.append(",");
+        appendListDbValue(line, rows.cell(row, ColBrewery));
+        appendListDbCell(line, ",", rows.cell(row, ColPlace));
+        appendListDbCell(line, ",", country);
+        // The converter's field order: inventory number before best-before.
+        appendListDbCell(line, ",Inv.Nr.: ", rows.cell(row, ColInvNo));
+        appendListDbCell(line, ",MHD: ", rows.cell(row, ColBestBefore));
+        appendListDbCell(line, ",Anschaffung: ", rows.cell(row, ColAcquired));
+        appendListDbCell(line, ",Sponsor: ", rows.cell(row, ColSponsor));
+        appendListDbCell(line, ",Aufbew.: ", rows.cell(row, ColStorage));
+        appendListDbCell(line, ",Zusatz: ", rows.cell(row, ColExtra));
+    });
     categories.order();
 
-    QByteArray out;
-    appendAnsi(out, ReplaceCommas(dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName));
+    ByteBuffer out;
+    appendListDbValue(out, ReplaceCommas(dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName));
     out.append(",Dose,Brauerei");
     for (qsizetype n = 0; n < kCategoryCells; ++n) {
-        out.append(',');
+        out.append(",");
         if (n < categories.names().size())
             appendListDbValue(out, categories.names()[n]);
     }
     out.append(kLineEnd);
 
-    appendRowLines(out, rows, rowOf, [&](QByteArray &lines, qsizetype row, size_t record) {
-        appendListDbValue(lines, categories.categoryOf(countryOfRecord[record]));
-        lines.append(',');
-        appendListDbValue(lines, rows.cell(row, ColCaption));
-        lines.append(',');
-        appendListDbValue(lines, rows.cell(row, ColBrewery));
-        appendListDbCell(lines, ",", rows.cell(row, ColPlace));
-        appendListDbCell(lines, ",", rows.cell(row, ColCountry));
-        // The converter's field order: inventory number before best-before.
-        appendListDbCell(lines, ",Inv.Nr.: ", rows.cell(row, ColInvNo));
-        appendListDbCell(lines, ",MHD: ", rows.cell(row, ColBestBefore));
-        appendListDbCell(lines, ",Anschaffung: ", rows.cell(row, ColAcquired));
-        appendListDbCell(lines, ",Sponsor: ", rows.cell(row, ColSponsor));
-        appendListDbCell(lines, ",Aufbew.: ", rows.cell(row, ColStorage));
-        appendListDbCell(lines, ",Zusatz: ", rows.cell(row, ColExtra));
-    });
-    return out;
+    std::vector<QByteArray> categoryCells(size_t(categories.textCount()));
+    for (size_t text = 0; text < categoryCells.size(); ++text) {
+        ByteBuffer cell;
+        appendListDbValue(cell, categories.categoryOf(qsizetype(text)));
+        categoryCells[text] = cell.take();
+    }
+    lines.appendInRowOrder(out, [&](size_t record) { return QByteArrayView(categoryCells[countryOfRecord[record]]); });
+    return out.take();
 }

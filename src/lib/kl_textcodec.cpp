@@ -133,47 +133,41 @@ QString decodeAnsi(QByteArrayView bytes)
 
 QByteArray encodeAnsi(QStringView text, bool *lossy)
 {
-    QByteArray out;
-    const bool lost = appendAnsi(out, text);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    bool lost = false;
+    out.truncate(writeAnsi(out.data(), text, lost) - out.constData());
     if (lossy)
         *lossy = lost;
     return out;
 }
 
-bool appendAnsi(QByteArray &out, QStringView text)
+char *writeAnsi(char *out, QStringView text, bool &lost)
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char *d = out.data() + start;
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
-    bool lost = false;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            *d++ = char(c);
+            *out++ = char(c);
             continue;
         }
         const int b = unicodeToAnsi(c);
         if (b >= 0) {
-            *d++ = char(b);
+            *out++ = char(b);
             continue;
         }
         lost = true;
-        *d++ = '?';
+        *out++ = '?';
         // A surrogate pair is one character and gets one substitute.
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
             ++i;
     }
-    out.truncate(d - out.constData());
-    return lost;
+    return out;
 }
 
-void appendUtf8(QByteArray &out, QStringView text)
+char *writeUtf8(char *out, QStringView text)
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 3);
-    auto *d = reinterpret_cast<uchar *>(out.data() + start);
+    auto *d = reinterpret_cast<uchar *>(out);
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -198,19 +192,17 @@ void appendUtf8(QByteArray &out, QStringView text)
             *d++ = uchar(0x80 | (c & 0x3F));
         }
     }
-    out.truncate(reinterpret_cast<char *>(d) - out.constData());
+    return reinterpret_cast<char *>(d);
 }
 
-void appendUtf16(QByteArray &out, QStringView text, bool bigEndian)
+char *writeUtf16(char *out, QStringView text, bool bigEndian)
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 2);
-    char *d = out.data() + start;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        *d++ = char(bigEndian ? u >> 8 : u & 0xFF);
-        *d++ = char(bigEndian ? u & 0xFF : u >> 8);
+        *out++ = char(bigEndian ? u >> 8 : u & 0xFF);
+        *out++ = char(bigEndian ? u & 0xFF : u >> 8);
     }
+    return out;
 }
 
 QByteArray encodingBom(TextEncoding encoding)

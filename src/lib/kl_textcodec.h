@@ -36,9 +36,13 @@ QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nul
 
 QString decodeAnsi(QByteArrayView bytes);
 QByteArray encodeAnsi(QStringView text, bool *lossy = nullptr);
-// Append the text's bytes without a temporary per call, as the writers do
-// for every cell of a million rows. appendAnsi returns true when a "?" had to
-// stand in; appendUtf8 writes U+FFFD for a surrogate without its partner.
-bool appendAnsi(QByteArray &out, QStringView text);
-void appendUtf8(QByteArray &out, QStringView text);
-void appendUtf16(QByteArray &out, QStringView text, bool bigEndian);
+
+// Write the text's bytes at out and return the end of what they wrote; out
+// must have room for text.size() bytes (Windows-1252), 3 * text.size()
+// (UTF-8) or 2 * text.size() (UTF-16). The writers call them for every cell
+// of a million rows, where a temporary per call would cost more than the
+// encoding. writeAnsi sets lost when a "?" had to stand in; writeUtf8 writes
+// U+FFFD for a surrogate without its partner.
+char *writeAnsi(char *out, QStringView text, bool &lost);
+char *writeUtf8(char *out, QStringView text);
+char *writeUtf16(char *out, QStringView text, bool bigEndian);
