@@ -63,8 +63,8 @@ public:
     explicit Window(const QByteArray &file = listFile()) : m_window({})
     {
         m_window.show();
-        if (!QTest::qWaitForWindowActive(&m_window))
-            qFatal("main window not active");
+        if (!QTest::qWaitForWindowExposed(&m_window))
+            qFatal("main window not shown");
         // A file that fails the header check brings up the format message.
         ModalAnswerer answerer;
         m_window.LoadFromFile(kvtest::writeFile(path(u"liste.txt"_s), file));

@@ -316,16 +316,21 @@ void TestWriters::ordersListDbCategories()
 
 void TestWriters::writesRowsInViewOrderWithEdits()
 {
-    CanList list = canList({can(u"Zwickel"_s, u"Irland"_s), can(u"Ale"_s, u"Belgien"_s), can(u"Bock"_s, u"Chile"_s)});
-    list.sortByColumn(ColCountry);
+    // Sorted by caption, the first row of Belgium is not the first in the
+    // file: the category is named after the row shown first.
+    CanList list = canList({can(u"Zwickel"_s, u"Irland"_s), can(u"Dunkel"_s, u"belgien"_s),
+                            can(u"Ale"_s, u"Belgien"_s), can(u"Bock"_s, u"Chile"_s)});
+    list.sortByColumn(ColCaption);
     list.setCaption(0, u"Ale, neu"_s);
     QCOMPARE(utf8CsvFile(list), kUtf8Bom + kCsvHeader
                                     + "\"Ale, neu\",\"Brauerei Ale\",\"\",\"Belgien\"\r\n"
                                       "\"Bock\",\"Brauerei Bock\",\"\",\"Chile\"\r\n"
+                                      "\"Dunkel\",\"Brauerei Dunkel\",\"\",\"belgien\"\r\n"
                                       "\"Zwickel\",\"Brauerei Zwickel\",\"\",\"Irland\"\r\n"_ba);
     QCOMPARE(listDbCsvFile(list, {}), "Ruv's Bierdosen,Dose,Brauerei,Belgien,Chile,Irland,,,,,,,,,,,,\r\n"
                                       "Belgien,Ale; neu,Brauerei Ale,Belgien\r\n"
                                       "Chile,Bock,Brauerei Bock,Chile\r\n"
+                                      "Belgien,Dunkel,Brauerei Dunkel,belgien\r\n"
                                       "Irland,Zwickel,Brauerei Zwickel,Irland\r\n"_ba);
     QVERIFY(fullCsvFile(list).contains("\r\n\"Ale, neu\",\"Brauerei Ale\""));
 }
