@@ -102,12 +102,14 @@ private:
     TwKelvraCanMain m_window;
 };
 
-bool showsError(const QList<ModalAnswerer::Seen> &seen)
+// The text of the application-wide error display, empty when it did not
+// show.
+QString errorShown(const QList<ModalAnswerer::Seen> &seen)
 {
     for (const ModalAnswerer::Seen &s : seen)
-        if (s.title == QCoreApplication::applicationName())
-            return true;
-    return false;
+        if (s.className == u"QMessageBox"_s && s.title == QCoreApplication::applicationName())
+            return s.labels.join(u'\n');
+    return {};
 }
 
 } // namespace
@@ -141,8 +143,8 @@ void TestSave::warnsWithoutList()
     QCOMPARE(w.acFileSave->text(), u"&Speichern..."_s);
     ModalAnswerer answerer;
     QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_S));
+    // The warning and nothing else: no save dialog.
     QCOMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.seen()[0].className, u"QMessageBox"_s);
     QVERIFY(answerer.seen()[0].labels.join(u'\n').contains(u"Es ist keine Dosenliste geladen."_s));
 }
 
@@ -191,7 +193,7 @@ void TestSave::writesChosenType()
     const QList<ModalAnswerer::Seen> seen = w.save(saveAs(fileType, w.path(typed)));
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen[0].title, u"Dosenliste speichern"_s);
-    QVERIFY(!showsError(seen));
+    QCOMPARE(errorShown(seen), QString());
     QCOMPARE(kvtest::readFile(w.path(written)), file);
 }
 
@@ -212,7 +214,7 @@ void TestSave::savesListWithoutRows()
     QFETCH(QByteArray, file);
     Window w("*\nkein Kopf"_ba);
     QCOMPARE(w->lvDosen->model()->rowCount(), 0);
-    QVERIFY(!showsError(w.save(saveAs(fileType, w.path(u"ausgabe"_s)))));
+    QCOMPARE(errorShown(w.save(saveAs(fileType, w.path(u"ausgabe"_s)))), QString());
     QCOMPARE(kvtest::readFile(w.path(fileType == 0 ? u"ausgabe.txt"_s : u"ausgabe.csv"_s)), file);
 }
 
@@ -288,11 +290,8 @@ void TestSave::failingWriteKeepsOldFile()
     const QList<ModalAnswerer::Seen> seen = w.save(saveAs(0, target));
     QFile::setPermissions(w.path(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QVERIFY(showsError(seen));
-    const ModalAnswerer::Seen &error = seen.last();
-    QCOMPARE(error.className, u"QMessageBox"_s);
-    QVERIFY2(error.labels.join(u'\n').contains(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target)),
-             qPrintable(error.labels.join(u'\n')));
+    const QString error = errorShown(seen);
+    QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target)), qPrintable(error));
     QCOMPARE(kvtest::readFile(target), folder == u"alt"_s ? old : QByteArray());
     QCOMPARE(QDir(w.path(folder)).entryList(QDir::Files), folder == u"alt"_s ? QStringList{u"dosen.txt"_s} : QStringList());
 }
