@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -33,26 +32,29 @@ QByteArray listFile()
 }
 
 // What a user does in the save dialog: picks the file type in its list,
-// types the name and confirms; a question whether to replace a file is
-// answered with yes, any other message box with its default button.
+// types the name and confirms. A question whether to replace a file opens
+// inside the dialog's confirmation and is answered with yes; any other modal
+// widget with its default button.
 ModalAnswerer::Answer saveAs(int fileType, const QString &name)
 {
     return [=](QWidget *widget) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
-            auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
-            QTest::keyClick(types, Qt::Key_Home);
-            for (int i = 0; i < fileType; ++i)
-                QTest::keyClick(types, Qt::Key_Down);
-            auto *nameEdit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-            nameEdit->setText(name);
-            // Confirmed from the event loop: the question whether to replace
-            // a file is modal too and must find the answerer free.
-            QTimer::singleShot(0, nameEdit, [nameEdit] { QTest::keyClick(nameEdit, Qt::Key_Return); });
-        } else if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->button(QMessageBox::Yes)) {
-            box->button(QMessageBox::Yes)->click();
-        } else {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        if (!dialog) {
             ModalAnswerer::acceptDefault(widget);
+            return;
         }
+        auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int i = 0; i < fileType; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        auto *nameEdit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        nameEdit->setText(name);
+        const ModalAnswerer replace([](QWidget *question) {
+            auto *box = qobject_cast<QMessageBox *>(question);
+            QVERIFY(box && box->button(QMessageBox::Yes));
+            box->button(QMessageBox::Yes)->click();
+        });
+        QTest::keyClick(nameEdit, Qt::Key_Return);
     };
 }
 
