@@ -295,7 +295,9 @@ void TestSave::failingWriteKeepsOldFile()
     const QString error = errorShown(seen);
     QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target)), qPrintable(error));
     QCOMPARE(kvtest::readFile(target), folder == u"alt"_s ? old : QByteArray());
-    QCOMPARE(QDir(w.path(folder)).entryList(QDir::Files), folder == u"alt"_s ? QStringList{u"dosen.txt"_s} : QStringList());
+    // No temporary file is left behind either.
+    QCOMPARE(QDir(w.path(folder)).entryList(QDir::Files),
+             folder == u"alt"_s ? QStringList{u"dosen.txt"_s} : QStringList());
 }
 
 QTEST_MAIN(TestSave)

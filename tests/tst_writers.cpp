@@ -146,7 +146,8 @@ void TestWriters::keepsCharactersTheCodePageLacks()
 {
     // A downloaded list keeps the 8-bit encoding of the last file read, but
     // may hold any character: nothing of it may turn into "?".
-    const LoadedText downloaded{kvtest::listLines({kExampleCan, can(u"Dvůr 🍺"_s, u"Česko"_s)}), TextEncoding::Ansi};
+    const LoadedText downloaded{kvtest::listLines({kExampleCan, can(u"Dvůr 🍺"_s, u"Česko"_s)}),
+                                TextEncoding::Ansi};
     const LoadedText readBack = decodeTextFile(listTextFile(downloaded));
     QCOMPARE(readBack.lines, downloaded.lines);
     QCOMPARE(readBack.encoding, TextEncoding::Utf8);

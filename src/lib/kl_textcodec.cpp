@@ -97,6 +97,32 @@ QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
     return splitLines(text);
 }
 
+// The length of the run of ASCII characters at s, in whole blocks of eight
+// (0 when the first block holds another character or fewer than eight
+// remain): lists are mostly ASCII, and a block is tested and copied at once.
+qsizetype asciiRun(const char16_t *s, qsizetype n)
+{
+    constexpr quint64 kNonAscii = 0xFF80FF80FF80FF80ull;
+    qsizetype run = 0;
+    for (; run + 8 <= n; run += 8) {
+        quint64 a;
+        quint64 b;
+        std::memcpy(&a, s + run, 8);
+        std::memcpy(&b, s + run + 4, 8);
+        if ((a | b) & kNonAscii)
+            break;
+    }
+    return run;
+}
+
+// Copies n ASCII characters as bytes.
+char *narrow(char *out, const char16_t *s, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char(s[i]);
+    return out + n;
+}
+
 } // namespace
 
 QStringList splitLines(QStringView text)
@@ -145,21 +171,21 @@ char *writeAnsi(char *out, QStringView text, bool &lost)
 {
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            *out++ = char(c);
+    for (qsizetype i = 0; i < n;) {
+        if (const qsizetype ascii = asciiRun(s + i, n - i)) {
+            out = narrow(out, s + i, ascii);
+            i += ascii;
             continue;
         }
-        const int b = unicodeToAnsi(c);
-        if (b >= 0) {
+        const char16_t c = s[i++];
+        if (const int b = unicodeToAnsi(c); b >= 0) {
             *out++ = char(b);
             continue;
         }
         lost = true;
         *out++ = '?';
         // A surrogate pair is one character and gets one substitute.
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
+        if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(s[i]))
             ++i;
     }
     return out;
@@ -171,6 +197,11 @@ char *writeUtf8(char *out, QStringView text)
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
+        if (const qsizetype ascii = asciiRun(s + i, n - i)) {
+            d = reinterpret_cast<uchar *>(narrow(reinterpret_cast<char *>(d), s + i, ascii));
+            i += ascii - 1;
+            continue;
+        }
         char32_t c = s[i];
         if (c < 0x80) {
             *d++ = uchar(c);
