@@ -73,7 +73,9 @@ void sizes(benchmark::internal::Benchmark *b)
 {
     for (const int n : kSizes)
         b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    // Several rounds even at a million rows: the first write of a file costs
+    // the kernel more than the later ones.
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 }
 
 } // namespace
