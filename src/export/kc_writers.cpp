@@ -89,15 +89,19 @@ public:
     template <typename LineStart>
     void appendInRowOrder(ByteBuffer &out, LineStart &&lineStart) const
     {
+        qsizetype size = m_lines.size();
+        for (size_t record = 0; record + 1 < m_start.size(); ++record)
+            size += lineStart(record).size();
+        char *d = out.room(size);
         for (qsizetype row = 0; row < m_rows.rowCount(); ++row) {
             const quint32 record = m_rows.recordAt(row);
             const QByteArrayView head = lineStart(record);
             const qsizetype length = m_start[record + 1] - m_start[record];
-            char *d = out.room(head.size() + length);
             std::memcpy(d, head.data(), size_t(head.size()));
             std::memcpy(d + head.size(), m_lines.data() + m_start[record], size_t(length));
-            out.advance(d + head.size() + length);
+            d += head.size() + length;
         }
+        out.advance(d);
     }
 
 private:
