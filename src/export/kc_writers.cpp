@@ -163,11 +163,18 @@ QByteArray unicodeTextFile(const QStringList &lines, TextEncoding encoding)
     return out.take();
 }
 
-// Appends a value in Windows-1252 with its commas replaced: the ListDB
-// format knows no quoting, and a comma would shift every later cell. The code
-// page writes a comma as the byte 2C and nothing else as it, so the bytes can
-// be replaced after encoding. A character the code page lacks becomes "?":
-// the converter reads nothing but 8-bit text.
+// Text in Windows-1252; a character the code page lacks becomes "?": the
+// converter reads nothing but 8-bit text.
+void appendListDbText(ByteBuffer &out, QStringView text)
+{
+    bool lost = false;
+    out.advance(writeAnsi(out.room(text.size()), text, lost));
+}
+
+// A cell of a ListDB record, its commas replaced: the format knows no
+// quoting, and a comma would shift every later cell. The code page writes a
+// comma as the byte 2C and nothing else as it, so the bytes of a million
+// cells are replaced in place rather than each text copied first.
 void appendListDbValue(ByteBuffer &out, QStringView value)
 {
     char *d = out.room(value.size());
@@ -251,19 +258,19 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
     categories.order();
 
     ByteBuffer out;
-    appendListDbValue(out, ReplaceCommas(dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName));
+    appendListDbText(out, ReplaceCommas(dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName));
     out.append(",Dose,Brauerei");
     for (qsizetype n = 0; n < kCategoryCells; ++n) {
         out.append(",");
         if (n < categories.names().size())
-            appendListDbValue(out, categories.names()[n]);
+            appendListDbText(out, ReplaceCommas(categories.names()[n]));
     }
     out.append(kLineEnd);
 
     std::vector<QByteArray> categoryCells(size_t(categories.textCount()));
     for (size_t text = 0; text < categoryCells.size(); ++text) {
         ByteBuffer cell;
-        appendListDbValue(cell, categories.categoryOf(qsizetype(text)));
+        appendListDbText(cell, ReplaceCommas(categories.categoryOf(qsizetype(text))));
         categoryCells[text] = cell.take();
     }
     lines.appendInRowOrder(out, [&](size_t record) { return QByteArrayView(categoryCells[countryOfRecord[record]]); });
