@@ -192,6 +192,8 @@ void TestSave::writesChosenType()
     QFETCH(QByteArray, file);
     Window w;
     w.sortByCountryAndEditFirstCaption();
+    if (QTest::currentTestFailed())
+        return;
     const QList<ModalAnswerer::Seen> seen = w.save(saveAs(fileType, w.path(typed)));
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen[0].title, u"Dosenliste speichern"_s);
