@@ -27,15 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The ListDB CSV writer comes from its own branch. Until it is merged, the
-// checks that need the CSV file are expected to fail (marked with
-// needsCsvWriter() or skipped); once it is merged, set this to true: an
-// unexpected pass of those checks fails the test as a reminder.
-constexpr bool kCsvWriterMerged = false;
-#define needsCsvWriter()                                                                  \
-    if (!kCsvWriterMerged)                                                                \
-    QEXPECT_FAIL("", "needs the ListDB CSV writer", Continue)
-
 const QString kFake = QStringLiteral(KV_FAKECONVERTER);
 const QByteArray kScriptVariable = "KV_FAKECONVERTER_SCRIPT";
 
@@ -568,11 +559,8 @@ void TestExportDialog::conversion()
     QCOMPARE(kvtest::readFile(destination), "fake pdb of " + QFile::encodeName(csv) + '\n');
     QCOMPARE(TIniFile(m_ini).ReadString(u"Export"_s, u"Name"_s, {}), u"Dosen, meine"_s);
 
-    needsCsvWriter();
     QCOMPARE(recorded.value(3), u"csv=present"_s);
-    needsCsvWriter();
     QVERIFY(QFile::exists(csv));
-    needsCsvWriter();
     QVERIFY(kvtest::readFile(csv).startsWith("Dosen; meine,Dose,Brauerei,"));
 }
 
@@ -676,8 +664,6 @@ void TestExportDialog::converterThatCannotStart()
 // does not run, the output and the stored name stay, the dialog stays open.
 void TestExportDialog::csvThatCannotBeWritten()
 {
-    if (!kCsvWriterMerged)
-        QSKIP("needs the ListDB CSV writer");
     QDir(m_dir->path()).mkdir(u"weg"_s);
     const QString destination = path(u"weg/dosen.pdb"_s);
     const QString record = path(u"args.txt"_s);

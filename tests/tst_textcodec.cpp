@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void ansiDecodesLikeWindows1252AtAnyPosition();
     void ansiRoundTripsEveryByte();
     void ansiSubstitutesWhatItCannotHold();
+    void writesInPlace_data();
+    void writesInPlace();
 };
 
 void TestTextCodec::splitsLines_data()
@@ -202,6 +205,58 @@ void TestTextCodec::ansiSubstitutesWhatItCannotHold()
     bool lossy = false;
     QCOMPARE(encodeAnsi(u"a\u0080b\u4E2D😀c"_s, &lossy), "a?b??c"_ba);
     QVERIFY(lossy);
+}
+
+void TestTextCodec::writesInPlace_data()
+{
+    // ASCII goes in blocks of eight: other characters before, inside and
+    // after a block.
+    QTest::addColumn<QString>("text");
+    const QString block = u"Pilsener"_s;
+    QTest::addRow("empty") << QString();
+    QTest::addRow("one block") << block;
+    QTest::addRow("block, umlaut") << block + u"ä"_s;
+    QTest::addRow("umlaut in the first eight") << u"Pilsenä"_s + block;
+    QTest::addRow("umlaut after seven") << u"Pilsene"_s + u"ä"_s + block;
+    QTest::addRow("umlaut after nine") << block + u"r"_s + u"ö"_s + block;
+    QTest::addRow("euro, undefined byte, quote") << u"€\u0081\u201C"_s + block;
+    QTest::addRow("cjk, then ascii") << u"中文abcdefgh"_s;
+    QTest::addRow("surrogate pair after blocks") << block + block + u"🍺"_s;
+    QTest::addRow("lone high surrogate") << block + QChar(0xD83C) + u"x"_s;
+    QTest::addRow("lone low surrogate at the end") << block + QChar(0xDF7A);
+}
+
+void TestTextCodec::writesInPlace()
+{
+    QFETCH(QString, text);
+
+    QByteArray utf8(3 * text.size(), '\0');
+    utf8.truncate(writeUtf8(utf8.data(), text) - utf8.constData());
+    QCOMPARE(utf8, QByteArray(QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless).encode(text)));
+
+    for (const bool bigEndian : {false, true}) {
+        QByteArray utf16(2 * text.size(), '\0');
+        utf16.truncate(writeUtf16(utf16.data(), text, bigEndian) - utf16.constData());
+        QCOMPARE(utf16, QByteArray(QStringEncoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE)
+                                       .encode(text)));
+    }
+
+    // One character at a time never takes the block path.
+    QByteArray expected;
+    bool expectedLost = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        bool lost = false;
+        expected += encodeAnsi(QStringView(text).mid(i, length), &lost);
+        expectedLost |= lost;
+        i += length - 1;
+    }
+    QByteArray ansi(text.size(), '\0');
+    bool lost = false;
+    ansi.truncate(writeAnsi(ansi.data(), text, lost) - ansi.constData());
+    QCOMPARE(ansi, expected);
+    QCOMPARE(lost, expectedLost);
 }
 
 QTEST_GUILESS_MAIN(TestTextCodec)

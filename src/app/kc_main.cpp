@@ -135,6 +135,7 @@ void TwKelvraCanMain::createComponents()
     dSave->setAcceptMode(QFileDialog::AcceptSave);
     dSave->setFileMode(QFileDialog::AnyFile);
     dSave->setDefaultSuffix(u"txt"_s);
+    prepareSaveDialog();
 
     HTTP = new ListDownloader(this);
     HTTP->setObjectName(u"HTTP"_s);

@@ -72,6 +72,7 @@ private:
     QAction *addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
                        void (TwKelvraCanMain::*handler)());
     void FormCreate(const QStringList &arguments);
+    void prepareSaveDialog();
 
     void acFileOpenExecute();
     void acFileDownloadExecute();

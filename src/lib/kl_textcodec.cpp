@@ -77,6 +77,32 @@ QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
     return splitLines(text);
 }
 
+// The length of the run of ASCII characters at s, in whole blocks of eight
+// (0 when the first block holds another character or fewer than eight
+// remain): lists are mostly ASCII, and a block is tested and copied at once.
+qsizetype asciiRun(const char16_t *s, qsizetype n)
+{
+    constexpr quint64 kNonAscii = 0xFF80FF80FF80FF80ull;
+    qsizetype run = 0;
+    for (; run + 8 <= n; run += 8) {
+        quint64 a;
+        quint64 b;
+        std::memcpy(&a, s + run, 8);
+        std::memcpy(&b, s + run + 4, 8);
+        if ((a | b) & kNonAscii)
+            break;
+    }
+    return run;
+}
+
+// Copies n ASCII characters as bytes.
+char *narrow(char *out, const char16_t *s, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char(s[i]);
+    return out + n;
+}
+
 } // namespace
 
 QStringList splitLines(QStringView text)
@@ -210,24 +236,80 @@ QString decodeAnsi(QByteArrayView bytes)
 
 QByteArray encodeAnsi(QStringView text, bool *lossy)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
     bool lost = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const int b = unicodeToAnsi(c);
-        if (b >= 0) {
-            out.append(char(b));
+    out.truncate(writeAnsi(out.data(), text, lost) - out.constData());
+    if (lossy)
+        *lossy = lost;
+    return out;
+}
+
+char *writeAnsi(char *out, QStringView text, bool &lost)
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        if (const qsizetype ascii = asciiRun(s + i, n - i)) {
+            out = narrow(out, s + i, ascii);
+            i += ascii;
+            continue;
+        }
+        const char16_t c = s[i++];
+        if (const int b = unicodeToAnsi(c); b >= 0) {
+            *out++ = char(b);
             continue;
         }
         lost = true;
-        out.append('?');
+        *out++ = '?';
         // A surrogate pair is one character and gets one substitute.
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(s[i]))
             ++i;
     }
-    if (lossy)
-        *lossy = lost;
+    return out;
+}
+
+char *writeUtf8(char *out, QStringView text)
+{
+    auto *d = reinterpret_cast<uchar *>(out);
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (const qsizetype ascii = asciiRun(s + i, n - i)) {
+            d = reinterpret_cast<uchar *>(narrow(reinterpret_cast<char *>(d), s + i, ascii));
+            i += ascii - 1;
+            continue;
+        }
+        char32_t c = s[i];
+        if (c < 0x80) {
+            *d++ = uchar(c);
+        } else if (c < 0x800) {
+            *d++ = uchar(0xC0 | (c >> 6));
+            *d++ = uchar(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+            *d++ = uchar(0xF0 | (c >> 18));
+            *d++ = uchar(0x80 | ((c >> 12) & 0x3F));
+            *d++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (c & 0x3F));
+        } else {
+            // A surrogate without its partner is no character: U+FFFD.
+            if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
+            *d++ = uchar(0xE0 | (c >> 12));
+            *d++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (c & 0x3F));
+        }
+    }
+    return reinterpret_cast<char *>(d);
+}
+
+char *writeUtf16(char *out, QStringView text, bool bigEndian)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        *out++ = char(bigEndian ? u >> 8 : u & 0xFF);
+        *out++ = char(bigEndian ? u & 0xFF : u >> 8);
+    }
     return out;
 }
 

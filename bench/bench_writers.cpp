@@ -1,0 +1,88 @@
+// How long saving a list takes in each file type, from the loaded list to
+// the file on disk (encoding and the atomic write included), on generated
+// lists of 10 k, 100 k and 1 M cans in the caption order of a fresh load.
+//
+//   build/bench/bench_writers                                 all cases
+//   build/bench/bench_writers --benchmark_filter='/1000000'   the 1 M cases only
+#include "kc_canlist.h"
+#include "kc_writers.h"
+#include "kl_fileio.h"
+#include "listgen.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSizes[] = {10'000, 100'000, 1'000'000};
+
+struct LoadedList
+{
+    LoadedText text;
+    CanList rows;
+};
+
+LoadedList loadedList(const benchmark::State &state)
+{
+    LoadedList list{readTextFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0)))), {}};
+    list.rows.appendRecords(list.text.lines);
+    list.rows.sortByColumn(ColCaption);
+    return list;
+}
+
+template <typename Write>
+void benchWriter(benchmark::State &state, Write &&write)
+{
+    const LoadedList list = loadedList(state);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"out"_s);
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray file = write(list);
+        writeFileAtomically(target, file);
+        bytes = file.size();
+    }
+    state.counters["rows"] = double(list.rows.rowCount());
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_ListText(benchmark::State &state)
+{
+    benchWriter(state, [](const LoadedList &list) { return listTextFile(list.text); });
+}
+
+void BM_Utf8Csv(benchmark::State &state)
+{
+    benchWriter(state, [](const LoadedList &list) { return utf8CsvFile(list.rows); });
+}
+
+void BM_ListDbCsv(benchmark::State &state)
+{
+    benchWriter(state, [](const LoadedList &list) { return listDbCsvFile(list.rows, {}); });
+}
+
+void BM_FullCsv(benchmark::State &state)
+{
+    benchWriter(state, [](const LoadedList &list) { return fullCsvFile(list.rows); });
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (const int n : kSizes)
+        b->Arg(n);
+    // Several rounds even at a million rows: the first write of a file costs
+    // the kernel more than the later ones.
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+}
+
+} // namespace
+
+BENCHMARK(BM_ListText)->Apply(sizes);
+BENCHMARK(BM_Utf8Csv)->Apply(sizes);
+BENCHMARK(BM_ListDbCsv)->Apply(sizes);
+BENCHMARK(BM_FullCsv)->Apply(sizes);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,278 @@
+#include "kc_writers.h"
+
+#include "kc_categories.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QByteArrayView kLineEnd = "\r\n";
+
+// Bytes written through a raw cursor: a million rows of ten cells make tens
+// of millions of small writes, too many for the checks of QByteArray's
+// append on each.
+class ByteBuffer
+{
+public:
+    // The cursor, with room for at least n bytes behind it.
+    char *room(qsizetype n)
+    {
+        if (m_end - m_cursor < n)
+            grow(n);
+        return m_cursor;
+    }
+    void advance(char *to) { m_cursor = to; }
+
+    void append(QByteArrayView bytes)
+    {
+        char *d = room(bytes.size());
+        std::memcpy(d, bytes.data(), size_t(bytes.size()));
+        m_cursor = d + bytes.size();
+    }
+
+    qsizetype size() const { return m_cursor - m_begin; }
+    const char *data() const { return m_begin; }
+
+    QByteArray take()
+    {
+        m_bytes.truncate(size());
+        m_begin = m_cursor = m_end = nullptr;
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        const qsizetype used = size();
+        m_bytes.resize(std::max(2 * m_bytes.size(), used + n + 4096));
+        m_begin = m_bytes.data();
+        m_cursor = m_begin + used;
+        m_end = m_begin + m_bytes.size();
+    }
+
+    QByteArray m_bytes;
+    char *m_begin = nullptr;
+    char *m_cursor = nullptr;
+    char *m_end = nullptr;
+};
+
+// The lines of the rows, one per row. Rows come in the order of the last
+// sort, but their texts lie in memory in file order: visiting a million rows
+// in sorted order spends most of its time waiting for memory. So the lines
+// are built in file order and then copied into row order, which touches the
+// memory of each finished line once.
+class RowLines
+{
+public:
+    // appendLine(lines, row, record) appends the line of a row without its
+    // line end; records are numbered in file order.
+    template <typename AppendLine>
+    RowLines(const CanList &rows, AppendLine &&appendLine) : m_rows(rows), m_start(size_t(rows.rowCount()) + 1)
+    {
+        std::vector<quint32> rowOf(size_t(rows.rowCount()));
+        for (qsizetype row = 0; row < rows.rowCount(); ++row)
+            rowOf[rows.recordAt(row)] = quint32(row);
+        for (size_t record = 0; record < rowOf.size(); ++record) {
+            m_start[record] = m_lines.size();
+            appendLine(m_lines, qsizetype(rowOf[record]), record);
+            m_lines.append(kLineEnd);
+        }
+        m_start[rowOf.size()] = m_lines.size();
+    }
+
+    // Appends the lines in row order, each behind the bytes that
+    // lineStart(record) gives.
+    template <typename LineStart>
+    void appendInRowOrder(ByteBuffer &out, LineStart &&lineStart) const
+    {
+        qsizetype size = m_lines.size();
+        for (size_t record = 0; record + 1 < m_start.size(); ++record)
+            size += lineStart(record).size();
+        char *d = out.room(size);
+        for (qsizetype row = 0; row < m_rows.rowCount(); ++row) {
+            const quint32 record = m_rows.recordAt(row);
+            const QByteArrayView head = lineStart(record);
+            const qsizetype length = m_start[record + 1] - m_start[record];
+            std::memcpy(d, head.data(), size_t(head.size()));
+            std::memcpy(d + head.size(), m_lines.data() + m_start[record], size_t(length));
+            d += head.size() + length;
+        }
+        out.advance(d);
+    }
+
+private:
+    const CanList &m_rows;
+    ByteBuffer m_lines;
+    std::vector<qsizetype> m_start;  // per record, and the end
+};
+
+// A CSV cell in UTF-8: the value in double quotes, a quote inside doubled.
+void appendQuoted(ByteBuffer &out, QStringView value)
+{
+    // A quote becomes two bytes, any other unit at most three.
+    char *d = out.room(3 * value.size() + 2);
+    *d++ = '"';
+    qsizetype from = 0;
+    for (qsizetype quote = value.indexOf(u'"'); quote >= 0; quote = value.indexOf(u'"', from)) {
+        d = writeUtf8(d, value.mid(from, quote + 1 - from));
+        *d++ = '"';
+        from = quote + 1;
+    }
+    d = writeUtf8(d, value.mid(from));
+    *d++ = '"';
+    out.advance(d);
+}
+
+// The list's first columns, one per header, every cell quoted.
+QByteArray quotedCsvFile(const CanList &rows, const QStringList &headers)
+{
+    const auto columns = int(headers.size());
+    const auto appendLine = [columns](ByteBuffer &out, auto &&cellText) {
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                out.append(",");
+            appendQuoted(out, cellText(column));
+        }
+    };
+    ByteBuffer out;
+    out.append(encodingBom(TextEncoding::Utf8));
+    appendLine(out, [&](int column) { return QStringView(headers[column]); });
+    out.append(kLineEnd);
+    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, size_t) {
+        appendLine(line, [&](int column) { return rows.cell(row, column); });
+    });
+    lines.appendInRowOrder(out, [](size_t) { return QByteArrayView(); });
+    return out.take();
+}
+
+QByteArray unicodeTextFile(const QStringList &lines, TextEncoding encoding)
+{
+    ByteBuffer out;
+    out.append(encodingBom(encoding));
+    for (const QString &line : lines) {
+        char *d = out.room(3 * line.size() + 2 * kLineEnd.size());
+        for (const QStringView text : {QStringView(line), QStringView(u"\r\n")})
+            d = encoding == TextEncoding::Utf8 ? writeUtf8(d, text)
+                                               : writeUtf16(d, text, encoding == TextEncoding::Utf16BE);
+        out.advance(d);
+    }
+    return out.take();
+}
+
+// Text in Windows-1252; a character the code page lacks becomes "?": the
+// converter reads nothing but 8-bit text.
+void appendListDbText(ByteBuffer &out, QStringView text)
+{
+    bool lost = false;
+    out.advance(writeAnsi(out.room(text.size()), text, lost));
+}
+
+// A cell of a ListDB record, its commas replaced: the format knows no
+// quoting, and a comma would shift every later cell. The code page writes a
+// comma as the byte 2C and nothing else as it, so the bytes of a million
+// cells are replaced in place rather than each text copied first.
+void appendListDbValue(ByteBuffer &out, QStringView value)
+{
+    char *d = out.room(value.size());
+    bool lost = false;
+    char *end = writeAnsi(d, value, lost);
+    std::replace(d, end, ',', ';');
+    out.advance(end);
+}
+
+// An optional cell of a ListDB record: left out when its value is empty.
+void appendListDbCell(ByteBuffer &out, QByteArrayView prefix, QStringView value)
+{
+    if (value.isEmpty())
+        return;
+    out.append(prefix);
+    appendListDbValue(out, value);
+}
+
+} // namespace
+
+QString ReplaceCommas(QStringView Text)
+{
+    QString result = Text.toString();
+    result.replace(u',', u';');
+    return result;
+}
+
+QByteArray listTextFile(const LoadedText &text)
+{
+    if (text.encoding != TextEncoding::Ansi)
+        return unicodeTextFile(text.lines, text.encoding);
+
+    ByteBuffer out;
+    bool lost = false;
+    for (const QString &line : text.lines) {
+        out.advance(writeAnsi(out.room(line.size()), line, lost));
+        out.append(kLineEnd);
+    }
+    return lost ? unicodeTextFile(text.lines, TextEncoding::Utf8) : out.take();
+}
+
+QByteArray utf8CsvFile(const CanList &rows)
+{
+    // Caption, brewery, place and country: the list's first four columns.
+    return quotedCsvFile(rows, {u"Bezeichnung"_s, u"Brauerei"_s, u"Ort"_s, u"Land"_s});
+}
+
+QByteArray fullCsvFile(const CanList &rows)
+{
+    QStringList headers;
+    for (int column = 0; column < ColumnCount; ++column)
+        headers.append(columnHeader(column));
+    return quotedCsvFile(rows, headers);
+}
+
+QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
+{
+    constexpr qsizetype kCategoryCells = 15;
+    ListDbCategories categories(categoryCollator());
+    std::vector<qsizetype> countryOfRecord(size_t(rows.rowCount()));
+
+    // A row's category depends on all rows: count while the lines are built,
+    // and put the categories in front of them when they are gathered.
+    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, size_t record) {
+        const QStringView country = rows.cell(row, ColCountry);
+        countryOfRecord[record] = categories.count(country, row);
+        line.append(",");
+        appendListDbValue(line, rows.cell(row, ColCaption));
+        line.append(",");
+        appendListDbValue(line, rows.cell(row, ColBrewery));
+        appendListDbCell(line, ",", rows.cell(row, ColPlace));
+        appendListDbCell(line, ",", country);
+        // The converter's field order: inventory number before best-before.
+        appendListDbCell(line, ",Inv.Nr.: ", rows.cell(row, ColInvNo));
+        appendListDbCell(line, ",MHD: ", rows.cell(row, ColBestBefore));
+        appendListDbCell(line, ",Anschaffung: ", rows.cell(row, ColAcquired));
+        appendListDbCell(line, ",Sponsor: ", rows.cell(row, ColSponsor));
+        appendListDbCell(line, ",Aufbew.: ", rows.cell(row, ColStorage));
+        appendListDbCell(line, ",Zusatz: ", rows.cell(row, ColExtra));
+    });
+    categories.order();
+
+    ByteBuffer out;
+    appendListDbText(out, ReplaceCommas(dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName));
+    out.append(",Dose,Brauerei");
+    for (qsizetype n = 0; n < kCategoryCells; ++n) {
+        out.append(",");
+        if (n < categories.names().size())
+            appendListDbText(out, ReplaceCommas(categories.names()[n]));
+    }
+    out.append(kLineEnd);
+
+    std::vector<QByteArray> categoryCells(size_t(categories.textCount()));
+    for (size_t text = 0; text < categoryCells.size(); ++text) {
+        ByteBuffer cell;
+        appendListDbText(cell, ReplaceCommas(categories.categoryOf(qsizetype(text))));
+        categoryCells[text] = cell.take();
+    }
+    lines.appendInRowOrder(out, [&](size_t record) { return QByteArrayView(categoryCells[countryOfRecord[record]]); });
+    return out.take();
+}

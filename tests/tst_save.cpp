@@ -1,0 +1,306 @@
+#include "kc_main.h"
+#include "kvtest.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+using kvtest::ModalAnswerer;
+
+namespace {
+
+// File order: Österreich, Deutschland, Irland; the caption sort after
+// loading puts Ale first, a click on "Herkunftsland" Zwickel.
+const QList<QStringList> kRows{
+    {u"Äppler"_s, u"Kelterei Ö"_s, u"Wien"_s, u"Österreich"_s},
+    {u"Zwickel"_s, u"Brauerei Z"_s, u"Bamberg"_s, u"Deutschland"_s, u"31.12.26"_s, u""_s, u""_s, u"7"_s},
+    {u"Ale \"Hop\""_s, u"Brauerei, A"_s, u"Dublin"_s, u"Irland"_s, u""_s, u""_s, u""_s, u"12"_s},
+};
+
+const QByteArray kUtf8Bom = "\xEF\xBB\xBF"_ba;
+
+QByteArray listFile()
+{
+    return kvtest::ansiFile(kvtest::listLines(kRows));
+}
+
+// What a user does in the save dialog: picks the file type in its list,
+// types the name and confirms. A question whether to replace a file opens
+// inside the dialog's confirmation and is answered with yes; any other modal
+// widget with its default button.
+ModalAnswerer::Answer saveAs(int fileType, const QString &name)
+{
+    return [=](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        if (!dialog) {
+            ModalAnswerer::acceptDefault(widget);
+            return;
+        }
+        auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int i = 0; i < fileType; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        auto *nameEdit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        nameEdit->setText(name);
+        const ModalAnswerer replace([](QWidget *question) {
+            auto *box = qobject_cast<QMessageBox *>(question);
+            QVERIFY(box && box->button(QMessageBox::Yes));
+            box->button(QMessageBox::Yes)->click();
+        });
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+    };
+}
+
+// A shown main window with a list file loaded from a temporary folder.
+class Window
+{
+public:
+    explicit Window(const QByteArray &file = listFile()) : m_window({})
+    {
+        m_window.show();
+        if (!QTest::qWaitForWindowExposed(&m_window))
+            qFatal("main window not shown");
+        // A file that fails the header check brings up the format message.
+        ModalAnswerer answerer;
+        m_window.LoadFromFile(kvtest::writeFile(path(u"liste.txt"_s), file));
+    }
+
+    TwKelvraCanMain *operator->() { return &m_window; }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Sorts by a click on "Herkunftsland" and edits the first row's caption
+    // in place, as a user does.
+    void sortByCountryAndEditFirstCaption()
+    {
+        QHeaderView *header = m_window.lvDosen->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(ColCountry) + 5, header->height() / 2));
+        m_window.lvDosen->setCurrentIndex(m_window.lvDosen->model()->index(0, ColCaption));
+        QTest::keyClick(m_window.lvDosen, Qt::Key_F2);
+        auto *editor = m_window.lvDosen->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"Zwickel, neu"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // Runs the Save command; answer handles every modal widget it opens.
+    QList<ModalAnswerer::Seen> save(const ModalAnswerer::Answer &answer)
+    {
+        ModalAnswerer answerer(answer);
+        m_window.acFileSave->trigger();
+        return answerer.seen();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    TwKelvraCanMain m_window;
+};
+
+// The text of the application-wide error display, empty when it did not
+// show.
+QString errorShown(const QList<ModalAnswerer::Seen> &seen)
+{
+    for (const ModalAnswerer::Seen &s : seen)
+        if (s.className == u"QMessageBox"_s && s.title == QCoreApplication::applicationName())
+            return s.labels.join(u'\n');
+    return {};
+}
+
+} // namespace
+
+class TestSave : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void warnsWithoutList();
+    void writesChosenType_data();
+    void writesChosenType();
+    void savesListWithoutRows_data();
+    void savesListWithoutRows();
+    void remembersTypeAndName();
+    void failingWriteKeepsOldFile_data();
+    void failingWriteKeepsOldFile();
+};
+
+void TestSave::initTestCase()
+{
+    QCoreApplication::setApplicationName(u"kelvraCan"_s);
+}
+
+void TestSave::warnsWithoutList()
+{
+    TwKelvraCanMain w({});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.acFileSave->text(), u"&Speichern..."_s);
+    ModalAnswerer answerer;
+    QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_S));
+    // The warning and nothing else: no save dialog.
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY(answerer.seen()[0].labels.join(u'\n').contains(u"Es ist keine Dosenliste geladen."_s));
+}
+
+void TestSave::writesChosenType_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("file");
+
+    const QByteArray utf8Csv = kUtf8Bom
+        + "\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"\r\n"
+          "\"Zwickel, neu\",\"Brauerei Z\",\"Bamberg\",\"Deutschland\"\r\n"
+          "\"Ale \"\"Hop\"\"\",\"Brauerei, A\",\"Dublin\",\"Irland\"\r\n"
+          "\"\xC3\x84ppler\",\"Kelterei \xC3\x96\",\"Wien\",\"\xC3\x96sterreich\"\r\n"_ba;
+    const QByteArray listDbCsv = "Ruv's Bierdosen,Dose,Brauerei,Deutschland,Irland,\xD6sterreich,,,,,,,,,,,,\r\n"
+                                 "Deutschland,Zwickel; neu,Brauerei Z,Bamberg,Deutschland,Inv.Nr.: 7,MHD: 31.12.26\r\n"
+                                 "Irland,Ale \"Hop\",Brauerei; A,Dublin,Irland,Inv.Nr.: 12\r\n"
+                                 "\xD6sterreich,\xC4ppler,Kelterei \xD6,Wien,\xD6sterreich\r\n"_ba;
+    const QByteArray fullCsv = kUtf8Bom
+        + "\"Bierbezeichnung\",\"Brauerei\",\"Herkunftsort\",\"Herkunftsland\",\"MHD\",\"Anschaffung\",\"Sponsor\","
+          "\"Inv.Nr.\",\"Aufbewahrung\",\"Zusatzinformationen\"\r\n"
+          "\"Zwickel, neu\",\"Brauerei Z\",\"Bamberg\",\"Deutschland\",\"31.12.26\",\"\",\"\",\"7\",\"\",\"\"\r\n"
+          "\"Ale \"\"Hop\"\"\",\"Brauerei, A\",\"Dublin\",\"Irland\",\"\",\"\",\"\",\"12\",\"\",\"\"\r\n"
+          "\"\xC3\x84ppler\",\"Kelterei \xC3\x96\",\"Wien\",\"\xC3\x96sterreich\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"_ba;
+
+    // The raw lines as read: neither the sort nor the edit reaches them.
+    QTest::addRow("list text") << 0 << u"kopie.txt"_s << u"kopie.txt"_s << listFile();
+    QTest::addRow("utf-8 csv") << 1 << u"dosen.csv"_s << u"dosen.csv"_s << utf8Csv;
+    QTest::addRow("listdb csv") << 2 << u"dosen.csv"_s << u"dosen.csv"_s << listDbCsv;
+    QTest::addRow("all columns csv") << 3 << u"dosen.csv"_s << u"dosen.csv"_s << fullCsv;
+    QTest::addRow("text type adds .txt") << 0 << u"kopie"_s << u"kopie.txt"_s << listFile();
+    QTest::addRow("csv type adds .csv") << 2 << u"dosen"_s << u"dosen.csv"_s << listDbCsv;
+    QTest::addRow("type, not extension, decides") << 1 << u"dosen.txt"_s << u"dosen.txt"_s << utf8Csv;
+    QTest::addRow("replaces the loaded file") << 3 << u"liste.txt"_s << u"liste.txt"_s << fullCsv;
+}
+
+void TestSave::writesChosenType()
+{
+    QFETCH(int, fileType);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, file);
+    Window w;
+    w.sortByCountryAndEditFirstCaption();
+    if (QTest::currentTestFailed())
+        return;
+    const QList<ModalAnswerer::Seen> seen = w.save(saveAs(fileType, w.path(typed)));
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen[0].title, u"Dosenliste speichern"_s);
+    QCOMPARE(errorShown(seen), QString());
+    QCOMPARE(kvtest::readFile(w.path(written)), file);
+}
+
+void TestSave::savesListWithoutRows_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addRow("list text") << 0 << "*\r\nkein Kopf\r\n"_ba;
+    QTest::addRow("utf-8 csv") << 1 << kUtf8Bom + "\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"\r\n"_ba;
+    QTest::addRow("listdb csv") << 2 << "Ruv's Bierdosen,Dose,Brauerei,,,,,,,,,,,,,,,\r\n"_ba;
+}
+
+void TestSave::savesListWithoutRows()
+{
+    // A file that failed the header check shows no rows, but its lines are
+    // loaded and can be written back.
+    QFETCH(int, fileType);
+    QFETCH(QByteArray, file);
+    Window w("*\nkein Kopf"_ba);
+    QCOMPARE(w->lvDosen->model()->rowCount(), 0);
+    QCOMPARE(errorShown(w.save(saveAs(fileType, w.path(u"ausgabe"_s)))), QString());
+    QCOMPARE(kvtest::readFile(w.path(fileType == 0 ? u"ausgabe.txt"_s : u"ausgabe.csv"_s)), file);
+}
+
+void TestSave::remembersTypeAndName()
+{
+    Window w;
+    const QString first = w.path(u"erste.csv"_s);
+    w.save(saveAs(2, first));
+    const QByteArray written = kvtest::readFile(first);
+    QVERIFY(written.startsWith("Ruv's Bierdosen"));
+
+    QStringList types;
+    QString type;
+    QStringList files;
+    const QList<ModalAnswerer::Seen> seen = w.save([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        types = dialog->nameFilters();
+        type = dialog->selectedNameFilter();
+        files = dialog->selectedFiles();
+        ModalAnswerer::reject(widget);
+    });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(types, (QStringList{u"Davizazavadezun (*.txt)"_s, u"CSV-Datei UTF-8 (*.csv)"_s,
+                                 u"CSV-Datei für ListDB (*.csv)"_s, u"CSV-Datei UTF-8, alle Spalten (*.csv)"_s}));
+    QCOMPARE(type, u"CSV-Datei für ListDB (*.csv)"_s);
+    QCOMPARE(files, QStringList{first});
+    // Cancelled: nothing written.
+    QCOMPARE(kvtest::readFile(first), written);
+    QCOMPARE(QDir(w.path({})).entryList(QDir::Files), (QStringList{u"erste.csv"_s, u"liste.txt"_s}));
+}
+
+void TestSave::failingWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("readOnlyFile");
+    QTest::addRow("missing folder") << u"fehlt"_s << false << false;
+    QTest::addRow("read-only file") << u"alt"_s << false << true;
+    QTest::addRow("read-only folder") << u"alt"_s << true << false;
+}
+
+void TestSave::failingWriteKeepsOldFile()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, readOnlyFile);
+    if (readOnlyFolder || readOnlyFile) {
+        // Root may write anywhere: check as an ordinary user.
+        const QByteArray test = "failingWriteKeepsOldFile:"_ba + QTest::currentDataTag();
+        QString output;
+        const int exitCode = kvtest::rerunUnprivileged(test.constData(), &output);
+        if (exitCode >= 0) {
+            if (exitCode != 0)
+                qWarning("%s", qPrintable(output));
+            QCOMPARE(exitCode, 0);
+            return;
+        }
+    }
+
+    Window w;
+    const QString target = w.path(folder + u"/dosen.txt"_s);
+    const QByteArray old = "alte Datei\r\n"_ba;
+    if (folder == u"alt"_s) {
+        QVERIFY(QDir().mkpath(w.path(folder)));
+        kvtest::writeFile(target, old);
+    }
+    if (readOnlyFile)
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (readOnlyFolder)
+        QVERIFY(QFile::setPermissions(w.path(folder), QFile::ReadOwner | QFile::ExeOwner));
+
+    const QList<ModalAnswerer::Seen> seen = w.save(saveAs(0, target));
+    QFile::setPermissions(w.path(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString error = errorShown(seen);
+    QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target)), qPrintable(error));
+    QCOMPARE(kvtest::readFile(target), folder == u"alt"_s ? old : QByteArray());
+    // No temporary file is left behind either.
+    QCOMPARE(QDir(w.path(folder)).entryList(QDir::Files),
+             folder == u"alt"_s ? QStringList{u"dosen.txt"_s} : QStringList());
+}
+
+QTEST_MAIN(TestSave)
+#include "tst_save.moc"

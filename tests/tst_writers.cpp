@@ -1,0 +1,362 @@
+#include "kc_categories.h"
+#include "kc_writers.h"
+#include "kl_textcodec.h"
+#include "kvtest.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+// The list of the given rows in file order (a CanList shows rows in the
+// order of the last sort; none has happened yet).
+CanList canList(const Rows &rows)
+{
+    CanList list;
+    list.appendRecords(kvtest::listLines(rows));
+    return list;
+}
+
+// Caption, brewery, place, country, best-before, bought, sponsor, inventory
+// number, storage, additional information.
+const QStringList kExampleCan{u"Probebräu Spezial"_s, u"Brauerei Probe"_s, u"Musterhausen"_s, u"Deutschland"_s,
+                              u"31.03.13"_s, u"07.12"_s, u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s};
+
+QStringList can(const QString &caption, const QString &country)
+{
+    return {caption, u"Brauerei "_s + caption, u""_s, country};
+}
+
+// One row per entry, the countries in the given order.
+Rows cansFrom(const QStringList &countries)
+{
+    Rows rows;
+    for (qsizetype i = 0; i < countries.size(); ++i)
+        rows.append(can(u"Dose %1"_s.arg(i + 1), countries[i]));
+    return rows;
+}
+
+QStringList repeated(const QString &text, int times)
+{
+    return QStringList(times, text);
+}
+
+// The cells of each line of a ListDB file; the file must end with a line end.
+QList<QStringList> listDbCells(const QByteArray &file)
+{
+    if (!file.endsWith("\r\n"))
+        return {};
+    QList<QStringList> lines;
+    for (const QByteArray &line : file.chopped(2).split('\n'))
+        lines.append(decodeAnsi(line.endsWith('\r') ? line.chopped(1) : line).split(u','));
+    return lines;
+}
+
+const QByteArray kUtf8Bom = "\xEF\xBB\xBF"_ba;
+const QByteArray kCsvHeader = "\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"\r\n"_ba;
+const QByteArray kEmptyCategories = ",,,,,,,,,,,,,,,"_ba;
+
+} // namespace
+
+class TestWriters : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesListText_data();
+    void writesListText();
+    void writesBackWhatWasRead_data();
+    void writesBackWhatWasRead();
+    void keepsCharactersTheCodePageLacks();
+    void writesUtf8Csv_data();
+    void writesUtf8Csv();
+    void writesAllColumnsCsv();
+    void writesListDbFile_data();
+    void writesListDbFile();
+    void ordersListDbCategories_data();
+    void ordersListDbCategories();
+    void writesRowsInViewOrderWithEdits();
+    void collatesInTheUsersLocale_data();
+    void collatesInTheUsersLocale();
+};
+
+void TestWriters::writesListText_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QByteArray>("file");
+    const QStringList lines{u"Bräu €"_s, u""_s, u"x"_s};
+    QTest::addRow("windows-1252") << lines << int(TextEncoding::Ansi) << "Br\xE4u \x80\r\n\r\nx\r\n"_ba;
+    QTest::addRow("utf-8") << lines << int(TextEncoding::Utf8)
+                           << "\xEF\xBB\xBF" "Br\xC3\xA4u \xE2\x82\xAC\r\n\r\nx\r\n"_ba;
+    QTest::addRow("utf-16 le") << QStringList{u"ä€"_s} << int(TextEncoding::Utf16LE)
+                               << "\xFF\xFE\xE4\x00\xAC\x20\r\x00\n\x00"_ba;
+    QTest::addRow("utf-16 be") << QStringList{u"ä€"_s} << int(TextEncoding::Utf16BE)
+                               << "\xFE\xFF\x00\xE4\x20\xAC\x00\r\x00\n"_ba;
+    QTest::addRow("windows-1252 lacks a character: utf-8 with mark")
+        << QStringList{u"Bräu"_s, u"Dvůr Králové"_s} << int(TextEncoding::Ansi)
+        << "\xEF\xBB\xBF" "Br\xC3\xA4u\r\nDv\xC5\xAFr Kr\xC3\xA1lov\xC3\xA9\r\n"_ba;
+    QTest::addRow("no lines") << QStringList() << int(TextEncoding::Utf8) << kUtf8Bom;
+}
+
+void TestWriters::writesListText()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, encoding);
+    QFETCH(QByteArray, file);
+    QCOMPARE(listTextFile({lines, TextEncoding(encoding)}), file);
+}
+
+void TestWriters::writesBackWhatWasRead_data()
+{
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("written");
+    // Every byte a list can hold, the five that Windows-1252 leaves undefined
+    // included, eight to a line.
+    QByteArray lf;
+    QByteArray crlf;
+    for (int b = 0x20; b < 0x100; ++b) {
+        lf.append(char(b));
+        crlf.append(char(b));
+        if (b % 8 == 7) {
+            lf.append('\n');
+            crlf.append("\r\n");
+        }
+    }
+    QTest::addRow("windows-1252, lf") << lf << crlf;
+    QTest::addRow("windows-1252, no final line end") << lf.chopped(1) << crlf;
+    QTest::addRow("windows-1252, cr lf") << crlf << crlf;
+    QTest::addRow("utf-8, cr only") << "\xEF\xBB\xBF\xC3\xA4\r\xF0\x9F\x8D\xBA"_ba
+                                    << "\xEF\xBB\xBF\xC3\xA4\r\n\xF0\x9F\x8D\xBA\r\n"_ba;
+    QTest::addRow("utf-16 le, lf") << "\xFF\xFEx\x00\n\x00"_ba << "\xFF\xFEx\x00\r\x00\n\x00"_ba;
+    QTest::addRow("utf-16 be") << "\xFE\xFF\x00x"_ba << "\xFE\xFF\x00x\x00\r\x00\n"_ba;
+}
+
+void TestWriters::writesBackWhatWasRead()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, written);
+    QCOMPARE(listTextFile(decodeTextFile(read)), written);
+}
+
+void TestWriters::keepsCharactersTheCodePageLacks()
+{
+    // A downloaded list keeps the 8-bit encoding of the last file read, but
+    // may hold any character: nothing of it may turn into "?".
+    const LoadedText downloaded{kvtest::listLines({kExampleCan, can(u"Dvůr 🍺"_s, u"Česko"_s)}),
+                                TextEncoding::Ansi};
+    const LoadedText readBack = decodeTextFile(listTextFile(downloaded));
+    QCOMPARE(readBack.lines, downloaded.lines);
+    QCOMPARE(readBack.encoding, TextEncoding::Utf8);
+}
+
+void TestWriters::writesUtf8Csv_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addRow("no rows") << Rows() << kUtf8Bom + kCsvHeader;
+    QTest::addRow("example can: four columns") << Rows{kExampleCan}
+        << kUtf8Bom + kCsvHeader
+               + "\"Probebr\xC3\xA4u Spezial\",\"Brauerei Probe\",\"Musterhausen\",\"Deutschland\"\r\n"_ba;
+    QTest::addRow("quote doubled, comma kept") << Rows{{u"Ale \"Hop\""_s, u"Brauerei, A"_s, u"\""_s, u"a\"\"b"_s}}
+        << kUtf8Bom + kCsvHeader + "\"Ale \"\"Hop\"\"\",\"Brauerei, A\",\"\"\"\",\"a\"\"\"\"b\"\r\n"_ba;
+    QStringList onlyExtra(10);
+    onlyExtra[9] = u"nur Zusatz"_s;
+    QTest::addRow("empty values") << Rows{{u"x"_s}, onlyExtra}
+        << kUtf8Bom + kCsvHeader + "\"x\",\"\",\"\",\"\"\r\n\"\",\"\",\"\",\"\"\r\n"_ba;
+}
+
+void TestWriters::writesUtf8Csv()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QByteArray, file);
+    QCOMPARE(utf8CsvFile(canList(rows)), file);
+}
+
+void TestWriters::writesAllColumnsCsv()
+{
+    const QByteArray header = "\"Bierbezeichnung\",\"Brauerei\",\"Herkunftsort\",\"Herkunftsland\",\"MHD\","
+                              "\"Anschaffung\",\"Sponsor\",\"Inv.Nr.\",\"Aufbewahrung\",\"Zusatzinformationen\"\r\n"_ba;
+    QCOMPARE(fullCsvFile(canList({})), kUtf8Bom + header);
+    QStringList quoted = kExampleCan;
+    quoted[6] = u"\"Tausch\" Börse"_s;
+    quoted[8] = u""_s;
+    QCOMPARE(fullCsvFile(canList({kExampleCan, quoted})),
+             kUtf8Bom + header
+                 + "\"Probebr\xC3\xA4u Spezial\",\"Brauerei Probe\",\"Musterhausen\",\"Deutschland\",\"31.03.13\","
+                   "\"07.12\",\"Tauschb\xC3\xB6rse\",\"417\",\"Karton 4\",\"0,5 l\"\r\n"
+                   "\"Probebr\xC3\xA4u Spezial\",\"Brauerei Probe\",\"Musterhausen\",\"Deutschland\",\"31.03.13\","
+                   "\"07.12\",\"\"\"Tausch\"\" B\xC3\xB6rse\",\"417\",\"\",\"0,5 l\"\r\n"_ba);
+}
+
+void TestWriters::writesListDbFile_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("dbName");
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::addRow("no rows") << Rows() << QString() << "Ruv's Bierdosen,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
+    QTest::addRow("database name with commas") << Rows() << u"Meine, Dosen, alle"_s
+                                               << "Meine; Dosen; alle,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
+
+    // Ten cans from Deutschland, two each from Belgien and Tschechien, in
+    // mixed order; the first is the example can.
+    const QStringList countries{u"Deutschland"_s, u"Belgien"_s, u"Deutschland"_s, u"Tschechien"_s,
+                                u"Deutschland"_s, u"Deutschland"_s, u"Deutschland"_s, u"Belgien"_s,
+                                u"Deutschland"_s, u"Deutschland"_s, u"Tschechien"_s, u"Deutschland"_s,
+                                u"Deutschland"_s, u"Deutschland"_s};
+    Rows worked = cansFrom(countries);
+    worked[0] = kExampleCan;
+    QByteArray workedFile = "Ruv's Bierdosen,Dose,Brauerei,Deutschland,Belgien,Tschechien,,,,,,,,,,,,\r\n"
+                            "Deutschland,Probebr\xE4u Spezial,Brauerei Probe,Musterhausen,Deutschland,Inv.Nr.: 417,"
+                            "MHD: 31.03.13,Anschaffung: 07.12,Sponsor: Tauschb\xF6rse,Aufbew.: Karton 4,Zusatz: 0;5 l"
+                            "\r\n"_ba;
+    for (qsizetype i = 1; i < countries.size(); ++i)
+        workedFile += u"%2,Dose %1,Brauerei Dose %1,%2\r\n"_s.arg(i + 1).arg(countries[i]).toLatin1();
+    QTest::addRow("worked example") << worked << QString() << workedFile;
+
+    QTest::addRow("commas in every value")
+        << Rows{{u"Pils, hell"_s, u"Brauerei, A"_s, u"Ort, Teil"_s, u"Land, Nord"_s, u"1,2"_s, u"3,4"_s, u"5,6"_s,
+                 u"7,8"_s, u"9,0"_s, u"a,b"_s}}
+        << QString()
+        << "Ruv's Bierdosen,Dose,Brauerei,Land; Nord,,,,,,,,,,,,,,\r\n"
+           "Land; Nord,Pils; hell,Brauerei; A,Ort; Teil,Land; Nord,Inv.Nr.: 7;8,MHD: 1;2,Anschaffung: 3;4,"
+           "Sponsor: 5;6,Aufbew.: 9;0,Zusatz: a;b\r\n"_ba;
+    QTest::addRow("quotes and semicolons unchanged, ? for what the code page lacks")
+        << Rows{{u"\"Ale\"; stark"_s, u"Dvůr Králové"_s, u""_s, u"Česko"_s, u""_s, u""_s, u"€ 🍺"_s}}
+        << QString()
+        << "Ruv's Bierdosen,Dose,Brauerei,?esko,,,,,,,,,,,,,,\r\n"
+           "?esko,\"Ale\"; stark,Dv?r Kr\xE1lov\xE9,?esko,Sponsor: \x80 ?\r\n"_ba;
+    QTest::addRow("empty country: empty category, no country cell")
+        << Rows{{u"A"_s, u"B"_s, u"Ort"_s}, {u"C"_s, u"D"_s, u""_s, u"Irland"_s}, {u"E"_s, u""_s}} << QString()
+        << "Ruv's Bierdosen,Dose,Brauerei,,Irland,,,,,,,,,,,,,\r\n"
+           ",A,B,Ort\r\n"
+           "Irland,C,D,Irland\r\n"
+           ",E,\r\n"_ba;
+    QTest::addRow("case variants: one category, named by the first row")
+        << cansFrom({u"belgien"_s, u"Belgien"_s, u"BELGIEN"_s}) << QString()
+        << "Ruv's Bierdosen,Dose,Brauerei,belgien,,,,,,,,,,,,,,\r\n"
+           "belgien,Dose 1,Brauerei Dose 1,belgien\r\n"
+           "belgien,Dose 2,Brauerei Dose 2,Belgien\r\n"
+           "belgien,Dose 3,Brauerei Dose 3,BELGIEN\r\n"_ba;
+}
+
+void TestWriters::writesListDbFile()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QString, dbName);
+    QFETCH(QByteArray, file);
+    QCOMPARE(listDbCsvFile(canList(rows), dbName), file);
+}
+
+void TestWriters::ordersListDbCategories_data()
+{
+    QTest::addColumn<QStringList>("countries");    // one row each, in this order
+    QTest::addColumn<QStringList>("categories");   // the header's fifteen cells
+    QTest::addColumn<QStringList>("rowCategory");  // the first cell of each row
+
+    const auto fifteen = [](QStringList names) {
+        while (names.size() < 15)
+            names.append(QString());
+        return names;
+    };
+
+    QTest::addRow("by descending count")
+        << QStringList{u"Irland"_s, u"Belgien"_s, u"Belgien"_s, u"Chile"_s, u"Belgien"_s, u"Chile"_s}
+        << fifteen({u"Belgien"_s, u"Chile"_s, u"Irland"_s})
+        << QStringList{u"Irland"_s, u"Belgien"_s, u"Belgien"_s, u"Chile"_s, u"Belgien"_s, u"Chile"_s};
+    QTest::addRow("equal counts by name, ignoring case, umlaut by its letter")
+        << QStringList{u"ozeanien"_s, u"Österreich"_s, u"dänemark"_s, u"Albanien"_s, u"Chile"_s}
+        << fifteen({u"Albanien"_s, u"Chile"_s, u"dänemark"_s, u"Österreich"_s, u"ozeanien"_s})
+        << QStringList{u"ozeanien"_s, u"Österreich"_s, u"dänemark"_s, u"Albanien"_s, u"Chile"_s};
+
+    QStringList fourteen;
+    for (int i = 1; i <= 14; ++i)
+        fourteen.append(u"Land %1"_s.arg(QChar(u'A' + i - 1)));
+    QTest::addRow("fourteen countries: no Sonstige") << fourteen << fifteen(fourteen) << fourteen;
+
+    // Fifteen countries; the one that ranks last gets no category of its own.
+    QStringList withLast = fourteen;
+    withLast.append(fourteen);
+    withLast.append(u"Land Z"_s);
+    QStringList rowsWithLast = withLast;
+    rowsWithLast.last() = u"Sonstige"_s;
+    QTest::addRow("fifteen countries: Sonstige fifteenth")
+        << withLast << fourteen + QStringList{u"Sonstige"_s} << rowsWithLast;
+
+    // A country named Sonstige among the most frequent keeps its place; the
+    // category of all others follows as the fifteenth all the same.
+    const QStringList named = repeated(u"Sonstige"_s, 3) + fourteen + fourteen;
+    QTest::addRow("country Sonstige among the fourteen")
+        << named << QStringList{u"Sonstige"_s} + fourteen.first(13) + QStringList{u"Sonstige"_s}
+        << QStringList(named).replaceInStrings(u"Land N"_s, u"Sonstige"_s);
+
+    // Counts beyond a thousand: still by count, then by name, names intact.
+    const QStringList big = repeated(u"Chile"_s, 1200) + repeated(u"Zypern"_s, 1500) + repeated(u"Belgien"_s, 1200)
+                            + repeated(u"Dänemark"_s, 999);
+    QTest::addRow("more than a thousand rows")
+        << big << fifteen({u"Zypern"_s, u"Belgien"_s, u"Chile"_s, u"Dänemark"_s}) << big;
+}
+
+void TestWriters::ordersListDbCategories()
+{
+    QFETCH(QStringList, countries);
+    QFETCH(QStringList, categories);
+    QFETCH(QStringList, rowCategory);
+    const QList<QStringList> lines = listDbCells(listDbCsvFile(canList(cansFrom(countries)), {}));
+    QCOMPARE(lines.size(), countries.size() + 1);
+    QCOMPARE(lines[0].mid(3), categories);
+    QStringList firstCells;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        firstCells.append(lines[i].constFirst());
+    QCOMPARE(firstCells, rowCategory);
+}
+
+void TestWriters::writesRowsInViewOrderWithEdits()
+{
+    // Sorted by caption, the first row of Belgium is not the first in the
+    // file: the category is named after the row shown first.
+    CanList list = canList({can(u"Zwickel"_s, u"Irland"_s), can(u"Dunkel"_s, u"belgien"_s),
+                            can(u"Ale"_s, u"Belgien"_s), can(u"Bock"_s, u"Chile"_s)});
+    list.sortByColumn(ColCaption);
+    list.setCaption(0, u"Ale, neu"_s);
+    QCOMPARE(utf8CsvFile(list), kUtf8Bom + kCsvHeader
+                                    + "\"Ale, neu\",\"Brauerei Ale\",\"\",\"Belgien\"\r\n"
+                                      "\"Bock\",\"Brauerei Bock\",\"\",\"Chile\"\r\n"
+                                      "\"Dunkel\",\"Brauerei Dunkel\",\"\",\"belgien\"\r\n"
+                                      "\"Zwickel\",\"Brauerei Zwickel\",\"\",\"Irland\"\r\n"_ba);
+    QCOMPARE(listDbCsvFile(list, {}), "Ruv's Bierdosen,Dose,Brauerei,Belgien,Chile,Irland,,,,,,,,,,,,\r\n"
+                                      "Belgien,Ale; neu,Brauerei Ale,Belgien\r\n"
+                                      "Chile,Bock,Brauerei Bock,Chile\r\n"
+                                      "Belgien,Dunkel,Brauerei Dunkel,belgien\r\n"
+                                      "Irland,Zwickel,Brauerei Zwickel,Irland\r\n"_ba);
+    QVERIFY(fullCsvFile(list).contains("\r\n\"Ale, neu\",\"Brauerei Ale\""));
+}
+
+void TestWriters::collatesInTheUsersLocale_data()
+{
+    QTest::addColumn<QLocale>("userLocale");
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::addRow("C: German") << QLocale::c() << QLocale::German;
+    QTest::addRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden) << QLocale::Swedish;
+}
+
+void TestWriters::collatesInTheUsersLocale()
+{
+    QFETCH(QLocale, userLocale);
+    QFETCH(QLocale::Language, language);
+    const QLocale before;
+    QLocale::setDefault(userLocale);
+    const QCollator collator = categoryCollator();
+    QLocale::setDefault(before);
+    QCOMPARE(collator.locale().language(), language);
+    QCOMPARE(collator.caseSensitivity(), Qt::CaseInsensitive);
+    // Swedish puts "Ö" after "Z", German with "O".
+    QCOMPARE(collator.compare(u"Österreich", u"zypern") < 0, language == QLocale::German);
+}
+
+QTEST_GUILESS_MAIN(TestWriters)
+#include "tst_writers.moc"
