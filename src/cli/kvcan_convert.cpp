@@ -7,6 +7,7 @@
 #include "kc_writers.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
+#include "kl_translations.h"
 #include "kl_versioninfo.h"
 
 #include <QCommandLineParser>
@@ -95,7 +96,7 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
         return Written;
     }
     if (parser.isSet(version)) {
-        std::fputs(qPrintable(u"kvcan-convert "_s + applicationVersionString() + u'\n'), stdout);
+        std::fputs(qPrintable(u"kvcan-convert "_s + TkvVersionInfo().FileVersion() + u'\n'), stdout);
         return Written;
     }
 
@@ -172,6 +173,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"kvcan-convert"_s);
+    installQtGermanTranslations();
 
     Options options;
     QCommandLineParser parser;

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -138,7 +139,7 @@ void chooseFile(QFileDialog *dialog, const QString &path, const QString &nameFil
     static_cast<QDialog *>(dialog)->accept();
 }
 
-int rerunUnprivileged(const char *testFunction, QString *output)
+int rerunUnprivileged(const char *testFunction, QString *output, const QStringList &companions)
 {
     if (geteuid() != 0)
         return -1;
@@ -148,6 +149,8 @@ int rerunUnprivileged(const char *testFunction, QString *output)
                                           | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     const QString copy = dir.filePath(u"unprivileged-test"_s);
     QFile::copy(QCoreApplication::applicationFilePath(), copy);
+    for (const QString &program : companions)
+        QFile::copy(program, dir.filePath(QFileInfo(program).fileName()));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(dir.path());
@@ -157,6 +160,12 @@ int rerunUnprivileged(const char *testFunction, QString *output)
     if (output)
         *output = QString::fromLocal8Bit(process.readAll());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 255;
+}
+
+QString companionPath(const QString &program)
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(program).fileName());
+    return QFileInfo::exists(beside) ? beside : program;
 }
 
 } // namespace kvtest

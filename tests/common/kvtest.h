@@ -75,6 +75,9 @@ void chooseFile(QFileDialog *dialog, const QString &path, const QString &nameFil
 // When running as root, runs the named test function of this executable
 // again as user "nobody" and returns its exit code; returns -1 when not root,
 // where the caller does the check itself.
-int rerunUnprivileged(const char *testFunction, QString *output = nullptr);
+// Programs the check runs (companions) are copied beside the test's copy;
+// companionPath() finds them there.
+int rerunUnprivileged(const char *testFunction, QString *output = nullptr, const QStringList &companions = {});
+QString companionPath(const QString &program);
 
 } // namespace kvtest

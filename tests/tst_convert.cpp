@@ -1,0 +1,257 @@
+#include "kc_application.h"
+#include "kc_main.h"
+#include "kvhttpserver.h"
+#include "kvtest.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using kvtest::HttpServer;
+
+namespace {
+
+// Beside the test's own copy when it runs as an unprivileged user.
+QString converter()
+{
+    return kvtest::companionPath(QStringLiteral(KV_CONVERT));
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// Runs the converter while this process's event loop goes on, so that a test
+// server in this process can answer it.
+Run convert(const QStringList &arguments)
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    process.start(converter(), arguments);
+    loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+const QList<QStringList> kCans = {
+    {u"Zwickel, naturtrüb"_s, u"Brauerei \"Adler\""_s, u"Bräuhausen"_s, u"Deutschland"_s, u"31.03.13"_s,
+     u"07.12"_s, u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s},
+    {u"Ale"_s, u"Liffey"_s, u"Dublin"_s, u"Irland"_s, u""_s, u""_s, u""_s, u"9"_s},
+    {u"bier"_s, u"Probe"_s, u""_s, u"Belgien"_s, u""_s, u""_s, u""_s, u"10"_s},
+};
+
+const QStringList kTypes = {u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s};
+
+} // namespace
+
+class TestConvert : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void writesWhatTheSaveCommandWrites_data();
+    void writesWhatTheSaveCommandWrites();
+    void sortsByTheGivenColumn();
+    void rejectsBadUse_data();
+    void rejectsBadUse();
+    void rejectsBadInput_data();
+    void rejectsBadInput();
+    void keepsOldFileWhenWritingFails();
+    void keepsOldFileInWriteProtectedFolder();
+    void acceptsListWithoutRecords();
+    void downloads();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_list;
+};
+
+void TestConvert::initTestCase()
+{
+    setUpApplication();
+    QVERIFY(m_dir.isValid());
+    m_list = kvtest::writeFile(path(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans)));
+}
+
+void TestConvert::writesWhatTheSaveCommandWrites_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("sortColumn");
+    for (int type = 0; type < kTypes.size(); ++type)
+        for (int column : {0, 7})
+            QTest::addRow("%s by %d", qPrintable(kTypes[type]), column) << type << column;
+}
+
+void TestConvert::writesWhatTheSaveCommandWrites()
+{
+    QFETCH(int, type);
+    QFETCH(int, sortColumn);
+
+    // The program: open the list, click the header, save with the type.
+    TwKelvraCanMain w({m_list});
+    w.setColumnToSort(sortColumn);
+    const QString saved = path(u"gespeichert-%1-%2.txt"_s.arg(type).arg(sortColumn));
+    {
+        kvtest::ModalAnswerer answerer([&](QWidget *modal) {
+            kvtest::chooseFile(qobject_cast<QFileDialog *>(modal), saved, w.dSave->nameFilters().at(type));
+        });
+        w.acFileSave->trigger();
+        QCOMPARE(answerer.count(), 1);
+    }
+
+    const Run run = convert({m_list, u"-f"_s, kTypes[type], u"-s"_s, QString::number(sortColumn)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY(!run.out.isEmpty());
+    QCOMPARE(run.out, kvtest::readFile(saved));
+
+    const QString written = path(u"datei-%1-%2.out"_s.arg(type).arg(sortColumn));
+    QCOMPARE(convert({u"--format"_s, kTypes[type], u"--sort"_s, QString::number(sortColumn), u"--output"_s, written,
+                      m_list})
+                 .exitCode,
+             0);
+    QCOMPARE(kvtest::readFile(written), run.out);
+}
+
+void TestConvert::sortsByTheGivenColumn()
+{
+    const Run byCountry = convert({m_list, u"-s"_s, u"3"_s, u"-f"_s, u"csv-all"_s});
+    QCOMPARE(byCountry.exitCode, 0);
+    const QList<QByteArray> lines = byCountry.out.split('\n');
+    QVERIFY(lines.size() >= 4);
+    QVERIFY(lines[1].startsWith("\"bier\""));
+    QVERIFY(lines[2].startsWith("\"Zwickel, naturtrüb\""));
+    QVERIFY(lines[3].startsWith("\"Ale\""));
+}
+
+void TestConvert::rejectsBadUse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("unknown option") << QStringList{u"--farbe"_s, m_list} << u"farbe"_s;
+    QTest::addRow("column outside 0-9") << QStringList{u"-s"_s, u"10"_s, m_list} << u"10"_s;
+    QTest::addRow("column not a number") << QStringList{u"-s"_s, u"drei"_s, m_list} << u"drei"_s;
+    QTest::addRow("unknown format") << QStringList{u"-f"_s, u"xls"_s, m_list} << u"xls"_s;
+    QTest::addRow("no input") << QStringList{u"-f"_s, u"csv"_s} << u"EINGABE"_s;
+    QTest::addRow("two inputs") << QStringList{m_list, m_list} << u"EINGABE"_s;
+    QTest::addRow("input with download") << QStringList{u"--download"_s, m_list} << u"--download"_s;
+    QTest::addRow("url without download") << QStringList{u"--url"_s, u"http://127.0.0.1/"_s, m_list}
+                                          << u"--url"_s;
+}
+
+void TestConvert::rejectsBadUse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString output = path(u"nie.csv"_s);
+    const Run run = convert(arguments << u"-o"_s << output);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(output));
+}
+
+void TestConvert::rejectsBadInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("message");
+    QStringList wrongHeader = kvtest::listLines(kCans);
+    wrongHeader[2] = wrongHeader[2].toLower();
+    QTest::addRow("missing file") << path(u"fehlt.txt"_s) << u"fehlt.txt"_s;
+    QTest::addRow("folder") << m_dir.path() << m_dir.path();
+    QTest::addRow("wrong format")
+        << kvtest::writeFile(path(u"falsch.txt"_s), kvtest::ansiFile(wrongHeader))
+        << u"Falsches Dateiformat. Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
+           "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s;
+}
+
+void TestConvert::rejectsBadInput()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, message);
+    // The output exists already: a rejected input leaves it as it was.
+    const QString output = kvtest::writeFile(path(u"alt.csv"_s), "alter Inhalt");
+    for (const QString &target : {output, u"-"_s}) {
+        const Run run = convert({input, u"-o"_s, target});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(kvtest::readFile(output), "alter Inhalt");
+    }
+}
+
+void TestConvert::keepsOldFileWhenWritingFails()
+{
+    const Run missingFolder = convert({m_list, u"-o"_s, path(u"fehlt/neu.csv"_s)});
+    QCOMPARE(missingFolder.exitCode, 3);
+    QVERIFY2(missingFolder.err.contains(u"kann nicht erstellt werden"_s), qPrintable(missingFolder.err));
+    QVERIFY(missingFolder.out.isEmpty());
+}
+
+void TestConvert::keepsOldFileInWriteProtectedFolder()
+{
+    // Root may write anywhere: the check runs as an unprivileged user.
+    QString output;
+    const int code = kvtest::rerunUnprivileged("keepsOldFileInWriteProtectedFolder", &output,
+                                               {QStringLiteral(KV_CONVERT)});
+    if (code >= 0) {
+        QVERIFY2(code == 0, qPrintable(output));
+        return;
+    }
+    QDir(m_dir.path()).mkdir(u"gesperrt"_s);
+    const QString old = kvtest::writeFile(path(u"gesperrt/alt.csv"_s), "alter Inhalt");
+    QFile::setPermissions(path(u"gesperrt"_s), QFile::ReadOwner | QFile::ExeOwner);
+    const Run run = convert({m_list, u"-o"_s, old});
+    QFile::setPermissions(path(u"gesperrt"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(u"Datei \"%1\" kann nicht erstellt werden."_s.arg(old)), qPrintable(run.err));
+    QCOMPARE(kvtest::readFile(old), "alter Inhalt");
+    QCOMPARE(QDir(path(u"gesperrt"_s)).entryList(QDir::Files), QStringList{u"alt.csv"_s});
+}
+
+void TestConvert::acceptsListWithoutRecords()
+{
+    const QString empty = kvtest::writeFile(path(u"leer.txt"_s), kvtest::ansiFile(kvtest::frameLines()));
+    const Run run = convert({empty, u"-f"_s, u"listdb"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "Ruv's Bierdosen,Dose,Brauerei,,,,,,,,,,,,,,,\r\n");
+}
+
+void TestConvert::downloads()
+{
+    HttpServer server;
+    const QByteArray list = kvtest::ansiFile(kvtest::listLines(kCans));
+    server.setScript({HttpServer::reply(200, list, {"Content-Type: text/plain; charset=windows-1252"})});
+    const Run run = convert({u"--download"_s, u"--url"_s, server.url(u"/redirect/bier/bier.txt"_s).toString(),
+                             u"-f"_s, u"txt"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, list);
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().first().header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+
+    server.setScript({HttpServer::reply(404)});
+    const Run failed = convert({u"--download"_s, u"--url"_s, server.url(u"/x"_s).toString()});
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.err.contains(u"Fehler beim Download."_s), qPrintable(failed.err));
+    QVERIFY(failed.out.isEmpty());
+}
+
+QTEST_MAIN(TestConvert)
+#include "tst_convert.moc"
