@@ -1,5 +1,6 @@
 #include "kc_expo.h"
 
+#include "kc_busycursor.h"
 #include "kc_errordisplay.h"
 #include "kc_main.h"
 #include "kl_fonts.h"
@@ -10,14 +11,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -276,8 +275,7 @@ void TwExportList::btConvertClick()
 {
     const QString csvPath = ChangeFileExt(FDestination, u".csv"_s);
     {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        const BusyCursor busy;
         wKelvraCanMain->ExportListCSV(csvPath, DBName());
         // A list, never one string split at blanks: paths with blanks or
         // quotes reach the converter intact.
