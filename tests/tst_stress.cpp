@@ -25,13 +25,19 @@ constexpr int kBigListRows = 200'000;
 constexpr qsizetype kBigLine = qsizetype(1) << 20;
 constexpr qsizetype kDownloadBytes = qsizetype(50) << 20;
 
-// The ten cells of a record line, cut from the line by the field table: an
-// account of the format independent of the list's own records.
+// A cell of a record line, cut from the line by the field table: an account
+// of the format independent of the list's own records.
+QStringView fieldOf(QStringView line, int column)
+{
+    const FieldSpan span = kFieldSpans[size_t(column)];
+    return TrimRightSpaces(line.mid(std::min(span.start, line.size()), span.length));
+}
+
 QStringList fieldsOf(QStringView line)
 {
     QStringList cells;
-    for (const FieldSpan &span : kFieldSpans)
-        cells.append(TrimRightSpaces(line.mid(std::min(span.start, line.size()), span.length)).toString());
+    for (int column = 0; column < ColumnCount; ++column)
+        cells.append(fieldOf(line, column).toString());
     return cells;
 }
 
@@ -187,10 +193,10 @@ void TestStress::sortsEveryColumn()
     qsizetype least = 0;
     qsizetype greatest = 0;
     for (qsizetype record = 1; record < records.size(); ++record) {
-        const QString text = fieldsOf(records[record])[column];
-        if (compareCanText(text, fieldsOf(records[least])[column]) < 0)
+        const QStringView text = fieldOf(records[record], column);
+        if (compareCanText(text, fieldOf(records[least], column)) < 0)
             least = record;
-        if (compareCanText(text, fieldsOf(records[greatest])[column]) >= 0)
+        if (compareCanText(text, fieldOf(records[greatest], column)) >= 0)
             greatest = record;
     }
     QCOMPARE(rowCells(rows, 0), fieldsOf(records[least]));
