@@ -54,7 +54,11 @@ LoadedText readTextFile(const QString &path)
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    // Flushed here, not by commit(): Qt 6.4 ignores a failed flush there and
+    // puts the truncated file in place of the old one (a full disk would
+    // leave an empty file where the user's list or settings were).
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
+        && file.commit();
     if (!ok)
         throw KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
                           .arg(displayPath(path), file.errorString()));

@@ -1,13 +1,13 @@
 #include "kl_inifile.h"
 
 #include "kl_error.h"
+#include "kl_fileio.h"
 #include "kl_textcodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
@@ -130,10 +130,11 @@ void TIniFile::WriteString(const QString &Section, const QString &Key, const QSt
 
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    QSaveFile file(m_fileName);
-    const QByteArray data = (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
-    if (!(file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()))
+    try {
+        writeFileAtomically(m_fileName, (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+    } catch (const KvError &) {
         throw writeError(m_fileName);
+    }
 }
 
 QString settingsFilePath(const QString &exePath)

@@ -1,0 +1,251 @@
+#include "kl_error.h"
+#include "kl_fileio.h"
+#include "kl_inifile.h"
+#include "kl_translations.h"
+#include "kvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A folder where writing fails as on a full disk, in one of two ways. A real
+// file system of 64 KiB that is filled up: that needs the right to mount, so
+// where the mount is refused the second way stands in. Or a file size limit
+// of zero for this process and the programs it starts: every write that
+// would make a file longer then fails (EFBIG), as on a full disk (ENOSPC).
+class FullDisk
+{
+public:
+    enum Kind { FullFileSystem, SizeLimit };
+
+    FullDisk(const QString &folder, Kind kind) : m_folder(folder), m_kind(kind)
+    {
+        QDir().mkpath(folder);
+        if (m_kind == FullFileSystem && ::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=64k") != 0) {
+            qInfo("no tmpfs (%s): a file size limit stands in for the full disk", std::strerror(errno));
+            m_kind = SizeLimit;
+        }
+        m_mounted = m_kind == FullFileSystem;
+    }
+    ~FullDisk()
+    {
+        release();
+        if (m_mounted)
+            ::umount2(qPrintable(m_folder), MNT_DETACH);
+    }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    // From now until release(), writes into the folder fail.
+    void fill()
+    {
+        if (m_kind == FullFileSystem) {
+            QFile filler(QDir(m_folder).filePath(fillerName()));
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                qFatal("cannot fill the disk");
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+            return;
+        }
+        // Beyond the limit the kernel sends SIGXFSZ, which would end the
+        // process; ignored, the write fails instead. Programs started from
+        // here inherit both.
+        ::getrlimit(RLIMIT_FSIZE, &m_oldLimit);
+        const rlimit zero{0, m_oldLimit.rlim_max};
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &zero);
+        m_limited = true;
+    }
+
+    void release()
+    {
+        if (!m_limited)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &m_oldLimit);
+        std::signal(SIGXFSZ, m_oldHandler);
+        m_limited = false;
+    }
+
+    // The reason given for a failed write: Qt words a full disk itself,
+    // the rarer EFBIG comes from the system in its locale.
+    QString reason() const
+    {
+        return m_kind == FullFileSystem ? u"Kein freier Speicherplatz auf dem Gerät vorhanden"_s
+                                        : QString::fromLocal8Bit(std::strerror(EFBIG));
+    }
+
+    // The files of the folder that fill() did not put there.
+    QStringList files() const
+    {
+        QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(fillerName());
+        return names;
+    }
+
+private:
+    static QString fillerName() { return u"fueller"_s; }
+
+    QString m_folder;
+    Kind m_kind;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_oldLimit{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// Small files wait in Qt's buffer until the commit, large ones are written
+// at once: the two fail at different places.
+enum class Writer { SmallFile, LargeFile, Settings, Converter };
+
+const QByteArray kOldFile = "alter Inhalt, bleibt\r\n"_ba;
+const QByteArray kOldSettings = "[Export]\r\nConverter=/opt/listdb\r\nDestination=/home/ich/dosen.pdb\r\n"
+                                "Name=Meine Dosen\r\n\r\n[Download]\r\nURL=http://liste.example/bier.txt\r\n"_ba;
+
+struct Attempt
+{
+    QString error;  // what the user is told
+    int exitCode = 0;
+    QByteArray standardOutput;
+};
+
+Attempt runConverter(const QStringList &arguments, const QString &standardOutputFile = {})
+{
+    QProcess process;
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
+    process.start(QStringLiteral(KV_CONVERT), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {u"kvcan-convert did not finish"_s, -1, {}};
+    return {QString::fromUtf8(process.readAllStandardError()), process.exitCode(), process.readAllStandardOutput()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FullDisk::Kind)
+Q_DECLARE_METATYPE(Writer)
+
+// When the disk is full, every way the program writes a file keeps the old
+// file as it was, leaves no temporary file behind and says what went wrong.
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void failingWriteKeepsOldFile_data();
+    void failingWriteKeepsOldFile();
+    void converterReportsFullStandardOutput();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_list;
+};
+
+void TestFullDisk::initTestCase()
+{
+    // As in the program: the reasons Qt words are German.
+    installQtGermanTranslations();
+    QVERIFY(m_dir.isValid());
+    m_list = kvtest::writeFile(m_dir.filePath(u"liste.txt"_s),
+                               kvtest::ansiFile(kvtest::listLines({{u"Pils"_s, u"Brauerei"_s}})));
+}
+
+void TestFullDisk::failingWriteKeepsOldFile_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<FullDisk::Kind>("kind");
+    const std::pair<const char *, Writer> writers[] = {
+        {"small file", Writer::SmallFile}, {"large file", Writer::LargeFile}, {"settings", Writer::Settings},
+        {"kvcan-convert", Writer::Converter}};
+    for (const auto &[name, writer] : writers) {
+        QTest::addRow("%s, full file system", name) << writer << FullDisk::FullFileSystem;
+        QTest::addRow("%s, file size limit", name) << writer << FullDisk::SizeLimit;
+    }
+}
+
+void TestFullDisk::failingWriteKeepsOldFile()
+{
+    QFETCH(Writer, writer);
+    QFETCH(FullDisk::Kind, kind);
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    FullDisk disk(folder, kind);
+    const QString path = QDir(folder).filePath(writer == Writer::Settings ? u"kvcan.ini"_s : u"dosen.csv"_s);
+    const QByteArray old = writer == Writer::Settings ? kOldSettings : kOldFile;
+    kvtest::writeFile(path, old);
+    QCOMPARE(kvtest::readFile(path), old);
+
+    disk.fill();
+    Attempt attempt;
+    try {
+        switch (writer) {
+        case Writer::SmallFile:
+            writeFileAtomically(path, "neu\r\n"_ba);
+            break;
+        case Writer::LargeFile:
+            writeFileAtomically(path, QByteArray(100'000, 'x'));
+            break;
+        case Writer::Settings:
+            TIniFile(path).WriteString(u"Export"_s, u"Name"_s, u"Neue Dosen"_s);
+            break;
+        case Writer::Converter:
+            attempt = runConverter({m_list, u"-f"_s, u"csv-all"_s, u"-o"_s, path});
+            break;
+        }
+    } catch (const KvError &e) {
+        attempt.error = e.message();
+    }
+    disk.release();
+
+    switch (writer) {
+    case Writer::SmallFile:
+    case Writer::LargeFile:
+        QCOMPARE(attempt.error, u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(path, disk.reason()));
+        break;
+    case Writer::Settings:
+        QCOMPARE(attempt.error, u"In %1 kann nicht geschrieben werden"_s.arg(path));
+        break;
+    case Writer::Converter:
+        QCOMPARE(attempt.exitCode, 3);
+        QCOMPARE(attempt.error,
+                 u"kvcan-convert: Datei \"%1\" kann nicht erstellt werden. %2\n"_s.arg(path, disk.reason()));
+        QCOMPARE(attempt.standardOutput, QByteArray());
+        break;
+    }
+    QCOMPARE(kvtest::readFile(path), old);
+    QCOMPARE(disk.files(), QStringList{QFileInfo(path).fileName()});
+    if (writer == Writer::Settings) {
+        // Still whole: every value reads as before.
+        const TIniFile ini(path);
+        QCOMPARE(ini.ReadString(u"Export"_s, u"Converter"_s, {}), u"/opt/listdb"_s);
+        QCOMPARE(ini.ReadString(u"Export"_s, u"Destination"_s, {}), u"/home/ich/dosen.pdb"_s);
+        QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"Meine Dosen"_s);
+        QCOMPARE(ini.ReadString(u"Download"_s, u"URL"_s, {}), u"http://liste.example/bier.txt"_s);
+    }
+}
+
+// Standard output on a full device: a failure, not a success with a
+// truncated list.
+void TestFullDisk::converterReportsFullStandardOutput()
+{
+    const Attempt attempt = runConverter({m_list}, u"/dev/full"_s);
+    QCOMPARE(attempt.exitCode, 3);
+    QCOMPARE(attempt.error, u"kvcan-convert: Die Standardausgabe kann nicht geschrieben werden.\n"_s);
+}
+
+QTEST_GUILESS_MAIN(TestFullDisk)
+#include "tst_fulldisk.moc"

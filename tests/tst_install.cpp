@@ -1,0 +1,176 @@
+#include "kvhttpserver.h"
+#include "kvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using kvtest::HttpServer;
+
+namespace {
+
+const QFile::Permissions kOpenFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions kClosedFolder = kOpenFolder & ~QFile::Permissions(QFile::WriteOwner);
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray output;  // standard output and error
+};
+
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, program.toUtf8() + " did not finish: " + process.readAll()};
+    return {process.exitCode(), process.readAll()};
+}
+
+void writeDownloadUrl(const QString &iniFile, const QUrl &url)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(iniFile).absolutePath()));
+    kvtest::writeFile(iniFile, "[Download]\r\nURL=" + url.toEncoded() + "\r\n");
+}
+
+} // namespace
+
+// The program as a user gets it from "cmake --install": the files in the
+// usual places of a prefix, and both programs running from there.
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void filesInTheirPlaces_data();
+    void filesInTheirPlaces();
+    void desktopEntry();
+    void converterRuns();
+    void programKeepsSettingsInTheUsersFolder();
+
+private:
+    QString installed(const QString &path) const { return m_prefix.filePath(path); }
+
+    QTemporaryDir m_prefix;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_prefix.isValid());
+    // The unprivileged user who starts the program must reach it.
+    QVERIFY(QFile::setPermissions(m_prefix.path(), kOpenFolder));
+    const Run install = run(QStringLiteral(KV_CMAKE),
+                            {u"--install"_s, QStringLiteral(KV_BUILD_DIR), u"--prefix"_s, m_prefix.path()});
+    QVERIFY2(install.exitCode == 0, install.output.constData());
+}
+
+void TestInstall::filesInTheirPlaces_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("executable");
+    QTest::addRow("program") << u"bin/kvcan"_s << true;
+    QTest::addRow("converter") << u"bin/kvcan-convert"_s << true;
+    QTest::addRow("desktop entry") << u"share/applications/kvcan.desktop"_s << false;
+    QTest::addRow("icon") << u"share/icons/hicolor/128x128/apps/kvcan.png"_s << false;
+}
+
+void TestInstall::filesInTheirPlaces()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, executable);
+    const QFileInfo file(installed(path));
+    QVERIFY2(file.isFile(), qPrintable(file.filePath()));
+    QCOMPARE(file.permission(QFile::ExeOther), executable);
+    QVERIFY(file.permission(QFile::ReadOther));
+}
+
+void TestInstall::desktopEntry()
+{
+    const QString entry = installed(u"share/applications/kvcan.desktop"_s);
+    const Run validate = run(u"desktop-file-validate"_s, {entry});
+    QCOMPARE(validate.exitCode, 0);
+    QCOMPARE(validate.output, QByteArray());
+
+    // The command and the icon it names are the installed ones.
+    const QSettings desktop(entry, QSettings::IniFormat);
+    QCOMPARE(desktop.value(u"Desktop Entry/Exec"_s).toString().section(u' ', 0, 0), u"kvcan"_s);
+    QCOMPARE(desktop.value(u"Desktop Entry/Icon"_s).toString(), u"kvcan"_s);
+    const QImage icon(installed(u"share/icons/hicolor/128x128/apps/kvcan.png"_s));
+    QCOMPARE(icon.size(), QSize(128, 128));
+}
+
+void TestInstall::converterRuns()
+{
+    const QString converter = installed(u"bin/kvcan-convert"_s);
+    const Run version = run(converter, {u"--version"_s});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.output, "kvcan-convert " KV_VERSION "\n"_ba);
+
+    // The sample list gives what the converter of the build gives.
+    const QStringList arguments{QStringLiteral(KV_SAMPLE_LIST), u"-f"_s, u"csv-all"_s, u"-s"_s, u"3"_s};
+    const Run converted = run(converter, arguments);
+    QCOMPARE(converted.exitCode, 0);
+    QVERIFY(converted.output.startsWith("\xEF\xBB\xBF\"Bierbezeichnung\""));
+    QCOMPARE(converted.output, run(QStringLiteral(KV_CONVERT), arguments).output);
+}
+
+// Installed, the program's folder is not the user's to write: the settings
+// come from the user's configuration folder, not from a file beside the
+// program. The download address in the settings tells which file was read.
+void TestInstall::programKeepsSettingsInTheUsersFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(QFile::setPermissions(home.path(), kOpenFolder | QFile::WriteOther));
+    const QString config = home.filePath(u".config"_s);
+    HttpServer server;
+    server.setScript({HttpServer::reply(200, kvtest::ansiFile(kvtest::listLines({{u"Pils"_s}})))});
+    writeDownloadUrl(config + u"/kelvraCan/kvcan.ini"_s, server.url(u"/benutzer.txt"_s));
+    writeDownloadUrl(installed(u"bin/kvcan.ini"_s), server.url(u"/programmordner.txt"_s));
+    if (QTest::currentTestFailed())
+        return;
+    // For an unprivileged user; root may write anywhere, so it starts the
+    // program as "nobody".
+    QVERIFY(QFile::setPermissions(installed(u"bin"_s), kClosedFolder));
+    const auto reopen = qScopeGuard([&] { QFile::setPermissions(installed(u"bin"_s), kOpenFolder); });
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, config);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QStringList command{installed(u"bin/kvcan"_s), u"/D"_s};
+    if (geteuid() == 0)
+        program.start(u"setpriv"_s, QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s}
+                                       + command);
+    else
+        program.start(command.first(), command.mid(1));
+    const auto stop = qScopeGuard([&] {
+        program.terminate();
+        if (!program.waitForFinished(5000))
+            program.kill();
+        program.waitForFinished();
+    });
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 30000);
+    QCOMPARE(server.requests().first().requestLine(), "GET /benutzer.txt HTTP/1.1"_ba);
+    // It goes on running with the downloaded list.
+    QTest::qWait(300);
+    QCOMPARE(program.state(), QProcess::Running);
+}
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"
