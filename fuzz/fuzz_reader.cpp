@@ -68,7 +68,7 @@ void checkAnsi(QByteArrayView bytes, const QStringList &lines)
 // the decoded text exactly.
 void checkUnicode(QByteArrayView payload, QStringConverter::Encoding encoding, const QStringList &lines)
 {
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(payload);
     QStringEncoder encoder(encoding, QStringEncoder::Flag::Stateless);
     if (decoder.hasError() || QByteArray(encoder.encode(text)) != payload)

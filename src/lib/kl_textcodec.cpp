@@ -76,13 +76,19 @@ QStringList splitAnsi(QByteArrayView bytes)
     return lines;
 }
 
+// The file's byte-order mark is already gone: a U+FEFF that follows is text
+// (QString::fromUtf8 and the default decoders would drop one at the start of
+// each piece they decode).
+constexpr auto kKeepMarks = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
 QStringList splitUtf8(QByteArrayView bytes)
 {
     const char *p = bytes.data();
     const qsizetype n = lengthBeforeNul(p, bytes.size());
+    QStringDecoder decoder(QStringConverter::Utf8, kKeepMarks);
     QStringList lines;
     forEachLine(p, n, [&](qsizetype b, qsizetype e) {
-        lines.append(QString::fromUtf8(p + b, e - b));
+        lines.append(decoder.decode(QByteArrayView(p + b, e - b)));
     });
     return lines;
 }
@@ -91,8 +97,7 @@ QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
 {
     // Decode in one go: a UTF-16 list is rare, and its units must be swapped
     // or aligned anyway. A dangling odd byte decodes as a replacement char.
-    QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
-                           QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE, kKeepMarks);
     const QString text = decoder.decode(bytes);
     return splitLines(text);
 }
