@@ -1,13 +1,20 @@
 # kv_add_test(NAME SOURCES ... [LIBS ...])
 # One Qt Test executable per area, registered with CTest. Every test runs on
 # the offscreen platform with a fixed locale, so results do not depend on the
-# desktop or the language settings of whoever runs them.
+# desktop or the language settings of whoever runs them. In a sanitizer build
+# any report, leaks included, fails the test; tests/lsan.supp names the few
+# leaks of third-party libraries that are not ours to fix.
 function(kv_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE kvtestcommon ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false"
-        TIMEOUT 300)
+    set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false")
+    if(KV_SANITIZE)
+        list(APPEND env
+            "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

@@ -72,6 +72,17 @@ void TestTextCodec::decodesByByteOrderMark_data()
                                              << QStringList{u"ok\uFFFD"_s, u"x"_s} << int(TextEncoding::Utf8);
     QTest::addRow("ansi euro and undefined") << "\x80\x81\xE4"_ba << QStringList{u"€\u0081ä"_s}
                                              << int(TextEncoding::Ansi);
+    // Only the first mark is the file's; a U+FEFF after it is text and stays.
+    QTest::addRow("utf-8 no-break space starts a line") << "\xEF\xBB\xBF\r\n\xEF\xBB\xBF" "F\r"_ba
+                                                        << QStringList{u""_s, u"\uFEFFF"_s} << int(TextEncoding::Utf8);
+    QTest::addRow("utf-8 second mark") << "\xEF\xBB\xBF\xEF\xBB\xBF" "a"_ba << QStringList{u"\uFEFFa"_s}
+                                       << int(TextEncoding::Utf8);
+    QTest::addRow("utf-8 two marks after the file's") << "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "a"_ba
+                                                      << QStringList{u"\uFEFF\uFEFFa"_s} << int(TextEncoding::Utf8);
+    QTest::addRow("utf-16 le second mark") << "\xFF\xFE\xFF\xFE" "a\x00"_ba << QStringList{u"\uFEFFa"_s}
+                                           << int(TextEncoding::Utf16LE);
+    QTest::addRow("utf-16 be second mark") << QByteArray("\xFE\xFF\xFE\xFF\x00" "a", 6)
+                                           << QStringList{u"\uFEFFa"_s} << int(TextEncoding::Utf16BE);
 }
 
 void TestTextCodec::decodesByByteOrderMark()

@@ -67,12 +67,25 @@ bool hasAnsiHighBytes(const char *p, qsizetype n)
     return false;
 }
 
+// QString::fromUtf8 drops a U+FEFF at the start of what it decodes; in a line
+// of a list it is text (a no-break space, or a second mark) and must stay.
+QString decodeUtf8Line(QByteArrayView line)
+{
+    if (!line.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(line);
+    QStringDecoder keepMarks(QStringDecoder::Utf8,
+                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return keepMarks.decode(line);
+}
+
 QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
 {
     // Decode in one go: a UTF-16 list is rare, and its units must be swapped
     // or aligned anyway. A dangling odd byte decodes as a replacement char.
+    // The file's own mark is gone already; a U+FEFF after it is text, which
+    // the decoder would otherwise drop.
     QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
-                           QStringDecoder::Flag::Stateless);
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(bytes);
     return splitLines(text);
 }
@@ -217,7 +230,7 @@ qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
             break;  // the line goes on in the next piece
         }
         const QByteArrayView line(pos, lineEnd - pos);
-        m_text.lines.append(utf8 ? QString::fromUtf8(line) : decodeAnsi(line));
+        m_text.lines.append(utf8 ? decodeUtf8Line(line) : decodeAnsi(line));
         pos = next;
     }
     return m_ended ? bytes.size() : pos - begin;
