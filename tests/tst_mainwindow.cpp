@@ -58,6 +58,7 @@ private Q_SLOTS:
     void initTestCase() { setUpApplication(); }
     void init();
     void showsWindowColumnsAndMenu();
+    void shortcutsStartTheirCommands_data();
     void shortcutsStartTheirCommands();
     void startsWithCommandLine_data();
     void startsWithCommandLine();
@@ -119,22 +120,29 @@ void TestMainWindow::showsWindowColumnsAndMenu()
                         "[&List Homepage...|] [&Info...|]"_s}));
 }
 
+void TestMainWindow::shortcutsStartTheirCommands_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("key");
+    QTest::addRow("Ctrl+O") << u"acFileOpen"_s << int(Qt::Key_O);
+    QTest::addRow("Ctrl+D") << u"acFileDownload"_s << int(Qt::Key_D);
+    QTest::addRow("Ctrl+S") << u"acFileSave"_s << int(Qt::Key_S);
+    QTest::addRow("Ctrl+E") << u"acFileExport"_s << int(Qt::Key_E);
+}
+
 void TestMainWindow::shortcutsStartTheirCommands()
 {
+    QFETCH(QString, action);
+    QFETCH(int, key);
+    // A fresh window each time: a key pressed while the window is still being
+    // activated again after a dialog could be lost.
     TwKelvraCanMain w({});
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     ModalAnswerer answerer(ModalAnswerer::reject);
-    const QList<QPair<QAction *, Qt::Key>> shortcuts = {
-        {w.acFileOpen, Qt::Key_O}, {w.acFileDownload, Qt::Key_D},
-        {w.acFileSave, Qt::Key_S}, {w.acFileExport, Qt::Key_E}};
-    for (const auto &[action, key] : shortcuts) {
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QSignalSpy spy(action, &QAction::triggered);
-        QTest::keyClick(&w, key, Qt::ControlModifier);
-        QTRY_COMPARE(spy.count(), 1);
-    }
+    QSignalSpy spy(w.findChild<QAction *>(action), &QAction::triggered);
+    QTest::keyClick(&w, Qt::Key(key), Qt::ControlModifier);
+    QTRY_COMPARE(spy.count(), 1);
 }
 
 void TestMainWindow::startsWithCommandLine_data()

@@ -10,6 +10,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Copies the bytes and returns the end of the copy. An empty view may have no
+// data at all, which memcpy must not be given.
+char *copyBytes(char *d, QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        std::memcpy(d, bytes.data(), size_t(bytes.size()));
+    return d + bytes.size();
+}
+
 constexpr QByteArrayView kLineEnd = "\r\n";
 
 // Bytes written through a raw cursor: a million rows of ten cells make tens
@@ -29,9 +38,7 @@ public:
 
     void append(QByteArrayView bytes)
     {
-        char *d = room(bytes.size());
-        std::memcpy(d, bytes.data(), size_t(bytes.size()));
-        m_cursor = d + bytes.size();
+        m_cursor = copyBytes(room(bytes.size()), bytes);
     }
 
     qsizetype size() const { return m_cursor - m_begin; }
@@ -97,9 +104,7 @@ public:
             const quint32 record = m_rows.recordAt(row);
             const QByteArrayView head = lineStart(record);
             const qsizetype length = m_start[record + 1] - m_start[record];
-            std::memcpy(d, head.data(), size_t(head.size()));
-            std::memcpy(d + head.size(), m_lines.data() + m_start[record], size_t(length));
-            d += head.size() + length;
+            d = copyBytes(copyBytes(d, head), QByteArrayView(m_lines.data() + m_start[record], length));
         }
         out.advance(d);
     }

@@ -41,6 +41,9 @@ qsizetype lengthBeforeNul(const char16_t *p, qsizetype n)
 
 const char *findByte(const char *from, const char *to, char c)
 {
+    // An empty view may have no data at all, and memchr must not see null.
+    if (from == to)
+        return nullptr;
     const void *hit = std::memchr(from, c, size_t(to - from));
     return hit ? static_cast<const char *>(hit) : nullptr;
 }

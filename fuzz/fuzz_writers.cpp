@@ -1,0 +1,124 @@
+// The four writers fed with the rows of an arbitrary list: the UTF-8 CSV
+// files parse back to the cells, the ListDB file has exactly the cells the
+// rows demand, and the list text reads back to the same lines.
+
+#include "fuzzcheck.h"
+#include "kc_canlist.h"
+#include "kc_writers.h"
+#include "kl_textcodec.h"
+
+#include <QList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Splits a file of CR LF ended lines; every line must end so.
+QList<QByteArrayView> crlfLines(QByteArrayView bytes)
+{
+    QList<QByteArrayView> lines;
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf("\r\n");
+        KV_FUZZ_CHECK(end >= 0);
+        lines.append(bytes.first(end));
+        bytes = bytes.sliced(end + 2);
+    }
+    return lines;
+}
+
+// The cells of one line of a CSV file whose every cell is quoted, quotes
+// inside doubled.
+QStringList quotedCells(QStringView line)
+{
+    QStringList cells;
+    qsizetype i = 0;
+    while (true) {
+        KV_FUZZ_CHECK(i < line.size() && line[i] == u'"');
+        QString cell;
+        for (++i;; ++i) {
+            KV_FUZZ_CHECK(i < line.size());
+            if (line[i] != u'"') {
+                cell += line[i];
+            } else if (i + 1 < line.size() && line[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else {
+                break;
+            }
+        }
+        cells.append(cell);
+        ++i;
+        if (i == line.size())
+            return cells;
+        KV_FUZZ_CHECK(line[i] == u',');
+        ++i;
+    }
+}
+
+// What a cell becomes in the UTF-8 files: a lone surrogate, which UTF-8
+// cannot hold, is written as U+FFFD.
+QString throughUtf8(QStringView cell)
+{
+    QString out;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const QChar c = cell[i];
+        if (c.isHighSurrogate() && i + 1 < cell.size() && cell[i + 1].isLowSurrogate()) {
+            out += c;
+            out += cell[++i];
+        } else {
+            out += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
+        }
+    }
+    return out;
+}
+
+void checkCsv(const QByteArray &file, const CanList &rows, const QList<int> &columns)
+{
+    KV_FUZZ_CHECK(file.startsWith("\xEF\xBB\xBF"));
+    const QList<QByteArrayView> lines = crlfLines(QByteArrayView(file).sliced(3));
+    KV_FUZZ_CHECK(lines.size() == rows.rowCount() + 1);
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        const QStringList cells = quotedCells(QString::fromUtf8(lines[row + 1]));
+        KV_FUZZ_CHECK(cells.size() == columns.size());
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            KV_FUZZ_CHECK(cells[c] == throughUtf8(rows.cell(row, columns[c])));
+    }
+}
+
+void checkListDb(const QByteArray &file, const CanList &rows)
+{
+    const QList<QByteArrayView> lines = crlfLines(file);
+    KV_FUZZ_CHECK(lines.size() == rows.rowCount() + 1);
+    KV_FUZZ_CHECK(lines[0].count(',') == 17);
+    static constexpr int kOptional[] = {ColPlace, ColCountry, ColInvNo, ColBestBefore, ColAcquired, ColSponsor,
+                                        ColStorage, ColExtra};
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        qsizetype cells = 3;
+        for (const int column : kOptional)
+            cells += rows.cell(row, column).isEmpty() ? 0 : 1;
+        // No value keeps a comma, so the commas are exactly the separators.
+        KV_FUZZ_CHECK(lines[row + 1].count(',') == cells - 1);
+        const QList<QByteArray> parts = lines[row + 1].toByteArray().split(',');
+        KV_FUZZ_CHECK(parts[1] == encodeAnsi(ReplaceCommas(rows.cell(row, ColCaption))));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const LoadedText text = decodeTextFile(QByteArrayView(data, qsizetype(size)));
+    CanList rows;
+    rows.appendRecords(text.lines);
+    if (rows.rowCount() > 1)
+        rows.sortByColumn(int(size % ColumnCount));
+
+    KV_FUZZ_CHECK(decodeTextFile(listTextFile(text)).lines == text.lines);
+    checkCsv(utf8CsvFile(rows), rows, {ColCaption, ColBrewery, ColPlace, ColCountry});
+    QList<int> all;
+    for (int c = 0; c < ColumnCount; ++c)
+        all.append(c);
+    checkCsv(fullCsvFile(rows), rows, all);
+    checkListDb(listDbCsvFile(rows, {}), rows);
+    return 0;
+}
