@@ -4,10 +4,22 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 QStringView TrimRightSpaces(QStringView s)
 {
+    // The fields of a list line are padded with blanks to their width: a
+    // million rows of ten fields each make it worth testing four units at a
+    // time. Four blanks read as the same integer in either byte order.
+    constexpr quint64 kFourBlanks = 0x0020'0020'0020'0020ull;
+    const char16_t *units = s.utf16();
     qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ')
+    for (quint64 four; n >= 4; n -= 4) {
+        std::memcpy(&four, units + n - 4, sizeof four);
+        if (four != kFourBlanks)
+            break;
+    }
+    while (n > 0 && units[n - 1] == u' ')
         --n;
     return s.first(n);
 }
