@@ -16,13 +16,13 @@ constexpr qsizetype kHeaderStart = 34;
 constexpr QStringView kEditionWord = u"Ausgabe";
 constexpr qsizetype kEditionLength = 30;
 
-// A column's field of a record line, without its padding blanks.
+// A column's field of a record line, without its padding blanks; a short
+// line may end inside or before it.
 QStringView lineField(QStringView line, int column)
 {
     const FieldSpan span = kFieldSpans[size_t(column)];
-    if (span.start >= line.size())
-        return {};
-    return TrimRightSpaces(line.mid(span.start, span.length));
+    const qsizetype start = std::min(span.start, line.size());
+    return TrimRightSpaces(line.sliced(start, std::min(span.length, line.size() - start)));
 }
 
 } // namespace

@@ -85,17 +85,17 @@ public:
     }
 
     // Appends the lines in row order, each behind the bytes that
-    // lineStart(record) gives.
+    // lineStart(row) gives.
     template <typename LineStart>
     void appendInRowOrder(ByteBuffer &out, LineStart &&lineStart) const
     {
         qsizetype size = m_lines.size();
-        for (quint32 record = 0; record + 1 < m_start.size(); ++record)
-            size += lineStart(record).size();
+        for (qsizetype row = 0; row < m_rows.rowCount(); ++row)
+            size += lineStart(row).size();
         char *d = out.room(size);
         for (qsizetype row = 0; row < m_rows.rowCount(); ++row) {
             const quint32 record = m_rows.recordAt(row);
-            const QByteArrayView head = lineStart(record);
+            const QByteArrayView head = lineStart(row);
             const qsizetype length = m_start[record + 1] - m_start[record];
             std::memcpy(d, head.data(), size_t(head.size()));
             std::memcpy(d + head.size(), m_lines.data() + m_start[record], size_t(length));
@@ -165,7 +165,7 @@ QByteArray quotedCsvFile(const CanList &rows, const QStringList &headers)
     const RowLines lines(rows, [&](ByteBuffer &line, qsizetype, quint32 record) {
         appendQuotedLine(line, rows.recordCells(record), columns);
     });
-    lines.appendInRowOrder(out, [](quint32) { return QByteArrayView(); });
+    lines.appendInRowOrder(out, [](qsizetype) { return QByteArrayView(); });
     return out.take();
 }
 
@@ -263,13 +263,14 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
 {
     constexpr qsizetype kCategoryCells = 15;
     ListDbCategories categories(categoryCollator());
-    std::vector<qsizetype> countryOfRecord(size_t(rows.rowCount()));
+    // Per row, as the lines are gathered in row order.
+    std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
 
     // A row's category depends on all rows: count while the lines are built,
     // and put the categories in front of them when they are gathered.
     const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, quint32 record) {
         const CanList::RecordCells cells = rows.recordCells(record);
-        countryOfRecord[record] = categories.count(cells[ColCountry], row);
+        countryOfRow[size_t(row)] = quint32(categories.count(cells[ColCountry], row));
         line.append(",");
         appendListDbValue(line, cells[ColCaption]);
         line.append(",");
@@ -302,6 +303,6 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
         appendListDbText(cell, ReplaceCommas(categories.categoryOf(qsizetype(text))));
         categoryCells[text] = cell.take();
     }
-    lines.appendInRowOrder(out, [&](quint32 record) { return QByteArrayView(categoryCells[countryOfRecord[record]]); });
+    lines.appendInRowOrder(out, [&](qsizetype row) { return QByteArrayView(categoryCells[countryOfRow[size_t(row)]]); });
     return out.take();
 }
