@@ -16,6 +16,15 @@ constexpr qsizetype kHeaderStart = 34;
 constexpr QStringView kEditionWord = u"Ausgabe";
 constexpr qsizetype kEditionLength = 30;
 
+// A column's field of a record line, without its padding blanks; a short
+// line may end inside or before it.
+QStringView lineField(QStringView line, int column)
+{
+    const FieldSpan span = kFieldSpans[size_t(column)];
+    const qsizetype start = std::min(span.start, line.size());
+    return TrimRightSpaces(line.sliced(start, std::min(span.length, line.size() - start)));
+}
+
 } // namespace
 
 QString columnHeader(int column)
@@ -93,21 +102,35 @@ QString CanList::appendRecords(const QStringList &lines)
 
 QStringView CanList::field(quint32 record, int column) const
 {
-    if (column == ColCaption && !m_captions.isEmpty()) {
-        const auto it = m_captions.constFind(record);
-        if (it != m_captions.cend())
-            return *it;
+    if (column == ColCaption) {
+        if (const QString *caption = editedCaption(record))
+            return *caption;
     }
-    const QStringView line = m_lines[m_recordLine[record]];
-    const FieldSpan span = kFieldSpans[size_t(column)];
-    if (span.start >= line.size())
-        return {};
-    return TrimRightSpaces(line.mid(span.start, span.length));
+    return lineField(m_lines[m_recordLine[record]], column);
+}
+
+const QString *CanList::editedCaption(quint32 record) const
+{
+    if (m_captions.isEmpty())
+        return nullptr;
+    const auto it = m_captions.constFind(record);
+    return it != m_captions.cend() ? &*it : nullptr;
 }
 
 QStringView CanList::cell(qsizetype row, int column) const
 {
     return field(m_order[size_t(row)], column);
+}
+
+CanList::RecordCells CanList::recordCells(quint32 record) const
+{
+    const QStringView line = m_lines[m_recordLine[record]];
+    RecordCells cells;
+    for (int column = 0; column < ColumnCount; ++column)
+        cells[size_t(column)] = lineField(line, column);
+    if (const QString *caption = editedCaption(record))
+        cells[ColCaption] = *caption;
+    return cells;
 }
 
 void CanList::setCaption(qsizetype row, const QString &caption)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <vector>
 
 // True when the lines have at least three and the third holds the list's
@@ -33,6 +34,12 @@ public:
 
     qsizetype rowCount() const { return qsizetype(m_order.size()); }
     QStringView cell(qsizetype row, int column) const;
+
+    // The ten cells of a record, as cell() gives them, looked up together:
+    // for the writers, which read every cell of every row.
+    using RecordCells = std::array<QStringView, ColumnCount>;
+    RecordCells recordCells(quint32 record) const;
+
     void setCaption(qsizetype row, const QString &caption);
 
     // Orders the rows ascending by compareCanText on the column; rows that
@@ -44,6 +51,7 @@ public:
 
 private:
     QStringView field(quint32 record, int column) const;
+    const QString *editedCaption(quint32 record) const;
 
     QStringList m_lines;
     std::vector<quint32> m_recordLine;   // record -> index into m_lines

@@ -83,7 +83,7 @@ public:
         std::vector<quint32> rowOf(size_t(rows.rowCount()));
         for (qsizetype row = 0; row < rows.rowCount(); ++row)
             rowOf[rows.recordAt(row)] = quint32(row);
-        for (size_t record = 0; record < rowOf.size(); ++record) {
+        for (quint32 record = 0; record < rowOf.size(); ++record) {
             m_start[record] = m_lines.size();
             appendLine(m_lines, qsizetype(rowOf[record]), record);
             m_lines.append(kLineEnd);
@@ -92,17 +92,17 @@ public:
     }
 
     // Appends the lines in row order, each behind the bytes that
-    // lineStart(record) gives.
+    // lineStart(row) gives.
     template <typename LineStart>
     void appendInRowOrder(ByteBuffer &out, LineStart &&lineStart) const
     {
         qsizetype size = m_lines.size();
-        for (size_t record = 0; record + 1 < m_start.size(); ++record)
-            size += lineStart(record).size();
+        for (qsizetype row = 0; row < m_rows.rowCount(); ++row)
+            size += lineStart(row).size();
         char *d = out.room(size);
         for (qsizetype row = 0; row < m_rows.rowCount(); ++row) {
             const quint32 record = m_rows.recordAt(row);
-            const QByteArrayView head = lineStart(record);
+            const QByteArrayView head = lineStart(row);
             const qsizetype length = m_start[record + 1] - m_start[record];
             d = copyBytes(copyBytes(d, head), QByteArrayView(m_lines.data() + m_start[record], length));
         }
@@ -115,42 +115,62 @@ private:
     std::vector<qsizetype> m_start;  // per record, and the end
 };
 
+// The end of the run of non-ASCII units that starts at from. The cell
+// writers below handle ASCII, the bulk of a list, unit by unit and hand such
+// runs to the encoders whole, so that a surrogate pair stays together.
+const char16_t *nonAsciiRunEnd(const char16_t *from, const char16_t *end)
+{
+    while (from != end && *from >= 0x80)
+        ++from;
+    return from;
+}
+
 // A CSV cell in UTF-8: the value in double quotes, a quote inside doubled.
 void appendQuoted(ByteBuffer &out, QStringView value)
 {
     // A quote becomes two bytes, any other unit at most three.
     char *d = out.room(3 * value.size() + 2);
     *d++ = '"';
-    qsizetype from = 0;
-    for (qsizetype quote = value.indexOf(u'"'); quote >= 0; quote = value.indexOf(u'"', from)) {
-        d = writeUtf8(d, value.mid(from, quote + 1 - from));
-        *d++ = '"';
-        from = quote + 1;
+    const char16_t *s = value.utf16();
+    const char16_t *const end = s + value.size();
+    while (s != end) {
+        if (*s < 0x80) {
+            if (*s == u'"')
+                *d++ = '"';
+            *d++ = char(*s++);
+        } else {
+            const char16_t *const run = nonAsciiRunEnd(s, end);
+            d = writeUtf8(d, QStringView(s, run));
+            s = run;
+        }
     }
-    d = writeUtf8(d, value.mid(from));
     *d++ = '"';
     out.advance(d);
+}
+
+// The cells of a CSV line, comma-separated, every cell quoted.
+template <typename Cells>
+void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns)
+{
+    for (qsizetype column = 0; column < columns; ++column) {
+        if (column > 0)
+            out.append(",");
+        appendQuoted(out, cells[column]);
+    }
 }
 
 // The list's first columns, one per header, every cell quoted.
 QByteArray quotedCsvFile(const CanList &rows, const QStringList &headers)
 {
-    const auto columns = int(headers.size());
-    const auto appendLine = [columns](ByteBuffer &out, auto &&cellText) {
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                out.append(",");
-            appendQuoted(out, cellText(column));
-        }
-    };
+    const qsizetype columns = headers.size();
     ByteBuffer out;
     out.append(encodingBom(TextEncoding::Utf8));
-    appendLine(out, [&](int column) { return QStringView(headers[column]); });
+    appendQuotedLine(out, headers, columns);
     out.append(kLineEnd);
-    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, size_t) {
-        appendLine(line, [&](int column) { return rows.cell(row, column); });
+    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype, quint32 record) {
+        appendQuotedLine(line, rows.recordCells(record), columns);
     });
-    lines.appendInRowOrder(out, [](size_t) { return QByteArrayView(); });
+    lines.appendInRowOrder(out, [](qsizetype) { return QByteArrayView(); });
     return out.take();
 }
 
@@ -177,16 +197,25 @@ void appendListDbText(ByteBuffer &out, QStringView text)
 }
 
 // A cell of a ListDB record, its commas replaced: the format knows no
-// quoting, and a comma would shift every later cell. The code page writes a
-// comma as the byte 2C and nothing else as it, so the bytes of a million
-// cells are replaced in place rather than each text copied first.
+// quoting, and a comma would shift every later cell. The code page writes no
+// other character as a comma, so only ASCII needs the replacement.
 void appendListDbValue(ByteBuffer &out, QStringView value)
 {
     char *d = out.room(value.size());
     bool lost = false;
-    char *end = writeAnsi(d, value, lost);
-    std::replace(d, end, ',', ';');
-    out.advance(end);
+    const char16_t *s = value.utf16();
+    const char16_t *const end = s + value.size();
+    while (s != end) {
+        if (*s < 0x80) {
+            *d++ = *s == u',' ? ';' : char(*s);
+            ++s;
+        } else {
+            const char16_t *const run = nonAsciiRunEnd(s, end);
+            d = writeAnsi(d, QStringView(s, run), lost);
+            s = run;
+        }
+    }
+    out.advance(d);
 }
 
 // An optional cell of a ListDB record: left out when its value is empty.
@@ -239,26 +268,27 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
 {
     constexpr qsizetype kCategoryCells = 15;
     ListDbCategories categories(categoryCollator());
-    std::vector<qsizetype> countryOfRecord(size_t(rows.rowCount()));
+    // Per row, as the lines are gathered in row order.
+    std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
 
     // A row's category depends on all rows: count while the lines are built,
     // and put the categories in front of them when they are gathered.
-    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, size_t record) {
-        const QStringView country = rows.cell(row, ColCountry);
-        countryOfRecord[record] = categories.count(country, row);
+    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, quint32 record) {
+        const CanList::RecordCells cells = rows.recordCells(record);
+        countryOfRow[size_t(row)] = quint32(categories.count(cells[ColCountry], row));
         line.append(",");
-        appendListDbValue(line, rows.cell(row, ColCaption));
+        appendListDbValue(line, cells[ColCaption]);
         line.append(",");
-        appendListDbValue(line, rows.cell(row, ColBrewery));
-        appendListDbCell(line, ",", rows.cell(row, ColPlace));
-        appendListDbCell(line, ",", country);
+        appendListDbValue(line, cells[ColBrewery]);
+        appendListDbCell(line, ",", cells[ColPlace]);
+        appendListDbCell(line, ",", cells[ColCountry]);
         // The converter's field order: inventory number before best-before.
-        appendListDbCell(line, ",Inv.Nr.: ", rows.cell(row, ColInvNo));
-        appendListDbCell(line, ",MHD: ", rows.cell(row, ColBestBefore));
-        appendListDbCell(line, ",Anschaffung: ", rows.cell(row, ColAcquired));
-        appendListDbCell(line, ",Sponsor: ", rows.cell(row, ColSponsor));
-        appendListDbCell(line, ",Aufbew.: ", rows.cell(row, ColStorage));
-        appendListDbCell(line, ",Zusatz: ", rows.cell(row, ColExtra));
+        appendListDbCell(line, ",Inv.Nr.: ", cells[ColInvNo]);
+        appendListDbCell(line, ",MHD: ", cells[ColBestBefore]);
+        appendListDbCell(line, ",Anschaffung: ", cells[ColAcquired]);
+        appendListDbCell(line, ",Sponsor: ", cells[ColSponsor]);
+        appendListDbCell(line, ",Aufbew.: ", cells[ColStorage]);
+        appendListDbCell(line, ",Zusatz: ", cells[ColExtra]);
     });
     categories.order();
 
@@ -278,6 +308,6 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
         appendListDbText(cell, ReplaceCommas(categories.categoryOf(qsizetype(text))));
         categoryCells[text] = cell.take();
     }
-    lines.appendInRowOrder(out, [&](size_t record) { return QByteArrayView(categoryCells[countryOfRecord[record]]); });
+    lines.appendInRowOrder(out, [&](qsizetype row) { return QByteArrayView(categoryCells[countryOfRow[size_t(row)]]); });
     return out.take();
 }
