@@ -53,7 +53,9 @@ Cells checkedCells(const CanList &list, qsizetype row, QStringView line)
         const FieldSpan span = kFieldSpans[size_t(c)];
         KV_FUZZ_CHECK(cell.size() <= span.length);
         KV_FUZZ_CHECK(cell.isEmpty() || cell.back() != u' ');
-        KV_FUZZ_CHECK(line.mid(span.start).startsWith(cell));
+        // (Qt's startsWith finds no empty text in a null view: a field past
+        // the end of the line is empty, whichever way it is made.)
+        KV_FUZZ_CHECK(cell.isEmpty() || line.mid(span.start).startsWith(cell));
         cells[size_t(c)] = cell.toString();
     }
     return cells;

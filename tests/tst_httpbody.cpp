@@ -25,6 +25,11 @@ void TestHttpBody::decodesByContentType_data()
     QTest::addRow("text/plain: E4 and 80") << "text/plain"_ba << "Br\xE4u \x80"_ba << u"Bräu \u0080"_s;
     QTest::addRow("text/html") << "text/html"_ba << "\xE4"_ba << u"ä"_s;
     QTest::addRow("utf-8 with bom") << "text/plain; charset=UTF-8"_ba << "\xEF\xBB\xBF*\xC3\xA4"_ba << u"*ä"_s;
+    // Only the first mark is the body's; a second one is text.
+    QTest::addRow("utf-8 with two marks") << "text/plain; charset=UTF-8"_ba << "\xEF\xBB\xBF\xEF\xBB\xBF*"_ba
+                                          << u"\uFEFF*"_s;
+    QTest::addRow("xml with two marks") << "application/xml"_ba << "\xEF\xBB\xBF\xEF\xBB\xBF<a/>"_ba
+                                        << u"\uFEFF<a/>"_s;
     // Encodings the platform converter does not strip a mark from: still dropped.
     QTest::addRow("utf-8 alias with bom") << "text/plain; charset=unicode-1-1-utf-8"_ba << "\xEF\xBB\xBF*"_ba
                                           << u"*"_s;

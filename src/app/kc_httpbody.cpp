@@ -87,7 +87,10 @@ std::optional<QString> decodeNamed(QByteArrayView body, const QByteArray &name)
     for (char c : name)
         if (uchar(c) < 0x20 || uchar(c) >= 0x7F)
             return std::nullopt;
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    // The mark stays in the text: decodeHttpBody removes exactly one, and a
+    // U+FEFF after it is text.
+    QStringDecoder decoder(name.constData(),
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     if (!decoder.isValid())
         return std::nullopt;
     return decoder.decode(body);
