@@ -22,6 +22,15 @@ QStringList cells(const CanList &list, qsizetype row)
     return out;
 }
 
+// The cells of a record as the writers read them.
+QStringList recordCells(const CanList &list, quint32 record)
+{
+    QStringList out;
+    for (const QStringView cell : list.recordCells(record))
+        out.append(cell.toString());
+    return out;
+}
+
 QStringList column(const CanList &list, int c)
 {
     QStringList out;
@@ -42,6 +51,7 @@ private Q_SLOTS:
     void readsWorkedExample();
     void readsRecordLines_data();
     void readsRecordLines();
+    void trimsPaddingAtEveryLength();
     void takesEditionFromLastFrameLine();
     void comparesTexts_data();
     void comparesTexts();
@@ -128,6 +138,29 @@ void TestCanList::readsRecordLines()
     }
     QCOMPARE(list.rowCount(), 1);
     QCOMPARE(::cells(list, 0), cells);
+    QCOMPARE(recordCells(list, 0), cells);
+}
+
+void TestCanList::trimsPaddingAtEveryLength()
+{
+    // Blanks are trimmed several at a time: every length of a caption, ending
+    // in runs of every size, with and without the line's padding behind it,
+    // and a neighbour right after the field.
+    const QString text = u"a b  c   d    e     f      g!hijklmn"_s.left(32);
+    for (qsizetype length = 0; length <= text.size(); ++length) {
+        QString caption = text.left(length);
+        const QString padded = recordLine({caption, u"X"_s});
+        while (caption.endsWith(u' '))
+            caption.chop(1);
+        for (const QString &line : {padded, padded.left(2 + length)}) {
+            CanList list;
+            list.appendRecords({line});
+            if (list.rowCount() == 0)  // a line of blanks only
+                continue;
+            QCOMPARE(list.cell(0, ColCaption), caption);
+            QCOMPARE(recordCells(list, 0).constFirst(), caption);
+        }
+    }
 }
 
 void TestCanList::takesEditionFromLastFrameLine()
@@ -246,6 +279,7 @@ void TestCanList::sortsEditedCaption()
     list.setCaption(0, u"Zeta"_s);
     list.sortByColumn(ColCaption);
     QCOMPARE(column(list, ColCaption), (QStringList{u"Beta"_s, u"Zeta"_s}));
+    QCOMPARE(recordCells(list, 0).constFirst(), u"Zeta"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCanList)
