@@ -72,6 +72,16 @@ TIniFile &settings()
     return wKelvraCanMain->IniFile();
 }
 
+// Shows the file dialog at the current path; the chosen path, or a null
+// string when the user cancels.
+QString chosenPath(QFileDialog *dialog, const QString &current)
+{
+    dialog->selectFile(current);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
+}
+
 } // namespace
 
 TwExportList::TwExportList(QWidget *owner) : QDialog(owner)
@@ -255,19 +265,19 @@ void TwExportList::btListDBClick()
     dListDB->selectNameFilter(dListDB->nameFilters().value(withoutExe ? 1 : 0));
     dListDB->setDefaultSuffix(withoutExe ? QString() : u"exe"_s);
 #endif
-    dListDB->selectFile(FConverter);
-    if (dListDB->exec() != QDialog::Accepted || dListDB->selectedFiles().isEmpty())
+    const QString chosen = chosenPath(dListDB, FConverter);
+    if (chosen.isNull())
         return;
-    setConverter(QDir::toNativeSeparators(dListDB->selectedFiles().constFirst()));
+    setConverter(chosen);
     settings().WriteString(kSection, kConverterKey, FConverter);
 }
 
 void TwExportList::btPdbClick()
 {
-    dPdb->selectFile(FDestination);
-    if (dPdb->exec() != QDialog::Accepted || dPdb->selectedFiles().isEmpty())
+    const QString chosen = chosenPath(dPdb, FDestination);
+    if (chosen.isNull())
         return;
-    setDestination(QDir::toNativeSeparators(dPdb->selectedFiles().constFirst()));
+    setDestination(chosen);
     settings().WriteString(kSection, kDestinationKey, FDestination);
 }
 
