@@ -79,6 +79,7 @@ private Q_SLOTS:
     void ordersListDbCategories_data();
     void ordersListDbCategories();
     void writesRowsInViewOrderWithEdits();
+    void writesLargeListsInViewOrder();
     void collatesInTheUsersLocale_data();
     void collatesInTheUsersLocale();
 };
@@ -334,6 +335,36 @@ void TestWriters::writesRowsInViewOrderWithEdits()
                                       "Belgien,Dunkel,Brauerei Dunkel,belgien\r\n"
                                       "Irland,Zwickel,Brauerei Zwickel,Irland\r\n"_ba);
     QVERIFY(fullCsvFile(list).contains("\r\n\"Ale, neu\",\"Brauerei Ale\""));
+}
+
+// Large lists are built in parts at once: every row must still come out in
+// its place, with its own cells and category.
+void TestWriters::writesLargeListsInViewOrder()
+{
+    const QStringList countries{u"Belgien"_s, u"Chile"_s, u"Irland"_s, u"Japan"_s, u"Österreich"_s};
+    Rows rows;
+    for (int i = 0; i < 30'000; ++i)
+        rows.append(can(u"Dose %1"_s.arg((i * 7919) % 30'000), countries[i % countries.size()]));
+    CanList list = canList(rows);
+    list.sortByColumn(ColCaption);
+    list.setCaption(25'000, u"Dose, geändert"_s);
+
+    QByteArray expected = kUtf8Bom + kCsvHeader;
+    for (qsizetype row = 0; row < list.rowCount(); ++row) {
+        QStringList quoted;
+        for (int column = 0; column < 4; ++column)
+            quoted.append(u'"' + list.cell(row, column).toString() + u'"');
+        expected += quoted.join(u',').toUtf8() + "\r\n";
+    }
+    QCOMPARE(utf8CsvFile(list), expected);
+
+    const QList<QStringList> lines = listDbCells(listDbCsvFile(list, {}));
+    QCOMPARE(lines.size(), list.rowCount() + 1);
+    for (qsizetype row = 0; row < list.rowCount(); ++row) {
+        const QStringList &cells = lines[row + 1];
+        QCOMPARE(cells.value(1), ReplaceCommas(list.cell(row, ColCaption)));
+        QCOMPARE(cells.value(0), list.cell(row, ColCountry).toString());
+    }
 }
 
 void TestWriters::collatesInTheUsersLocale_data()

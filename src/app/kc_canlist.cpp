@@ -100,7 +100,7 @@ QString CanList::appendRecords(const QStringList &lines)
     return edition;
 }
 
-QStringView CanList::field(quint32 record, int column) const
+QStringView CanList::recordCell(quint32 record, int column) const
 {
     if (column == ColCaption) {
         if (const QString *caption = editedCaption(record))
@@ -119,7 +119,7 @@ const QString *CanList::editedCaption(quint32 record) const
 
 QStringView CanList::cell(qsizetype row, int column) const
 {
-    return field(m_order[size_t(row)], column);
+    return recordCell(m_order[size_t(row)], column);
 }
 
 CanList::RecordCells CanList::recordCells(quint32 record) const
@@ -145,5 +145,5 @@ void CanList::sortByColumn(int column)
     // Records are numbered in file order, so equal rows keep their order in
     // the file, whatever the previous sort was.
     m_order = orderByCanText(quint32(m_recordLine.size()),
-                             [&](quint32 record) { return field(record, column); });
+                             [&](quint32 record) { return recordCell(record, column); });
 }

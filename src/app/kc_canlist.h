@@ -35,10 +35,12 @@ public:
     qsizetype rowCount() const { return qsizetype(m_order.size()); }
     QStringView cell(qsizetype row, int column) const;
 
-    // The ten cells of a record, as cell() gives them, looked up together:
-    // for the writers, which read every cell of every row.
+    // The cells of a record, as cell() gives them: for the writers, which
+    // visit the records in file order. The ten together for those that read
+    // every cell of every row.
     using RecordCells = std::array<QStringView, ColumnCount>;
     RecordCells recordCells(quint32 record) const;
+    QStringView recordCell(quint32 record, int column) const;
 
     void setCaption(qsizetype row, const QString &caption);
 
@@ -50,7 +52,6 @@ public:
     quint32 recordAt(qsizetype row) const { return m_order[size_t(row)]; }
 
 private:
-    QStringView field(quint32 record, int column) const;
     const QString *editedCaption(quint32 record) const;
 
     QStringList m_lines;

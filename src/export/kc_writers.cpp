@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -75,20 +76,31 @@ private:
 class RowLines
 {
 public:
-    // appendLine(lines, row, record) appends the line of a row without its
-    // line end; records are numbered in file order.
+    // appendLine(lines, record) appends the line of a record without its
+    // line end; records are numbered in file order. Large lists are built in
+    // two halves at once, so appendLine must not change shared state.
     template <typename AppendLine>
     RowLines(const CanList &rows, AppendLine &&appendLine) : m_rows(rows), m_start(size_t(rows.rowCount()) + 1)
     {
-        std::vector<quint32> rowOf(size_t(rows.rowCount()));
-        for (qsizetype row = 0; row < rows.rowCount(); ++row)
-            rowOf[rows.recordAt(row)] = quint32(row);
-        for (quint32 record = 0; record < rowOf.size(); ++record) {
-            m_start[record] = m_lines.size();
-            appendLine(m_lines, qsizetype(rowOf[record]), record);
-            m_lines.append(kLineEnd);
-        }
-        m_start[rowOf.size()] = m_lines.size();
+        const auto build = [&](ByteBuffer &lines, quint32 from, quint32 to) {
+            for (quint32 record = from; record < to; ++record) {
+                m_start[record] = lines.size();
+                appendLine(lines, record);
+                lines.append(kLineEnd);
+            }
+        };
+        // Below that a second thread costs more than it saves.
+        constexpr quint32 kHalvesFrom = 20'000;
+        const quint32 records = quint32(rows.rowCount());
+        const quint32 half = records >= kHalvesFrom ? records / 2 : records;
+        auto secondHalf = std::async(half < records ? std::launch::async : std::launch::deferred,
+                                     [&] { build(m_second, half, records); });
+        build(m_first, 0, half);
+        secondHalf.get();
+        // The second half's lines continue the first's offsets.
+        for (quint32 record = half; record < records; ++record)
+            m_start[record] += m_first.size();
+        m_start[records] = m_first.size() + m_second.size();
     }
 
     // Appends the lines in row order, each behind the bytes that
@@ -96,22 +108,44 @@ public:
     template <typename LineStart>
     void appendInRowOrder(ByteBuffer &out, LineStart &&lineStart) const
     {
-        qsizetype size = m_lines.size();
+        qsizetype size = m_start.back();
         for (qsizetype row = 0; row < m_rows.rowCount(); ++row)
             size += lineStart(row).size();
         char *d = out.room(size);
+        // The lines are far apart in memory: ask for those of the rows
+        // ahead, their starts first, while copying this one.
+        constexpr qsizetype kAhead = 16;
         for (qsizetype row = 0; row < m_rows.rowCount(); ++row) {
+            if (row + kAhead < m_rows.rowCount()) {
+                prefetch(&m_start[m_rows.recordAt(row + kAhead)]);
+                prefetch(lineAt(m_start[m_rows.recordAt(row + kAhead / 2)]));
+            }
             const quint32 record = m_rows.recordAt(row);
             const QByteArrayView head = lineStart(row);
             const qsizetype length = m_start[record + 1] - m_start[record];
-            d = copyBytes(copyBytes(d, head), QByteArrayView(m_lines.data() + m_start[record], length));
+            d = copyBytes(copyBytes(d, head), QByteArrayView(lineAt(m_start[record]), length));
         }
         out.advance(d);
     }
 
 private:
+    static void prefetch(const void *address)
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    }
+
+    const char *lineAt(qsizetype offset) const
+    {
+        return offset < m_first.size() ? m_first.data() + offset : m_second.data() + (offset - m_first.size());
+    }
+
     const CanList &m_rows;
-    ByteBuffer m_lines;
+    ByteBuffer m_first;
+    ByteBuffer m_second;
     std::vector<qsizetype> m_start;  // per record, and the end
 };
 
@@ -167,7 +201,7 @@ QByteArray quotedCsvFile(const CanList &rows, const QStringList &headers)
     out.append(encodingBom(TextEncoding::Utf8));
     appendQuotedLine(out, headers, columns);
     out.append(kLineEnd);
-    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype, quint32 record) {
+    const RowLines lines(rows, [&](ByteBuffer &line, quint32 record) {
         appendQuotedLine(line, rows.recordCells(record), columns);
     });
     lines.appendInRowOrder(out, [](qsizetype) { return QByteArrayView(); });
@@ -268,14 +302,22 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
 {
     constexpr qsizetype kCategoryCells = 15;
     ListDbCategories categories(categoryCollator());
-    // Per row, as the lines are gathered in row order.
+    // A row's category depends on all rows: count first, in file order, and
+    // put the categories in front of the lines when they are gathered.
     std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
+    {
+        std::vector<quint32> rowOf(countryOfRow.size());
+        for (qsizetype row = 0; row < rows.rowCount(); ++row)
+            rowOf[rows.recordAt(row)] = quint32(row);
+        for (quint32 record = 0; record < rowOf.size(); ++record) {
+            const quint32 row = rowOf[record];
+            countryOfRow[row] = quint32(categories.count(rows.recordCell(record, ColCountry), row));
+        }
+    }
+    categories.order();
 
-    // A row's category depends on all rows: count while the lines are built,
-    // and put the categories in front of them when they are gathered.
-    const RowLines lines(rows, [&](ByteBuffer &line, qsizetype row, quint32 record) {
+    const RowLines lines(rows, [&](ByteBuffer &line, quint32 record) {
         const CanList::RecordCells cells = rows.recordCells(record);
-        countryOfRow[size_t(row)] = quint32(categories.count(cells[ColCountry], row));
         line.append(",");
         appendListDbValue(line, cells[ColCaption]);
         line.append(",");
@@ -290,7 +332,6 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
         appendListDbCell(line, ",Aufbew.: ", cells[ColStorage]);
         appendListDbCell(line, ",Zusatz: ", cells[ColExtra]);
     });
-    categories.order();
 
     ByteBuffer out;
     appendListDbText(out, ReplaceCommas(dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName));
