@@ -50,6 +50,8 @@ public:
 
     // The record shown in a row; records are numbered in file order.
     quint32 recordAt(qsizetype row) const { return m_order[size_t(row)]; }
+    // The other way round: per record, the row that shows it.
+    std::vector<quint32> rowsOfRecords() const;
 
 private:
     const QString *editedCaption(quint32 record) const;

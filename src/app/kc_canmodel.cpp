@@ -33,9 +33,7 @@ void CanListModel::sortByColumn(int column)
     m_list.sortByColumn(column);
 
     if (!before.isEmpty()) {
-        std::vector<qsizetype> rowOf(size_t(m_list.rowCount()));
-        for (qsizetype row = 0; row < m_list.rowCount(); ++row)
-            rowOf[m_list.recordAt(row)] = row;
+        const std::vector<quint32> rowOf = m_list.rowsOfRecords();
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i)

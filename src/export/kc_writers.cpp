@@ -305,14 +305,10 @@ QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
     // A row's category depends on all rows: count first, in file order, and
     // put the categories in front of the lines when they are gathered.
     std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
-    {
-        std::vector<quint32> rowOf(countryOfRow.size());
-        for (qsizetype row = 0; row < rows.rowCount(); ++row)
-            rowOf[rows.recordAt(row)] = quint32(row);
-        for (quint32 record = 0; record < rowOf.size(); ++record) {
-            const quint32 row = rowOf[record];
-            countryOfRow[row] = quint32(categories.count(rows.recordCell(record, ColCountry), row));
-        }
+    const std::vector<quint32> rowOf = rows.rowsOfRecords();
+    for (quint32 record = 0; record < rowOf.size(); ++record) {
+        const quint32 row = rowOf[record];
+        countryOfRow[row] = quint32(categories.count(rows.recordCell(record, ColCountry), row));
     }
     categories.order();
 
