@@ -1,13 +1,18 @@
-# kv_add_test(NAME SOURCES ... [LIBS ...])
-# One Qt Test executable per area, registered with CTest. Every test runs on
+# kv_add_test(NAME [GUI] SOURCES ... [LIBS ...])
+# One Qt Test executable per area, registered with CTest. A test links the
+# core layer only, unless GUI says that it shows widgets. Every test runs on
 # the offscreen platform with a fixed locale, so results do not depend on the
 # desktop or the language settings of whoever runs them. In a sanitizer build
 # any report, leaks included, fails the test; tests/lsan.supp names the few
 # leaks of third-party libraries that are not ours to fix.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE kvtestcommon ${ARG_LIBS})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE kvtestgui ${ARG_LIBS})
+    else()
+        target_link_libraries(${name} PRIVATE kvtestcore ${ARG_LIBS})
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false")
     if(KV_SANITIZE)

@@ -2,10 +2,9 @@
 #include "kc_main.h"
 #include "kl_inifile.h"
 #include "kl_utils.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -45,6 +44,7 @@ class ExportRun
 public:
     std::function<void(TwExportList &)> drive;
     QStringList fileAnswers;
+    int unusedFileAnswers = 0;
     QStringList messages;
     int dialogsOpened = 0;
 
@@ -57,7 +57,14 @@ public:
                 answer(modal);
         });
         poll.start();
+        // As a user does: a program without ".exe" is found under the
+        // second filter.
+        for (const QString &path : std::as_const(fileAnswers)) {
+            const bool withoutExe = !path.isNull() && !QFileInfo(path).fileName().contains(u'.');
+            FileChooser::setNextAnswer(path, withoutExe ? u"Alle Dateien (*)"_s : QString());
+        }
         window.acFileExport->trigger();
+        unusedFileAnswers = FileChooser::discardAnswers();
     }
 
 private:
@@ -74,24 +81,6 @@ private:
                     drive(*dialog);
                 if (dialog->isVisible())
                     dialog->reject();
-            });
-        } else if (auto *files = qobject_cast<QFileDialog *>(widget)) {
-            const QString path = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
-            QTimer::singleShot(0, files, [files, path] {
-                if (path.isNull()) {
-                    files->reject();
-                    return;
-                }
-                // As a user does: a program without ".exe" is found under
-                // the second filter; the full path typed as the name.
-                if (!QFileInfo(path).fileName().contains(u'.') && files->nameFilters().size() > 1)
-                    QTest::keyClick(files->findChild<QComboBox *>(u"fileTypeCombo"_s), Qt::Key_Down);
-                auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_s);
-                name->clear();
-                QTest::keyClicks(name, path);
-                // QFileDialog's own accept(), which checks the name like a
-                // click on its button.
-                static_cast<QDialog *>(files)->accept();
             });
         } else {
             messages.append(kvtest::labelTexts(widget).join(u'\n'));
@@ -332,7 +321,7 @@ void TestExportDialog::escapeClosesWithResultOne()
 {
     auto window = windowWithList();
     for (const auto &[how, result] : {std::pair{"Escape", true}, {"Schließen", true}, {"close box", false}}) {
-        TwExportList dialog(window.get());
+        TwExportList dialog(window.get(), window->IniFile(), window->document());
         QTimer::singleShot(0, &dialog, [&dialog, how = QString::fromUtf8(how)] {
             if (how == u"Escape")
                 QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -468,7 +457,7 @@ void TestExportDialog::choosingFilesWritesSettings()
         QCOMPARE(TIniFile(m_ini).ReadString(u"Export"_s, u"Name"_s, u"<fehlt>"_s), u"<fehlt>"_s);
     };
     run.exec(*window);
-    QCOMPARE(run.fileAnswers, QStringList());
+    QCOMPARE(run.unusedFileAnswers, 0);
     QCOMPARE(run.messages, QStringList());
 
     // The next opening starts from what was chosen.
@@ -494,7 +483,7 @@ void TestExportDialog::cancellingWritesNothing()
         QCOMPARE(d.txPdb->text(), u"(leer)"_s);
     };
     run.exec(*window);
-    QCOMPARE(run.fileAnswers, QStringList());
+    QCOMPARE(run.unusedFileAnswers, 0);
     QVERIFY(!QFile::exists(m_ini));
 }
 
@@ -510,10 +499,10 @@ void TestExportDialog::confirmingWritesUnchangedPath()
     run.fileAnswers = {kFake, destination};
     QStringList initial;
     run.drive = [&](TwExportList &d) {
-        QTimer::singleShot(0, &d, [&] { initial.append(d.dListDB->selectedFiles().value(0)); });
         d.btListDB->click();
-        QTimer::singleShot(0, &d, [&] { initial.append(d.dPdb->selectedFiles().value(0)); });
+        initial.append(d.dListDB->selectedFiles().value(0));
         d.btPdb->click();
+        initial.append(d.dPdb->selectedFiles().value(0));
     };
     run.exec(*window);
     QCOMPARE(initial, (QStringList{kFake, destination}));

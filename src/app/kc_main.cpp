@@ -7,7 +7,7 @@
 #include "kc_listdownload.h"
 #include "kc_messages.h"
 #include "kl_about.h"
-#include "kl_fileio.h"
+#include "kl_filechooser.h"
 #include "kl_fonts.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
@@ -168,8 +168,6 @@ QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 {
     FIniFile = std::make_unique<TIniFile>(settingsFilePath());
-    LoadedStrings = {};
-    FColumnToSort = 0;
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {
@@ -185,7 +183,6 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 
 void TwKelvraCanMain::setColumnToSort(int column)
 {
-    FColumnToSort = column;
     BusyCursor busy;
     m_model->sortByColumn(column);
 }
@@ -193,11 +190,6 @@ void TwKelvraCanMain::setColumnToSort(int column)
 void TwKelvraCanMain::lvDosenColumnClick(int column)
 {
     setColumnToSort(column);
-}
-
-const CanList &TwKelvraCanMain::rows() const
-{
-    return m_model->list();
 }
 
 QString TwKelvraCanMain::statusPanelText(int panel) const
@@ -214,13 +206,15 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
 {
     if (!QFileInfo(Filename).isFile())
         return;
-    LoadedStrings.lines.clear();
-    m_model->clear();
+    bool listed = false;
     {
         BusyCursor busy;
-        LoadedStrings = readTextFile(Filename);
+        listed = m_model->reset([&](CanListDocument &document) { return document.loadFile(Filename); });
     }
-    LoadFromStrings(LoadedStrings.lines);
+    if (listed)
+        showEdition();
+    else
+        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
     setStatusPanelText(2, Filename);
 }
 
@@ -231,17 +225,26 @@ void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)
         return;
     }
     BusyCursor busy;
-    const QString edition = m_model->appendRecords(Strings);
-    if (!edition.isNull())
-        setStatusPanelText(1, edition);
-    m_model->sortByColumn(FColumnToSort);
+    m_model->reset([&](CanListDocument &document) { document.appendRecords(Strings); });
+    showEdition();
+}
+
+const CanListDocument &TwKelvraCanMain::document() const
+{
+    return m_model->document();
+}
+
+void TwKelvraCanMain::showEdition()
+{
+    if (!document().edition().isNull())
+        setStatusPanelText(1, document().edition());
 }
 
 void TwKelvraCanMain::acFileOpenExecute()
 {
-    if (dOpen->exec() != QDialog::Accepted || dOpen->selectedFiles().isEmpty())
-        return;
-    LoadFromFile(dOpen->selectedFiles().constFirst());
+    const QString chosen = FileChooser::exec(dOpen);
+    if (!chosen.isNull())
+        LoadFromFile(chosen);
 }
 
 void TwKelvraCanMain::acFileDownloadExecute()

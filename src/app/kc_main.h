@@ -1,7 +1,6 @@
 #pragma once
 
-#include "kc_canlist.h"
-#include "kl_textcodec.h"
+#include "kc_candocument.h"
 
 #include <QMainWindow>
 
@@ -28,7 +27,7 @@ public:
     explicit TwKelvraCanMain(const QStringList &arguments, QWidget *parent = nullptr);
     ~TwKelvraCanMain() override;
 
-    int ColumnToSort() const { return FColumnToSort; }
+    int ColumnToSort() const { return document().sortColumn(); }
     // Stores the column and sorts the rows at once, also when it is unchanged.
     void setColumnToSort(int column);
 
@@ -40,14 +39,15 @@ public:
     void ExportCSV(const QString &Filename);
     void ExportListCSV(const QString &Filename, const QString &DBName);
 
-    // The rows as the list view shows them, in its current order.
-    const CanList &rows() const;
+    // The list, and its rows as the list view shows them, in its order.
+    const CanListDocument &document() const;
+    CanView rows() const { return document().view(); }
+
+    // The raw lines of the current list; empty means no list is loaded.
+    const LoadedText &LoadedStrings() const { return document().text(); }
 
     QString statusPanelText(int panel) const;
     void setStatusPanelText(int panel, const QString &text);
-
-    // The raw lines of the current list; empty means no list is loaded.
-    LoadedText LoadedStrings;
 
     QTreeView *lvDosen = nullptr;
     QStatusBar *stStatus = nullptr;
@@ -73,6 +73,7 @@ private:
                        void (TwKelvraCanMain::*handler)());
     void FormCreate(const QStringList &arguments);
     void prepareSaveDialog();
+    void showEdition();
 
     void acFileOpenExecute();
     void acFileDownloadExecute();
@@ -85,8 +86,11 @@ private:
     void acHelpInfoExecute();
     void lvDosenColumnClick(int column);
 
-    int FColumnToSort = 0;
     std::unique_ptr<TIniFile> FIniFile;
+    // The Save dialog opens with the name and type last confirmed, not
+    // those of a cancelled dialog.
+    QString m_savedName;
+    FileType m_savedType = FileType::ListText;
     CanListModel *m_model = nullptr;
     QLabel *m_panels[3] = {};
 };

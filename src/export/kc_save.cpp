@@ -1,7 +1,6 @@
 #include "kc_main.h"
 
-#include "kc_writers.h"
-#include "kl_fileio.h"
+#include "kl_filechooser.h"
 #include "kl_msgbx.h"
 
 #include <QFileDialog>
@@ -10,68 +9,48 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The file types of the save dialog, in the order of its type list.
-enum SaveType { stListText, stUtf8Csv, stListDbCsv, stFullCsv };
-
-QString suffixOf(int saveType)
+FileType selectedSaveType(const QFileDialog *dialog)
 {
-    return saveType == stListText ? u"txt"_s : u"csv"_s;
-}
-
-int selectedSaveType(const QFileDialog *dialog)
-{
-    return int(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
+    return FileType(std::max(qsizetype(0), dialog->nameFilters().indexOf(dialog->selectedNameFilter())));
 }
 
 } // namespace
 
 void TwKelvraCanMain::prepareSaveDialog()
 {
-    // The selected type, not the name's extension, decides what is written;
-    // several types share "*.csv", so only the type's position tells them apart.
-    dSave->setNameFilters({tr("Davizazavadezun (*.txt)"), tr("CSV-Datei UTF-8 (*.csv)"),
-                           tr("CSV-Datei für ListDB (*.csv)"), tr("CSV-Datei UTF-8, alle Spalten (*.csv)")});
-    dSave->selectNameFilter(dSave->nameFilters().constFirst());
+    QStringList filters;
+    for (const FileTypeInfo &type : fileTypes())
+        filters.append(fileTypeFilter(type.type));
+    dSave->setNameFilters(filters);
     // A name typed without extension gets the one of the chosen type.
     connect(dSave, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        dSave->setDefaultSuffix(suffixOf(int(dSave->nameFilters().indexOf(filter))));
+        dSave->setDefaultSuffix(fileTypeInfo(FileType(dSave->nameFilters().indexOf(filter))).suffix.toString());
     });
 }
 
 void TwKelvraCanMain::acFileSaveExecute()
 {
-    if (LoadedStrings.lines.isEmpty()) {
+    if (!document().hasText()) {
         ShowMessageDlg(tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
         return;
     }
-    // The dialog lives as long as the window, so it opens with the name and
-    // the type chosen last time.
-    dSave->setDefaultSuffix(suffixOf(selectedSaveType(dSave)));
-    if (dSave->exec() != QDialog::Accepted || dSave->selectedFiles().isEmpty())
+    dSave->selectNameFilter(fileTypeFilter(m_savedType));
+    dSave->setDefaultSuffix(fileTypeInfo(m_savedType).suffix.toString());
+    dSave->selectFile(m_savedName);
+    const QString filename = FileChooser::exec(dSave);
+    if (filename.isNull())
         return;
-    const QString filename = dSave->selectedFiles().constFirst();
-    switch (selectedSaveType(dSave)) {
-    case stUtf8Csv:
-        ExportCSV(filename);
-        break;
-    case stListDbCsv:
-        ExportListCSV(filename, {});
-        break;
-    case stFullCsv:
-        writeFileAtomically(filename, fullCsvFile(rows()));
-        break;
-    default:
-        writeFileAtomically(filename, listTextFile(LoadedStrings));
-        break;
-    }
+    m_savedName = filename;
+    m_savedType = selectedSaveType(dSave);
+    document().writeFile(m_savedType, filename);
 }
 
 void TwKelvraCanMain::ExportCSV(const QString &Filename)
 {
-    writeFileAtomically(Filename, utf8CsvFile(rows()));
+    document().writeFile(FileType::Utf8Csv, Filename);
 }
 
 void TwKelvraCanMain::ExportListCSV(const QString &Filename, const QString &DBName)
 {
-    writeFileAtomically(Filename, listDbCsvFile(rows(), DBName));
+    document().writeFile(FileType::ListDbCsv, Filename, DBName);
 }
