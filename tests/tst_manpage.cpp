@@ -31,8 +31,9 @@ QStringList helpOptions(QString *error)
         return {};
     }
     static const QRegularExpression optionLine(u"^  (-\\S.*?)(?:  |$)"_s, QRegularExpression::MultilineOption);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
     QStringList names;
-    for (const QRegularExpressionMatch &match : optionLine.globalMatch(QString::fromUtf8(process.readAllStandardOutput())))
+    for (const QRegularExpressionMatch &match : optionLine.globalMatch(help))
         names += optionNames(match.captured(1));
     return names;
 }
