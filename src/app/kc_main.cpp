@@ -100,7 +100,7 @@ void TwKelvraCanMain::createComponents()
     alActions = new QObject(this);
     alActions->setObjectName(u"alActions"_s);
 
-    QMenu *miFile = meMain->addMenu(tr("&Datei"));
+    miFile = meMain->addMenu(tr("&Datei"));
     miFile->setObjectName(u"miFile"_s);
     acFileOpen = addAction(miFile, "acFileOpen", tr("&Öffnen..."), QKeySequence(Qt::CTRL | Qt::Key_O),
                            &TwKelvraCanMain::acFileOpenExecute);
@@ -110,10 +110,11 @@ void TwKelvraCanMain::createComponents()
                            &TwKelvraCanMain::acFileSaveExecute);
     acFileExport = addAction(miFile, "acFileExport", tr("&Exportieren..."), QKeySequence(Qt::CTRL | Qt::Key_E),
                              &TwKelvraCanMain::acFileExportExecute);
-    miFile->addSeparator()->setObjectName(u"N1"_s);
+    N1 = miFile->addSeparator();
+    N1->setObjectName(u"N1"_s);
     acFileExit = addAction(miFile, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
 
-    QMenu *miHelp = meMain->addMenu(tr("&Hilfe"));
+    miHelp = meMain->addMenu(tr("&Hilfe"));
     miHelp->setObjectName(u"miHelp"_s);
     acHelpHomepage = addAction(miHelp, "acHelpHomepage", u'&' + kMakerDomain + tr("-Homepage..."), {},
                                &TwKelvraCanMain::acHelpHomepageExecute);
@@ -154,13 +155,34 @@ void TwKelvraCanMain::createComponents()
     resize(767, 494 + meMain->sizeHint().height());
 }
 
+QMenu *TwKelvraCanMain::menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next)
+{
+    if (!menu) {
+        menu = new QMenu(title, meMain);
+        menu->setObjectName(QString::fromLatin1(name));
+        meMain->insertMenu(next->menuAction(), menu);
+    }
+    return menu;
+}
+
+QMenu *TwKelvraCanMain::viewMenu()
+{
+    return menuBefore(m_viewMenu, "miView", tr("&Ansicht"), miHelp);
+}
+
+QMenu *TwKelvraCanMain::editMenu()
+{
+    return menuBefore(m_editMenu, "miEdit", tr("&Bearbeiten"), m_viewMenu ? m_viewMenu : miHelp);
+}
+
 QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString &caption,
-                                    const QKeySequence &shortcut, void (TwKelvraCanMain::*handler)())
+                                    const QKeySequence &shortcut, void (TwKelvraCanMain::*handler)(),
+                                    QAction *before)
 {
     auto *action = new QAction(caption, alActions);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
-    menu->addAction(action);
+    menu->insertAction(before, action);
     connect(action, &QAction::triggered, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
     return action;
 }

@@ -52,6 +52,9 @@ public:
     QTreeView *lvDosen = nullptr;
     QStatusBar *stStatus = nullptr;
     QMenuBar *meMain = nullptr;
+    QMenu *miFile = nullptr;
+    QAction *N1 = nullptr;  // the separator above "Beenden": new file commands go before it
+    QMenu *miHelp = nullptr;
     QObject *alActions = nullptr;
     QAction *acFileOpen = nullptr;
     QAction *acFileDownload = nullptr;
@@ -67,10 +70,18 @@ public:
     ListDownloader *HTTP = nullptr;
     TkvProjectInfo *ProjectInfo = nullptr;
 
+    // The menus "Bearbeiten" and "Ansicht", made with their first entry and
+    // placed between "Datei" and "Hilfe".
+    QMenu *editMenu();
+    QMenu *viewMenu();
+
 private:
     void createComponents();
+    QMenu *menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next);
+    // An action of the window in the menu (before the entry "before", when
+    // given); its handler runs guarded by the application's error display.
     QAction *addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
-                       void (TwKelvraCanMain::*handler)());
+                       void (TwKelvraCanMain::*handler)(), QAction *before = nullptr);
     void FormCreate(const QStringList &arguments);
     void prepareSaveDialog();
     void showEdition();
@@ -93,6 +104,8 @@ private:
     FileType m_savedType = FileType::ListText;
     CanListModel *m_model = nullptr;
     QLabel *m_panels[3] = {};
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_viewMenu = nullptr;
 };
 
 // The application's single main window.
