@@ -399,8 +399,7 @@ void TestRememberWindow::rowMenuActsOnTheClickedRow()
     show(w);
     w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(2, 0));
     const QStringList seen = rowMenu(w, 0, ColAcquired, u"&Kopieren"_s);
-    QCOMPARE(seen.mid(0, 3), (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s,
-                                          u"Bezeichnung &bearbeiten"_s}));
+    QCOMPARE(seen, (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s, u"Bezeichnung &bearbeiten"_s}));
     QCOMPARE(QGuiApplication::clipboard()->text(), kAleRow);
     QCOMPARE(w.lvDosen->currentIndex().row(), 0);
     QCOMPARE(w.lvDosen->selectionModel()->selectedRows().size(), 1);
@@ -430,8 +429,11 @@ void TestRememberWindow::editsTheCaptionFromAnyCell_data()
         QTest::mouseClick(w.lvDosen->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(w.lvDosen->viewport(), Qt::LeftButton, {}, at);
     });
-    QTest::addRow("row menu") << std::function([](TwKelvraCanMain &w) {
-        rowMenu(w, 1, ColBestBefore, u"Bezeichnung &bearbeiten"_s);
+    // The row menu holds the same command; on the offscreen platform a
+    // closing menu takes the focus from the editor, so it is not run from there.
+    QTest::addRow("Bearbeiten > Bezeichnung bearbeiten") << std::function([](TwKelvraCanMain &w) {
+        w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(1, ColBestBefore));
+        w.acEditCaption->trigger();
     });
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QMenu>
-#include <QModelIndex>
 
 class QTreeView;
 
 // The context menu of the table's rows, opened by the right mouse button on
 // a row or by the menu key for the current row. That row becomes the
-// current one first, so that the commands in the menu act on it. The last
-// entry, "Filtern nach „<value>“", offers the value of the clicked cell.
+// current one first, so that the commands in the menu act on it.
 class RowMenu : public QMenu
 {
     Q_OBJECT
@@ -17,12 +15,6 @@ public:
     // rowActions: the window's commands on the current row.
     RowMenu(QTreeView *view, const QList<QAction *> &rowActions, QWidget *parent);
 
-    // The cell the menu was last opened on.
-    QModelIndex cell() const { return m_cell; }
-
-Q_SIGNALS:
-    void filterRequested(const QString &value);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -30,6 +22,4 @@ private:
     void openOn(const QModelIndex &cell, const QPoint &globalPos);
 
     QTreeView *m_view;
-    QAction *m_filter;
-    QPersistentModelIndex m_cell;
 };
