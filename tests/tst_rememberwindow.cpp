@@ -177,13 +177,14 @@ bool drop(TwKelvraCanMain &w, const QList<QUrl> &urls)
     QMimeData data;
     data.setUrls(urls);
     const QPoint at = w.lvDosen->viewport()->mapTo(&w, cellCentre(w, 0, 0));
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(&w, &enter);
     if (!enter.isAccepted())
         return false;
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(&w, &dropped);
-    return dropped.isAccepted();
+    // Taken as a copy: the file manager must not remove the file.
+    return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
 }
 
 } // namespace
