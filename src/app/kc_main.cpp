@@ -238,8 +238,9 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
     if (listed) {
         showEdition();
         rememberListFile(Filename);
-    } else
+    } else {
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
+    }
     setStatusPanelText(2, Filename);
 }
 

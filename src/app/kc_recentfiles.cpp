@@ -46,8 +46,10 @@ QStringList limited(const QStringList &files)
     for (const QString &file : files) {
         if (out.size() == kLimit)
             break;
+        if (file.isEmpty())
+            continue;
         const QString key = identity(file);
-        if (file.isEmpty() || seen.contains(key))
+        if (seen.contains(key))
             continue;
         seen.append(key);
         out.append(file);
