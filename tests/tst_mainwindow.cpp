@@ -115,7 +115,8 @@ void TestMainWindow::showsWindowColumnsAndMenu()
     }
     QCOMPARE(menus, (QStringList{
                         u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
-                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [&Beenden|]"_s,
+                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Dr&ucken...|Ctrl+P] "
+                        "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
 }

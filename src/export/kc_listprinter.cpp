@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 #include <algorithm>
 
@@ -126,13 +125,8 @@ bool ListPrinter::print(QPagedPaintDevice &device, const Progress &progress) con
         }
     };
 
-    const auto stop = [&] {
-        if (auto *printer = dynamic_cast<QPrinter *>(&device))
-            printer->abort();
-        return false;
-    };
     if (progress && !progress(0, pages.pageCount()))
-        return stop();
+        return false;
     for (int index = 0; index < pages.pageCount(); ++index) {
         if (index > 0)
             device.newPage();
@@ -172,7 +166,7 @@ bool ListPrinter::print(QPagedPaintDevice &device, const Progress &progress) con
         painter.drawText(QPointF((page.width - metrics.horizontalAdvance(content.foot)) / 2, page.footBaseline),
                          content.foot);
         if (progress && !progress(index + 1, pages.pageCount()))
-            return stop();
+            return false;
     }
     return true;
 }

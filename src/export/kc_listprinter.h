@@ -37,9 +37,8 @@ public:
 
     // Told after each page how many of how many are done; false stops.
     using Progress = std::function<bool(int done, int count)>;
-    // Paints every page on the device, or stops early when progress says so
-    // (a print job is then aborted); false when stopped. Throws KvError when
-    // the device cannot be painted on.
+    // Paints every page on the device, or stops early when progress says so;
+    // false when stopped. Throws KvError when the device cannot be painted on.
     bool print(QPagedPaintDevice &device, const Progress &progress) const;
 
 private:

@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -75,7 +76,7 @@ ListPrinter TwKelvraCanMain::listPrinter() const
 {
     const QAbstractItemModel *model = lvDosen->model();
     return ListPrinter(rows(), shownColumns(lvDosen->header()),
-                       {windowTitle(), document().edition(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)},
+                       {windowTitle(), document().edition().trimmed(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)},
                        [model](qsizetype row) { return model->index(int(row), 0).data(Qt::FontRole); });
 }
 
@@ -89,8 +90,13 @@ void TwKelvraCanMain::acFilePrintExecute()
     printer.setDocName(windowTitle());
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(u"dPrintPreview"_s);
+    // Big enough to read a landscape page.
+    if (const QScreen *shown = screen())
+        preview.resize(shown->availableGeometry().size() * 0.75);
     // Asked again whenever the user changes the page in the preview, and
-    // once more to print.
+    // once more to print. A stopped preview shows the pages done so far, a
+    // stopped print prints them: Qt's print engines on Linux cannot abort a
+    // job, and the preview's own engine does not survive an abort.
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *target) {
         runGuarded([&] {
             PageProgress progress(&preview, tr("Die Seiten werden aufbereitet ..."));
