@@ -1,5 +1,6 @@
 #include "kc_application.h"
 #include "kc_main.h"
+#include "kvfulldisk.h"
 #include "kvtestgui.h"
 #include "listgen.h"
 
@@ -19,6 +20,7 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
+using kvtest::FullDisk;
 using kvtest::ModalAnswerer;
 
 namespace {
@@ -69,6 +71,12 @@ QStringList fonts(const QString &pdf)
     return listing(u"pdffonts"_s, {pdf});
 }
 
+void waitForProgress(QWidget *widget)
+{
+    if (!qobject_cast<QProgressDialog *>(widget))
+        ModalAnswerer::acceptDefault(widget);
+}
+
 // A shown main window with a list loaded from a temporary folder.
 class Window
 {
@@ -85,11 +93,12 @@ public:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files); }
 
-    // Saves as PDF as a user does; what else opened is returned.
-    QList<ModalAnswerer::Seen> savePdf(const QString &typed, const ModalAnswerer::Answer &answer = {})
+    // Saves as PDF as a user does who waits for the progress, if it shows;
+    // what else opened is returned.
+    QList<ModalAnswerer::Seen> savePdf(const QString &typed, const ModalAnswerer::Answer &answer = waitForProgress)
     {
         FileChooser::setNextAnswer(typed);
-        ModalAnswerer answerer(answer ? answer : ModalAnswerer::Answer(ModalAnswerer::acceptDefault));
+        ModalAnswerer answerer(answer);
         m_window.acFilePdf->trigger();
         return answerer.seen();
     }
@@ -99,12 +108,14 @@ private:
     TwKelvraCanMain m_window;
 };
 
-// What opened besides the file dialog: nothing for a clean save.
+// What opened besides the file dialog and the progress: nothing for a clean
+// save.
 QStringList opened(const QList<ModalAnswerer::Seen> &seen)
 {
     QStringList classes;
     for (const ModalAnswerer::Seen &s : seen)
-        classes.append(s.className);
+        if (s.className != u"QProgressDialog"_s)
+            classes.append(s.className);
     return classes;
 }
 
@@ -171,6 +182,8 @@ private Q_SLOTS:
     void cancelLeavesNoFile();
     void failingWriteKeepsOldFile_data();
     void failingWriteKeepsOldFile();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
     void showsPrintPreview();
 };
 
@@ -343,7 +356,7 @@ void TestPrint::cancelLeavesNoFile()
         QVERIFY(qobject_cast<QProgressDialog *>(widget));
         QVERIFY(pressButton(widget, u"Abbrechen"_s));
     });
-    QCOMPARE(opened(seen), QStringList{u"QProgressDialog"_s});
+    QCOMPARE(seen.size(), 1);
     QCOMPARE(w.files(), (existing ? QStringList{u"dosen.pdf"_s, u"liste.txt"_s} : QStringList{u"liste.txt"_s}));
     if (existing)
         QCOMPARE(kvtest::readFile(target), old);
@@ -397,6 +410,33 @@ void TestPrint::failingWriteKeepsOldFile()
     QCOMPARE(kvtest::readFile(target), folder == u"alt"_s ? old : QByteArray());
     QCOMPARE(QDir(w.path(folder)).entryList(QDir::Files),
              folder == u"alt"_s ? QStringList{u"dosen.pdf"_s} : QStringList());
+}
+
+void TestPrint::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<FullDisk::Kind>("kind");
+    QTest::addRow("full file system") << FullDisk::FullFileSystem;
+    QTest::addRow("file size limit") << FullDisk::SizeLimit;
+}
+
+void TestPrint::fullDiskKeepsOldFile()
+{
+    QFETCH(FullDisk::Kind, kind);
+    Window w(generateCanList(3000));
+    FullDisk disk(w.path(u"voll"_s), kind);
+    const QString target = w.path(u"voll/dosen.pdf"_s);
+    const QByteArray old = "alte Datei"_ba;
+    kvtest::writeFile(target, old);
+
+    disk.fill();
+    const QList<ModalAnswerer::Seen> seen = w.savePdf(target);
+    disk.release();
+
+    const QString error = errorShown(seen);
+    QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(target, disk.reason())),
+             qPrintable(error));
+    QCOMPARE(kvtest::readFile(target), old);
+    QCOMPARE(disk.files(), QStringList{u"dosen.pdf"_s});
 }
 
 void TestPrint::showsPrintPreview()

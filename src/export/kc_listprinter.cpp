@@ -77,9 +77,8 @@ struct PageGeometry
 };
 
 // The style a marked row has in the table, on the page's font.
-QFont markedFont(const QFont &pageFont, const QVariant &shown)
+QFont markedFont(const QFont &pageFont, const QFont &table)
 {
-    const QFont table = shown.value<QFont>();
     QFont font = pageFont;
     font.setBold(table.bold());
     font.setItalic(table.italic());
@@ -90,9 +89,15 @@ QFont markedFont(const QFont &pageFont, const QVariant &shown)
 
 } // namespace
 
-ListPrinter::ListPrinter(const CanView &view, std::vector<ShownColumn> columns, PrintHead head, RowFont rowFont)
-    : m_rows(view), m_columns(std::move(columns)), m_head(std::move(head)), m_rowFont(std::move(rowFont))
+ListPrinter::ListPrinter(const CanView &view, std::vector<ShownColumn> columns, PrintHead head,
+                         const RowFont &rowFont)
+    : m_rows(view), m_columns(std::move(columns)), m_head(std::move(head))
 {
+    for (qsizetype row = 0; rowFont && row < view.rowCount(); ++row) {
+        const QVariant shown = rowFont(row);
+        if (shown.typeId() == QMetaType::QFont)
+            m_marked.insert(row, shown.value<QFont>());
+    }
 }
 
 QPageLayout ListPrinter::defaultPageLayout()
@@ -149,11 +154,11 @@ bool ListPrinter::print(QPagedPaintDevice &device, const Progress &progress) con
         for (const PrintRow &row : content.rows) {
             if (row.shaded)
                 painter.fillRect(QRectF(0, top, page.width, page.rowHeight), kRowShade);
-            const QVariant shown = m_rowFont ? m_rowFont(row.viewRow) : QVariant();
-            if (shown.typeId() == QMetaType::QFont) {
+            const auto marked = m_marked.constFind(row.viewRow);
+            if (marked != m_marked.cend()) {
                 // The cells were fitted in the plain font; the marked one may
                 // be wider.
-                const QFont style = markedFont(font, shown);
+                const QFont style = markedFont(font, *marked);
                 const ElidingFitter styleFitter(style, &device, page.padding);
                 painter.setFont(style);
                 drawCells(top, row.cells, &styleFitter);

@@ -2,6 +2,8 @@
 
 #include "kc_pagination.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPageLayout>
 #include <QString>
 #include <QVariant>
@@ -29,8 +31,9 @@ public:
     // The font the table shows a row in (the model's font role: rows it
     // marks, such as new ones); invalid for a plain row.
     using RowFont = std::function<QVariant(qsizetype viewRow)>;
-    // The rows are taken now; the list must outlive the printer.
-    ListPrinter(const CanView &view, std::vector<ShownColumn> columns, PrintHead head, RowFont rowFont = {});
+    // The rows and their fonts are taken now; the list must outlive the
+    // printer.
+    ListPrinter(const CanView &view, std::vector<ShownColumn> columns, PrintHead head, const RowFont &rowFont = {});
 
     // A4 landscape with margins for the printer's grip.
     static QPageLayout defaultPageLayout();
@@ -45,5 +48,5 @@ private:
     ViewSnapshot m_rows;
     std::vector<ShownColumn> m_columns;
     PrintHead m_head;
-    RowFont m_rowFont;
+    QHash<qsizetype, QFont> m_marked;  // view row -> the font the table shows it in
 };

@@ -124,11 +124,18 @@ void TwKelvraCanMain::acFilePdfExecute()
         return;
     const ListPrinter list = listPrinter();
     PageProgress progress(this, tr("Die PDF-Datei wird geschrieben ..."));
-    writeFileAtomically(filename, [&](QIODevice &device) {
-        QPdfWriter writer(&device);
+    writeFileAtomically(filename, [&](QFileDevice &file) {
+        QPdfWriter writer(&file);
         writer.setPageLayout(ListPrinter::defaultPageLayout());
         writer.setTitle(windowTitle());
         writer.setCreator(u"kelvraCan"_s);
-        return list.print(writer, progress.callback());
+        // A full disk ends the pages at once, and is reported, rather than
+        // after the last of a thousand pages.
+        bool failed = false;
+        const bool complete = list.print(writer, [&](int done, int count) {
+            failed = file.error() != QFileDevice::NoError;
+            return !failed && progress.step(done, count);
+        });
+        return complete || failed;
     });
 }

@@ -53,13 +53,13 @@ LoadedText readTextFile(const QString &path)
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
-    writeFileAtomically(path, [&](QIODevice &device) {
-        device.write(data);
+    writeFileAtomically(path, [&](QFileDevice &file) {
+        file.write(data);
         return true;
     });
 }
 
-bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevice &)> &write)
 {
     QSaveFile file(path);
     const auto fail = [&] {
