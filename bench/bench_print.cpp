@@ -8,7 +8,6 @@
 #include "kc_main.h"
 #include "kl_filechooser.h"
 #include "listgen.h"
-#include "offscreen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,15 +49,3 @@ BENCHMARK(BM_SavePdf)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-int main(int argc, char *argv[])
-{
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
