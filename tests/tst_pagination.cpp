@@ -128,7 +128,6 @@ void TestPagination::breaksPages()
     int next = 1;
     for (int index = 0; index < pageCount; ++index) {
         const PrintPage page = pages.page(index, CharFitter());
-        QCOMPARE(page.number, index + 1);
         QCOMPARE(page.foot, u"Seite %1 von %2"_s.arg(index + 1).arg(pageCount));
         QCOMPARE(page.header, (QStringList{u"Bierbezeichnung"_s, u"Herkunftsland"_s}));
         QStringList expected;

@@ -7,8 +7,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -32,7 +32,7 @@ Pagination::Pagination(const CanView &view, std::vector<PrintColumn> columns, in
 
 PrintPage Pagination::page(int index, const CellFitter &fitter) const
 {
-    PrintPage page{index + 1, pageFoot(index + 1, m_pageCount), {}, {}};
+    PrintPage page{pageFoot(index + 1, m_pageCount), {}, {}};
     page.header.reserve(qsizetype(m_columns.size()));
     for (const PrintColumn &c : m_columns)
         page.header.append(fitter.fit(columnHeader(c.column), c.width));

@@ -51,7 +51,6 @@ struct PrintRow
 // every page repeats, and its rows.
 struct PrintPage
 {
-    int number;  // from 1
     QString foot;
     QStringList header;
     std::vector<PrintRow> rows;
@@ -83,7 +82,6 @@ public:
     // An empty list still prints one page, with the header row.
     int pageCount() const { return m_pageCount; }
     const std::vector<PrintColumn> &columns() const { return m_columns; }
-    int rowsPerPage() const { return m_rowsPerPage; }
 
     // The page of the index (from 0), its cells fitted by the fitter.
     PrintPage page(int index, const CellFitter &fitter) const;
