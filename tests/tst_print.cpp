@@ -8,11 +8,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDate>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QMenu>
-#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
