@@ -116,6 +116,7 @@ void TestMainWindow::showsWindowColumnsAndMenu()
     QCOMPARE(menus, (QStringList{
                         u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
                         "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [&Beenden|]"_s,
+                        u"&Bearbeiten: [&Filtern|Ctrl+F]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
 }
@@ -128,6 +129,7 @@ void TestMainWindow::shortcutsStartTheirCommands_data()
     QTest::addRow("Ctrl+D") << u"acFileDownload"_s << int(Qt::Key_D);
     QTest::addRow("Ctrl+S") << u"acFileSave"_s << int(Qt::Key_S);
     QTest::addRow("Ctrl+E") << u"acFileExport"_s << int(Qt::Key_E);
+    QTest::addRow("Ctrl+F") << u"acEditFilter"_s << int(Qt::Key_F);
 }
 
 void TestMainWindow::shortcutsStartTheirCommands()

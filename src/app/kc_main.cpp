@@ -76,7 +76,6 @@ void TwKelvraCanMain::createComponents()
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         runGuarded([&] { lvDosenColumnClick(column); });
     });
-    setCentralWidget(lvDosen);
 
     stStatus = new QStatusBar(this);
     stStatus->setObjectName(u"stStatus"_s);
@@ -123,6 +122,7 @@ void TwKelvraCanMain::createComponents()
     acHelpListHomepage = addAction(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {},
                                    &TwKelvraCanMain::acHelpListHomepageExecute);
     acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
+    createFilterBar();
 
     dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
     dOpen->setObjectName(u"dOpen"_s);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CanListModel;
+class FilterBar;
 class ListDownloader;
 class QAction;
 class QFileDialog;
@@ -46,6 +47,11 @@ public:
     // The raw lines of the current list; empty means no list is loaded.
     const LoadedText &LoadedStrings() const { return document().text(); }
 
+    // The quick filter's text, as if typed into the filter field; applied at
+    // once.
+    void setFilterText(const QString &text);
+    QString filterText() const { return document().filterText(); }
+
     QString statusPanelText(int panel) const;
     void setStatusPanelText(int panel, const QString &text);
 
@@ -61,6 +67,7 @@ public:
     QAction *acFileSave = nullptr;
     QAction *acFileExport = nullptr;
     QAction *acFileExit = nullptr;
+    QAction *acEditFilter = nullptr;
     QAction *acHelpHomepage = nullptr;
     QAction *acHelpRuvsBier = nullptr;
     QAction *acHelpListHomepage = nullptr;
@@ -75,8 +82,13 @@ public:
     QMenu *editMenu();
     QMenu *viewMenu();
 
+Q_SIGNALS:
+    // The rows shown changed: another list, filter or sort.
+    void shownRowsChanged();
+
 private:
     void createComponents();
+    void createFilterBar();
     QMenu *menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next);
     // An action of the window in the menu (before the entry "before", when
     // given); its handler runs guarded by the application's error display.
@@ -91,6 +103,7 @@ private:
     void acFileSaveExecute();
     void acFileExportExecute();
     void acFileExitExecute();
+    void acEditFilterExecute();
     void acHelpHomepageExecute();
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
@@ -103,6 +116,7 @@ private:
     QString m_savedName;
     FileType m_savedType = FileType::ListText;
     CanListModel *m_model = nullptr;
+    FilterBar *m_filterBar = nullptr;
     QLabel *m_panels[3] = {};
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;
