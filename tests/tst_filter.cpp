@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -50,12 +52,12 @@ QString filtered(const QString &text)
     return shownCans(document);
 }
 
-// A list large enough to be searched in two parts at once: "Dose 0" to
-// "Dose 40000".
-QList<QStringList> manyCans()
+// "Dose 0" to "Dose <last>" of "Brauerei": from 20 000 records on a list is
+// searched in two halves at once, each in parts of 65 536 records.
+QList<QStringList> manyCans(int last)
 {
     QList<QStringList> cans;
-    for (int i = 0; i <= 40'000; ++i)
+    for (int i = 0; i <= last; ++i)
         cans.append({u"Dose %1"_s.arg(i), u"Brauerei"_s});
     return cans;
 }
@@ -202,20 +204,30 @@ void TestFilter::keepsFilterForTheNextList()
 
 void TestFilter::searchesALargeListInParts()
 {
-    CanListDocument document = documentOf(manyCans());
-    document.setFilterText(u"dose 2000"_s);
-    QCOMPARE(captions(document.view()),
-             (QStringList{u"Dose 12000"_s, u"Dose 2000"_s, u"Dose 20000"_s, u"Dose 20001"_s, u"Dose 20002"_s,
-                          u"Dose 20003"_s, u"Dose 20004"_s, u"Dose 20005"_s, u"Dose 20006"_s, u"Dose 20007"_s,
-                          u"Dose 20008"_s, u"Dose 20009"_s, u"Dose 22000"_s, u"Dose 32000"_s}));
-    document.setCaption(11, u"Dose Zwanzigtausendneun"_s);
+    constexpr int kLast = 140'000;
+    CanListDocument document = documentOf(manyCans(kLast));
+    // Numbers that straddle the parts' borders, in one half and the other.
+    for (const QString &text : {u"6553"_s, u"dose 13553"_s, u"0 brauerei 9"_s, u"5 3"_s, u"dose 13553x"_s}) {
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        QStringList expected;
+        for (int i = 0; i <= kLast; ++i) {
+            const QString values = u"dose %1 brauerei"_s.arg(i);
+            if (std::all_of(words.begin(), words.end(), [&](const QString &word) { return values.contains(word); }))
+                expected.append(u"Dose %1"_s.arg(i));
+        }
+        document.setFilterText(text);
+        document.sortByColumn(ColInvNo);  // file order: all Inv.Nr. are empty
+        QCOMPARE(captions(document.view()), expected);
+    }
+
+    document.setFilterText(u"dose 13553"_s);
+    QCOMPARE(document.view().cell(1, ColCaption), u"Dose 113553"_s);
+    document.setCaption(1, u"Dose Dreizehntausend"_s);
     // Its old caption is found no more, its new one is.
-    document.setFilterText(u"dose 20009"_s);
+    document.setFilterText(u"dose 113553"_s);
     QCOMPARE(captions(document.view()), QStringList());
-    document.setFilterText(u"zwanzig"_s);
-    QCOMPARE(captions(document.view()), QStringList{u"Dose Zwanzigtausendneun"_s});
-    document.setFilterText(u"39999 brauerei"_s);
-    QCOMPARE(captions(document.view()), QStringList{u"Dose 39999"_s});
+    document.setFilterText(u"dreizehn"_s);
+    QCOMPARE(captions(document.view()), QStringList{u"Dose Dreizehntausend"_s});
 }
 
 void TestFilter::countsShownCans()
@@ -231,7 +243,7 @@ void TestFilter::countsShownCans()
     document = documentOf(kCans.mid(0, 1));
     QCOMPARE(shownCansText(document), u"1 Dose"_s);
 
-    document = documentOf(manyCans());
+    document = documentOf(manyCans(40'000));
     QCOMPARE(shownCansText(document), u"40.001 Dosen"_s);
     document.setFilterText(u"dose 1"_s);
     QCOMPARE(shownCansText(document), u"20.317 von 40.001 Dosen"_s);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void keepsFilterThroughSortAndNewLists();
     void keepsEditedRowUntilTextChanges();
     void offersFilterToOtherFeatures();
+    void showsBusyCursorWhileFolding();
     void savesOnlyShownRows_data();
     void savesOnlyShownRows();
 
@@ -255,6 +257,22 @@ void TestFilterBar::offersFilterToOtherFeatures()
     QTRY_COMPARE(w->filterText(), u"br"_s);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(captions(*w), all.mid(0, 3));
+}
+
+// The first filter of a list folds its values, a moment on a large list;
+// later ones search them.
+void TestFilterBar::showsBusyCursorWhileFolding()
+{
+    auto w = window();
+    QList<int> cursors;
+    connect(w->lvDosen->model(), &QAbstractItemModel::modelAboutToBeReset, this, [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        cursors.append(cursor ? int(cursor->shape()) : -1);
+    });
+    w->setFilterText(u"pils"_s);
+    w->setFilterText(u"lager"_s);
+    QCOMPARE(cursors, (QList<int>{Qt::WaitCursor, -1}));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TestFilterBar::savesOnlyShownRows_data()

@@ -57,6 +57,9 @@ public:
     // list loaded, downloaded or appended) and applies to the new records.
     const QString &filterText() const { return m_filter.text(); }
     void setFilterText(const QString &text);
+    // False while a filter would first have to fold the values of the list,
+    // a moment's work on a large one.
+    bool filterIsQuick() const { return m_filter.isFolded() || m_list.recordCount() == 0; }
 
     // Shows, of the records the filter lets through, only those whose flag
     // is set (one flag per record, in file order); an empty vector lets every

@@ -22,6 +22,10 @@ public:
     // Per record of the list, whether it matches; empty when not active.
     const std::vector<quint8> &flags() const { return m_flags; }
 
+    // False until a filter of the list folded its values, which takes a
+    // moment on a large list.
+    bool isFolded() const { return m_index != nullptr; }
+
     // Takes the text and matches the records against it.
     void setText(const QString &text, const CanList &list);
     // The list got other records: matches all of them again.

@@ -1,5 +1,6 @@
 #include "kc_main.h"
 
+#include "kc_busycursor.h"
 #include "kc_cancount.h"
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -52,8 +55,12 @@ void TwKelvraCanMain::setFilterText(const QString &text)
 {
     if (m_filterBar->text() != text)
         m_filterBar->setText(text);
-    if (text != filterText())
-        m_model->reset([&](CanListDocument &document) { document.setFilterText(text); });
+    if (text == filterText())
+        return;
+    std::optional<BusyCursor> busy;
+    if (!document().filterIsQuick())
+        busy.emplace();
+    m_model->reset([&](CanListDocument &document) { document.setFilterText(text); });
 }
 
 void TwKelvraCanMain::acEditFilterExecute()

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -19,17 +20,18 @@ namespace {
 // which a table holds. That covers German and most Western European lists.
 constexpr char16_t kTableEnd = 0x300;
 
+// A character's folded bytes, copied as one word of four; kByIcu marks one
+// that folds to more (none below kTableEnd does today).
+constexpr size_t kUnitBytes = 4;
+constexpr quint8 kByIcu = 0xFF;
+
 struct FoldedUnit
 {
-    std::array<char, 7> bytes{};
+    std::array<char, kUnitBytes> bytes{};
     quint8 size = 0;
 };
 
-struct FoldTable
-{
-    std::array<FoldedUnit, kTableEnd> units;
-    size_t widest = 0;  // the most bytes a unit folds to
-};
+using FoldTable = std::array<FoldedUnit, kTableEnd>;
 
 QByteArray foldWithIcu(QStringView text)
 {
@@ -57,37 +59,34 @@ const FoldTable &foldTable()
         FoldTable made;
         for (char16_t c = 0; c < kTableEnd; ++c) {
             const QByteArray folded = foldWithIcu(QStringView(&c, 1));
-            FoldedUnit &unit = made.units[c];
-            unit.size = quint8(std::min(folded.size(), qsizetype(unit.bytes.size())));
-            std::copy_n(folded.constData(), unit.size, unit.bytes.begin());
-            made.widest = std::max(made.widest, size_t(unit.size));
+            FoldedUnit &unit = made[c];
+            unit.size = folded.size() <= qsizetype(kUnitBytes) ? quint8(folded.size()) : kByIcu;
+            if (unit.size != kByIcu)
+                std::copy_n(folded.constData(), unit.size, unit.bytes.begin());
         }
         return made;
     }();
     return table;
 }
 
-bool foldsByTable(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < kTableEnd; });
-}
-
 } // namespace
 
 void appendFolded(std::string &out, QStringView text)
 {
-    if (!foldsByTable(text)) {
-        const QByteArray folded = foldWithIcu(text);
-        out.append(folded.constData(), size_t(folded.size()));
-        return;
-    }
     const FoldTable &table = foldTable();
     const size_t start = out.size();
-    out.resize(start + size_t(text.size()) * table.widest);
+    out.resize(start + size_t(text.size()) * kUnitBytes);
     char *to = out.data() + start;
     for (const QChar c : text) {
-        const FoldedUnit &unit = table.units[c.unicode()];
-        to = std::copy_n(unit.bytes.begin(), unit.size, to);
+        const char16_t unit = c.unicode();
+        if (unit >= kTableEnd || table[unit].size == kByIcu) {
+            out.resize(start);
+            const QByteArray folded = foldWithIcu(text);
+            out.append(folded.constData(), size_t(folded.size()));
+            return;
+        }
+        std::memcpy(to, table[unit].bytes.data(), kUnitBytes);
+        to += table[unit].size;
     }
     out.resize(size_t(to - out.data()));
 }

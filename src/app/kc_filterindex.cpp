@@ -3,9 +3,8 @@
 #include "kc_filterfold.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
 #include <future>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -14,7 +13,15 @@ namespace {
 constexpr char kValueEnd = '\xFF';
 
 // Below that a second thread costs more than it saves.
-constexpr quint32 kHalvesFrom = 20'000;
+constexpr size_t kHalvesFrom = 20'000;
+
+// The records lie in parts of this many at most, each folded into a text of
+// its own: no text is copied to grow beyond a few megabytes, which keeps the
+// peak memory of a million records close to what the folded values need.
+constexpr size_t kPartRecords = 1 << 16;
+// And a part ends early on this size, so that offsets within a part stay
+// 32-bit whatever the captions edited into it.
+constexpr size_t kPartBytes = size_t(1) << 28;
 
 void appendValues(std::string &out, const CanList::RecordCells &cells)
 {
@@ -24,90 +31,79 @@ void appendValues(std::string &out, const CanList::RecordCells &cells)
     }
 }
 
-// Runs work(i) for each part i, every part but the first on a thread of its own.
+// Runs work(from, to) over [0, count): from minimum on in two halves at
+// once, the second on a thread of its own.
 template <typename Work>
-void onEachPart(size_t count, Work &&work)
+void inTwoHalves(size_t count, size_t minimum, Work &&work)
 {
-    std::vector<std::future<void>> others;
-    for (size_t i = 1; i < count; ++i)
-        others.push_back(std::async(std::launch::async, [&work, i] { work(i); }));
-    if (count > 0)
-        work(0);
-    for (std::future<void> &other : others)
-        other.get();
+    const size_t half = count >= minimum ? count / 2 : count;
+    auto second = std::async(half < count ? std::launch::async : std::launch::deferred,
+                             [&] { work(half, count); });
+    work(size_t(0), half);
+    second.get();
 }
 
 } // namespace
 
-// One finder per word, made once per filter: the longest word is searched
-// through the whole text, the others only in the records where it was found.
+// The words of a filter, the longest first: it is searched through the
+// whole text, the others only in the records where it was found. A plain
+// search (memchr for the first byte, then a compare) beats skip tables on
+// these short words and values.
 class FilterIndex::Words
 {
 public:
     explicit Words(const QList<QByteArray> &words)
     {
-        m_finders.reserve(size_t(words.size()));
+        m_words.reserve(size_t(words.size()));
         for (const QByteArray &word : words)
-            m_finders.emplace_back(std::string_view(word.constData(), size_t(word.size())));
-        std::stable_sort(m_finders.begin(), m_finders.end(),
-                         [](const Finder &a, const Finder &b) { return a.size() > b.size(); });
+            m_words.emplace_back(word.constData(), size_t(word.size()));
+        std::stable_sort(m_words.begin(), m_words.end(),
+                         [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
     }
 
     // Where the longest word next occurs in text from position from, or npos.
-    size_t findFirst(std::string_view text, size_t from) const { return m_finders.front().find(text, from); }
+    size_t findFirst(std::string_view text, size_t from) const { return text.find(m_words.front(), from); }
 
-    bool allIn(std::string_view values, size_t skip = 0) const
-    {
-        return std::all_of(m_finders.begin() + qsizetype(skip), m_finders.end(),
-                           [&](const Finder &finder) { return finder.find(values, 0) != std::string_view::npos; });
-    }
-    bool othersIn(std::string_view values) const { return allIn(values, 1); }
+    bool allIn(std::string_view values) const { return in(values, m_words.begin()); }
+    bool othersIn(std::string_view values) const { return in(values, m_words.begin() + 1); }
 
 private:
-    class Finder
+    bool in(std::string_view values, std::vector<std::string_view>::const_iterator first) const
     {
-    public:
-        explicit Finder(std::string_view word) : m_word(word), m_searcher(word.begin(), word.end()) {}
-        size_t size() const { return m_word.size(); }
-        size_t find(std::string_view text, size_t from) const
-        {
-            if (m_word.size() == 1) {
-                const void *hit = std::memchr(text.data() + from, m_word.front(), text.size() - from);
-                return hit ? size_t(static_cast<const char *>(hit) - text.data()) : std::string_view::npos;
-            }
-            const auto hit = std::search(text.begin() + qsizetype(from), text.end(), m_searcher);
-            return hit == text.end() ? std::string_view::npos : size_t(hit - text.begin());
-        }
+        return std::all_of(first, m_words.end(),
+                           [&](std::string_view word) { return values.find(word) != std::string_view::npos; });
+    }
 
-    private:
-        std::string_view m_word;
-        std::boyer_moore_horspool_searcher<std::string_view::const_iterator> m_searcher;
-    };
-
-    std::vector<Finder> m_finders;
+    std::vector<std::string_view> m_words;
 };
 
 FilterIndex::FilterIndex(const CanList &list)
 {
-    const auto count = quint32(list.recordCount());
-    const quint32 half = count >= kHalvesFrom ? count / 2 : count;
-    m_parts.resize(half < count ? 2 : 1);
-    onEachPart(m_parts.size(), [&](size_t i) { m_parts[i] = fold(list, i == 0 ? 0 : half, i == 0 ? half : count); });
+    std::vector<Part> secondHalf;
+    inTwoHalves(size_t(list.recordCount()), kHalvesFrom, [&](size_t from, size_t to) {
+        (from == 0 ? m_parts : secondHalf) = fold(list, quint32(from), quint32(to));
+    });
+    std::move(secondHalf.begin(), secondHalf.end(), std::back_inserter(m_parts));
 }
 
-FilterIndex::Part FilterIndex::fold(const CanList &list, quint32 first, quint32 end)
+std::vector<FilterIndex::Part> FilterIndex::fold(const CanList &list, quint32 first, quint32 end)
 {
-    Part part;
-    part.first = first;
-    part.ends.reserve(end - first);
+    std::vector<Part> parts;
     for (quint32 record = first; record < end; ++record) {
+        if (parts.empty() || parts.back().ends.size() == kPartRecords || parts.back().text.size() >= kPartBytes) {
+            // The text grew by doubling: up to half of it would stay unused.
+            if (!parts.empty())
+                parts.back().text.shrink_to_fit();
+            parts.emplace_back().first = record;
+            parts.back().ends.reserve(std::min(kPartRecords, size_t(end - record)));
+        }
+        Part &part = parts.back();
         appendValues(part.text, list.recordCells(record));
-        part.ends.push_back(part.text.size());
+        part.ends.push_back(quint32(part.text.size()));
     }
-    // The text grew by doubling; a million records would keep up to half
-    // of it unused for as long as the list lives.
-    part.text.shrink_to_fit();
-    return part;
+    if (!parts.empty())
+        parts.back().text.shrink_to_fit();
+    return parts;
 }
 
 void FilterIndex::update(const CanList &list, quint32 record)
@@ -128,8 +124,9 @@ void FilterIndex::match(const QList<QByteArray> &words, std::vector<quint8> &fla
         const bool look = !narrow || flags[it.key()];
         changed.emplace_back(it.key(), quint8(look && finders.allIn(it.value())));
     }
-    onEachPart(m_parts.size(), [&](size_t i) {
-        matchPart(m_parts[i], finders, flags.data() + m_parts[i].first, narrow);
+    inTwoHalves(m_parts.size(), 2, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            matchPart(m_parts[i], finders, flags.data() + m_parts[i].first, narrow);
     });
     for (const auto &[record, flag] : changed)
         flags[record] = flag;

@@ -11,9 +11,9 @@
 
 // The folded values of every record of a list, made once for the quick
 // filter, so that typing searches bytes instead of folding a million records
-// for each key. The records lie in one text per part of the list (two for a
-// large list, searched at once), each value closed by a byte that UTF-8 never
-// holds, so that no word is found across two values.
+// for each key. The records lie in parts (searched in two halves at once),
+// each value closed by a byte that UTF-8 never holds, so that no word is
+// found across two values.
 class FilterIndex
 {
 public:
@@ -31,13 +31,13 @@ public:
 private:
     struct Part
     {
-        quint32 first = 0;          // the part's first record
-        std::string text;           // the folded values of its records
-        std::vector<size_t> ends;   // per record of the part: where its values end in text
+        quint32 first = 0;           // the part's first record
+        std::string text;            // the folded values of its records
+        std::vector<quint32> ends;   // per record of the part: where its values end in text
     };
     class Words;
 
-    static Part fold(const CanList &list, quint32 first, quint32 end);
+    static std::vector<Part> fold(const CanList &list, quint32 first, quint32 end);
     static void matchPart(const Part &part, const Words &words, quint8 *flags, bool narrow);
 
     std::vector<Part> m_parts;
