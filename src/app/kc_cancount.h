@@ -9,3 +9,4 @@ class CanListDocument;
 // loaded. Digits are grouped the German way whatever the user's locale, as
 // the rest of the program speaks German.
 QString shownCansText(const CanListDocument &document);
+QString cansCountText(qint64 shown, qint64 total, bool allShown);

@@ -1,5 +1,7 @@
 #include "kc_filterbar.h"
 
+#include "kc_cancount.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +31,10 @@ FilterBar::FilterBar(QWidget *parent)
     m_count->setObjectName(u"txCount"_s);
     m_count->setAccessibleName(tr("Anzahl der Dosen"));
     m_count->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the count of a large list from the start, so that the field
+    // keeps its width while the count changes under the user's typing.
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(cansCountText(9'999'999, 9'999'999, false)));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
