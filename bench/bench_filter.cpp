@@ -10,15 +10,11 @@
 // longer, which searches the previous result; Clear empties the field.
 #include "kc_main.h"
 #include "listgen.h"
-#include "offscreen.h"
+#include "windowbench.h"
 
 #include <QApplication>
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -108,9 +104,7 @@ void BM_Clear(benchmark::State &state)
 
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double> &v) {
-        return *std::min_element(v.begin(), v.end());
-    });
+    wallClock(b);
     b->ArgName("rows");
     for (int n : kSizes)
         b->Arg(n);
@@ -128,12 +122,5 @@ BENCHMARK(BM_Clear)->Apply(sizes);
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

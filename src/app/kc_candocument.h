@@ -12,8 +12,9 @@
 
 // The list a user works on, for the window and the command-line converter
 // alike: the lines as read with their encoding, the can records made of
-// them, the edition, the sort column, the filter and which rows are shown. Every front
-// end loads, sorts and writes through it, so they cannot drift apart.
+// them, the edition, the sort column, the filter and which rows are shown.
+// Every front end loads, sorts and writes through it, so they cannot drift
+// apart.
 class CanListDocument
 {
 public:

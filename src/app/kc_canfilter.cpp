@@ -15,7 +15,6 @@ void CanFilter::setText(const QString &text, const CanList &list)
 void CanFilter::recordsChanged(const CanList &list)
 {
     m_index.reset();
-    m_flags = {};
     m_flags = matching(list, m_words, false);
 }
 
