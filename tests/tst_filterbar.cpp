@@ -251,10 +251,10 @@ void TestFilterBar::offersFilterToOtherFeatures()
     w->LoadFromFile(writeList(kCans));
     QVERIFY(shown.count() > 3);
     QCOMPARE(captions(*w), all);
-    // Typing waits for a pause; no filter runs twice for it.
+    // Keys typed in a burst cost one filter.
     shown.clear();
-    QTest::keyClicks(field(*w), u"r"_s);
-    QTRY_COMPARE(w->filterText(), u"br"_s);
+    QTest::keyClicks(field(*w), u"rau"_s);
+    QTRY_COMPARE(w->filterText(), u"brau"_s);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(captions(*w), all.mid(0, 3));
 }
