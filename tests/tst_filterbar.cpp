@@ -6,7 +6,7 @@
 
 #include <QAction>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +132,7 @@ void TestFilterBar::filtersAsYouType()
 
     auto w = window();
     edit = field(*w);
+    QTRY_COMPARE(QApplication::focusWidget(), w->lvDosen);
     // Between the menu and the list.
     const int fieldTop = edit->mapTo(w.get(), QPoint()).y();
     QVERIFY(fieldTop >= w->meMain->geometry().bottom());

@@ -6,6 +6,8 @@ void CanListDocument::clear()
 {
     clearRows();
     m_text.lines.clear();
+    m_filePath.clear();
+    m_unsavedCaptions = false;
 }
 
 bool CanListDocument::loadFile(const QString &path)
@@ -14,6 +16,7 @@ bool CanListDocument::loadFile(const QString &path)
     // into memory together.
     clear();
     m_text = readTextFile(path);
+    m_filePath = path;
     return appendRecords(m_text.lines);
 }
 
@@ -54,9 +57,18 @@ void CanListDocument::sortByColumn(int column)
 
 void CanListDocument::setCaption(qsizetype viewRow, const QString &caption)
 {
+    if (view().cell(viewRow, ColCaption) == caption)
+        return;
     const quint32 record = view().recordAt(viewRow);
     m_list.setRecordCaption(record, caption);
     m_filter.recordEdited(m_list, record);
+    m_unsavedCaptions = true;
+}
+
+void CanListDocument::markWritten(FileType type)
+{
+    if (writesRows(type))
+        m_unsavedCaptions = false;
 }
 
 void CanListDocument::setFilterText(const QString &text)

@@ -28,6 +28,9 @@ public:
     // when the file cannot be read.
     bool loadFile(const QString &path);
 
+    // The file the lines were read from; empty for a downloaded list.
+    const QString &filePath() const { return m_filePath; }
+
     // The lines of a downloaded list, without rows; appendRecords makes them.
     void setLines(QStringList lines);
     const LoadedText &text() const { return m_text; }
@@ -52,6 +55,13 @@ public:
     // The row keeps being shown, whether it matches the filter or not, until
     // the filter text changes.
     void setCaption(qsizetype viewRow, const QString &caption);
+
+    // Whether a caption was changed in place since the list was read and
+    // not yet written by a file of a type that writes the rows: the list
+    // text writes the lines as read, so it does not keep a changed caption.
+    bool hasUnsavedCaptions() const { return m_unsavedCaptions; }
+    // Tells that the rows were written as a file of the type.
+    void markWritten(FileType type);
 
     // The quick filter (kc_filterfold.h has the rule): only the records that
     // match its text are shown. The text stays when the records change (a
@@ -79,6 +89,8 @@ private:
     void updateView();
 
     LoadedText m_text;
+    QString m_filePath;
+    bool m_unsavedCaptions = false;
     CanList m_list;
     QString m_edition;
     int m_sortColumn = 0;

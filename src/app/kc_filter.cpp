@@ -30,6 +30,9 @@ void TwKelvraCanMain::createFilterBar()
     layout->addWidget(lvDosen, 1);
     setCentralWidget(central);
     setTabOrder(m_filterBar->field(), lvDosen);
+    // The keys go to the list when the window opens, as they did before it
+    // had a filter: Ctrl+F or a click reaches the field.
+    lvDosen->setFocus();
 
     acEditFilter = addAction(editMenu(), "acEditFilter", tr("&Filtern"), QKeySequence(Qt::CTRL | Qt::Key_F),
                              &TwKelvraCanMain::acEditFilterExecute);
