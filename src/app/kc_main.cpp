@@ -74,7 +74,6 @@ void TwKelvraCanMain::createComponents()
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         runGuarded([&] { lvDosenColumnClick(column); });
     });
-    setCentralWidget(lvDosen);
 
     stStatus = new QStatusBar(this);
     stStatus->setObjectName(u"stStatus"_s);
@@ -128,6 +127,7 @@ void TwKelvraCanMain::createComponents()
     acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
     createTableCommands();
     setAcceptDrops(true);
+    createFilterBar();
 
     dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
     dOpen->setObjectName(u"dOpen"_s);
