@@ -4,6 +4,7 @@
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QFile>
 #include <QApplication>
@@ -182,6 +183,7 @@ void TestFilterBar::keysOfTheField()
 void TestFilterBar::keepsFilterThroughSortAndNewLists()
 {
     auto w = window();
+    QAbstractItemModelTester tester(w->lvDosen->model());
     QTest::keyClicks(field(*w), u"deutschland"_s);
     QTRY_COMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
     clickHeader(*w, ColInvNo);

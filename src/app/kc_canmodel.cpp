@@ -32,6 +32,15 @@ void CanListModel::sortByColumn(int column)
     }
 }
 
+// The list view asks for every row whenever it lays out the rows; this
+// spares it the base class's two virtual calls per row.
+QModelIndex CanListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount || row >= m_document.view().rowCount())
+        return {};
+    return createIndex(row, column);
+}
+
 int CanListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_document.view().rowCount());
