@@ -252,6 +252,14 @@ void TestCanList::ordersLikeTheComparison()
                      [&](quint32 a, quint32 b) { return compareCanText(texts[a], texts[b]) < 0; });
     const std::vector<quint32> order = orderByCanText(quint32(texts.size()), [&](quint32 i) { return texts[i]; });
     QCOMPARE(QList<quint32>(order.cbegin(), order.cend()), expected);
+
+    // Descending: the comparison reversed, equal texts still in their order.
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](quint32 a, quint32 b) { return compareCanText(texts[a], texts[b]) > 0; });
+    const std::vector<quint32> reversed =
+        orderByCanText(quint32(texts.size()), [&](quint32 i) { return texts[i]; }, true);
+    QCOMPARE(QList<quint32>(reversed.cbegin(), reversed.cend()), expected);
 }
 
 void TestCanList::sortsStablyByAnyColumn()

@@ -45,6 +45,7 @@ class TestDocument : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void loadsAndSorts();
+    void sortsWithinTheChosenOrder();
     void keepsLinesOfAFileWithoutHeader();
     void throwsForUnreadableFile();
     void showsAPartOfTheRows();
@@ -76,6 +77,25 @@ void TestDocument::loadsAndSorts()
     // A second file replaces the first.
     QVERIFY(document.loadFile(write(u"zweite.txt"_s, {kCans[1]})));
     QCOMPARE(column(document.view(), ColCaption), QStringList{u"Ale"_s});
+}
+
+void TestDocument::sortsWithinTheChosenOrder()
+{
+    CanListDocument document;
+    document.setSortOrder({ColPlace, true, true});  // chosen before a list is loaded: kept
+    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
+    QCOMPARE(column(document.view(), ColPlace), (QStringList{u"Köln"_s, u"Dublin"_s, u"Bamberg"_s, u""_s}));
+    // A header click keeps the order chosen.
+    document.sortByColumn(ColCaption);
+    QCOMPARE(document.sortOrder(), (SortOrder{ColCaption, true, true}));
+    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"Zwickel"_s, u"Dunkel"_s, u"bier"_s, u"Ale"_s}));
+    // The rows shown are sorted, and the files are written in the order shown.
+    document.setShownRecords(showing(document, {u"Ale"_s, u"Dunkel"_s}));
+    document.setSortOrder({ColBrewery, false, true});
+    QCOMPARE(document.fileBytes(FileType::Utf8Csv),
+             "\xEF\xBB\xBF\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"\r\n"
+             "\"Dunkel\",\"Brauerei D\",\"K\xC3\xB6ln\",\"Deutschland\"\r\n"
+             "\"Ale\",\"Liffey\",\"Dublin\",\"Irland\"\r\n"_ba);
 }
 
 void TestDocument::keepsLinesOfAFileWithoutHeader()

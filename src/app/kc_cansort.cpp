@@ -129,7 +129,8 @@ void sortKeys(Key *first, Key *last, Key *scratch, const Less &before)
 
 } // namespace
 
-std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf)
+std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf,
+                                    bool descending)
 {
     // One pass over the texts to learn which units they begin with, one to
     // make the keys: each pass reads every text once, from far memory.
@@ -145,8 +146,16 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     const KeyMaker maker(seen.get());
     std::vector<Key> keys;
     keys.reserve(count);
-    for (quint32 i = 0; i < count; ++i)
-        keys.push_back(maker.make(texts[i], i));
+    for (quint32 i = 0; i < count; ++i) {
+        Key key = maker.make(texts[i], i);
+        // Complemented keys sort in the reverse order, the end of a shorter
+        // text included; the numbers stay as they are, so ties keep theirs.
+        if (descending) {
+            key.high = ~key.high;
+            key.low = ~key.low;
+        }
+        keys.push_back(key);
+    }
 
     const qsizetype keyUnits = maker.keyUnits();
     const auto before = [&](const Key &a, const Key &b) {
@@ -159,7 +168,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
         if (!a.whole || !b.whole) {
             const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
             if (c != 0)
-                return c < 0;
+                return descending ? c > 0 : c < 0;
         }
         return a.number < b.number;
     };

@@ -190,6 +190,7 @@ QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 {
     FIniFile = std::make_unique<TIniFile>(settingsFilePath());
+    createViewMenu();
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {

@@ -9,6 +9,7 @@
 class CanListModel;
 class ListDownloader;
 class QAction;
+class QActionGroup;
 class QFileDialog;
 class QLabel;
 class QTreeView;
@@ -65,6 +66,10 @@ public:
     QAction *acHelpRuvsBier = nullptr;
     QAction *acHelpListHomepage = nullptr;
     QAction *acHelpInfo = nullptr;
+    QMenu *miViewSortBy = nullptr;
+    QActionGroup *alSortColumns = nullptr;  // one radio item per column, in column order
+    QAction *acViewDescending = nullptr;
+    QAction *acViewByValue = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
     ListDownloader *HTTP = nullptr;
@@ -96,6 +101,12 @@ private:
     void acHelpListHomepageExecute();
     void acHelpInfoExecute();
     void lvDosenColumnClick(int column);
+
+    void createViewMenu();
+    void showSortOrder();
+    void acViewDescendingExecute();
+    void acViewByValueExecute();
+    void changeSortOrder(const SortOrder &order, const QString &key, bool on);
 
     std::unique_ptr<TIniFile> FIniFile;
     // The Save dialog opens with the name and type last confirmed, not
