@@ -130,7 +130,7 @@ void sortKeys(Key *first, Key *last, Key *scratch, const Less &before)
 } // namespace
 
 std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf,
-                                    bool descending)
+                                    bool descending, std::vector<bool> *newText)
 {
     // One pass over the texts to learn which units they begin with, one to
     // make the keys: each pass reads every text once, from far memory.
@@ -158,19 +158,22 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     }
 
     const qsizetype keyUnits = maker.keyUnits();
-    const auto before = [&](const Key &a, const Key &b) {
+    // Negative, zero or positive as the texts of the keys compare.
+    const auto compare = [&](const Key &a, const Key &b) {
         if (a.high != b.high)
-            return a.high < b.high;
+            return a.high < b.high ? -1 : 1;
         if (a.low != b.low)
-            return a.low < b.low;
+            return a.low < b.low ? -1 : 1;
         // Equal keys: both texts share their first keyUnits units, so only
         // texts longer than that can still differ.
-        if (!a.whole || !b.whole) {
-            const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
-            if (c != 0)
-                return descending ? c > 0 : c < 0;
-        }
-        return a.number < b.number;
+        if (a.whole && b.whole)
+            return 0;
+        const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
+        return descending ? -c : c;
+    };
+    const auto before = [&](const Key &a, const Key &b) {
+        const int c = compare(a, b);
+        return c != 0 ? c < 0 : a.number < b.number;
     };
     std::vector<Key> scratch(keys.size());
     sortKeys(keys.data(), keys.data() + keys.size(), scratch.data(), before);
@@ -180,5 +183,10 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     order.reserve(keys.size());
     for (const Key &key : keys)
         order.push_back(key.number);
+    if (newText) {
+        newText->assign(keys.size(), false);
+        for (size_t i = 0; i < keys.size(); ++i)
+            (*newText)[i] = i == 0 || compare(keys[i - 1], keys[i]) != 0;
+    }
     return order;
 }

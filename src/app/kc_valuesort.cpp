@@ -4,8 +4,6 @@
 #include "kc_collation.h"
 #include "kc_columns.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace {
@@ -78,35 +76,40 @@ std::vector<quint32> orderByRank(const std::vector<quint32> &rankOf, quint32 ran
 
 // German collation for the columns of names and places. Lists repeat their
 // countries, places and breweries many times; each different text is
-// collated once.
+// collated once. The quick text order finds the different texts: texts equal
+// in it differ at most in the case of ASCII letters, so they collate equal.
 std::vector<quint32> orderByCollation(quint32 count, const std::function<QStringView(quint32)> &textOf,
                                       bool descending)
 {
+    std::vector<QStringView> texts(count);
+    for (quint32 number = 0; number < count; ++number)
+        texts[number] = textOf(number);
+    std::vector<bool> newText;
+    const std::vector<quint32> byText =
+        orderByCanText(count, [&](quint32 number) { return texts[number]; }, false, &newText);
+
+    // The empty texts come first in the text order, in ascending order.
     constexpr quint32 kEmpty = ~quint32(0);
-    std::vector<quint32> rankOf(count, kEmpty);  // first the index into texts
-    std::vector<QStringView> texts;
-    QHash<QStringView, quint32> indexOf;
     std::vector<quint32> empty;
-    for (quint32 number = 0; number < count; ++number) {
-        const QStringView text = textOf(number);
-        if (text.isEmpty()) {
+    std::vector<quint32> rankOf(count, kEmpty);  // first the index into different
+    std::vector<QStringView> different;
+    for (size_t i = 0; i < byText.size(); ++i) {
+        const quint32 number = byText[i];
+        if (texts[number].isEmpty()) {
             empty.push_back(number);
             continue;
         }
-        quint32 &index = indexOf[text];  // 1-based, 0 when new
-        if (index == 0) {
-            texts.push_back(text);
-            index = quint32(texts.size());
-        }
-        rankOf[number] = index - 1;
+        if (newText[i] || different.empty())
+            different.push_back(texts[number]);
+        rankOf[number] = quint32(different.size() - 1);
     }
-    indexOf.clear();
+    texts = {};
 
     quint32 rankCount = 0;
-    const std::vector<quint32> textRank = germanCollationRanks(texts, rankCount);
+    const std::vector<quint32> differentRank = germanCollationRanks(different, rankCount);
     for (quint32 &rank : rankOf) {
         if (rank != kEmpty)
-            rank = descending ? rankCount - 1 - textRank[rank] : textRank[rank];
+            rank = descending ? rankCount - 1 - differentRank[rank] : differentRank[rank];
     }
     std::vector<quint32> order = orderByRank(rankOf, rankCount, kEmpty);
     order.insert(order.end(), empty.begin(), empty.end());
