@@ -1,19 +1,16 @@
 #include "kc_cansort.h"
 
 #include "kc_canlist.h"
+#include "kc_prefixkey.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <memory>
 
 namespace {
 
-// Sorting a million texts by comparing them one unit at a time touches each
-// text again and again, scattered over hundreds of megabytes. Instead every
-// text gets an integer key of its first units: comparing keys agrees with
-// compareCanText wherever the keys differ, and the texts themselves are read
-// again only where the keys are equal.
+// Every text gets a prefix key of its first units: comparing keys agrees
+// with compareCanText wherever the keys differ.
 //
 // The key stores a unit not as its 16-bit code but as its rank among the
 // folded units that occur in the column (a German list needs a few dozen), so
@@ -21,14 +18,6 @@ namespace {
 // of a shorter text, which thus comes first, as in compareCanText.
 constexpr qsizetype kMaxKeyUnits = 20;
 constexpr size_t kUnits = 0x10000;
-
-struct Key
-{
-    quint64 high;
-    quint64 low;
-    quint32 number;
-    bool whole;  // the key holds the whole text
-};
 
 class KeyMaker
 {
@@ -56,7 +45,7 @@ public:
 
     qsizetype keyUnits() const { return 2 * m_unitsPerWord; }
 
-    Key make(QStringView text, quint32 number) const
+    PrefixKey make(QStringView text, quint32 number) const
     {
         return {word(text, 0), word(text, m_unitsPerWord), number, text.size() <= keyUnits()};
     }
@@ -80,53 +69,6 @@ private:
     qsizetype m_unitsPerWord = 0;
 };
 
-// Sorts keys by distributing them into 256 buckets by the first eight bits in
-// which they differ, then each bucket the same way, down to buckets small
-// enough for std::sort or of one key value. Only the bits that differ count:
-// a column where every value starts with "Brauerei " would otherwise land in
-// one bucket. Distribution keeps the order within a bucket, and the keys come
-// in number order, so equal keys stay in number order.
-template <typename Less>
-void sortKeys(Key *first, Key *last, Key *scratch, const Less &before)
-{
-    constexpr qsizetype kSmall = 64;
-    if (last - first <= kSmall) {
-        if (!std::is_sorted(first, last, before))
-            std::sort(first, last, before);
-        return;
-    }
-    quint64 differHigh = 0;
-    quint64 differLow = 0;
-    for (const Key *k = first; k != last; ++k) {
-        differHigh |= k->high ^ first->high;
-        differLow |= k->low ^ first->low;
-    }
-    if (differHigh == 0 && differLow == 0) {
-        // One key value (a country, a storage place): in number order
-        // already, unless texts longer than the key differ after it.
-        if (!std::is_sorted(first, last, before))
-            std::sort(first, last, before);
-        return;
-    }
-    const bool byHigh = differHigh != 0;
-    const int shift = std::max(0, int(std::bit_width(byHigh ? differHigh : differLow)) - 8);
-    const auto digit = [byHigh, shift](const Key &key) { return size_t(((byHigh ? key.high : key.low) >> shift) & 0xFF); };
-
-    std::array<qsizetype, 257> start{};
-    for (const Key *k = first; k != last; ++k)
-        ++start[digit(*k) + 1];
-    for (size_t d = 1; d < start.size(); ++d)
-        start[d] += start[d - 1];
-    std::array<qsizetype, 256> next;
-    std::copy(start.begin(), start.end() - 1, next.begin());
-    for (const Key *k = first; k != last; ++k)
-        scratch[next[digit(*k)]++] = *k;
-    std::copy(scratch, scratch + (last - first), first);
-    for (size_t d = 0; d < 256; ++d)
-        if (start[d + 1] - start[d] > 1)
-            sortKeys(first + start[d], first + start[d + 1], scratch + start[d], before);
-}
-
 } // namespace
 
 std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf,
@@ -144,10 +86,10 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
             seen[units[u]] = true;
     }
     const KeyMaker maker(seen.get());
-    std::vector<Key> keys;
+    std::vector<PrefixKey> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
-        Key key = maker.make(texts[i], i);
+        PrefixKey key = maker.make(texts[i], i);
         // Complemented keys sort in the reverse order, the end of a shorter
         // text included; the numbers stay as they are, so ties keep theirs.
         if (descending) {
@@ -159,7 +101,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
 
     const qsizetype keyUnits = maker.keyUnits();
     // Negative, zero or positive as the texts of the keys compare.
-    const auto compare = [&](const Key &a, const Key &b) {
+    const auto compare = [&](const PrefixKey &a, const PrefixKey &b) {
         if (a.high != b.high)
             return a.high < b.high ? -1 : 1;
         if (a.low != b.low)
@@ -171,17 +113,15 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
         const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
         return descending ? -c : c;
     };
-    const auto before = [&](const Key &a, const Key &b) {
+    const auto before = [&](const PrefixKey &a, const PrefixKey &b) {
         const int c = compare(a, b);
         return c != 0 ? c < 0 : a.number < b.number;
     };
-    std::vector<Key> scratch(keys.size());
-    sortKeys(keys.data(), keys.data() + keys.size(), scratch.data(), before);
-    scratch = {};  // not held on top of the order below
+    sortPrefixKeys(keys, before);
 
     std::vector<quint32> order;
     order.reserve(keys.size());
-    for (const Key &key : keys)
+    for (const PrefixKey &key : keys)
         order.push_back(key.number);
     if (newText) {
         newText->assign(keys.size(), false);
