@@ -22,22 +22,22 @@ constexpr size_t kUnits = 0x10000;
 class KeyMaker
 {
 public:
-    // seen: which units occur among the first kMaxKeyUnits of the texts.
-    explicit KeyMaker(const bool *seen)
+    // units: the different units among the first kMaxKeyUnits of the texts.
+    explicit KeyMaker(const std::vector<char16_t> &units)
         : m_rank(std::make_unique<quint16[]>(kUnits))
     {
-        // The ranks go to the folded units; each unit then takes the rank of
-        // its folded form, so that the key needs no folding of its own.
-        for (size_t u = 0; u < kUnits; ++u)
-            if (seen[u])
-                m_rank[foldCanUnit(char16_t(u))] = 1;
+        // The ranks go to the folded units; each unit takes the rank of its
+        // folded form, so that the key needs no folding of its own.
+        std::vector<char16_t> folded;
+        folded.reserve(units.size());
+        for (const char16_t u : units)
+            folded.push_back(foldCanUnit(u));
+        std::sort(folded.begin(), folded.end());
+        folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
+        for (const char16_t u : units)
+            m_rank[u] = quint16(std::lower_bound(folded.begin(), folded.end(), foldCanUnit(u)) - folded.begin() + 1);
         // Folding leaves no unit a-z, so the ranks fit in 16 bits.
-        quint16 ranks = 0;
-        for (size_t u = 0; u < kUnits; ++u)
-            if (m_rank[u])
-                m_rank[u] = ++ranks;
-        for (char16_t c = u'a'; c <= u'z'; ++c)
-            m_rank[c] = m_rank[foldCanUnit(c)];
+        const auto ranks = quint16(folded.size());
         // Units past kMaxKeyUnits have no rank, so they must stay out of the key.
         m_bits = std::bit_width(ranks);
         m_unitsPerWord = m_bits == 0 ? 0 : std::min<qsizetype>(64 / m_bits, kMaxKeyUnits / 2);
@@ -78,14 +78,18 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     // make the keys: each pass reads every text once, from far memory.
     std::vector<QStringView> texts(count);
     const auto seen = std::make_unique<bool[]>(kUnits);
+    std::vector<char16_t> different;
     for (quint32 i = 0; i < count; ++i) {
-        const QStringView text = textOf(i);
-        texts[i] = text;
+        const QStringView text = texts[i] = textOf(i);
         const char16_t *units = text.utf16();
-        for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u)
-            seen[units[u]] = true;
+        for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u) {
+            if (!seen[units[u]]) {
+                seen[units[u]] = true;
+                different.push_back(units[u]);
+            }
+        }
     }
-    const KeyMaker maker(seen.get());
+    const KeyMaker maker(different);
     std::vector<PrefixKey> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
