@@ -64,8 +64,12 @@ class TestViewMenu : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void init() { QFile::remove(m_ini); }
-    void cleanup() { QFile::remove(m_ini); }
+    void init() { cleanup(); }
+    void cleanup()
+    {
+        QFile::remove(m_ini);
+        QDir().rmdir(m_ini);
+    }
     void showsTheMenu();
     void radioItemsFollowHeaderClicks();
     void sortsFromTheKeyboard();
@@ -223,7 +227,6 @@ void TestViewMenu::keepsOrderWhenSettingsCannotBeWritten()
 {
     // A folder in the place of the settings file: every write fails.
     QVERIFY(QDir().mkdir(m_ini));
-    const auto removeFolder = qScopeGuard([this] { QDir().rmdir(m_ini); });
     TwKelvraCanMain w({m_list});
     ModalAnswerer answerer;
     w.acViewDescending->trigger();

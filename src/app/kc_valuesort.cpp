@@ -3,6 +3,7 @@
 #include "kc_cansort.h"
 #include "kc_collation.h"
 #include "kc_columns.h"
+#include "kl_utils.h"
 
 #include <algorithm>
 
@@ -12,9 +13,7 @@ QStringView trimBlanks(QStringView text)
 {
     while (!text.isEmpty() && text.front() == u' ')
         text = text.sliced(1);
-    while (!text.isEmpty() && text.back() == u' ')
-        text.chop(1);
-    return text;
+    return TrimRightSpaces(text);
 }
 
 bool isAsciiDigits(QStringView text)
@@ -22,10 +21,10 @@ bool isAsciiDigits(QStringView text)
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The value of one to four ASCII digits.
-int digitsValue(QStringView digits)
+// The value of ASCII digits, as many as a 64-bit number holds.
+quint64 digitsValue(QStringView digits)
 {
-    int value = 0;
+    quint64 value = 0;
     for (const QChar c : digits)
         value = value * 10 + (c.unicode() - u'0');
     return value;
@@ -49,12 +48,7 @@ std::optional<quint64> numberKey(QStringView text)
     const std::optional<QStringView> digits = numberDigits(text);
     if (!digits)
         return std::nullopt;
-    if (digits->size() > kMaxKeyDigits)
-        return kLongNumber;
-    quint64 value = 0;
-    for (const QChar c : *digits)
-        value = value * 10 + (c.unicode() - u'0');
-    return value;
+    return digits->size() > kMaxKeyDigits ? kLongNumber : digitsValue(*digits);
 }
 
 // The numbers that have a rank, by rank: counted into their places in
@@ -139,9 +133,9 @@ std::optional<quint32> dateValue(QStringView text)
     if ((secondDot >= 0 && !ofLength(day, 1, 2)) || !ofLength(month, 1, 2)
         || !(year.size() == 2 || year.size() == 4) || !isAsciiDigits(year))
         return std::nullopt;
-    const int d = secondDot >= 0 ? digitsValue(day) : 0;
-    const int m = digitsValue(month);
-    int y = digitsValue(year);
+    const auto d = secondDot >= 0 ? int(digitsValue(day)) : 0;
+    const auto m = int(digitsValue(month));
+    auto y = int(digitsValue(year));
     if ((secondDot >= 0 && (d < 1 || d > 31)) || m < 1 || m > 12)
         return std::nullopt;
     if (year.size() == 2)
