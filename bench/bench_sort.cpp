@@ -8,7 +8,7 @@
 #include "kc_main.h"
 #include "kl_fileio.h"
 #include "listgen.h"
-#include "offscreen.h"
+#include "windowbench.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,16 +97,9 @@ void BM_ValueOrderOnWindow(benchmark::State &state)
     state.counters["rows"] = double(window.rows().rowCount());
 }
 
-void common(benchmark::internal::Benchmark *b)
-{
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double> &v) {
-        return *std::min_element(v.begin(), v.end());
-    });
-}
-
 void everyColumnAndOrder(benchmark::internal::Benchmark *b)
 {
-    common(b);
+    wallClock(b);
     b->ArgNames({"rows", "column", "order"});
     for (int rows : {100'000, 1'000'000})
         for (int column = 0; column < ColumnCount; ++column)
@@ -116,7 +109,7 @@ void everyColumnAndOrder(benchmark::internal::Benchmark *b)
 
 void captionOrders(benchmark::internal::Benchmark *b)
 {
-    common(b);
+    wallClock(b);
     b->ArgNames({"rows", "column", "order"});
     for (int order : {TextAscending, TextDescending, ValueAscending, ValueDescending})
         b->Args({1'000'000, ColCaption, order});
@@ -126,16 +119,9 @@ void captionOrders(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_Sort)->Apply(everyColumnAndOrder);
 BENCHMARK(BM_SortDistinctCaptions)->Apply(captionOrders);
-BENCHMARK(BM_ValueOrderOnWindow)->Apply(common)->ArgName("rows")->Arg(1'000'000);
+BENCHMARK(BM_ValueOrderOnWindow)->Apply(wallClock)->ArgName("rows")->Arg(1'000'000);
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

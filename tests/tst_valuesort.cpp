@@ -146,9 +146,7 @@ void TestValueSort::ordersColumn()
 
     CanList list = listOf(column, values);
     list.sort({column, descending, byValue});
-    QStringList shown;
-    for (qsizetype row = 0; row < list.rowCount(); ++row)
-        shown.append(list.cell(row, column).toString());
+    const QStringList shown = kvtest::columnTexts(list, column);
     QCOMPARE(shown, expected);
     // Rows of the same text stay in file order, blanks too.
     for (qsizetype row = 1; row < list.rowCount(); ++row) {

@@ -15,25 +15,11 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
+using kvtest::columnTexts;
+using kvtest::clickHeader;
 using kvtest::ModalAnswerer;
 
 namespace {
-
-QStringList column(const TwKelvraCanMain &w, int c)
-{
-    QStringList out;
-    for (qsizetype row = 0; row < w.rows().rowCount(); ++row)
-        out.append(w.rows().cell(row, c).toString());
-    return out;
-}
-
-void clickHeader(TwKelvraCanMain &w, int section)
-{
-    QHeaderView *header = w.lvDosen->header();
-    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
-                    header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-}
 
 // The column whose radio item is checked; -1 when none or more than one is.
 int checkedColumn(const TwKelvraCanMain &w)
@@ -126,21 +112,21 @@ void TestViewMenu::radioItemsFollowHeaderClicks()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QAbstractItemModelTester tester(w.lvDosen->model());
-    clickHeader(w, ColInvNo);
+    clickHeader(w.lvDosen->header(), ColInvNo);
     QCOMPARE(checkedColumn(w), int(ColInvNo));
-    const QStringList byClick = column(w, ColCaption);
+    const QStringList byClick = columnTexts(w, ColCaption);
 
     // A menu item does what a click on its header does.
-    clickHeader(w, ColCountry);
+    clickHeader(w.lvDosen->header(), ColCountry);
     QCOMPARE(checkedColumn(w), int(ColCountry));
     w.alSortColumns->actions().at(ColInvNo)->trigger();
     QCOMPARE(w.ColumnToSort(), int(ColInvNo));
     QCOMPARE(checkedColumn(w), int(ColInvNo));
-    QCOMPARE(column(w, ColCaption), byClick);
+    QCOMPARE(columnTexts(w, ColCaption), byClick);
     // Choosing the checked item again sorts the same way.
     w.alSortColumns->actions().at(ColInvNo)->trigger();
     QCOMPARE(checkedColumn(w), int(ColInvNo));
-    QCOMPARE(column(w, ColCaption), byClick);
+    QCOMPARE(columnTexts(w, ColCaption), byClick);
 }
 
 void TestViewMenu::sortsFromTheKeyboard()
@@ -159,7 +145,7 @@ void TestViewMenu::sortsFromTheKeyboard()
         QTest::keyClick(w.miViewSortBy, Qt::Key_Down);
     QTest::keyClick(w.miViewSortBy, Qt::Key_Return);
     QTRY_COMPARE(w.ColumnToSort(), int(ColBestBefore));
-    QCOMPARE(column(w, ColBestBefore), (QStringList{u""_s, u"01.01.16"_s, u"01.02.15"_s, u"31.03.13"_s}));
+    QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u""_s, u"01.01.16"_s, u"01.02.15"_s, u"31.03.13"_s}));
     QCOMPARE(w.lvDosen->currentIndex().row(), 0);  // "Ale" has no date: still first
 
     // Alt+A, then A for "Absteigend".
@@ -168,7 +154,7 @@ void TestViewMenu::sortsFromTheKeyboard()
     QTRY_VERIFY(w.viewMenu()->isVisible());
     QTest::keyClick(w.viewMenu(), Qt::Key_A);
     QTRY_VERIFY(w.acViewDescending->isChecked());
-    QCOMPARE(column(w, ColBestBefore), (QStringList{u"31.03.13"_s, u"01.02.15"_s, u"01.01.16"_s, u""_s}));
+    QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u"31.03.13"_s, u"01.02.15"_s, u"01.01.16"_s, u""_s}));
     QCOMPARE(w.lvDosen->currentIndex().row(), 3);  // the selection moves with its row
 }
 
@@ -177,14 +163,14 @@ void TestViewMenu::showsOldestDateFirstInValueOrder()
     TwKelvraCanMain w({m_list});
     w.acViewByValue->trigger();
     QVERIFY(w.acViewByValue->isChecked());
-    clickHeader(w, ColBestBefore);
-    QCOMPARE(column(w, ColBestBefore), (QStringList{u"31.03.13"_s, u"01.02.15"_s, u"01.01.16"_s, u""_s}));
-    clickHeader(w, ColAcquired);
-    QCOMPARE(column(w, ColAcquired), (QStringList{u"01.13"_s, u"02.13"_s, u"01.14"_s, u""_s}));
-    clickHeader(w, ColInvNo);
-    QCOMPARE(column(w, ColInvNo), (QStringList{u"9"_s, u"10"_s, u"11"_s, u"100"_s}));
-    clickHeader(w, ColCaption);
-    QCOMPARE(column(w, ColCaption), (QStringList{u"Ale"_s, u"Äppler"_s, u"bier"_s, u"Zwickel"_s}));
+    clickHeader(w.lvDosen->header(), ColBestBefore);
+    QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u"31.03.13"_s, u"01.02.15"_s, u"01.01.16"_s, u""_s}));
+    clickHeader(w.lvDosen->header(), ColAcquired);
+    QCOMPARE(columnTexts(w, ColAcquired), (QStringList{u"01.13"_s, u"02.13"_s, u"01.14"_s, u""_s}));
+    clickHeader(w.lvDosen->header(), ColInvNo);
+    QCOMPARE(columnTexts(w, ColInvNo), (QStringList{u"9"_s, u"10"_s, u"11"_s, u"100"_s}));
+    clickHeader(w.lvDosen->header(), ColCaption);
+    QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Ale"_s, u"Äppler"_s, u"bier"_s, u"Zwickel"_s}));
 
     // Save writes the rows in the order shown.
     const QString saved = m_dir.filePath(u"gespeichert.csv"_s);
@@ -196,7 +182,7 @@ void TestViewMenu::showsOldestDateFirstInValueOrder()
 
     // Off again: the text order, where "Äppler" follows "Zwickel".
     w.acViewByValue->trigger();
-    QCOMPARE(column(w, ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s, u"Äppler"_s}));
+    QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s, u"Äppler"_s}));
 }
 
 void TestViewMenu::remembersChoicesAcrossRestart()
@@ -214,13 +200,13 @@ void TestViewMenu::remembersChoicesAcrossRestart()
         QVERIFY(w.acViewByValue->isChecked());
         QVERIFY(w.acViewDescending->isChecked());
         QCOMPARE(checkedColumn(w), 0);
-        QCOMPARE(column(w, ColCaption), (QStringList{u"Zwickel"_s, u"bier"_s, u"Äppler"_s, u"Ale"_s}));
+        QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Zwickel"_s, u"bier"_s, u"Äppler"_s, u"Ale"_s}));
         w.acViewDescending->trigger();
     }
     TwKelvraCanMain w({m_list});
     QVERIFY(w.acViewByValue->isChecked());
     QVERIFY(!w.acViewDescending->isChecked());
-    QCOMPARE(column(w, ColCaption), (QStringList{u"Ale"_s, u"Äppler"_s, u"bier"_s, u"Zwickel"_s}));
+    QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Ale"_s, u"Äppler"_s, u"bier"_s, u"Zwickel"_s}));
 }
 
 void TestViewMenu::keepsOrderWhenSettingsCannotBeWritten()
@@ -234,7 +220,7 @@ void TestViewMenu::keepsOrderWhenSettingsCannotBeWritten()
     QCOMPARE(answerer.seen().first().labels, QStringList{u"In %1 kann nicht geschrieben werden."_s.arg(m_ini)});
     // The list is sorted as chosen, and the menu says so.
     QVERIFY(w.acViewDescending->isChecked());
-    QCOMPARE(column(w, ColCaption), (QStringList{u"Äppler"_s, u"Zwickel"_s, u"bier"_s, u"Ale"_s}));
+    QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Äppler"_s, u"Zwickel"_s, u"bier"_s, u"Ale"_s}));
 }
 
 QTEST_MAIN(TestViewMenu)

@@ -49,6 +49,14 @@ QByteArray ansiFile(const QStringList &lines)
     return out;
 }
 
+QStringList columnTexts(const CanView &rows, int column)
+{
+    QStringList out;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        out.append(rows.cell(row, column).toString());
+    return out;
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -4,6 +4,8 @@
 // files, and running a check as an unprivileged user. kvtestgui.h has those
 // that drive windows.
 
+#include "kc_canview.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -24,6 +26,9 @@ QStringList listLines(const QList<QStringList> &rows, const QString &edition = Q
 
 // The lines joined with CR LF after each, encoded in Windows-1252.
 QByteArray ansiFile(const QStringList &lines);
+
+// The texts of a column, row by row as the view shows them.
+QStringList columnTexts(const CanView &rows, int column);
 
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
