@@ -102,7 +102,7 @@ void TestMainWindow::showsWindowColumnsAndMenu()
     QCOMPARE(menus, (QStringList{
                         u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
                         "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [&Beenden|]"_s,
-                        u"&Ansicht: [&Sortieren nach|] [&Absteigend|] [&Daten und Nummern nach Wert|]"_s,
+                        u"&Ansicht: [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
 }

@@ -88,7 +88,7 @@ void TestViewMenu::showsTheMenu()
     QStringList entries;
     for (QAction *a : w.viewMenu()->actions())
         entries.append(a->text() + (a->isCheckable() ? u" [ ]"_s : QString()) + (a->menu() ? u" >"_s : QString()));
-    QCOMPARE(entries, (QStringList{u"&Sortieren nach >"_s, u"&Absteigend [ ]"_s,
+    QCOMPARE(entries, (QStringList{u"Sortieren &nach >"_s, u"&Absteigend [ ]"_s,
                                    u"&Daten und Nummern nach Wert [ ]"_s}));
     QStringList items;
     for (QAction *a : w.miViewSortBy->actions()) {
@@ -136,10 +136,10 @@ void TestViewMenu::sortsFromTheKeyboard()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.lvDosen->setFocus();
     w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(0, 0));  // "Ale"
-    // Alt+A opens "Ansicht", S its "Sortieren nach"; the fifth item is "MHD".
+    // Alt+A opens "Ansicht", N its "Sortieren nach"; the fifth item is "MHD".
     QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
     QTRY_VERIFY(w.viewMenu()->isVisible());
-    QTest::keyClick(w.viewMenu(), Qt::Key_S);
+    QTest::keyClick(w.viewMenu(), Qt::Key_N);
     QTRY_VERIFY(w.miViewSortBy->isVisible());
     for (int i = 0; i < ColBestBefore; ++i)
         QTest::keyClick(w.miViewSortBy, Qt::Key_Down);

@@ -25,7 +25,7 @@ const QString kByValueKey = u"ByValue"_s;
 void TwKelvraCanMain::createViewMenu()
 {
     QMenu *menu = viewMenu();
-    miViewSortBy = menu->addMenu(tr("&Sortieren nach"));
+    miViewSortBy = menu->addMenu(tr("Sortieren &nach"));
     miViewSortBy->setObjectName(u"miViewSortBy"_s);
     alSortColumns = new QActionGroup(this);
     alSortColumns->setObjectName(u"alSortColumns"_s);
