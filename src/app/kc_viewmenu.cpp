@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kSection = u"Ansicht"_s;
-const QString kDescendingKey = u"Descending"_s;
-const QString kByValueKey = u"ByValue"_s;
+const QString kDescendingKey = u"Absteigend"_s;
+const QString kByValueKey = u"NachWert"_s;
 
 } // namespace
 
