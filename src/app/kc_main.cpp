@@ -197,6 +197,7 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
     FIniFile = std::make_unique<TIniFile>(settingsFilePath());
     createRecentMenu();
     restoreWindowLayout();
+    createViewMenu();
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {
