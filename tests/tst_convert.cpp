@@ -74,6 +74,7 @@ private Q_SLOTS:
     void keepsOldFileWhenWritingFails();
     void keepsOldFileInWriteProtectedFolder();
     void acceptsListWithoutRecords();
+    void warnsOfTextEndedByNul();
     void downloads();
 
 private:
@@ -232,6 +233,21 @@ void TestConvert::acceptsListWithoutRecords()
     const Run run = convert({empty, u"-f"_s, u"listdb"_s});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, "Ruv's Bierdosen,Dose,Brauerei,,,,,,,,,,,,,,,\r\n");
+}
+
+// The rows before the NUL are converted; standard error says where the
+// rest of the file was dropped.
+void TestConvert::warnsOfTextEndedByNul()
+{
+    const QByteArray whole = kvtest::ansiFile(kvtest::listLines(kCans));
+    const qsizetype cut = whole.indexOf("bier");
+    const QString input = kvtest::writeFile(path(u"nul.txt"_s), whole.left(cut) + '\0' + whole.mid(cut));
+    const Run run = convert({input, u"-f"_s, u"txt"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, u"kvcan-convert: Die Datei enthält ab Zeile 6 ein NUL-Zeichen; der Rest der Datei wurde "
+                      "nicht gelesen.\n"_s);
+    // The blanks before the NUL are the list's last line.
+    QCOMPARE(run.out, whole.left(cut) + "\r\n");
 }
 
 void TestConvert::downloads()

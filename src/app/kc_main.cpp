@@ -222,6 +222,9 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
     }
     LoadFromStrings(LoadedStrings.lines);
     setStatusPanelText(2, Filename);
+    // Saved back, the list would silently lose what followed the NUL.
+    if (LoadedStrings.nulLine > 0)
+        ShowMessageDlg(nulCharacterWarning(LoadedStrings.nulLine), mtWarning, {mbOK}, 0);
 }
 
 void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)

@@ -186,6 +186,8 @@ int main(int argc, char *argv[])
         printError(error);
         return InputRejected;
     }
+    if (text->nulLine > 0)
+        printError(nulCharacterWarning(text->nulLine));
     if (!hasListHeader(text->lines)) {
         printError(listFormatHeadline() + u' ' + listFormatMessage());
         return InputRejected;

@@ -81,18 +81,6 @@ QString decodeUtf8Line(QByteArrayView line)
     return keepMarks.decode(line);
 }
 
-QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
-{
-    // Decode in one go: a UTF-16 list is rare, and its units must be swapped
-    // or aligned anyway. A dangling odd byte decodes as a replacement char.
-    // The file's own mark is gone already; a U+FEFF after it is text, which
-    // the decoder would otherwise drop.
-    QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    return splitLines(text);
-}
-
 // The length of the run of ASCII characters at s, in whole blocks of eight
 // (0 when the first block holds another character or fewer than eight
 // remain): lists are mostly ASCII, and a block is tested and copied at once.
@@ -121,32 +109,55 @@ char *narrow(char *out, const char16_t *s, qsizetype n)
 
 } // namespace
 
+void LineSplitter::add(QStringView piece, bool last)
+{
+    if (ended())
+        return;
+    const char16_t *p = piece.utf16();
+    const qsizetype n = lengthBeforeNul(p, piece.size());
+    const bool nul = n < piece.size();
+    qsizetype i = 0;
+    if (m_afterCr && n > 0) {
+        m_afterCr = false;
+        if (p[0] == u'\n')
+            i = 1;
+    }
+    qsizetype start = i;
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        appendLine(QStringView(p + start, i - start));
+        if (c == u'\r') {
+            if (i + 1 < n && p[i + 1] == u'\n')
+                ++i;
+            else if (i + 1 == n)
+                m_afterCr = true;
+        }
+        start = i + 1;
+    }
+    m_partial.append(QStringView(p + start, n - start));
+    if (nul)
+        m_nulLine = m_lines.size() + 1;
+    if ((last || nul) && !m_partial.isEmpty())
+        appendLine({});
+}
+
+void LineSplitter::appendLine(QStringView rest)
+{
+    if (m_partial.isEmpty()) {
+        m_lines.append(rest.toString());
+        return;
+    }
+    m_partial.append(rest);
+    m_lines.append(std::exchange(m_partial, QString()));
+}
+
 QStringList splitLines(QStringView text)
 {
-    const char16_t *p = text.utf16();
-    const qsizetype n = lengthBeforeNul(p, text.size());
-    QStringList lines;
-    const auto emit = [&](qsizetype b, qsizetype e) {
-        lines.append(QString(reinterpret_cast<const QChar *>(p + b), e - b));
-    };
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const char16_t c = p[i];
-        if (c == u'\r') {
-            emit(start, i);
-            i += (i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
-            start = i;
-        } else if (c == u'\n') {
-            emit(start, i);
-            start = ++i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n)
-        emit(start, n);
-    return lines;
+    LineSplitter splitter;
+    splitter.add(text, true);
+    return splitter.takeLines();
 }
 
 LoadedText decodeTextFile(QByteArrayView bytes)
@@ -183,16 +194,39 @@ qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
     switch (m_text.encoding) {
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
-        if (!last)
-            return bom;
-        m_text.lines = splitUtf16(bytes.sliced(bom), m_text.encoding == TextEncoding::Utf16BE);
-        m_ended = true;
-        return bytes.size();
+        return bom + decodeUtf16(bytes.sliced(bom), last);
     case TextEncoding::Ansi:
     case TextEncoding::Utf8:
         break;
     }
     return bom + decodeBytes(bytes.sliced(bom), last);
+}
+
+LoadedText TextFileDecoder::take()
+{
+    if (m_text.encoding == TextEncoding::Utf16LE || m_text.encoding == TextEncoding::Utf16BE) {
+        m_text.lines = m_utf16Lines.takeLines();
+        m_text.nulLine = m_utf16Lines.nulLine();
+    }
+    return std::move(m_text);
+}
+
+// Decodes the whole code units and leaves an odd byte for the next piece; at
+// the end a dangling byte is a replacement character. Each piece is decoded
+// on its own; the file's own mark is gone already, and a U+FEFF after it is
+// text, which the decoder would otherwise drop.
+qsizetype TextFileDecoder::decodeUtf16(QByteArrayView bytes, bool last)
+{
+    const qsizetype units = bytes.size() / 2;
+    QStringDecoder decoder(m_text.encoding == TextEncoding::Utf16BE ? QStringDecoder::Utf16BE
+                                                                    : QStringDecoder::Utf16LE,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes.first(2 * units));
+    if (last && bytes.size() % 2)
+        text += QChar(QChar::ReplacementCharacter);
+    m_utf16Lines.add(text, last);
+    m_ended = last || m_utf16Lines.ended();
+    return m_ended ? bytes.size() : 2 * units;
 }
 
 // Splits 8-bit or UTF-8 bytes into lines with memchr, which is many times
@@ -236,7 +270,14 @@ qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
         m_text.lines.append(utf8 ? decodeUtf8Line(line) : decodeAnsi(line));
         pos = next;
     }
-    return m_ended ? bytes.size() : pos - begin;
+    if (m_ended) {
+        // Every piece starts at the start of a line: the NUL lies in the line
+        // made last unless a line end stands right before it.
+        const bool inLastLine = end > begin && end[-1] != '\n' && end[-1] != '\r';
+        m_text.nulLine = m_text.lines.size() + (inLastLine ? 0 : 1);
+        return bytes.size();
+    }
+    return pos - begin;
 }
 
 QString decodeAnsi(QByteArrayView bytes)

@@ -16,6 +16,30 @@ struct LoadedText
 {
     QStringList lines;
     TextEncoding encoding = TextEncoding::Ansi;
+    // The line, counted from 1, in which a NUL character ended the text; 0
+    // when none did. What followed it was not read.
+    qsizetype nulLine = 0;
+};
+
+// Splits text that arrives in pieces into lines by the rules of splitLines,
+// so that a large text is never held whole besides its lines.
+class LineSplitter
+{
+public:
+    // Adds the next piece of the text; with last set, no more follows.
+    void add(QStringView piece, bool last);
+    // True once a NUL has ended the text: later pieces do not count.
+    bool ended() const { return m_nulLine != 0; }
+    qsizetype nulLine() const { return m_nulLine; }
+    QStringList takeLines() { return std::move(m_lines); }
+
+private:
+    void appendLine(QStringView rest);
+
+    QStringList m_lines;
+    QString m_partial;       // the start of a line whose end has not arrived yet
+    bool m_afterCr = false;  // the last piece ended with CR: an LF at the start of the next belongs to it
+    qsizetype m_nulLine = 0;
 };
 
 // Chooses the encoding by the byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE),
@@ -35,12 +59,14 @@ public:
     qsizetype decode(QByteArrayView bytes, bool last);
     // True once a NUL has ended the text: the rest of the file does not count.
     bool ended() const { return m_ended; }
-    LoadedText take() { return std::move(m_text); }
+    LoadedText take();
 
 private:
     qsizetype decodeBytes(QByteArrayView bytes, bool last);
+    qsizetype decodeUtf16(QByteArrayView bytes, bool last);
 
     LoadedText m_text;
+    LineSplitter m_utf16Lines;
     bool m_encodingKnown = false;
     bool m_ended = false;
 };
