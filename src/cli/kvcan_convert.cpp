@@ -129,14 +129,14 @@ std::optional<LoadedText> loadList(const Options &options, QString &error)
 {
     if (options.download) {
         ListDownloader downloader;
-        const ListDownload answer = downloader.get(listDownloadUrl(options.url));
+        ListDownload answer = downloader.get(listDownloadUrl(options.url));
         if (!answer.ok) {
             error = downloadFailedHeadline() + u' ' + downloadFailedMessage() + u' ' + answer.errorText;
             return std::nullopt;
         }
         // A downloaded list is written back in the 8-bit code page, as the
         // program does when no file was read.
-        return LoadedText{splitLines(answer.text), TextEncoding::Ansi};
+        return LoadedText{std::move(answer.lines), TextEncoding::Ansi};
     }
     if (!QFileInfo(options.input).isFile()) {
         error = tr("Datei %1 nicht gefunden.").arg(options.input);

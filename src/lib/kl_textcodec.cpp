@@ -167,6 +167,16 @@ LoadedText decodeTextFile(QByteArrayView bytes)
     return decoder.take();
 }
 
+TextFileDecoder::TextFileDecoder(TextEncoding known) : m_encodingKnown(true)
+{
+    m_text.encoding = known;
+}
+
+TextFileDecoder::TextFileDecoder(std::function<QString(QByteArrayView)> decodeLine)
+    : m_decodeLine(std::move(decodeLine)), m_encodingKnown(true)
+{
+}
+
 qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
 {
     if (m_ended)
@@ -267,7 +277,7 @@ qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
             break;  // the line goes on in the next piece
         }
         const QByteArrayView line(pos, lineEnd - pos);
-        m_text.lines.append(utf8 ? decodeUtf8Line(line) : decodeAnsi(line));
+        m_text.lines.append(m_decodeLine ? m_decodeLine(line) : utf8 ? decodeUtf8Line(line) : decodeAnsi(line));
         pos = next;
     }
     if (m_ended) {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 // The text encodings a list file can be read in and written back in. The
 // system's 8-bit code page is Windows-1252 on every platform: the lists are
 // German, and that page reads their umlauts correctly.
@@ -56,6 +58,15 @@ LoadedText decodeTextFile(QByteArrayView bytes);
 class TextFileDecoder
 {
 public:
+    // The encoding is chosen by the byte-order mark.
+    TextFileDecoder() = default;
+    // The encoding is known and the bytes begin after any mark.
+    explicit TextFileDecoder(TextEncoding known);
+    // A text in another encoding in which CR, LF and NUL are the bytes of
+    // their codes and never part of another character: decodeLine turns the
+    // bytes of one line into its text.
+    explicit TextFileDecoder(std::function<QString(QByteArrayView)> decodeLine);
+
     qsizetype decode(QByteArrayView bytes, bool last);
     // True once a NUL has ended the text: the rest of the file does not count.
     bool ended() const { return m_ended; }
@@ -67,6 +78,7 @@ private:
 
     LoadedText m_text;
     LineSplitter m_utf16Lines;
+    std::function<QString(QByteArrayView)> m_decodeLine;
     bool m_encodingKnown = false;
     bool m_ended = false;
 };
