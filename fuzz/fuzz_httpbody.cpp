@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         KV_FUZZ_CHECK(text.lines == decodeTextFile(body).lines);
     if (contentType == "text/plain; charset=utf-8") {
         const QByteArrayView payload = body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body;
-        KV_FUZZ_CHECK(text.lines == decodeTextFile("\xEF\xBB\xBF" + payload.toByteArray()).lines);
+        const QByteArray asListFile = "\xEF\xBB\xBF" + payload.toByteArray();
+        KV_FUZZ_CHECK(text.lines == decodeTextFile(asListFile).lines);
     }
 
     // However the body is cut into pieces as it arrives, the lines are the same.

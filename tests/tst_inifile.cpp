@@ -21,7 +21,8 @@ private Q_SLOTS:
     void write();
     void writtenValuesReadBack();
     void writeCreatesTheFolder();
-    void failedWriteKeepsTheFile();
+    void writeProtectedFolder_data();
+    void writeProtectedFolder();
     void unreadableFileIsNotOverwritten();
     void settingsBesideTheExecutable_data();
     void settingsBesideTheExecutable();
@@ -129,19 +130,30 @@ void TestIniFile::writeCreatesTheFolder()
     QCOMPARE(kvtest::readFile(path), QByteArray("[Export]\r\nName=Dosen\r\n"));
 }
 
-// As an unprivileged user: the folder is write-protected, the file itself
-// could be written in place, but a write must not leave it half-done.
-void TestIniFile::failedWriteKeepsTheFile()
+// As an unprivileged user, in a write-protected folder: a writable file is
+// written in place, a write-protected one stays as it was.
+void TestIniFile::writeProtectedFolder_data()
 {
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addRow("file writable") << true;
+    QTest::addRow("file write-protected") << false;
+}
+
+void TestIniFile::writeProtectedFolder()
+{
+    QFETCH(bool, fileWritable);
     QString output;
-    if (const int rc = kvtest::rerunUnprivileged("failedWriteKeepsTheFile", &output); rc >= 0) {
+    const QByteArray test = "writeProtectedFolder:"_ba + QTest::currentDataTag();
+    if (const int rc = kvtest::rerunUnprivileged(test.constData(), &output); rc >= 0) {
         QVERIFY2(rc == 0, qPrintable(output));
         return;
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(u"kvcan.ini"_s);
-    const QByteArray before("[Export]\r\nName=alt\r\n");
+    const QByteArray before("[Andere]\r\nWichtig=ja\r\n[Export]\r\nName=alt\r\n");
     kvtest::writeFile(path, before);
+    if (!fileWritable)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     const auto restore = qScopeGuard([&] {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -150,12 +162,13 @@ void TestIniFile::failedWriteKeepsTheFile()
     TIniFile ini(path);
     try {
         ini.WriteString(u"Export"_s, u"Name"_s, u"neu"_s);
-        QFAIL("the write did not fail");
+        QVERIFY2(fileWritable, "the write did not fail");
     } catch (const KvError &e) {
+        QVERIFY2(!fileWritable, qPrintable(e.message()));
         QCOMPARE(e.message(), u"In %1 kann nicht geschrieben werden"_s.arg(QDir::toNativeSeparators(path)));
     }
-    QCOMPARE(kvtest::readFile(path), before);
-    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"alt"_s);
+    QCOMPARE(kvtest::readFile(path), fileWritable ? QByteArray(before).replace("Name=alt", "Name=neu") : before);
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), fileWritable ? u"neu"_s : u"alt"_s);
 }
 
 // A file that exists but cannot be read is not replaced by one holding only

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void remembersTypeAndName();
     void failingWriteKeepsOldFile_data();
     void failingWriteKeepsOldFile();
+    void writesFileOfReadOnlyFolderInPlace();
 };
 
 void TestSave::initTestCase()
@@ -258,7 +259,7 @@ void TestSave::failingWriteKeepsOldFile_data()
     QTest::addColumn<bool>("readOnlyFile");
     QTest::addRow("missing folder") << u"fehlt"_s << false << false;
     QTest::addRow("read-only file") << u"alt"_s << false << true;
-    QTest::addRow("read-only folder") << u"alt"_s << true << false;
+    QTest::addRow("read-only folder and file") << u"alt"_s << true << true;
 }
 
 void TestSave::failingWriteKeepsOldFile()
@@ -300,6 +301,25 @@ void TestSave::failingWriteKeepsOldFile()
     // No temporary file is left behind either.
     QCOMPARE(QDir(w.path(folder)).entryList(QDir::Files),
              folder == u"alt"_s ? QStringList{u"dosen.txt"_s} : QStringList());
+}
+
+// A writable file in a folder the user cannot write (a shared folder) is
+// written in place, as a user expects a writable file to be writable.
+void TestSave::writesFileOfReadOnlyFolderInPlace()
+{
+    QString output;
+    if (const int exitCode = kvtest::rerunUnprivileged("writesFileOfReadOnlyFolderInPlace", &output); exitCode >= 0) {
+        QVERIFY2(exitCode == 0, qPrintable(output));
+        return;
+    }
+    Window w;
+    QVERIFY(QDir().mkpath(w.path(u"geteilt"_s)));
+    const QString target = kvtest::writeFile(w.path(u"geteilt/dosen.txt"_s), "alte Datei\r\n");
+    QVERIFY(QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::ExeOwner));
+    const QList<ModalAnswerer::Seen> seen = w.save(saveAs(0, target));
+    QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(errorShown(seen), QString());
+    QCOMPARE(kvtest::readFile(target), listFile());
 }
 
 QTEST_MAIN(TestSave)

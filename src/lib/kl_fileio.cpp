@@ -10,6 +10,11 @@
 
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString displayPath(const QString &path)
@@ -51,15 +56,96 @@ LoadedText readTextFile(const QString &path)
     return decoder.take();
 }
 
+namespace {
+
+KvError cannotCreate(const QString &path, const QString &reason)
+{
+    return KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
+                       .arg(displayPath(path), reason));
+}
+
+// What an existing path names, its links followed.
+enum class Target { Missing, Regular, Stream, Other };
+
+struct TargetInfo
+{
+    Target kind = Target::Missing;
+#ifdef Q_OS_UNIX
+    struct stat status = {};
+#endif
+};
+
+TargetInfo targetInfo(const QString &path)
+{
+    TargetInfo info;
+#ifdef Q_OS_UNIX
+    if (::stat(QFile::encodeName(path).constData(), &info.status) != 0)
+        return info;
+    if (S_ISREG(info.status.st_mode))
+        info.kind = Target::Regular;
+    else if (S_ISFIFO(info.status.st_mode) || S_ISCHR(info.status.st_mode))
+        info.kind = Target::Stream;
+    else
+        info.kind = Target::Other;
+#else
+    if (QFileInfo::exists(path))
+        info.kind = QFileInfo(path).isFile() ? Target::Regular : Target::Other;
+#endif
+    return info;
+}
+
+// A pipe, a terminal or a device like /dev/null: written into as it is,
+// never replaced by a regular file.
+void writeIntoStream(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(data) == data.size();
+    if (!ok)
+        throw cannotCreate(path, file.errorString());
+}
+
+// The replacement takes over the owner and mode of the file it replaces, as
+// a file written in place would keep them.
+void keepOwnerAndMode([[maybe_unused]] QSaveFile &file, [[maybe_unused]] const TargetInfo &replaced)
+{
+#ifdef Q_OS_UNIX
+    if (replaced.kind != Target::Regular)
+        return;
+    // Only root may give a file away: anyone else stays its owner, and at
+    // most its group follows. The mode comes after, as a change of owner
+    // clears the set-user-ID bits.
+    const int fd = file.handle();
+    [[maybe_unused]] const bool owned = ::fchown(fd, replaced.status.st_uid, replaced.status.st_gid) == 0
+        || ::fchown(fd, uid_t(-1), replaced.status.st_gid) == 0;
+    ::fchmod(fd, replaced.status.st_mode & 07777);
+#endif
+}
+
+} // namespace
+
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
+    const TargetInfo target = targetInfo(path);
+    switch (target.kind) {
+    case Target::Stream:
+        writeIntoStream(path, data);
+        return;
+    case Target::Other:
+        throw cannotCreate(path, QCoreApplication::translate("kl_fileio", "Das Ziel ist keine gewöhnliche Datei."));
+    case Target::Missing:
+    case Target::Regular:
+        break;
+    }
     QSaveFile file(path);
+    // A writable file in a folder that is not (a shared folder) can be
+    // written only in place, without the safety of the replacement.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotCreate(path, file.errorString());
+    keepOwnerAndMode(file, target);
     // Flushed here, not by commit(): Qt 6.4 ignores a failed flush there and
     // puts the truncated file in place of the old one (a full disk would
     // leave an empty file where the user's list or settings were).
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
-        && file.commit();
-    if (!ok)
-        throw KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
-                          .arg(displayPath(path), file.errorString()));
+    if (file.write(data) != data.size() || !file.flush() || !file.commit())
+        throw cannotCreate(path, file.errorString());
 }
