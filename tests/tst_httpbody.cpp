@@ -114,6 +114,9 @@ void TestHttpBody::decodesByContentType_data()
     QTest::addRow("lines, utf-32") << "text/plain; charset=utf-32le"_ba
                                    << QByteArray("a\0\0\0\n\0\0\0b\0\0\0\0\0\0\0c\0\0\0", 20) << u"a\nb"_s;
     QTest::addRow("no charset, nul") << "text/plain"_ba << QByteArray("a\r\n\0b", 5) << u"a"_s;
+    // Under this name the platform's UTF-32 reads the order from the mark.
+    QTest::addRow("utf-32 by another name, mark") << "text/plain; charset=utf-!32"_ba
+                                                  << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << u"a"_s;
     QTest::addRow("empty body") << "text/plain; charset=utf-8"_ba << ""_ba << u""_s;
 }
 

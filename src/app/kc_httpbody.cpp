@@ -182,9 +182,6 @@ QByteArray byteOrderMark(const char *name)
     return mark;
 }
 
-// The longest byte-order mark of any encoding (UTF-32, GB18030).
-constexpr qsizetype kLongestMark = 4;
-
 } // namespace
 
 HttpBodyDecoder::HttpBodyDecoder(QByteArrayView contentType)
@@ -211,9 +208,9 @@ bool HttpBodyDecoder::choose(bool last, qsizetype &markLength)
         m_charset = xmlEncoding(m_pending);
         m_rule = Rule::Named;
     }
-    if (!last && m_pending.size() < kLongestMark)
-        return false;
     if (m_rule == Rule::ListFile) {
+        if (!last && m_pending.size() < 3)
+            return false;
         // As a list file is read: by its byte-order mark, else Windows-1252.
         TextEncoding encoding = TextEncoding::Ansi;
         for (const TextEncoding marked : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
@@ -226,11 +223,10 @@ bool HttpBodyDecoder::choose(bool last, qsizetype &markLength)
         m_lines = std::make_unique<TextFileDecoder>(encoding);
         return true;
     }
-    chooseNamed(markLength);
-    return true;
+    return chooseNamed(last, markLength);
 }
 
-void HttpBodyDecoder::chooseNamed(qsizetype &markLength)
+bool HttpBodyDecoder::chooseNamed(bool last, qsizetype &markLength)
 {
     // The name goes to the platform as a C string: a NUL or control
     // character can only be garbage.
@@ -240,38 +236,43 @@ void HttpBodyDecoder::chooseNamed(qsizetype &markLength)
     if (!plausible || !QStringDecoder(name).isValid()) {
         // Unknown: every byte becomes the character of the same code.
         m_lines = std::make_unique<TextFileDecoder>([](QByteArrayView line) { return QString::fromLatin1(line); });
-        return;
+        return true;
     }
     const std::optional<QStringConverter::Encoding> builtIn = QStringConverter::encodingForName(name);
-    if (builtIn == QStringConverter::Utf16 || builtIn == QStringConverter::Utf16LE
-        || builtIn == QStringConverter::Utf16BE) {
+    const bool utf16 = builtIn == QStringConverter::Utf16 || builtIn == QStringConverter::Utf16LE
+        || builtIn == QStringConverter::Utf16BE;
+    const bool lineWise = !utf16 && linesAreBytes(name);
+    if (!utf16 && !lineWise) {
+        // Any other encoding (UTF-32, EBCDIC) is decoded whole at the end:
+        // none of them serves a list.
+        m_wholeAtEnd = true;
+        return true;
+    }
+    // The start must be long enough to tell whether it is a mark.
+    const QByteArray mark = utf16 ? QByteArray("\xFF\xFE") : byteOrderMark(name);
+    if (!last && m_pending.size() < mark.size())
+        return false;
+    if (utf16) {
         // Without an order in the name, the mark gives it.
         const bool bigEndian = builtIn == QStringConverter::Utf16BE
             || (builtIn == QStringConverter::Utf16 && m_pending.startsWith("\xFE\xFF"));
         const TextEncoding encoding = bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
         markLength = m_pending.startsWith(encodingBom(encoding)) ? 2 : 0;
         m_lines = std::make_unique<TextFileDecoder>(encoding);
-        return;
+        return true;
     }
-    const QByteArray mark = byteOrderMark(name);
     markLength = !mark.isEmpty() && m_pending.startsWith(mark) ? mark.size() : 0;
     // The list's own encodings are decoded as a list file's.
     if (builtIn == QStringConverter::Utf8 || m_charset.compare("windows-1252", Qt::CaseInsensitive) == 0) {
         m_lines = std::make_unique<TextFileDecoder>(builtIn ? TextEncoding::Utf8 : TextEncoding::Ansi);
-        return;
+        return true;
     }
-    if (linesAreBytes(name)) {
-        // Stateless: every line is decoded on its own, and a U+FEFF at the
-        // start of a line is text.
-        auto decoder = std::make_shared<QStringDecoder>(
-            name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        m_lines = std::make_unique<TextFileDecoder>(
-            [decoder](QByteArrayView line) { return QString(decoder->decode(line)); });
-        return;
-    }
-    // Any other encoding (UTF-32, EBCDIC) is decoded whole at the end: none
-    // of them serves a list.
-    m_wholeAtEnd = true;
+    // Stateless: every line is decoded on its own, and a U+FEFF at the start
+    // of a line is text.
+    auto decoder = std::make_shared<QStringDecoder>(
+        name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    m_lines = std::make_unique<TextFileDecoder>([decoder](QByteArrayView line) { return QString(decoder->decode(line)); });
+    return true;
 }
 
 void HttpBodyDecoder::add(QByteArrayView piece, bool last)
@@ -304,8 +305,11 @@ void HttpBodyDecoder::decodeWhole()
 {
     QStringDecoder decoder(m_charset.constData(),
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(m_pending);
+    QString text = decoder.decode(m_pending);
     m_pending = QByteArray();
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    m_hasText = !text.isEmpty();
     LineSplitter splitter;
     splitter.add(text, true);
     m_text.nulLine = splitter.nulLine();

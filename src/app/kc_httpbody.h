@@ -45,7 +45,7 @@ private:
     enum class Rule { Named, ListFile, XmlDocument };
 
     bool choose(bool last, qsizetype &markLength);
-    void chooseNamed(qsizetype &markLength);
+    bool chooseNamed(bool last, qsizetype &markLength);
     void decodeWhole();
 
     Rule m_rule = Rule::ListFile;

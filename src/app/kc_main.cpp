@@ -167,7 +167,7 @@ QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString
 
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 {
-    FIniFile = std::make_unique<TIniFile>(settingsFilePath());
+    FIniFile = std::make_unique<TIniFile>(settingsFile());
     LoadedStrings = {};
     FColumnToSort = 0;
     // An error here ends the creation handler early; the window opens anyway.
