@@ -1,13 +1,18 @@
-# kv_add_test(NAME SOURCES ... [LIBS ...])
-# One Qt Test executable per area, registered with CTest. Every test runs on
+# kv_add_test(NAME [GUI] SOURCES ... [LIBS ...])
+# One Qt Test executable per area, registered with CTest. A test links the
+# core layer only, unless GUI says that it shows widgets. Every test runs on
 # the offscreen platform with a fixed locale, so results do not depend on the
 # desktop or the language settings of whoever runs them. In a sanitizer build
 # any report, leaks included, fails the test; tests/lsan.supp names the few
 # leaks of third-party libraries that are not ours to fix.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE kvtestcommon ${ARG_LIBS})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE kvtestgui ${ARG_LIBS})
+    else()
+        target_link_libraries(${name} PRIVATE kvtestcore ${ARG_LIBS})
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false")
     if(KV_SANITIZE)
@@ -17,4 +22,23 @@ function(kv_add_test name)
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# kv_install_gzipped(TARGET DESTINATION dir FILES file...)
+# Compresses each file into the build folder and installs the compressed
+# copy, as Debian keeps manual pages and changelogs. "gzip -n" leaves out the
+# name and time stamp, so that every build gives the same bytes.
+function(kv_install_gzipped target)
+    cmake_parse_arguments(ARG "" "DESTINATION" "FILES" ${ARGN})
+    set(outputs)
+    foreach(file IN LISTS ARG_FILES)
+        set(output ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz)
+        add_custom_command(OUTPUT ${output}
+            COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/${file} > ${output}
+            DEPENDS ${file}
+            VERBATIM)
+        list(APPEND outputs ${output})
+    endforeach()
+    add_custom_target(${target} ALL DEPENDS ${outputs})
+    install(FILES ${outputs} DESTINATION ${ARG_DESTINATION})
 endfunction()

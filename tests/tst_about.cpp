@@ -5,7 +5,7 @@
 #include "kl_fonts.h"
 #include "kl_msgbx.h"
 #include "kvseams.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "kl_utils.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,10 +1,9 @@
 #include "kc_application.h"
 #include "kc_main.h"
 #include "kvhttpserver.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,13 +109,7 @@ void TestConvert::writesWhatTheSaveCommandWrites()
     TwKelvraCanMain w({m_list});
     w.setColumnToSort(sortColumn);
     const QString saved = path(u"gespeichert-%1-%2.txt"_s.arg(type).arg(sortColumn));
-    {
-        kvtest::ModalAnswerer answerer([&](QWidget *modal) {
-            kvtest::chooseFile(qobject_cast<QFileDialog *>(modal), saved, w.dSave->nameFilters().at(type));
-        });
-        w.acFileSave->trigger();
-        QCOMPARE(answerer.count(), 1);
-    }
+    QCOMPARE(kvtest::saveAs(w, saved, FileType(type)).size(), 0);
 
     const Run run = convert({m_list, u"-f"_s, kTypes[type], u"-s"_s, QString::number(sortColumn)});
     QCOMPARE(run.exitCode, 0);

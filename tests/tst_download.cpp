@@ -3,7 +3,7 @@
 #include "kc_main.h"
 #include "kl_inifile.h"
 #include "kvhttpserver.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -267,8 +267,8 @@ void TestDownload::loadsTheList()
     QCOMPARE(shown.texts, QStringList());
     QCOMPARE(column(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
     QCOMPARE(column(w, 1), (QStringList{u"Brauerei Fern"_s, u"Brauerei Fern"_s}));
-    QCOMPARE(w.LoadedStrings.lines, kvtest::listLines(kDownloadedCans, kDownloadedEdition));
-    QCOMPARE(w.LoadedStrings.encoding, TextEncoding::Utf8);
+    QCOMPARE(w.LoadedStrings().lines, kvtest::listLines(kDownloadedCans, kDownloadedEdition));
+    QCOMPARE(w.LoadedStrings().encoding, TextEncoding::Utf8);
     QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
     QCOMPARE(w.statusPanelText(1), editionPanel(kDownloadedEdition));
     QCOMPARE(w.statusPanelText(2), kSourceText);
@@ -330,7 +330,7 @@ void TestDownload::reportsFailures()
     QCOMPARE(shown.cursorShapes, QList<int>{int(Qt::WaitCursor)});
     QCOMPARE(overrideCursorShape(), -1);
     QCOMPARE(w.rows().rowCount(), 0);
-    QCOMPARE(w.LoadedStrings.lines, QStringList());
+    QCOMPARE(w.LoadedStrings().lines, QStringList());
     QCOMPARE(w.statusPanelText(0), u"Download fehlerhaft."_s);
     QCOMPARE(w.statusPanelText(1), editionPanel(u"01.01.2020"_s));
     QCOMPARE(w.statusPanelText(2), m_openedFile);
@@ -376,7 +376,7 @@ void TestDownload::acceptsEmptyAnswers()
 
     QCOMPARE(download(w).texts, QStringList());
     QCOMPARE(w.rows().rowCount(), 0);
-    QCOMPARE(w.LoadedStrings.lines, QStringList());
+    QCOMPARE(w.LoadedStrings().lines, QStringList());
     QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
     QCOMPARE(w.statusPanelText(1), editionPanel(u"01.01.2020"_s));
     QCOMPARE(w.statusPanelText(2), kSourceText);
@@ -391,7 +391,7 @@ void TestDownload::showsFormatMessageForOtherText()
     QCOMPARE(shown.texts.size(), 1);
     QVERIFY2(shown.texts.constFirst().contains(u"Falsches Dateiformat."_s), qPrintable(shown.texts.constFirst()));
     QCOMPARE(w.rows().rowCount(), 0);
-    QCOMPARE(w.LoadedStrings.lines, (QStringList{u"Wartungsarbeiten"_s, u"Bitte später"_s}));
+    QCOMPARE(w.LoadedStrings().lines, (QStringList{u"Wartungsarbeiten"_s, u"Bitte später"_s}));
     QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
     QCOMPARE(w.statusPanelText(2), kSourceText);
     QCOMPARE(overrideCursorShape(), -1);
@@ -434,7 +434,7 @@ void TestDownload::decodesTheAnswerIntoRows()
 
     QCOMPARE(download(w).texts, QStringList());
     QCOMPARE(column(w, 0), QStringList{caption});
-    QVERIFY(w.LoadedStrings.lines.constFirst().startsWith(u'*'));
+    QVERIFY(w.LoadedStrings().lines.constFirst().startsWith(u'*'));
     QCOMPARE(w.statusPanelText(1), editionPanel(u"01.12.2026"_s));
 }
 

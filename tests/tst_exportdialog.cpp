@@ -2,10 +2,9 @@
 #include "kc_main.h"
 #include "kl_inifile.h"
 #include "kl_utils.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -30,6 +29,15 @@ namespace {
 const QString kFake = QStringLiteral(KV_FAKECONVERTER);
 const QByteArray kScriptVariable = "KV_FAKECONVERTER_SCRIPT";
 
+// The settings file up to its second section: the window keeps the list
+// files it opened in a section of their own, after the export settings.
+QByteArray firstSection(const QString &ini)
+{
+    const QByteArray bytes = kvtest::readFile(ini);
+    const qsizetype next = bytes.indexOf("\r\n\r\n[");
+    return next < 0 ? bytes : bytes.left(next + 2);
+}
+
 // Drives the real Export command: answers the conversion dialog with a
 // script of clicks and checks, the file dialogs with the given paths (a null
 // string cancels), and every other modal box (warnings, the error display)
@@ -45,6 +53,7 @@ class ExportRun
 public:
     std::function<void(TwExportList &)> drive;
     QStringList fileAnswers;
+    int unusedFileAnswers = 0;
     QStringList messages;
     int dialogsOpened = 0;
 
@@ -57,7 +66,14 @@ public:
                 answer(modal);
         });
         poll.start();
+        // As a user does: a program without ".exe" is found under the
+        // second filter.
+        for (const QString &path : std::as_const(fileAnswers)) {
+            const bool withoutExe = !path.isNull() && !QFileInfo(path).fileName().contains(u'.');
+            FileChooser::setNextAnswer(path, withoutExe ? u"Alle Dateien (*)"_s : QString());
+        }
         window.acFileExport->trigger();
+        unusedFileAnswers = FileChooser::discardAnswers();
     }
 
 private:
@@ -74,24 +90,6 @@ private:
                     drive(*dialog);
                 if (dialog->isVisible())
                     dialog->reject();
-            });
-        } else if (auto *files = qobject_cast<QFileDialog *>(widget)) {
-            const QString path = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
-            QTimer::singleShot(0, files, [files, path] {
-                if (path.isNull()) {
-                    files->reject();
-                    return;
-                }
-                // As a user does: a program without ".exe" is found under
-                // the second filter; the full path typed as the name.
-                if (!QFileInfo(path).fileName().contains(u'.') && files->nameFilters().size() > 1)
-                    QTest::keyClick(files->findChild<QComboBox *>(u"fileTypeCombo"_s), Qt::Key_Down);
-                auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_s);
-                name->clear();
-                QTest::keyClicks(name, path);
-                // QFileDialog's own accept(), which checks the name like a
-                // click on its button.
-                static_cast<QDialog *>(files)->accept();
             });
         } else {
             messages.append(kvtest::labelTexts(widget).join(u'\n'));
@@ -332,7 +330,7 @@ void TestExportDialog::escapeClosesWithResultOne()
 {
     auto window = windowWithList();
     for (const auto &[how, result] : {std::pair{"Escape", true}, {"Schließen", true}, {"close box", false}}) {
-        TwExportList dialog(window.get());
+        TwExportList dialog(window.get(), window->IniFile(), window->document());
         QTimer::singleShot(0, &dialog, [&dialog, how = QString::fromUtf8(how)] {
             if (how == u"Escape")
                 QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -384,8 +382,8 @@ void TestExportDialog::firstOpening()
     };
     run.exec(*window);
     QCOMPARE(run.dialogsOpened, 1);
-    // Reading creates no settings file.
-    QVERIFY(!QFile::exists(m_ini));
+    // Reading writes no export settings.
+    QVERIFY(!kvtest::readFile(m_ini).contains("[Export]"));
 }
 
 void TestExportDialog::settingsReadAtOpening_data()
@@ -468,7 +466,7 @@ void TestExportDialog::choosingFilesWritesSettings()
         QCOMPARE(TIniFile(m_ini).ReadString(u"Export"_s, u"Name"_s, u"<fehlt>"_s), u"<fehlt>"_s);
     };
     run.exec(*window);
-    QCOMPARE(run.fileAnswers, QStringList());
+    QCOMPARE(run.unusedFileAnswers, 0);
     QCOMPARE(run.messages, QStringList());
 
     // The next opening starts from what was chosen.
@@ -494,8 +492,8 @@ void TestExportDialog::cancellingWritesNothing()
         QCOMPARE(d.txPdb->text(), u"(leer)"_s);
     };
     run.exec(*window);
-    QCOMPARE(run.fileAnswers, QStringList());
-    QVERIFY(!QFile::exists(m_ini));
+    QCOMPARE(run.unusedFileAnswers, 0);
+    QVERIFY(!kvtest::readFile(m_ini).contains("[Export]"));
 }
 
 // Confirming a file dialog stores the path even when it did not change; the
@@ -510,14 +508,14 @@ void TestExportDialog::confirmingWritesUnchangedPath()
     run.fileAnswers = {kFake, destination};
     QStringList initial;
     run.drive = [&](TwExportList &d) {
-        QTimer::singleShot(0, &d, [&] { initial.append(d.dListDB->selectedFiles().value(0)); });
         d.btListDB->click();
-        QTimer::singleShot(0, &d, [&] { initial.append(d.dPdb->selectedFiles().value(0)); });
+        initial.append(d.dListDB->selectedFiles().value(0));
         d.btPdb->click();
+        initial.append(d.dPdb->selectedFiles().value(0));
     };
     run.exec(*window);
     QCOMPARE(initial, (QStringList{kFake, destination}));
-    QCOMPARE(kvtest::readFile(m_ini), "[Export]\r\nConverter=" + QFile::encodeName(kFake) + "\r\nDestination="
+    QCOMPARE(firstSection(m_ini), "[Export]\r\nConverter=" + QFile::encodeName(kFake) + "\r\nDestination="
                                           + QFile::encodeName(destination) + "\r\n");
 }
 

@@ -1,6 +1,6 @@
 #include "kc_application.h"
 #include "kc_main.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -124,7 +124,10 @@ void TestMainWindow::showsWindowColumnsAndMenu()
     }
     QCOMPARE(menus, (QStringList{
                         u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
-                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [&Beenden|]"_s,
+                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [&Zuletzt geöffnet|] [-] [&Beenden|]"_s,
+                        u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
+                        "[Bezeichnung &bearbeiten|F2]"_s,
+                        u"&Ansicht: [&Spalten|]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
 }
@@ -188,8 +191,8 @@ void TestMainWindow::loadsListIntoRowsAndPanels()
     QCOMPARE(column(w, 1), (QStringList{u"Alpha Bräu"_s, u"Zeta Bräu"_s, u"Mittel Bräu"_s}));
     QCOMPARE(w.statusPanelText(1), u"Ausgabe 24.12.2026"_s + QString(12, u' '));
     QCOMPARE(w.statusPanelText(2), path);
-    QCOMPARE(w.LoadedStrings.lines.size(), 6);
-    QCOMPARE(w.LoadedStrings.encoding, TextEncoding::Ansi);
+    QCOMPARE(w.LoadedStrings().lines.size(), 6);
+    QCOMPARE(w.LoadedStrings().encoding, TextEncoding::Ansi);
     QCOMPARE(w.lvDosen->model()->index(1, 3).data().toString(), u"Belgien"_s);
 
     // Loading again replaces the rows instead of adding to them.
@@ -226,7 +229,7 @@ void TestMainWindow::rejectsWrongFormatButKeepsLines()
     QVERIFY(message.labels.join(u'\n').contains(u"Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
                                     "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s));
     QCOMPARE(w.rows().rowCount(), 0);
-    QCOMPARE(w.LoadedStrings.lines.size(), lines);
+    QCOMPARE(w.LoadedStrings().lines.size(), lines);
     QCOMPARE(w.statusPanelText(1), u"vorher"_s);
     QCOMPARE(w.statusPanelText(2), path);
 }
@@ -305,32 +308,27 @@ void TestMainWindow::opensThroughDialog()
 {
     TwKelvraCanMain w({});
     const QString path = writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)));
-    const auto choose = [](const QString &file) {
-        return [file](QWidget *modal) {
+    const auto open = [&w](const QString &file) {
+        FileChooser::setNextAnswer(file);
+        ModalAnswerer answerer;
+        w.acFileOpen->trigger();
+        QCOMPARE(answerer.count(), 0);
+    };
+    open(path);
+    QCOMPARE(w.rows().rowCount(), 3);
+    QCOMPARE(w.statusPanelText(2), path);
+    {
+        ModalAnswerer answerer([](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), u"Dosenliste öffnen"_s);
             QCOMPARE(dialog->nameFilters(), QStringList{u"Davizazavadezun (*.txt)"_s});
-            kvtest::chooseFile(dialog, file);
-        };
-    };
-    {
-        ModalAnswerer answerer(choose(path));
+            ModalAnswerer::reject(modal);
+        });
         w.acFileOpen->trigger();
         QCOMPARE(answerer.count(), 1);
     }
-    QCOMPARE(w.rows().rowCount(), 3);
-    QCOMPARE(w.statusPanelText(2), path);
-    {
-        ModalAnswerer answerer(ModalAnswerer::reject);
-        w.acFileOpen->trigger();
-        QCOMPARE(answerer.count(), 1);
-    }
-    {
-        ModalAnswerer answerer(choose(m_dir.filePath(u"gibtsnicht.txt"_s)));
-        w.acFileOpen->trigger();
-        QCOMPARE(answerer.count(), 1);
-    }
+    open(m_dir.filePath(u"gibtsnicht.txt"_s));
     QCOMPARE(w.rows().rowCount(), 3);
     QCOMPARE(w.statusPanelText(2), path);
 }
@@ -363,7 +361,7 @@ void TestMainWindow::editsCaptionInPlace()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
-    const QStringList before = w.LoadedStrings.lines;
+    const QStringList before = w.LoadedStrings().lines;
     const QModelIndex first = w.lvDosen->model()->index(0, 0);
     w.lvDosen->setFocus();
     w.lvDosen->setCurrentIndex(first);
@@ -374,7 +372,7 @@ void TestMainWindow::editsCaptionInPlace()
     QTest::keyClicks(editor, u"Altbier"_s);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(w.rows().cell(0, 0).toString(), u"Altbier"_s);  // the delegate commits queued
-    QCOMPARE(w.LoadedStrings.lines, before);
+    QCOMPARE(w.LoadedStrings().lines, before);
     QVERIFY(!(w.lvDosen->model()->flags(w.lvDosen->model()->index(0, 1)) & Qt::ItemIsEditable));
 }
 
@@ -393,14 +391,10 @@ void TestMainWindow::reportsUnreadableFile()
     QFile::setPermissions(path, {});
     // Through a command, as the user would meet it: the error reaches the display.
     {
-        ModalAnswerer chooser([&](QWidget *modal) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(modal))
-                kvtest::chooseFile(dialog, path);
-            else
-                ModalAnswerer::acceptDefault(modal);
-        });
+        FileChooser::setNextAnswer(path);
+        ModalAnswerer chooser;
         w.acFileOpen->trigger();
-        QCOMPARE(chooser.count(), 2);
+        QCOMPARE(chooser.count(), 1);
         const ModalAnswerer::Seen &error = chooser.seen().last();
         QCOMPARE(error.title, u"kelvraCan"_s);
         // The system's reason follows, in German where Qt's catalogue has it.
@@ -410,7 +404,7 @@ void TestMainWindow::reportsUnreadableFile()
                  qPrintable(error.labels.first()));
     }
     QCOMPARE(w.rows().rowCount(), 0);
-    QVERIFY(w.LoadedStrings.lines.isEmpty());
+    QVERIFY(w.LoadedStrings().lines.isEmpty());
     QCOMPARE(w.statusPanelText(2), u"vorher"_s);
 }
 

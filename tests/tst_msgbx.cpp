@@ -5,7 +5,7 @@
 #include "kl_msgdlg.h"
 #include "kl_msgwidgets.h"
 #include "kl_placement.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,9 @@
 #include "kc_main.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -29,33 +26,6 @@ const QByteArray kUtf8Bom = "\xEF\xBB\xBF"_ba;
 QByteArray listFile()
 {
     return kvtest::ansiFile(kvtest::listLines(kRows));
-}
-
-// What a user does in the save dialog: picks the file type in its list,
-// types the name and confirms. A question whether to replace a file opens
-// inside the dialog's confirmation and is answered with yes; any other modal
-// widget with its default button.
-ModalAnswerer::Answer saveAs(int fileType, const QString &name)
-{
-    return [=](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        if (!dialog) {
-            ModalAnswerer::acceptDefault(widget);
-            return;
-        }
-        auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
-        QTest::keyClick(types, Qt::Key_Home);
-        for (int i = 0; i < fileType; ++i)
-            QTest::keyClick(types, Qt::Key_Down);
-        auto *nameEdit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-        nameEdit->setText(name);
-        const ModalAnswerer replace([](QWidget *question) {
-            auto *box = qobject_cast<QMessageBox *>(question);
-            QVERIFY(box && box->button(QMessageBox::Yes));
-            box->button(QMessageBox::Yes)->click();
-        });
-        QTest::keyClick(nameEdit, Qt::Key_Return);
-    };
 }
 
 // A shown main window with a list file loaded from a temporary folder.
@@ -89,6 +59,8 @@ public:
         editor->selectAll();
         QTest::keyClicks(editor, u"Zwickel, neu"_s);
         QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits queued.
+        QTRY_COMPARE(m_window.rows().cell(0, ColCaption).toString(), u"Zwickel, neu"_s);
     }
 
     // Runs the Save command; answer handles every modal widget it opens.
@@ -97,6 +69,12 @@ public:
         ModalAnswerer answerer(answer);
         m_window.acFileSave->trigger();
         return answerer.seen();
+    }
+
+    // Saves as a user does who picks the type and types the name.
+    QList<ModalAnswerer::Seen> saveAs(int fileType, const QString &name)
+    {
+        return kvtest::saveAs(m_window, name, FileType(fileType));
     }
 
 private:
@@ -195,10 +173,7 @@ void TestSave::writesChosenType()
     w.sortByCountryAndEditFirstCaption();
     if (QTest::currentTestFailed())
         return;
-    const QList<ModalAnswerer::Seen> seen = w.save(saveAs(fileType, w.path(typed)));
-    QVERIFY(!seen.isEmpty());
-    QCOMPARE(seen[0].title, u"Dosenliste speichern"_s);
-    QCOMPARE(errorShown(seen), QString());
+    QCOMPARE(errorShown(w.saveAs(fileType, w.path(typed))), QString());
     QCOMPARE(kvtest::readFile(w.path(written)), file);
 }
 
@@ -219,7 +194,7 @@ void TestSave::savesListWithoutRows()
     QFETCH(QByteArray, file);
     Window w("*\nkein Kopf"_ba);
     QCOMPARE(w->lvDosen->model()->rowCount(), 0);
-    QCOMPARE(errorShown(w.save(saveAs(fileType, w.path(u"ausgabe"_s)))), QString());
+    QCOMPARE(errorShown(w.saveAs(fileType, w.path(u"ausgabe"_s))), QString());
     QCOMPARE(kvtest::readFile(w.path(fileType == 0 ? u"ausgabe.txt"_s : u"ausgabe.csv"_s)), file);
 }
 
@@ -227,26 +202,33 @@ void TestSave::remembersTypeAndName()
 {
     Window w;
     const QString first = w.path(u"erste.csv"_s);
-    w.save(saveAs(2, first));
+    w.saveAs(2, first);
     const QByteArray written = kvtest::readFile(first);
     QVERIFY(written.startsWith("Ruv's Bierdosen"));
 
-    QStringList types;
-    QString type;
-    QStringList files;
-    const QList<ModalAnswerer::Seen> seen = w.save([&](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        QVERIFY(dialog);
-        types = dialog->nameFilters();
-        type = dialog->selectedNameFilter();
-        files = dialog->selectedFiles();
-        ModalAnswerer::reject(widget);
-    });
-    QCOMPARE(seen.size(), 1);
-    QCOMPARE(types, (QStringList{u"Davizazavadezun (*.txt)"_s, u"CSV-Datei UTF-8 (*.csv)"_s,
-                                 u"CSV-Datei für ListDB (*.csv)"_s, u"CSV-Datei UTF-8, alle Spalten (*.csv)"_s}));
-    QCOMPARE(type, u"CSV-Datei für ListDB (*.csv)"_s);
-    QCOMPARE(files, QStringList{first});
+    // Twice: a dialog cancelled after choosing another type and name leaves
+    // the next one with those last confirmed.
+    for (int time = 0; time < 2; ++time) {
+        QStringList types;
+        QString type;
+        QStringList files;
+        const QList<ModalAnswerer::Seen> seen = w.save([&](QWidget *widget) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            QVERIFY(dialog);
+            types = dialog->nameFilters();
+            type = dialog->selectedNameFilter();
+            files = dialog->selectedFiles();
+            dialog->selectNameFilter(types.constFirst());
+            dialog->selectFile(w.path(u"verworfen.txt"_s));
+            ModalAnswerer::reject(widget);
+        });
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].title, u"Dosenliste speichern"_s);
+        QCOMPARE(types, (QStringList{u"Davizazavadezun (*.txt)"_s, u"CSV-Datei UTF-8 (*.csv)"_s,
+                                     u"CSV-Datei für ListDB (*.csv)"_s, u"CSV-Datei UTF-8, alle Spalten (*.csv)"_s}));
+        QCOMPARE(type, u"CSV-Datei für ListDB (*.csv)"_s);
+        QCOMPARE(files, QStringList{first});
+    }
     // Cancelled: nothing written.
     QCOMPARE(kvtest::readFile(first), written);
     QCOMPARE(QDir(w.path({})).entryList(QDir::Files), (QStringList{u"erste.csv"_s, u"liste.txt"_s}));
@@ -292,7 +274,7 @@ void TestSave::failingWriteKeepsOldFile()
     if (readOnlyFolder)
         QVERIFY(QFile::setPermissions(w.path(folder), QFile::ReadOwner | QFile::ExeOwner));
 
-    const QList<ModalAnswerer::Seen> seen = w.save(saveAs(0, target));
+    const QList<ModalAnswerer::Seen> seen = w.saveAs(0, target);
     QFile::setPermissions(w.path(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QString error = errorShown(seen);
@@ -316,7 +298,7 @@ void TestSave::writesFileOfReadOnlyFolderInPlace()
     QVERIFY(QDir().mkpath(w.path(u"geteilt"_s)));
     const QString target = kvtest::writeFile(w.path(u"geteilt/dosen.txt"_s), "alte Datei\r\n");
     QVERIFY(QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::ExeOwner));
-    const QList<ModalAnswerer::Seen> seen = w.save(saveAs(0, target));
+    const QList<ModalAnswerer::Seen> seen = w.saveAs(0, target);
     QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(errorShown(seen), QString());
     QCOMPARE(kvtest::readFile(target), listFile());

@@ -3,7 +3,7 @@
 #include "kl_inifile.h"
 #include "kl_utils.h"
 #include "kvhttpserver.h"
-#include "kvtest.h"
+#include "kvtestgui.h"
 #include "listgen.h"
 
 #include <QFile>
@@ -51,7 +51,7 @@ QList<QStringView> recordLines(const QStringList &lines)
     return records;
 }
 
-QStringList rowCells(const CanList &rows, qsizetype row)
+QStringList rowCells(const CanView &rows, qsizetype row)
 {
     QStringList cells;
     for (int column = 0; column < ColumnCount; ++column)
@@ -99,19 +99,6 @@ QByteArray listDbTail(const QStringList &cells)
     return line.toLatin1();
 }
 
-// Runs the Save command and answers its dialog with the file and the type.
-QList<ModalAnswerer::Seen> saveAs(TwKelvraCanMain &w, const QString &path, int fileType)
-{
-    ModalAnswerer answerer([&](QWidget *widget) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(widget))
-            kvtest::chooseFile(dialog, path, dialog->nameFilters().value(fileType));
-        else
-            ModalAnswerer::acceptDefault(widget);
-    });
-    w.acFileSave->trigger();
-    return answerer.seen();
-}
-
 } // namespace
 
 // Lists far beyond what a collector has, through the real window: nothing is
@@ -148,7 +135,7 @@ void TestStress::initTestCase()
     m_window->LoadFromFile(kvtest::writeFile(m_dir.filePath(u"gross.txt"_s), m_bigFile));
     QCOMPARE(noMessageExpected.count(), 0);
     QCOMPARE(m_window->rows().rowCount(), kBigListRows);
-    QCOMPARE(recordLines(m_window->LoadedStrings.lines).size(), kBigListRows);
+    QCOMPARE(recordLines(m_window->LoadedStrings().lines).size(), kBigListRows);
 }
 
 void TestStress::cleanupTestCase()
@@ -167,7 +154,7 @@ void TestStress::sortsEveryColumn()
 {
     QFETCH(int, column);
     m_window->setColumnToSort(column);
-    const CanList &rows = m_window->rows();
+    const CanView rows = m_window->rows();
     QCOMPARE(rows.rowCount(), kBigListRows);
 
     // Every record once, ascending, equal texts in file order.
@@ -189,7 +176,7 @@ void TestStress::sortsEveryColumn()
 
     // The first row holds the least text (the earliest of equal ones), the
     // last the greatest (the latest), found from the file's lines alone.
-    const QList<QStringView> records = recordLines(m_window->LoadedStrings.lines);
+    const QList<QStringView> records = recordLines(m_window->LoadedStrings().lines);
     qsizetype least = 0;
     qsizetype greatest = 0;
     for (qsizetype record = 1; record < records.size(); ++record) {
@@ -218,7 +205,7 @@ void TestStress::savesEveryType()
     TwKelvraCanMain &w = *m_window;
     w.setColumnToSort(ColCountry);
     const QString path = m_dir.filePath(u"gespeichert-%1.txt"_s.arg(fileType));
-    QCOMPARE(saveAs(w, path, fileType).size(), 1);  // the dialog and no error
+    QCOMPARE(kvtest::saveAs(w, path, FileType(fileType)).size(), 0);  // no error
     const QByteArray written = kvtest::readFile(path);
 
     if (fileType == 0) {
@@ -226,7 +213,7 @@ void TestStress::savesEveryType()
         QCOMPARE(written, m_bigFile);
         return;
     }
-    const CanList &rows = w.rows();
+    const CanView rows = w.rows();
     const qsizetype last = rows.rowCount() - 1;
     const QList<QByteArray> lines = fileLines(written);
     QCOMPARE(lines.size(), rows.rowCount() + 1);
@@ -265,11 +252,11 @@ void TestStress::loadsAMegabyteLine()
         w.LoadFromFile(kvtest::writeFile(m_dir.filePath(u"lang.txt"_s), file));
         QCOMPARE(noMessageExpected.count(), 0);
     }
-    QCOMPARE(w.LoadedStrings.lines.size(), lines.size());
-    QCOMPARE(w.LoadedStrings.lines[4].size(), kBigLine);
+    QCOMPARE(w.LoadedStrings().lines.size(), lines.size());
+    QCOMPARE(w.LoadedStrings().lines[4].size(), kBigLine);
 
     w.setColumnToSort(ColExtra);
-    const CanList &rows = w.rows();
+    const CanView rows = w.rows();
     QCOMPARE(rows.rowCount(), 3);
     QCOMPARE(rowCells(rows, 0), fieldsOf(lines[3]));
     QCOMPARE(rowCells(rows, 1), fieldsOf(lines[5]));
@@ -278,7 +265,7 @@ void TestStress::loadsAMegabyteLine()
     QCOMPARE(rows.cell(2, ColExtra), longLine.mid(169, 19));
 
     const QString copy = m_dir.filePath(u"lang-kopie.txt"_s);
-    QCOMPARE(saveAs(w, copy, 0).size(), 1);
+    QCOMPARE(kvtest::saveAs(w, copy, FileType::ListText).size(), 0);
     QCOMPARE(kvtest::readFile(copy), file);
 }
 

@@ -133,17 +133,9 @@ CanList::RecordCells CanList::recordCells(quint32 record) const
     return cells;
 }
 
-std::vector<quint32> CanList::rowsOfRecords() const
+void CanList::setRecordCaption(quint32 record, const QString &caption)
 {
-    std::vector<quint32> rowOf(m_order.size());
-    for (size_t row = 0; row < m_order.size(); ++row)
-        rowOf[m_order[row]] = quint32(row);
-    return rowOf;
-}
-
-void CanList::setCaption(qsizetype row, const QString &caption)
-{
-    m_captions.insert(m_order[size_t(row)], caption);
+    m_captions.insert(record, caption);
 }
 
 void CanList::sortByColumn(int column)

@@ -19,9 +19,10 @@ bool hasListHeader(const QStringList &lines);
 // Independent of the user's locale. Negative, zero or positive.
 int compareCanText(QStringView a, QStringView b);
 
-// The can records of a list. A record is a view into the line it came from,
-// so a list of a million cans costs little more than its lines. The rows are
-// kept in the order of the last sort.
+// The can records of a list and their order. Records are numbered in file
+// order and keep only the number of the line they came from; their cells are
+// cut from that line when asked for, so a list of a million cans costs little
+// more than its lines. The rows are all records in the order of the last sort.
 class CanList
 {
 public:
@@ -33,6 +34,7 @@ public:
     QString appendRecords(const QStringList &lines);
 
     qsizetype rowCount() const { return qsizetype(m_order.size()); }
+    qsizetype recordCount() const { return qsizetype(m_recordLine.size()); }
     QStringView cell(qsizetype row, int column) const;
 
     // The cells of a record, as cell() gives them: for the writers, which
@@ -42,16 +44,17 @@ public:
     RecordCells recordCells(quint32 record) const;
     QStringView recordCell(quint32 record, int column) const;
 
-    void setCaption(qsizetype row, const QString &caption);
+    void setCaption(qsizetype row, const QString &caption) { setRecordCaption(recordAt(row), caption); }
+    void setRecordCaption(quint32 record, const QString &caption);
+    bool hasEditedCaptions() const { return !m_captions.isEmpty(); }
 
     // Orders the rows ascending by compareCanText on the column; rows that
     // compare equal keep their order in the file.
     void sortByColumn(int column);
 
-    // The record shown in a row; records are numbered in file order.
+    // The record in a row, and all of them in row order.
     quint32 recordAt(qsizetype row) const { return m_order[size_t(row)]; }
-    // The other way round: per record, the row that shows it.
-    std::vector<quint32> rowsOfRecords() const;
+    const std::vector<quint32> &order() const { return m_order; }
 
 private:
     const QString *editedCaption(quint32 record) const;

@@ -1,51 +1,40 @@
 #include "kc_canmodel.h"
 
+#include <QScopeGuard>
+
 #include <vector>
-
-void CanListModel::clear()
-{
-    beginResetModel();
-    m_list.clear();
-    endResetModel();
-}
-
-QString CanListModel::appendRecords(const QStringList &lines)
-{
-    // The number of new rows is known only after parsing, and a view cannot
-    // be told about rows that it must not yet see: reset instead.
-    beginResetModel();
-    QString edition = m_list.appendRecords(lines);
-    endResetModel();
-    return edition;
-}
 
 void CanListModel::sortByColumn(int column)
 {
-    if (m_list.rowCount() == 0)
+    if (m_document.view().rowCount() == 0) {
+        m_document.sortByColumn(column);
         return;
+    }
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The view learns of the end on every path; should the sort fail, the
+    // rows stay as they were, and so do the indexes.
+    const auto end = qScopeGuard([this] { Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint); });
     const QModelIndexList before = persistentIndexList();
     std::vector<quint32> records;
     records.reserve(size_t(before.size()));
     for (const QModelIndex &index : before)
-        records.push_back(m_list.recordAt(index.row()));
+        records.push_back(m_document.view().recordAt(index.row()));
 
-    m_list.sortByColumn(column);
+    m_document.sortByColumn(column);
 
     if (!before.isEmpty()) {
-        const std::vector<quint32> rowOf = m_list.rowsOfRecords();
+        const std::vector<quint32> rowOf = m_document.view().rowsOfRecords();
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i)
             after.append(index(int(rowOf[records[size_t(i)]]), before[i].column()));
         changePersistentIndexList(before, after);
     }
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int CanListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_list.rowCount());
+    return parent.isValid() ? 0 : int(m_document.view().rowCount());
 }
 
 int CanListModel::columnCount(const QModelIndex &parent) const
@@ -57,14 +46,14 @@ QVariant CanListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return m_list.cell(index.row(), index.column()).toString();
+    return m_document.view().cell(index.row(), index.column()).toString();
 }
 
 bool CanListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || index.column() != ColCaption || role != Qt::EditRole)
         return false;
-    m_list.setCaption(index.row(), value.toString());
+    m_document.setCaption(index.row(), value.toString());
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

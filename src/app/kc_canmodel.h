@@ -1,11 +1,16 @@
 #pragma once
 
-#include "kc_canlist.h"
+#include "kc_candocument.h"
 
 #include <QAbstractTableModel>
 
-// Shows the rows of a CanList to a view, on demand: no widget item and no
-// copied text per row. Only the caption column is editable.
+#include <utility>
+
+// Holds the document of the list and shows the rows of its view to a view
+// widget, on demand: no widget item and no copied text per row. Only the
+// caption column is editable. Every change of the rows goes through the
+// model, so the view is told; and the document lives as long as any view
+// can ask for its rows.
 class CanListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -13,11 +18,22 @@ class CanListModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    const CanList &list() const { return m_list; }
+    const CanListDocument &document() const { return m_document; }
 
-    void clear();
-    QString appendRecords(const QStringList &lines);
+    // Runs change(document) between the begin and the end of a model reset;
+    // the end is reached on every path, also when change throws, so the view
+    // never stays in the middle of a reset.
+    template <typename Change>
+    decltype(auto) reset(Change &&change)
+    {
+        beginResetModel();
+        const ResetEnd end{this};
+        return std::forward<Change>(change)(m_document);
+    }
+
     void sortByColumn(int column);
+    // The rows stay as they are; only whether the captions are saved changes.
+    void markWritten(FileType type) { m_document.markWritten(type); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -27,5 +43,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    CanList m_list;
+    struct ResetEnd
+    {
+        CanListModel *model;
+        ~ResetEnd() { model->endResetModel(); }
+    };
+
+    CanListDocument m_document;
 };

@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 void TwKelvraCanMain::DownloadFile()
 {
-    LoadedStrings.lines.clear();
-    m_model->clear();
+    m_model->reset([](CanListDocument &document) { document.clear(); });
     setStatusPanelText(0, tr("Download ..."));
     BusyCursor busy;
     bool failed = false;
@@ -24,15 +23,14 @@ void TwKelvraCanMain::DownloadFile()
             setStatusPanelText(0, tr("Bereit"));
             setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
             if (answer.hasText) {
-                LoadedStrings.lines = std::move(answer.lines);
-                LoadFromStrings(LoadedStrings.lines);
+                m_model->reset([&](CanListDocument &document) { document.setLines(std::move(answer.lines)); });
+                LoadFromStrings(LoadedStrings().lines);
             }
         }
     } catch (...) {
         // An error while the rows are made: no half-made list stays behind.
         failed = true;
-        LoadedStrings.lines.clear();
-        m_model->clear();
+        m_model->reset([](CanListDocument &document) { document.clear(); });
     }
     if (failed) {
         ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage(), mtWarning, {mbOK}, 0);

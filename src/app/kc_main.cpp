@@ -2,12 +2,12 @@
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
+#include "kc_columnmenu.h"
 #include "kc_errordisplay.h"
 #include "kc_hosts.h"
 #include "kc_listdownload.h"
 #include "kc_messages.h"
 #include "kl_about.h"
-#include "kl_fileio.h"
 #include "kl_fonts.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
@@ -28,7 +28,6 @@ TwKelvraCanMain *wKelvraCanMain = nullptr;
 
 namespace {
 
-constexpr int kColumnWidths[ColumnCount] = {150, 180, 100, 100, 80, 80, 150, 50, 150, 150};
 constexpr int kPanelWidths[2] = {200, 170};
 
 } // namespace
@@ -71,8 +70,7 @@ void TwKelvraCanMain::createComponents()
     header->setSectionsMovable(false);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
-    for (int column = 0; column < ColumnCount; ++column)
-        header->resizeSection(column, kColumnWidths[column]);
+    showDesignedColumns(header);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         runGuarded([&] { lvDosenColumnClick(column); });
     });
@@ -100,7 +98,7 @@ void TwKelvraCanMain::createComponents()
     alActions = new QObject(this);
     alActions->setObjectName(u"alActions"_s);
 
-    QMenu *miFile = meMain->addMenu(tr("&Datei"));
+    miFile = meMain->addMenu(tr("&Datei"));
     miFile->setObjectName(u"miFile"_s);
     acFileOpen = addAction(miFile, "acFileOpen", tr("&Öffnen..."), QKeySequence(Qt::CTRL | Qt::Key_O),
                            &TwKelvraCanMain::acFileOpenExecute);
@@ -110,10 +108,11 @@ void TwKelvraCanMain::createComponents()
                            &TwKelvraCanMain::acFileSaveExecute);
     acFileExport = addAction(miFile, "acFileExport", tr("&Exportieren..."), QKeySequence(Qt::CTRL | Qt::Key_E),
                              &TwKelvraCanMain::acFileExportExecute);
-    miFile->addSeparator()->setObjectName(u"N1"_s);
+    N1 = miFile->addSeparator();
+    N1->setObjectName(u"N1"_s);
     acFileExit = addAction(miFile, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
 
-    QMenu *miHelp = meMain->addMenu(tr("&Hilfe"));
+    miHelp = meMain->addMenu(tr("&Hilfe"));
     miHelp->setObjectName(u"miHelp"_s);
     acHelpHomepage = addAction(miHelp, "acHelpHomepage", u'&' + kMakerDomain + tr("-Homepage..."), {},
                                &TwKelvraCanMain::acHelpHomepageExecute);
@@ -122,6 +121,8 @@ void TwKelvraCanMain::createComponents()
     acHelpListHomepage = addAction(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {},
                                    &TwKelvraCanMain::acHelpListHomepageExecute);
     acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
+    createTableCommands();
+    setAcceptDrops(true);
 
     dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
     dOpen->setObjectName(u"dOpen"_s);
@@ -154,13 +155,34 @@ void TwKelvraCanMain::createComponents()
     resize(767, 494 + meMain->sizeHint().height());
 }
 
+QMenu *TwKelvraCanMain::menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next)
+{
+    if (!menu) {
+        menu = new QMenu(title, meMain);
+        menu->setObjectName(QString::fromLatin1(name));
+        meMain->insertMenu(next->menuAction(), menu);
+    }
+    return menu;
+}
+
+QMenu *TwKelvraCanMain::viewMenu()
+{
+    return menuBefore(m_viewMenu, "miView", tr("&Ansicht"), miHelp);
+}
+
+QMenu *TwKelvraCanMain::editMenu()
+{
+    return menuBefore(m_editMenu, "miEdit", tr("&Bearbeiten"), m_viewMenu ? m_viewMenu : miHelp);
+}
+
 QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString &caption,
-                                    const QKeySequence &shortcut, void (TwKelvraCanMain::*handler)())
+                                    const QKeySequence &shortcut, void (TwKelvraCanMain::*handler)(),
+                                    QAction *before)
 {
     auto *action = new QAction(caption, alActions);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
-    menu->addAction(action);
+    menu->insertAction(before, action);
     connect(action, &QAction::triggered, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
     return action;
 }
@@ -168,8 +190,8 @@ QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 {
     FIniFile = std::make_unique<TIniFile>(settingsFile());
-    LoadedStrings = {};
-    FColumnToSort = 0;
+    createRecentMenu();
+    restoreWindowLayout();
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {
@@ -185,7 +207,6 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 
 void TwKelvraCanMain::setColumnToSort(int column)
 {
-    FColumnToSort = column;
     BusyCursor busy;
     m_model->sortByColumn(column);
 }
@@ -193,11 +214,6 @@ void TwKelvraCanMain::setColumnToSort(int column)
 void TwKelvraCanMain::lvDosenColumnClick(int column)
 {
     setColumnToSort(column);
-}
-
-const CanList &TwKelvraCanMain::rows() const
-{
-    return m_model->list();
 }
 
 QString TwKelvraCanMain::statusPanelText(int panel) const
@@ -214,17 +230,21 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
 {
     if (!QFileInfo(Filename).isFile())
         return;
-    LoadedStrings.lines.clear();
-    m_model->clear();
+    bool listed = false;
     {
         BusyCursor busy;
-        LoadedStrings = readTextFile(Filename);
+        listed = m_model->reset([&](CanListDocument &document) { return document.loadFile(Filename); });
     }
-    LoadFromStrings(LoadedStrings.lines);
+    if (listed) {
+        showEdition();
+        rememberListFile(Filename);
+    } else {
+        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
+    }
     setStatusPanelText(2, Filename);
     // Saved back, the list would silently lose what followed the NUL.
-    if (LoadedStrings.nulLine > 0)
-        ShowMessageDlg(nulCharacterWarning(LoadedStrings.nulLine), mtWarning, {mbOK}, 0);
+    if (LoadedStrings().nulLine > 0)
+        ShowMessageDlg(nulCharacterWarning(LoadedStrings().nulLine), mtWarning, {mbOK}, 0);
 }
 
 void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)
@@ -234,22 +254,34 @@ void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)
         return;
     }
     BusyCursor busy;
-    const QString edition = m_model->appendRecords(Strings);
-    if (!edition.isNull())
-        setStatusPanelText(1, edition);
-    m_model->sortByColumn(FColumnToSort);
+    m_model->reset([&](CanListDocument &document) { document.appendRecords(Strings); });
+    showEdition();
+}
+
+const CanListDocument &TwKelvraCanMain::document() const
+{
+    return m_model->document();
+}
+
+void TwKelvraCanMain::showEdition()
+{
+    if (!document().edition().isNull())
+        setStatusPanelText(1, document().edition());
 }
 
 void TwKelvraCanMain::acFileOpenExecute()
 {
-    if (dOpen->exec() != QDialog::Accepted || dOpen->selectedFiles().isEmpty())
+    if (!confirmDiscardEdits())
         return;
-    LoadFromFile(dOpen->selectedFiles().constFirst());
+    const QString chosen = chooseFile(dOpen);
+    if (!chosen.isNull())
+        LoadFromFile(chosen);
 }
 
 void TwKelvraCanMain::acFileDownloadExecute()
 {
-    DownloadFile();
+    if (confirmDiscardEdits())
+        DownloadFile();
 }
 
 void TwKelvraCanMain::acFileExitExecute()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "kc_canlist.h"
-#include "kl_textcodec.h"
+#include "kc_candocument.h"
 
 #include <QMainWindow>
 
@@ -12,6 +11,7 @@ class ListDownloader;
 class QAction;
 class QFileDialog;
 class QLabel;
+class QModelIndex;
 class QTreeView;
 class TIniFile;
 class TkvProjectInfo;
@@ -28,7 +28,7 @@ public:
     explicit TwKelvraCanMain(const QStringList &arguments, QWidget *parent = nullptr);
     ~TwKelvraCanMain() override;
 
-    int ColumnToSort() const { return FColumnToSort; }
+    int ColumnToSort() const { return document().sortColumn(); }
     // Stores the column and sorts the rows at once, also when it is unchanged.
     void setColumnToSort(int column);
 
@@ -40,18 +40,22 @@ public:
     void ExportCSV(const QString &Filename);
     void ExportListCSV(const QString &Filename, const QString &DBName);
 
-    // The rows as the list view shows them, in its current order.
-    const CanList &rows() const;
+    // The list, and its rows as the list view shows them, in its order.
+    const CanListDocument &document() const;
+    CanView rows() const { return document().view(); }
+
+    // The raw lines of the current list; empty means no list is loaded.
+    const LoadedText &LoadedStrings() const { return document().text(); }
 
     QString statusPanelText(int panel) const;
     void setStatusPanelText(int panel, const QString &text);
 
-    // The raw lines of the current list; empty means no list is loaded.
-    LoadedText LoadedStrings;
-
     QTreeView *lvDosen = nullptr;
     QStatusBar *stStatus = nullptr;
     QMenuBar *meMain = nullptr;
+    QMenu *miFile = nullptr;
+    QAction *N1 = nullptr;  // the separator above "Beenden": new file commands go before it
+    QMenu *miHelp = nullptr;
     QObject *alActions = nullptr;
     QAction *acFileOpen = nullptr;
     QAction *acFileDownload = nullptr;
@@ -67,28 +71,76 @@ public:
     ListDownloader *HTTP = nullptr;
     TkvProjectInfo *ProjectInfo = nullptr;
 
+    // The menus "Bearbeiten" and "Ansicht", made with their first entry and
+    // placed between "Datei" and "Hilfe".
+    QMenu *editMenu();
+    QMenu *viewMenu();
+
+    // Before a command replaces a list whose captions were changed in place
+    // and not yet written as a CSV or ListDB file, asks whether to go on;
+    // false when the user answers "Nein", and the command then stops.
+    bool confirmDiscardEdits();
+    // Opens a list file as "Öffnen" does, after that question.
+    void openListFile(const QString &path);
+    // Shows a file dialog in the folder of the current list, else in the
+    // folder last used, offering proposedName when it is not null; the
+    // chosen file's folder becomes the one last used. Null when cancelled.
+    QString chooseFile(QFileDialog *dialog, const QString &proposedName = {});
+
+    QMenu *miRecent = nullptr;
+    QMenu *pmColumns = nullptr;
+    QMenu *pmRow = nullptr;
+    QAction *acEditCopy = nullptr;
+    QAction *acEditCopyWithHeadings = nullptr;
+    QAction *acEditCaption = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void createComponents();
+    QMenu *menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next);
+    // An action of the window in the menu (before the entry "before", when
+    // given); its handler runs guarded by the application's error display.
     QAction *addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
-                       void (TwKelvraCanMain::*handler)());
+                       void (TwKelvraCanMain::*handler)(), QAction *before = nullptr);
     void FormCreate(const QStringList &arguments);
     void prepareSaveDialog();
+    void showEdition();
+    void writeList(FileType type, const QString &path, const QString &dbName = {});
+    void createRecentMenu();
+    void rememberListFile(const QString &path);
+    void restoreWindowLayout();
+    void createTableCommands();
+    void updateRowCommands();
+    void editCaption(const QModelIndex &cell);
+    void copyCurrentRow(bool withHeadings);
 
     void acFileOpenExecute();
     void acFileDownloadExecute();
     void acFileSaveExecute();
     void acFileExportExecute();
     void acFileExitExecute();
+    void acEditCopyExecute();
+    void acEditCopyWithHeadingsExecute();
+    void acEditCaptionExecute();
     void acHelpHomepageExecute();
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
     void acHelpInfoExecute();
     void lvDosenColumnClick(int column);
 
-    int FColumnToSort = 0;
     std::unique_ptr<TIniFile> FIniFile;
+    // The Save dialog opens with the name and type last confirmed, not
+    // those of a cancelled dialog.
+    QString m_savedName;
+    FileType m_savedType = FileType::ListText;
     CanListModel *m_model = nullptr;
     QLabel *m_panels[3] = {};
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_viewMenu = nullptr;
 };
 
 // The application's single main window.

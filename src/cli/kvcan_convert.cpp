@@ -1,10 +1,9 @@
 // kvcan-convert: the Save command's conversions without a window, for
 // collectors who keep their list up to date every night.
 
-#include "kc_canlist.h"
+#include "kc_candocument.h"
 #include "kc_listdownload.h"
 #include "kc_messages.h"
-#include "kc_writers.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
 #include "kl_translations.h"
@@ -23,11 +22,9 @@ namespace {
 
 enum ExitCode { Written = 0, InputRejected = 1, UsageError = 2, OutputFailed = 3 };
 
-enum class Format { Text, Csv, ListDb, CsvAll };
-
 struct Options
 {
-    Format format = Format::Csv;
+    FileType format = FileType::Utf8Csv;
     QString output = u"-"_s;
     QString name;
     int sortColumn = 0;
@@ -46,25 +43,16 @@ void printError(const QString &text)
     std::fputs(qPrintable(u"kvcan-convert: "_s + text + u'\n'), stderr);
 }
 
-std::optional<Format> parseFormat(const QString &name)
-{
-    if (name == u"txt")
-        return Format::Text;
-    if (name == u"csv")
-        return Format::Csv;
-    if (name == u"listdb")
-        return Format::ListDb;
-    if (name == u"csv-all")
-        return Format::CsvAll;
-    return std::nullopt;
-}
-
 // Parses the command line; on a usage error prints it and returns the code.
 std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
 {
     parser.setApplicationDescription(tr("Wandelt eine Davizazavadezu in die Dateiarten des Speichern-Befehls um."));
     parser.addPositionalArgument(u"EINGABE"_s, tr("Die Dosenliste (entfällt mit --download)."));
-    const QCommandLineOption format({u"f"_s, u"format"_s}, tr("Dateiart: txt, csv, listdb oder csv-all (Vorgabe: csv)."),
+    QStringList formatNames;
+    for (const FileTypeInfo &type : fileTypes())
+        formatNames.append(type.name.toString());
+    const QCommandLineOption format({u"f"_s, u"format"_s},
+                                    tr("Dateiart: %1 (Vorgabe: csv).").arg(formatNames.join(u", "_s)),
                                     u"FORMAT"_s, u"csv"_s);
     const QCommandLineOption output({u"o"_s, u"output"_s},
                                     tr("Die zu schreibende Datei; \"-\" schreibt auf die Standardausgabe (Vorgabe)."),
@@ -100,14 +88,14 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
         return Written;
     }
 
-    const std::optional<Format> chosen = parseFormat(parser.value(format));
+    const FileTypeInfo *chosen = fileTypeNamed(parser.value(format));
     if (!chosen)
         return usage(tr("Unbekannte Dateiart \"%1\".").arg(parser.value(format)));
     bool ok = false;
     options.sortColumn = parser.value(sort).toInt(&ok);
     if (!ok || options.sortColumn < 0 || options.sortColumn >= ColumnCount)
         return usage(tr("Die Spalte muss zwischen 0 und 9 liegen: \"%1\".").arg(parser.value(sort)));
-    options.format = *chosen;
+    options.format = chosen->type;
     options.output = parser.value(output);
     options.name = parser.value(name);
     options.download = parser.isSet(download);
@@ -124,41 +112,39 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     return std::nullopt;
 }
 
-// The list to convert, or a German message why there is none.
-std::optional<LoadedText> loadList(const Options &options, QString &error)
+// Loads the list to convert into the document; false with a German message
+// why there is none.
+bool loadList(const Options &options, CanListDocument &document, QString &error)
 {
+    bool listed = false;
     if (options.download) {
         ListDownloader downloader;
         ListDownload answer = downloader.get(listDownloadUrl(options.url));
         if (!answer.ok) {
             error = downloadFailedHeadline() + u' ' + downloadFailedMessage() + u' ' + answer.errorText;
-            return std::nullopt;
+            return false;
         }
         // A downloaded list is written back in the 8-bit code page, as the
         // program does when no file was read.
-        return LoadedText{std::move(answer.lines), TextEncoding::Ansi};
+        document.setLines(std::move(answer.lines));
+        listed = document.appendRecords(document.text().lines);
+    } else {
+        if (!QFileInfo(options.input).isFile()) {
+            error = tr("Datei %1 nicht gefunden.").arg(options.input);
+            return false;
+        }
+        try {
+            listed = document.loadFile(options.input);
+        } catch (const KvError &e) {
+            error = e.message();
+            return false;
+        }
+        if (document.text().nulLine > 0)
+            printError(nulCharacterWarning(document.text().nulLine));
     }
-    if (!QFileInfo(options.input).isFile()) {
-        error = tr("Datei %1 nicht gefunden.").arg(options.input);
-        return std::nullopt;
-    }
-    try {
-        return readTextFile(options.input);
-    } catch (const KvError &e) {
-        error = e.message();
-        return std::nullopt;
-    }
-}
-
-QByteArray convert(const Options &options, const LoadedText &text, const CanList &rows)
-{
-    switch (options.format) {
-    case Format::Text: return listTextFile(text);
-    case Format::Csv: return utf8CsvFile(rows);
-    case Format::ListDb: return listDbCsvFile(rows, options.name);
-    case Format::CsvAll: return fullCsvFile(rows);
-    }
-    return {};
+    if (!listed)
+        error = listFormatHeadline() + u' ' + listFormatMessage();
+    return listed;
 }
 
 bool writeStandardOutput(const QByteArray &bytes)
@@ -180,22 +166,14 @@ int main(int argc, char *argv[])
     if (const std::optional<int> code = parseOptions(parser, options))
         return *code;
 
+    CanListDocument document;
+    document.sortByColumn(options.sortColumn);
     QString error;
-    const std::optional<LoadedText> text = loadList(options, error);
-    if (!text) {
+    if (!loadList(options, document, error)) {
         printError(error);
         return InputRejected;
     }
-    if (text->nulLine > 0)
-        printError(nulCharacterWarning(text->nulLine));
-    if (!hasListHeader(text->lines)) {
-        printError(listFormatHeadline() + u' ' + listFormatMessage());
-        return InputRejected;
-    }
-    CanList rows;
-    rows.appendRecords(text->lines);
-    rows.sortByColumn(options.sortColumn);
-    const QByteArray bytes = convert(options, *text, rows);
+    const QByteArray bytes = document.fileBytes(options.format, options.name);
 
     if (options.output == u"-") {
         if (!writeStandardOutput(bytes)) {

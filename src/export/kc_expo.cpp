@@ -1,10 +1,10 @@
 #include "kc_expo.h"
 
 #include "kc_busycursor.h"
+#include "kc_conversion.h"
 #include "kc_errordisplay.h"
-#include "kc_main.h"
+#include "kl_filechooser.h"
 #include "kl_fonts.h"
-#include "kl_inifile.h"
 #include "kl_utils.h"
 
 #include <QDir>
@@ -21,11 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kSection = u"Export"_s;
-const QString kConverterKey = u"Converter"_s;
-const QString kDestinationKey = u"Destination"_s;
-const QString kNameKey = u"Name"_s;
 
 // A separator that is only the top edge of its rectangle: a dark line with
 // a light one below it, so it looks cut into the dialog.
@@ -45,46 +40,19 @@ protected:
     }
 };
 
-// What edOutput shows after a run: the converter's own words where it had
-// any, and our words for a converter that could not start or that failed
-// without a word, so a failure never looks like success.
-QString conversionReport(int exitCode, QString output, const QString &command)
-{
-    output.replace(u"\r\n"_s, u"\n"_s);
-    if (output.isEmpty()) {
-        if (exitCode == -1)
-            return QCoreApplication::translate("TwExportList", "Der Konverter konnte nicht gestartet werden.")
-                + u'\n' + command;
-        if (exitCode == 0)
-            return QCoreApplication::translate("TwExportList", "Export erfolgreich durchgeführt.");
-    }
-    if (exitCode == 0)
-        return output;
-    if (!output.isEmpty() && !output.endsWith(u'\n'))
-        output += u'\n';
-    return output
-        + QCoreApplication::translate("TwExportList", "Der Konverter wurde mit dem Fehlercode %1 beendet.")
-              .arg(exitCode);
-}
-
-TIniFile &settings()
-{
-    return wKelvraCanMain->IniFile();
-}
-
 // Shows the file dialog at the current path; the chosen path, or a null
 // string when the user cancels.
 QString chosenPath(QFileDialog *dialog, const QString &current)
 {
     dialog->selectFile(current);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return {};
-    return QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
+    const QString chosen = FileChooser::exec(dialog);
+    return chosen.isNull() ? chosen : QDir::toNativeSeparators(chosen);
 }
 
 } // namespace
 
-TwExportList::TwExportList(QWidget *owner) : QDialog(owner)
+TwExportList::TwExportList(QWidget *owner, TIniFile &settings, const CanListDocument &document)
+    : QDialog(owner), m_settings(settings), m_document(document)
 {
     createComponents();
     createFileDialogs();
@@ -198,10 +166,10 @@ void TwExportList::createFileDialogs()
 
 void TwExportList::FormCreate()
 {
-    TIniFile &ini = settings();
-    setConverter(ini.ReadString(kSection, kConverterKey, ExePathFile(u"listdb.exe"_s)));
-    setDestination(ini.ReadString(kSection, kDestinationKey, QString()));
-    setDBName(ini.ReadString(kSection, kNameKey, u"Davizazavadezu"_s));
+    const ConversionSettings saved = ConversionSettings::read(m_settings);
+    setConverter(saved.converter);
+    setDestination(saved.destination);
+    setDBName(saved.name);
 }
 
 bool TwExportList::Execute()
@@ -269,7 +237,7 @@ void TwExportList::btListDBClick()
     if (chosen.isNull())
         return;
     setConverter(chosen);
-    settings().WriteString(kSection, kConverterKey, FConverter);
+    ConversionSettings::writeConverter(m_settings, FConverter);
 }
 
 void TwExportList::btPdbClick()
@@ -278,21 +246,18 @@ void TwExportList::btPdbClick()
     if (chosen.isNull())
         return;
     setDestination(chosen);
-    settings().WriteString(kSection, kDestinationKey, FDestination);
+    ConversionSettings::writeDestination(m_settings, FDestination);
 }
 
 void TwExportList::btConvertClick()
 {
-    const QString csvPath = ChangeFileExt(FDestination, u".csv"_s);
+    const ListDbConversion conversion(FConverter, FDestination, DBName());
     {
         const BusyCursor busy;
-        wKelvraCanMain->ExportListCSV(csvPath, DBName());
-        // A list, never one string split at blanks: paths with blanks or
-        // quotes reach the converter intact.
-        const QStringList arguments{u"-c"_s, FDestination, csvPath};
+        conversion.writeCsv(m_document);
         QString output;
-        const int exitCode = RunConsoleProgram(FConverter, arguments, output);
-        edOutput->setPlainText(conversionReport(exitCode, output, CommandLineText(FConverter, arguments)));
+        const int exitCode = RunConsoleProgram(FConverter, conversion.arguments(), output);
+        edOutput->setPlainText(conversion.report(exitCode, output));
     }
-    settings().WriteString(kSection, kNameKey, DBName());
+    ConversionSettings::writeName(m_settings, DBName());
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class CanListDocument;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
@@ -9,12 +10,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TIniFile;
 
 // The conversion dialog: the user names the converter program, the handheld
 // database to produce and the database name; "Konvertieren" writes the ListDB
 // CSV file beside the database, runs the converter on it and shows what it
-// printed. The three choices live in the section "Export" of the main
-// window's settings file.
+// printed. The three choices live in the section "Export" of the settings
+// file; the rows converted are those the document shows.
 class TwExportList : public QDialog
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ class TwExportList : public QDialog
     Q_PROPERTY(QString DBName READ DBName WRITE setDBName)
 
 public:
-    explicit TwExportList(QWidget *owner);
+    TwExportList(QWidget *owner, TIniFile &settings, const CanListDocument &document);
 
     // Shows the dialog modally; true when it was closed with "Schließen" or
     // Escape, false when closed by the window's close box.
@@ -66,6 +68,8 @@ private:
     bool CanConvert() const;
     void UpdateConvertButton();
 
+    TIniFile &m_settings;
+    const CanListDocument &m_document;
     QString FConverter;
     QString FDestination;
 };

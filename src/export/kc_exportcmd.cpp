@@ -4,10 +4,10 @@
 
 void TwKelvraCanMain::acFileExportExecute()
 {
-    if (LoadedStrings.lines.isEmpty()) {
+    if (!document().hasText()) {
         ShowMessageDlg(tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
         return;
     }
-    TwExportList dialog(this);
+    TwExportList dialog(this, IniFile(), document());
     dialog.Execute();
 }

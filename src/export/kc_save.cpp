@@ -1,77 +1,62 @@
 #include "kc_main.h"
 
-#include "kc_writers.h"
-#include "kl_fileio.h"
+#include "kc_canmodel.h"
 #include "kl_msgbx.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The file types of the save dialog, in the order of its type list.
-enum SaveType { stListText, stUtf8Csv, stListDbCsv, stFullCsv };
-
-QString suffixOf(int saveType)
+FileType selectedSaveType(const QFileDialog *dialog)
 {
-    return saveType == stListText ? u"txt"_s : u"csv"_s;
-}
-
-int selectedSaveType(const QFileDialog *dialog)
-{
-    return int(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
+    return FileType(std::max(qsizetype(0), dialog->nameFilters().indexOf(dialog->selectedNameFilter())));
 }
 
 } // namespace
 
 void TwKelvraCanMain::prepareSaveDialog()
 {
-    // The selected type, not the name's extension, decides what is written;
-    // several types share "*.csv", so only the type's position tells them apart.
-    dSave->setNameFilters({tr("Davizazavadezun (*.txt)"), tr("CSV-Datei UTF-8 (*.csv)"),
-                           tr("CSV-Datei für ListDB (*.csv)"), tr("CSV-Datei UTF-8, alle Spalten (*.csv)")});
-    dSave->selectNameFilter(dSave->nameFilters().constFirst());
+    QStringList filters;
+    for (const FileTypeInfo &type : fileTypes())
+        filters.append(fileTypeFilter(type.type));
+    dSave->setNameFilters(filters);
     // A name typed without extension gets the one of the chosen type.
     connect(dSave, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        dSave->setDefaultSuffix(suffixOf(int(dSave->nameFilters().indexOf(filter))));
+        dSave->setDefaultSuffix(fileTypeInfo(FileType(dSave->nameFilters().indexOf(filter))).suffix.toString());
     });
 }
 
 void TwKelvraCanMain::acFileSaveExecute()
 {
-    if (LoadedStrings.lines.isEmpty()) {
+    if (!document().hasText()) {
         ShowMessageDlg(tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
         return;
     }
-    // The dialog lives as long as the window, so it opens with the name and
-    // the type chosen last time.
-    dSave->setDefaultSuffix(suffixOf(selectedSaveType(dSave)));
-    if (dSave->exec() != QDialog::Accepted || dSave->selectedFiles().isEmpty())
+    dSave->selectNameFilter(fileTypeFilter(m_savedType));
+    dSave->setDefaultSuffix(fileTypeInfo(m_savedType).suffix.toString());
+    const QString filename = chooseFile(dSave, QFileInfo(m_savedName).fileName());
+    if (filename.isNull())
         return;
-    const QString filename = dSave->selectedFiles().constFirst();
-    switch (selectedSaveType(dSave)) {
-    case stUtf8Csv:
-        ExportCSV(filename);
-        break;
-    case stListDbCsv:
-        ExportListCSV(filename, {});
-        break;
-    case stFullCsv:
-        writeFileAtomically(filename, fullCsvFile(rows()));
-        break;
-    default:
-        writeFileAtomically(filename, listTextFile(LoadedStrings));
-        break;
-    }
+    m_savedName = filename;
+    m_savedType = selectedSaveType(dSave);
+    writeList(m_savedType, filename);
 }
 
 void TwKelvraCanMain::ExportCSV(const QString &Filename)
 {
-    writeFileAtomically(Filename, utf8CsvFile(rows()));
+    writeList(FileType::Utf8Csv, Filename);
 }
 
 void TwKelvraCanMain::ExportListCSV(const QString &Filename, const QString &DBName)
 {
-    writeFileAtomically(Filename, listDbCsvFile(rows(), DBName));
+    writeList(FileType::ListDbCsv, Filename, DBName);
+}
+
+void TwKelvraCanMain::writeList(FileType type, const QString &path, const QString &dbName)
+{
+    document().writeFile(type, path, dbName);
+    m_model->markWritten(type);
 }

@@ -68,6 +68,27 @@ private:
     char *m_end = nullptr;
 };
 
+// The rows of a view visited in the order their records have in the file:
+// the shown records ascending, each with the row that shows it.
+struct FileOrder
+{
+    explicit FileOrder(const CanView &rows)
+    {
+        const std::vector<quint32> rowOf = rows.rowsOfRecords();
+        records.reserve(size_t(rows.rowCount()));
+        rowsOf.reserve(size_t(rows.rowCount()));
+        for (quint32 record = 0; record < rowOf.size(); ++record) {
+            if (rowOf[record] != CanView::kNotShown) {
+                records.push_back(record);
+                rowsOf.push_back(rowOf[record]);
+            }
+        }
+    }
+
+    std::vector<quint32> records;
+    std::vector<quint32> rowsOf;
+};
+
 // The lines of the rows, one per row. Rows come in the order of the last
 // sort, but their texts lie in memory in file order: visiting a million rows
 // in sorted order spends most of its time waiting for memory. So the lines
@@ -77,30 +98,33 @@ class RowLines
 {
 public:
     // appendLine(lines, record) appends the line of a record without its
-    // line end; records are numbered in file order. Large lists are built in
-    // two halves at once, so appendLine must not change shared state.
+    // line end. Large lists are built in two halves at once, so appendLine
+    // must not change shared state.
     template <typename AppendLine>
-    RowLines(const CanList &rows, AppendLine &&appendLine) : m_rows(rows), m_start(size_t(rows.rowCount()) + 1)
+    RowLines(const FileOrder &order, AppendLine &&appendLine)
+        : m_start(order.records.size() + 1), m_positionOfRow(order.records.size())
     {
-        const auto build = [&](ByteBuffer &lines, quint32 from, quint32 to) {
-            for (quint32 record = from; record < to; ++record) {
-                m_start[record] = lines.size();
-                appendLine(lines, record);
+        const auto build = [&](ByteBuffer &lines, size_t from, size_t to) {
+            for (size_t position = from; position < to; ++position) {
+                m_start[position] = lines.size();
+                appendLine(lines, order.records[position]);
                 lines.append(kLineEnd);
             }
         };
         // Below that a second thread costs more than it saves.
-        constexpr quint32 kHalvesFrom = 20'000;
-        const quint32 records = quint32(rows.rowCount());
-        const quint32 half = records >= kHalvesFrom ? records / 2 : records;
-        auto secondHalf = std::async(half < records ? std::launch::async : std::launch::deferred,
-                                     [&] { build(m_second, half, records); });
+        constexpr size_t kHalvesFrom = 20'000;
+        const size_t count = order.records.size();
+        const size_t half = count >= kHalvesFrom ? count / 2 : count;
+        auto secondHalf = std::async(half < count ? std::launch::async : std::launch::deferred,
+                                     [&] { build(m_second, half, count); });
         build(m_first, 0, half);
+        for (size_t position = 0; position < count; ++position)
+            m_positionOfRow[order.rowsOf[position]] = quint32(position);
         secondHalf.get();
         // The second half's lines continue the first's offsets.
-        for (quint32 record = half; record < records; ++record)
-            m_start[record] += m_first.size();
-        m_start[records] = m_first.size() + m_second.size();
+        for (size_t position = half; position < count; ++position)
+            m_start[position] += m_first.size();
+        m_start[count] = m_first.size() + m_second.size();
     }
 
     // Appends the lines in row order, each behind the bytes that
@@ -108,22 +132,23 @@ public:
     template <typename LineStart>
     void appendInRowOrder(ByteBuffer &out, LineStart &&lineStart) const
     {
+        const qsizetype rows = qsizetype(m_positionOfRow.size());
         qsizetype size = m_start.back();
-        for (qsizetype row = 0; row < m_rows.rowCount(); ++row)
+        for (qsizetype row = 0; row < rows; ++row)
             size += lineStart(row).size();
         char *d = out.room(size);
         // The lines are far apart in memory: ask for those of the rows
         // ahead, their starts first, while copying this one.
         constexpr qsizetype kAhead = 16;
-        for (qsizetype row = 0; row < m_rows.rowCount(); ++row) {
-            if (row + kAhead < m_rows.rowCount()) {
-                prefetch(&m_start[m_rows.recordAt(row + kAhead)]);
-                prefetch(lineAt(m_start[m_rows.recordAt(row + kAhead / 2)]));
+        for (qsizetype row = 0; row < rows; ++row) {
+            if (row + kAhead < rows) {
+                prefetch(&m_start[m_positionOfRow[size_t(row + kAhead)]]);
+                prefetch(lineAt(m_start[m_positionOfRow[size_t(row + kAhead / 2)]]));
             }
-            const quint32 record = m_rows.recordAt(row);
+            const quint32 position = m_positionOfRow[size_t(row)];
             const QByteArrayView head = lineStart(row);
-            const qsizetype length = m_start[record + 1] - m_start[record];
-            d = copyBytes(copyBytes(d, head), QByteArrayView(lineAt(m_start[record]), length));
+            const qsizetype length = m_start[position + 1] - m_start[position];
+            d = copyBytes(copyBytes(d, head), QByteArrayView(lineAt(m_start[position]), length));
         }
         out.advance(d);
     }
@@ -143,10 +168,10 @@ private:
         return offset < m_first.size() ? m_first.data() + offset : m_second.data() + (offset - m_first.size());
     }
 
-    const CanList &m_rows;
     ByteBuffer m_first;
     ByteBuffer m_second;
-    std::vector<qsizetype> m_start;  // per record, and the end
+    std::vector<qsizetype> m_start;        // per position in file order, and the end
+    std::vector<quint32> m_positionOfRow;  // row -> position in file order
 };
 
 // The end of the run of non-ASCII units that starts at from. The cell
@@ -194,15 +219,16 @@ void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns)
 }
 
 // The list's first columns, one per header, every cell quoted.
-QByteArray quotedCsvFile(const CanList &rows, const QStringList &headers)
+QByteArray quotedCsvFile(const CanView &rows, const QStringList &headers)
 {
     const qsizetype columns = headers.size();
     ByteBuffer out;
     out.append(encodingBom(TextEncoding::Utf8));
     appendQuotedLine(out, headers, columns);
     out.append(kLineEnd);
-    const RowLines lines(rows, [&](ByteBuffer &line, quint32 record) {
-        appendQuotedLine(line, rows.recordCells(record), columns);
+    const CanList &list = rows.list();
+    const RowLines lines(FileOrder(rows), [&](ByteBuffer &line, quint32 record) {
+        appendQuotedLine(line, list.recordCells(record), columns);
     });
     lines.appendInRowOrder(out, [](qsizetype) { return QByteArrayView(); });
     return out.take();
@@ -284,13 +310,13 @@ QByteArray listTextFile(const LoadedText &text)
     return lost ? unicodeTextFile(text.lines, TextEncoding::Utf8) : out.take();
 }
 
-QByteArray utf8CsvFile(const CanList &rows)
+QByteArray utf8CsvFile(const CanView &rows)
 {
     // Caption, brewery, place and country: the list's first four columns.
     return quotedCsvFile(rows, {u"Bezeichnung"_s, u"Brauerei"_s, u"Ort"_s, u"Land"_s});
 }
 
-QByteArray fullCsvFile(const CanList &rows)
+QByteArray fullCsvFile(const CanView &rows)
 {
     QStringList headers;
     for (int column = 0; column < ColumnCount; ++column)
@@ -298,22 +324,23 @@ QByteArray fullCsvFile(const CanList &rows)
     return quotedCsvFile(rows, headers);
 }
 
-QByteArray listDbCsvFile(const CanList &rows, const QString &dbName)
+QByteArray listDbCsvFile(const CanView &rows, const QString &dbName)
 {
     constexpr qsizetype kCategoryCells = 15;
+    const CanList &list = rows.list();
+    const FileOrder order(rows);
     ListDbCategories categories(categoryCollator());
     // A row's category depends on all rows: count first, in file order, and
     // put the categories in front of the lines when they are gathered.
     std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
-    const std::vector<quint32> rowOf = rows.rowsOfRecords();
-    for (quint32 record = 0; record < rowOf.size(); ++record) {
-        const quint32 row = rowOf[record];
-        countryOfRow[row] = quint32(categories.count(rows.recordCell(record, ColCountry), row));
+    for (size_t position = 0; position < order.records.size(); ++position) {
+        const quint32 row = order.rowsOf[position];
+        countryOfRow[row] = quint32(categories.count(list.recordCell(order.records[position], ColCountry), row));
     }
     categories.order();
 
-    const RowLines lines(rows, [&](ByteBuffer &line, quint32 record) {
-        const CanList::RecordCells cells = rows.recordCells(record);
+    const RowLines lines(order, [&](ByteBuffer &line, quint32 record) {
+        const CanList::RecordCells cells = list.recordCells(record);
         line.append(",");
         appendListDbValue(line, cells[ColCaption]);
         line.append(",");

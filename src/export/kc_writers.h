@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kc_canlist.h"
+#include "kc_canview.h"
 #include "kl_textcodec.h"
 
 #include <QByteArray>
@@ -8,7 +8,8 @@
 #include <QStringView>
 
 // The bytes of the files the list is saved as. Every line, the last one
-// included, ends with CR LF; rows are written in the list's current order.
+// included, ends with CR LF; the CSV files hold the rows of a view, in the
+// view's order.
 
 // The raw lines in the encoding they were read in, with its byte-order mark.
 // Lines that Windows-1252 cannot hold are written as UTF-8 with its mark
@@ -18,17 +19,17 @@ QByteArray listTextFile(const LoadedText &text);
 // UTF-8 with byte-order mark: the header "Bezeichnung", "Brauerei", "Ort",
 // "Land", then caption, brewery, place and country of each row; every cell
 // in double quotes, a quote inside doubled.
-QByteArray utf8CsvFile(const CanList &rows);
+QByteArray utf8CsvFile(const CanView &rows);
 
 // Like utf8CsvFile, but all ten columns under the list's column headers.
-QByteArray fullCsvFile(const CanList &rows);
+QByteArray fullCsvFile(const CanView &rows);
 
 // The import file of the ListDB converter, in Windows-1252 (a character it
 // cannot hold becomes "?"): a header line with the database name (default
 // "Ruv's Bierdosen"), "Dose", "Brauerei" and fifteen country categories,
 // then one line per row. The format has no quoting, so commas in the cells
 // that would shift the cells behind them become semicolons.
-QByteArray listDbCsvFile(const CanList &rows, const QString &dbName);
+QByteArray listDbCsvFile(const CanView &rows, const QString &dbName);
 
 // The text with every comma replaced by a semicolon.
 QString ReplaceCommas(QStringView Text);

@@ -1,13 +1,9 @@
 #pragma once
 
-// Test doubles for the program's outside effects: version resources of the
-// test's choice, and the shell's "open" recorded instead of starting a browser.
+// Test doubles for the program's outside effects that need no window:
+// version resources of the test's choice.
 
-#include "kl_shell.h"
 #include "kl_versioninfo.h"
-
-#include <QList>
-#include <QUrl>
 
 namespace kvtest {
 
@@ -40,21 +36,5 @@ inline VersionResource versionResource(const QHash<QString, QString> &values)
     resource.stringTables.insert(QStringLiteral("040904e4"), values);
     return resource;
 }
-
-// While it lives, the shell's "open" records the URLs instead of opening them.
-class ShellRecorder
-{
-public:
-    ShellRecorder() : m_previous(setShellOpener([this](const QUrl &url) { m_urls.append(url.toString()); })) {}
-    ~ShellRecorder() { setShellOpener(std::move(m_previous)); }
-    ShellRecorder(const ShellRecorder &) = delete;
-    ShellRecorder &operator=(const ShellRecorder &) = delete;
-
-    const QStringList &urls() const { return m_urls; }
-
-private:
-    QStringList m_urls;
-    ShellOpener m_previous;
-};
 
 } // namespace kvtest

@@ -3,17 +3,10 @@
 #include "kc_columns.h"
 #include "kl_textcodec.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -70,73 +63,6 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-QStringList labelTexts(const QWidget *widget)
-{
-    QStringList texts;
-    for (const QLabel *label : widget->findChildren<QLabel *>())
-        if (!label->text().isEmpty() && label->isVisibleTo(widget))
-            texts.append(label->text());
-    return texts;
-}
-
-ModalAnswerer::ModalAnswerer(Answer answer) : m_answer(std::move(answer))
-{
-    m_timer.setInterval(5);
-    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-    m_timer.start();
-}
-
-void ModalAnswerer::poll()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == m_current)
-        return;
-    m_current = modal;
-    m_seen.append({QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), labelTexts(modal)});
-    m_answer(modal);
-    // An answer that failed a check returns early; a dialog left open would
-    // block the test until its time-out, so close it and say so.
-    if (modal->isVisible() && QApplication::activeModalWidget() == modal) {
-        qWarning("ModalAnswerer: the answer left \"%s\" open; closing it", qPrintable(modal->windowTitle()));
-        reject(modal);
-    }
-}
-
-void ModalAnswerer::acceptDefault(QWidget *widget)
-{
-    for (QPushButton *button : widget->findChildren<QPushButton *>()) {
-        if (button->isDefault() && button->isVisible()) {
-            button->click();
-            return;
-        }
-    }
-    widget->close();
-}
-
-void ModalAnswerer::reject(QWidget *widget)
-{
-    if (auto *dialog = qobject_cast<QDialog *>(widget))
-        dialog->reject();
-    else
-        widget->close();
-}
-
-void chooseFile(QFileDialog *dialog, const QString &path, const QString &nameFilter)
-{
-    if (!nameFilter.isEmpty())
-        dialog->selectNameFilter(nameFilter);
-    // selectFile() alone is unreliable while the dialog's file system model
-    // is still loading the folder: type the name as a user would.
-    const QFileInfo info(path);
-    dialog->setDirectory(info.absolutePath());
-    auto *nameEdit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
-    if (nameEdit)
-        nameEdit->setText(info.fileName());
-    else
-        dialog->selectFile(path);
-    static_cast<QDialog *>(dialog)->accept();
 }
 
 int rerunUnprivileged(const char *testFunction, QString *output, const QStringList &companions)

@@ -1,0 +1,97 @@
+#include "kc_candocument.h"
+
+#include "kl_fileio.h"
+
+void CanListDocument::clear()
+{
+    clearRows();
+    m_text.lines.clear();
+    m_filePath.clear();
+    m_unsavedCaptions = false;
+}
+
+bool CanListDocument::loadFile(const QString &path)
+{
+    // The old list goes first: a large list and its successor need not fit
+    // into memory together.
+    clear();
+    m_text = readTextFile(path);
+    m_filePath = path;
+    return appendRecords(m_text.lines);
+}
+
+void CanListDocument::setLines(QStringList lines)
+{
+    clear();
+    m_text.lines = std::move(lines);
+}
+
+void CanListDocument::clearRows()
+{
+    m_list.clear();
+    m_view.clear();
+    m_shown.clear();
+    m_edition.clear();
+}
+
+bool CanListDocument::appendRecords(const QStringList &lines)
+{
+    if (!hasListHeader(lines))
+        return false;
+    m_edition = m_list.appendRecords(lines);
+    // New records are shown until a filter says otherwise.
+    if (!m_shown.empty())
+        m_shown.resize(size_t(m_list.recordCount()), 1);
+    sortByColumn(m_sortColumn);
+    return true;
+}
+
+void CanListDocument::sortByColumn(int column)
+{
+    m_list.sortByColumn(column);
+    m_sortColumn = column;
+    updateView();
+}
+
+void CanListDocument::setCaption(qsizetype viewRow, const QString &caption)
+{
+    if (view().cell(viewRow, ColCaption) == caption)
+        return;
+    m_list.setRecordCaption(view().recordAt(viewRow), caption);
+    m_unsavedCaptions = true;
+}
+
+void CanListDocument::markWritten(FileType type)
+{
+    if (writesRows(type))
+        m_unsavedCaptions = false;
+}
+
+void CanListDocument::setShownRecords(std::vector<quint8> shown)
+{
+    m_shown = std::move(shown);
+    updateView();
+}
+
+void CanListDocument::updateView()
+{
+    // Made aside and swapped in, so that a failure leaves the old view whole.
+    std::vector<quint32> view;
+    if (!m_shown.empty()) {
+        for (const quint32 record : m_list.order()) {
+            if (m_shown[record])
+                view.push_back(record);
+        }
+    }
+    m_view.swap(view);
+}
+
+QByteArray CanListDocument::fileBytes(FileType type, const QString &dbName) const
+{
+    return ::fileBytes(type, m_text, view(), dbName);
+}
+
+void CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName) const
+{
+    writeFileAtomically(path, fileBytes(type, dbName));
+}

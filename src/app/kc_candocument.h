@@ -1,0 +1,83 @@
+#pragma once
+
+#include "kc_canlist.h"
+#include "kc_canview.h"
+#include "kc_filetypes.h"
+#include "kl_textcodec.h"
+
+#include <QString>
+
+#include <vector>
+
+// The list a user works on, for the window and the command-line converter
+// alike: the lines as read with their encoding, the can records made of
+// them, the edition, the sort column and which rows are shown. Every front
+// end loads, sorts and writes through it, so they cannot drift apart.
+class CanListDocument
+{
+public:
+    // No list: no lines, no rows. The encoding of the last file read stays,
+    // for the plain-text save of a list downloaded next.
+    void clear();
+
+    // Reads a list file (by its byte-order mark, else Windows-1252) and makes
+    // its records, as Open does. The lines are kept even when the header check
+    // fails; then there are no rows and the result is false. Throws KvError
+    // when the file cannot be read.
+    bool loadFile(const QString &path);
+
+    // The file the lines were read from; empty for a downloaded list.
+    const QString &filePath() const { return m_filePath; }
+
+    // The lines of a downloaded list, without rows; appendRecords makes them.
+    void setLines(QStringList lines);
+    const LoadedText &text() const { return m_text; }
+    bool hasText() const { return !m_text.lines.isEmpty(); }
+
+    // Adds one record per record line when the lines pass the header check
+    // and sorts the rows by the sort column; false, and nothing changed, when
+    // they do not.
+    bool appendRecords(const QStringList &lines);
+
+    // The edition text of the lines last appended; null when they had none.
+    const QString &edition() const { return m_edition; }
+
+    int sortColumn() const { return m_sortColumn; }
+    // Sorts the rows by the column as a header click does; the shown rows
+    // stay the same.
+    void sortByColumn(int column);
+
+    const CanList &list() const { return m_list; }
+    // The rows shown, in the order shown.
+    CanView view() const { return m_shown.empty() ? CanView(m_list) : CanView(m_list, m_view); }
+    void setCaption(qsizetype viewRow, const QString &caption);
+
+    // Whether a caption was changed in place since the list was read and
+    // not yet written by a file of a type that writes the rows: the list
+    // text writes the lines as read, so it does not keep a changed caption.
+    bool hasUnsavedCaptions() const { return m_unsavedCaptions; }
+    // Tells that the rows were written as a file of the type.
+    void markWritten(FileType type);
+
+    // Shows only the records whose flag is set (one flag per record, in file
+    // order); an empty vector shows every record.
+    void setShownRecords(std::vector<quint8> shown);
+
+    // The bytes of a file of the type, of the rows shown; dbName only counts
+    // for the ListDB file. writeFile writes them atomically (throws KvError).
+    QByteArray fileBytes(FileType type, const QString &dbName = {}) const;
+    void writeFile(FileType type, const QString &path, const QString &dbName = {}) const;
+
+private:
+    void clearRows();
+    void updateView();
+
+    LoadedText m_text;
+    QString m_filePath;
+    bool m_unsavedCaptions = false;
+    CanList m_list;
+    QString m_edition;
+    int m_sortColumn = 0;
+    std::vector<quint8> m_shown;  // per record; empty: all
+    std::vector<quint32> m_view;  // the shown rows in sorted order, when not all
+};

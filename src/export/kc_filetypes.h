@@ -1,0 +1,36 @@
+#pragma once
+
+#include "kc_canview.h"
+#include "kl_textcodec.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <span>
+
+// The file types a list is saved as, in the order of the Save dialog's type
+// list. Several share "*.csv", so the type, never the name's extension,
+// decides what is written.
+enum class FileType { ListText, Utf8Csv, ListDbCsv, FullCsv };
+
+struct FileTypeInfo
+{
+    FileType type;
+    QStringView name;    // the converter's --format
+    QStringView suffix;  // added to a name typed without one
+    const char *filter;  // the dialog's filter, untranslated (context "FileTypes")
+};
+
+std::span<const FileTypeInfo> fileTypes();
+const FileTypeInfo &fileTypeInfo(FileType type);
+// The type of that --format name, or nullptr.
+const FileTypeInfo *fileTypeNamed(QStringView name);
+// The dialog's filter of the type, e.g. "CSV-Datei UTF-8 (*.csv)".
+QString fileTypeFilter(FileType type);
+
+// The list text writes the lines as they were read: it is the list file,
+// not a view of it. Every other type writes the rows of the view.
+inline bool writesRows(FileType type) { return type != FileType::ListText; }
+
+// The bytes of a file of the type; dbName only counts for the ListDB file.
+QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName);

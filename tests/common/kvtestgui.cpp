@@ -1,0 +1,75 @@
+#include "kvtestgui.h"
+
+#include "kc_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace kvtest {
+
+QStringList labelTexts(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        if (!label->text().isEmpty() && label->isVisibleTo(widget))
+            texts.append(label->text());
+    return texts;
+}
+
+ModalAnswerer::ModalAnswerer(Answer answer) : m_answer(std::move(answer))
+{
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    m_timer.start();
+}
+
+void ModalAnswerer::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == m_current)
+        return;
+    m_current = modal;
+    m_seen.append({QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), labelTexts(modal)});
+    m_answer(modal);
+    // An answer that failed a check returns early; a dialog left open would
+    // block the test until its time-out, so close it and say so.
+    if (modal->isVisible() && QApplication::activeModalWidget() == modal) {
+        qWarning("ModalAnswerer: the answer left \"%s\" open; closing it", qPrintable(modal->windowTitle()));
+        reject(modal);
+    }
+}
+
+void ModalAnswerer::acceptDefault(QWidget *widget)
+{
+    for (QPushButton *button : widget->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isVisible()) {
+            button->click();
+            return;
+        }
+    }
+    widget->close();
+}
+
+void ModalAnswerer::reject(QWidget *widget)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(widget))
+        dialog->reject();
+    else
+        widget->close();
+}
+
+QList<ModalAnswerer::Seen> saveAs(TwKelvraCanMain &window, const QString &path, FileType type)
+{
+    FileChooser::setNextAnswer(path, fileTypeFilter(type));
+    ModalAnswerer answerer;
+    window.acFileSave->trigger();
+    return answerer.seen();
+}
+
+} // namespace kvtest

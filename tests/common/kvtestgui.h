@@ -1,0 +1,81 @@
+#pragma once
+
+// Shared helpers of the test executables that drive windows: answering modal
+// dialogs and file dialogs, reading what a widget shows, recording the
+// shell's "open".
+
+#include "kc_filetypes.h"
+#include "kl_filechooser.h"
+#include "kl_shell.h"
+#include "kvtest.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+class TwKelvraCanMain;
+
+namespace kvtest {
+
+// The texts of a widget's labels that are not hidden, in creation order.
+QStringList labelTexts(const QWidget *widget);
+
+// Answers every modal widget that opens while it lives by calling answer on
+// it; answer must close the widget. Remembers what each one showed.
+class ModalAnswerer : public QObject
+{
+public:
+    using Answer = std::function<void(QWidget *)>;
+    explicit ModalAnswerer(Answer answer = acceptDefault);
+
+    struct Seen
+    {
+        QString className;
+        QString title;
+        QStringList labels;
+    };
+    const QList<Seen> &seen() const { return m_seen; }
+    int count() const { return int(m_seen.size()); }
+
+    // Presses the default button, or closes the widget when it has none.
+    static void acceptDefault(QWidget *widget);
+    static void reject(QWidget *widget);
+
+private:
+    void poll();
+
+    Answer m_answer;
+    QTimer m_timer;
+    QPointer<QWidget> m_current;
+    QList<Seen> m_seen;
+};
+
+// Saves the window's list through its Save command as a user would: the
+// file dialog answered with the path and the type. What else opened (an
+// error, a warning) is returned; nothing for a clean save.
+QList<ModalAnswerer::Seen> saveAs(TwKelvraCanMain &window, const QString &path, FileType type);
+
+// While it lives, the shell's "open" records the URLs instead of opening them.
+class ShellRecorder
+{
+public:
+    ShellRecorder() : m_previous(setShellOpener([this](const QUrl &url) { m_urls.append(url.toString()); })) {}
+    ~ShellRecorder() { setShellOpener(std::move(m_previous)); }
+    ShellRecorder(const ShellRecorder &) = delete;
+    ShellRecorder &operator=(const ShellRecorder &) = delete;
+
+    const QStringList &urls() const { return m_urls; }
+
+private:
+    QStringList m_urls;
+    ShellOpener m_previous;
+};
+
+} // namespace kvtest

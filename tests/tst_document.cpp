@@ -1,0 +1,216 @@
+#include "kc_candocument.h"
+#include "kc_conversion.h"
+#include "kl_error.h"
+#include "kvtest.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QList<QStringList> kCans = {
+    {u"Zwickel"_s, u"Brauerei Z"_s, u"Bamberg"_s, u"Deutschland"_s},
+    {u"Ale"_s, u"Liffey"_s, u"Dublin"_s, u"Irland"_s},
+    {u"bier"_s, u"Probe"_s, u""_s, u"Belgien"_s},
+    {u"Dunkel"_s, u"Brauerei D"_s, u"Köln"_s, u"Deutschland"_s},
+};
+
+QStringList column(const CanView &rows, int c)
+{
+    QStringList out;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        out.append(rows.cell(row, c).toString());
+    return out;
+}
+
+// Shows the records whose caption is in the list.
+std::vector<quint8> showing(const CanListDocument &document, const QStringList &captions)
+{
+    std::vector<quint8> shown(size_t(document.list().recordCount()));
+    for (quint32 record = 0; record < shown.size(); ++record)
+        shown[record] = captions.contains(document.list().recordCell(record, ColCaption));
+    return shown;
+}
+
+} // namespace
+
+// The list document that the window and the converter share: loading, the
+// sort, the rows shown and the files written of them.
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void loadsAndSorts();
+    void keepsLinesOfAFileWithoutHeader();
+    void throwsForUnreadableFile();
+    void showsAPartOfTheRows();
+    void writesOnlyTheShownRows_data();
+    void writesOnlyTheShownRows();
+    void namesEveryFileTypeOnce();
+    void convertsTheShownRows();
+    void tracksCaptionsNotYetSaved_data();
+    void tracksCaptionsNotYetSaved();
+
+private:
+    QString write(const QString &name, const QList<QStringList> &cans)
+    {
+        return kvtest::writeFile(m_dir.filePath(name), kvtest::ansiFile(kvtest::listLines(cans, u"2026/3"_s)));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void TestDocument::loadsAndSorts()
+{
+    CanListDocument document;
+    document.sortByColumn(ColCountry);  // chosen before a list is loaded: kept
+    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
+    QCOMPARE(document.edition(), u"Ausgabe 2026/3"_s.leftJustified(30, u' '));
+    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"bier"_s, u"Zwickel"_s, u"Dunkel"_s, u"Ale"_s}));
+    document.sortByColumn(ColCaption);
+    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Dunkel"_s, u"Zwickel"_s}));
+    QCOMPARE(document.sortColumn(), int(ColCaption));
+
+    // A second file replaces the first.
+    QVERIFY(document.loadFile(write(u"zweite.txt"_s, {kCans[1]})));
+    QCOMPARE(column(document.view(), ColCaption), QStringList{u"Ale"_s});
+}
+
+void TestDocument::keepsLinesOfAFileWithoutHeader()
+{
+    CanListDocument document;
+    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
+    const QString path = kvtest::writeFile(m_dir.filePath(u"kein-kopf.txt"_s), "*\r\nkein Kopf\r\n");
+    QVERIFY(!document.loadFile(path));
+    QCOMPARE(document.text().lines, (QStringList{u"*"_s, u"kein Kopf"_s}));
+    QCOMPARE(document.view().rowCount(), 0);
+    QVERIFY(document.edition().isNull());
+}
+
+void TestDocument::throwsForUnreadableFile()
+{
+    CanListDocument document;
+    QVERIFY_THROWS_EXCEPTION(KvError, document.loadFile(m_dir.filePath(u"fehlt/liste.txt"_s)));
+    QVERIFY(!document.hasText());
+}
+
+void TestDocument::showsAPartOfTheRows()
+{
+    CanListDocument document;
+    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
+    document.setShownRecords(showing(document, {u"Zwickel"_s, u"bier"_s, u"Dunkel"_s}));
+    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"bier"_s, u"Dunkel"_s, u"Zwickel"_s}));
+    // A sort orders the shown rows and shows no others.
+    document.sortByColumn(ColBrewery);
+    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"Dunkel"_s, u"Zwickel"_s, u"bier"_s}));
+    // An edit reaches the row's record, whichever rows are shown.
+    document.setCaption(1, u"Zwickel, neu"_s);
+    QCOMPARE(document.list().recordCell(0, ColCaption), u"Zwickel, neu"_s);
+
+    document.setShownRecords({});
+    QCOMPARE(document.view().rowCount(), kCans.size());
+}
+
+void TestDocument::writesOnlyTheShownRows_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addRow("utf-8 csv") << int(FileType::Utf8Csv)
+                               << "\xEF\xBB\xBF\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"\r\n"
+                                  "\"Dunkel\",\"Brauerei D\",\"K\xC3\xB6ln\",\"Deutschland\"\r\n"
+                                  "\"Ale\",\"Liffey\",\"Dublin\",\"Irland\"\r\n"_ba;
+    // The categories count the shown rows only: no "Belgien".
+    QTest::addRow("listdb") << int(FileType::ListDbCsv)
+                            << "Ruv's Bierdosen,Dose,Brauerei,Deutschland,Irland,,,,,,,,,,,,,\r\n"
+                               "Deutschland,Dunkel,Brauerei D,K\xF6ln,Deutschland\r\n"
+                               "Irland,Ale,Liffey,Dublin,Irland\r\n"_ba;
+}
+
+void TestDocument::writesOnlyTheShownRows()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, file);
+    CanListDocument document;
+    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
+    document.sortByColumn(ColBrewery);
+    document.setShownRecords(showing(document, {u"Ale"_s, u"Dunkel"_s}));
+    QCOMPARE(document.fileBytes(FileType(type)), file);
+    // The list text is the file as read, whatever is shown.
+    QCOMPARE(document.fileBytes(FileType::ListText), kvtest::readFile(m_dir.filePath(u"liste.txt"_s)));
+}
+
+void TestDocument::namesEveryFileTypeOnce()
+{
+    QStringList names;
+    QStringList filters;
+    for (const FileTypeInfo &info : fileTypes()) {
+        QCOMPARE(fileTypeNamed(info.name), &info);
+        names.append(info.name.toString());
+        filters.append(fileTypeFilter(info.type));
+    }
+    QCOMPARE(names, (QStringList{u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s}));
+    QCOMPARE(filters.removeDuplicates(), 0);
+    QCOMPARE(fileTypeNamed(u"xls"), nullptr);
+}
+
+void TestDocument::convertsTheShownRows()
+{
+    CanListDocument document;
+    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
+    document.setShownRecords(showing(document, {u"Ale"_s}));
+    const QString destination = m_dir.filePath(u"ziel ordner/dosen.pdb"_s);
+    QVERIFY(QDir().mkpath(m_dir.filePath(u"ziel ordner"_s)));
+    const ListDbConversion conversion(u"/opt/list db/listdb"_s, destination, u"Meine"_s);
+    QCOMPARE(conversion.csvPath(), m_dir.filePath(u"ziel ordner/dosen.csv"_s));
+    QCOMPARE(conversion.arguments(), (QStringList{u"-c"_s, destination, conversion.csvPath()}));
+    conversion.writeCsv(document);
+    QCOMPARE(kvtest::readFile(conversion.csvPath()),
+             "Meine,Dose,Brauerei,Irland,,,,,,,,,,,,,,\r\nIrland,Ale,Liffey,Dublin,Irland\r\n"_ba);
+    // A converter that could not start is said so, with the command to try by hand.
+    QCOMPARE(conversion.report(-1, {}), u"Der Konverter konnte nicht gestartet werden.\n\"/opt/list db/listdb\" -c \"%1\" \"%2\""_s.arg(destination, conversion.csvPath()));
+}
+
+void TestDocument::tracksCaptionsNotYetSaved_data()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::addColumn<bool>("saves");
+    QTest::addRow("list text: the lines as read") << FileType::ListText << false;
+    QTest::addRow("CSV") << FileType::Utf8Csv << true;
+    QTest::addRow("ListDB") << FileType::ListDbCsv << true;
+    QTest::addRow("CSV of all columns") << FileType::FullCsv << true;
+}
+
+void TestDocument::tracksCaptionsNotYetSaved()
+{
+    QFETCH(FileType, type);
+    QFETCH(bool, saves);
+    CanListDocument document;
+    const QString path = write(u"liste.txt"_s, kCans);
+    QVERIFY(document.loadFile(path));
+    QCOMPARE(document.filePath(), path);
+    QVERIFY(!document.hasUnsavedCaptions());
+    document.setCaption(0, document.view().cell(0, ColCaption).toString());  // confirmed unchanged
+    QVERIFY(!document.hasUnsavedCaptions());
+    document.setCaption(0, u"Altbier"_s);
+    QVERIFY(document.hasUnsavedCaptions());
+
+    document.writeFile(type, m_dir.filePath(u"gespeichert"_s));
+    document.markWritten(type);
+    QCOMPARE(document.hasUnsavedCaptions(), !saves);
+
+    // Another list, read or downloaded, starts with nothing unsaved.
+    document.setCaption(1, u"Kölsch"_s);
+    QVERIFY(document.loadFile(path));
+    QVERIFY(!document.hasUnsavedCaptions());
+    document.setCaption(1, u"Kölsch"_s);
+    document.setLines(kvtest::listLines(kCans));
+    QVERIFY(!document.hasUnsavedCaptions());
+    QCOMPARE(document.filePath(), QString());
+}
+
+QTEST_GUILESS_MAIN(TestDocument)
+#include "tst_document.moc"
