@@ -3,13 +3,16 @@
 #include "kvtestgui.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void readsBadInputWithoutHarm_data();
     void readsBadInputWithoutHarm();
     void keepsEditionWhenNewListHasNone();
+    void panelsShowPlainText();
     void opensThroughDialog();
     void sortsByClickedHeader();
     void editsCaptionInPlace();
@@ -302,6 +306,28 @@ void TestMainWindow::keepsEditionWhenNewListHasNone()
     w.LoadFromFile(writeList(kvtest::ansiFile(noEdition), u"zweite.txt"_s));
     QCOMPARE(w.statusPanelText(1).trimmed(), u"Ausgabe 01.01.2026"_s);
     QCOMPARE(w.statusPanelText(2), m_dir.filePath(u"zweite.txt"_s));
+}
+
+// What the panels show is the file's text and name, never read as markup:
+// a screen reader says what a user sees.
+void TestMainWindow::panelsShowPlainText()
+{
+    TwKelvraCanMain w({});
+    QStringList lines = kvtest::listLines(kThreeCans);
+    lines[1] = u"* Ausgabe <b>fett</b> &amp; <i>schr\u00E4g"_s;
+    const QString path = writeList(kvtest::ansiFile(lines), u"<b>liste & <i>dosen.txt"_s);
+    w.LoadFromFile(path);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList shown{w.statusPanelText(1), w.statusPanelText(2)};
+    QCOMPARE(shown, (QStringList{lines[1].mid(2, 30), path}));
+    for (int panel = 1; panel < 3; ++panel) {
+        const auto *label = w.stStatus->findChild<QLabel *>(u"stStatusPanel%1"_s.arg(panel));
+        QVERIFY(label);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), shown[panel - 1]);
+    }
 }
 
 void TestMainWindow::opensThroughDialog()

@@ -82,6 +82,8 @@ void TwKelvraCanMain::createComponents()
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(stStatus);
         m_panels[i]->setObjectName(u"stStatusPanel%1"_s.arg(i));
+        // The panels show file names and lines of the list, never markup.
+        m_panels[i]->setTextFormat(Qt::PlainText);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         if (i < 2)
