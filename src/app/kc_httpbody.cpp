@@ -3,12 +3,10 @@
 #include "kl_textcodec.h"
 
 #include <QStringDecoder>
-
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <memory>
-
 #include <optional>
 
 namespace {
@@ -84,10 +82,6 @@ MediaType parseContentType(QByteArrayView header)
     }
     return media;
 }
-
-} // namespace
-
-namespace {
 
 bool isXmlSubtype(const MediaType &media)
 {

@@ -15,14 +15,10 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
 QString displayPath(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
-
-} // namespace
 
 LoadedText readTextFile(const QString &path)
 {

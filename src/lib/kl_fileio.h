@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+// A path as the messages name it: absolute, with the platform's separators.
+QString displayPath(const QString &path);
+
 // Reads a whole text file and decodes it by its byte-order mark (see
 // decodeTextFile). Throws KvError "Datei %s kann nicht geöffnet werden. %s"
 // when the file cannot be opened or read.

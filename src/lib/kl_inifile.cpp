@@ -20,11 +20,6 @@ namespace {
 
 constexpr qsizetype kMaxValueLength = 2047;
 
-QString displayPath(const QString &fileName)
-{
-    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
-}
-
 KvError writeError(const QString &fileName)
 {
     return KvError(
