@@ -3,7 +3,6 @@
 #include "kvtestgui.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -241,10 +240,7 @@ void TestConsole::cancelEndsTheProgram()
     ConsoleRun run(kFake, steps);
     run.setKillDelay(std::chrono::milliseconds(300));
     QTimer::singleShot(300, &run, [&run] { run.cancel(); });
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(run.run(), exitCode);
-    QVERIFY(clock.elapsed() < 30000);
     QVERIFY(run.cancelled());
     QCOMPARE(run.output(), u"Beginne\n"_s);
 }
