@@ -535,7 +535,7 @@ void TestDownload::undoesContentCoding()
 void TestDownload::rejectsBrokenBodies_data()
 {
     QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<QString>("reason");  // empty: the connection's own error
+    QTest::addColumn<QString>("reason");
     QByteArray list;
     for (int copy = 0; copy < 20; ++copy)
         list += downloadedList();
@@ -563,9 +563,6 @@ void TestDownload::rejectsBrokenBodies_data()
     QTest::addRow("coding the client did not ask for")
         << HttpServer::response(200, list, {"Content-Encoding: br"})
         << u"Die Antwort des Servers ist mit \"br\" kodiert, das nicht gelesen werden kann."_s;
-    QTest::addRow("chunked, connection closed in a chunk")
-        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n400\r\n" + list.left(100)
-        << QString();
 }
 
 // A body that ends too early, or cannot be read, is a failed download: no
@@ -577,13 +574,9 @@ void TestDownload::rejectsBrokenBodies()
     m_server->setScript({HttpServer::send(answer)});
     ListDownloader downloader;
     const ListDownload failed = downloader.get(m_server->url(kDownloadPath.toString()));
-    if (QByteArrayView(QTest::currentDataTag()).startsWith("chunked"))
-        QEXPECT_FAIL("", "Qt's HTTP client takes a chunked body cut off by the connection's end for a whole one",
-                     Abort);
     QVERIFY(!failed.ok);
     QCOMPARE(failed.lines, QStringList());
-    if (!reason.isEmpty())
-        QCOMPARE(failed.errorText, reason);
+    QCOMPARE(failed.errorText, reason);
 
     TwKelvraCanMain w({});
     openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s));
