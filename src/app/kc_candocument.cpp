@@ -79,7 +79,15 @@ QByteArray CanListDocument::fileBytes(FileType type, const QString &dbName) cons
     return ::fileBytes(type, m_text, view(), dbName);
 }
 
-void CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName) const
+qsizetype CanListDocument::write(FileType type, ByteSink &out, const QString &dbName) const
 {
-    writeFileAtomically(path, fileBytes(type, dbName));
+    return writeFileOfType(type, m_text, view(), dbName, out);
+}
+
+qsizetype CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName) const
+{
+    AtomicFileWriter file(path);
+    const qsizetype replaced = write(type, file, dbName);
+    file.commit();
+    return replaced;
 }

@@ -54,9 +54,12 @@ public:
     void setShownRecords(std::vector<quint8> shown);
 
     // The bytes of a file of the type, of the rows shown; dbName only counts
-    // for the ListDB file. writeFile writes them atomically (throws KvError).
+    // for the ListDB file. write passes them to the sink as they are made,
+    // writeFile replaces the file atomically with them (both throw KvError);
+    // both return how many characters had to be replaced by "?".
     QByteArray fileBytes(FileType type, const QString &dbName = {}) const;
-    void writeFile(FileType type, const QString &path, const QString &dbName = {}) const;
+    qsizetype write(FileType type, ByteSink &out, const QString &dbName = {}) const;
+    qsizetype writeFile(FileType type, const QString &path, const QString &dbName = {}) const;
 
 private:
     void clearRows();

@@ -3,6 +3,7 @@
 #include "kc_busycursor.h"
 #include "kc_conversion.h"
 #include "kc_errordisplay.h"
+#include "kc_messages.h"
 #include "kl_filechooser.h"
 #include "kl_fonts.h"
 #include "kl_utils.h"
@@ -254,10 +255,12 @@ void TwExportList::btConvertClick()
     const ListDbConversion conversion(FConverter, FDestination, DBName());
     {
         const BusyCursor busy;
-        conversion.writeCsv(m_document);
+        const qsizetype replaced = conversion.writeCsv(m_document);
         QString output;
         const int exitCode = RunConsoleProgram(FConverter, conversion.arguments(), output);
-        edOutput->setPlainText(conversion.report(exitCode, output));
+        // What was lost on the way into the file comes before the converter's word.
+        const QString lost = replaced ? replacedCharactersMessage(replaced) + u'\n' : QString();
+        edOutput->setPlainText(lost + conversion.report(exitCode, output));
     }
     ConversionSettings::writeName(m_settings, DBName());
 }

@@ -1,5 +1,6 @@
 #include "kc_main.h"
 
+#include "kc_messages.h"
 #include "kl_filechooser.h"
 #include "kl_msgbx.h"
 
@@ -42,7 +43,8 @@ void TwKelvraCanMain::acFileSaveExecute()
         return;
     m_savedName = filename;
     m_savedType = selectedSaveType(dSave);
-    document().writeFile(m_savedType, filename);
+    if (const qsizetype replaced = document().writeFile(m_savedType, filename))
+        ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);
 }
 
 void TwKelvraCanMain::ExportCSV(const QString &Filename)

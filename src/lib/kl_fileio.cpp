@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -53,13 +52,34 @@ LoadedText readTextFile(const QString &path)
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
+    AtomicFileWriter file(path);
+    file.write(data);
+    file.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(const QString &path) : m_file(path)
+{
+    if (!m_file.open(QIODevice::WriteOnly))
+        fail();
+}
+
+void AtomicFileWriter::write(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty() && m_file.write(bytes.data(), bytes.size()) != bytes.size())
+        fail();
+}
+
+void AtomicFileWriter::commit()
+{
     // Flushed here, not by commit(): Qt 6.4 ignores a failed flush there and
     // puts the truncated file in place of the old one (a full disk would
     // leave an empty file where the user's list or settings were).
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
-        && file.commit();
-    if (!ok)
-        throw KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
-                          .arg(displayPath(path), file.errorString()));
+    if (!m_file.flush() || !m_file.commit())
+        fail();
+}
+
+void AtomicFileWriter::fail()
+{
+    throw KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
+                      .arg(displayPath(m_file.fileName()), m_file.errorString()));
 }

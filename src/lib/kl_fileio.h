@@ -1,8 +1,10 @@
 #pragma once
 
+#include "kl_bytesink.h"
 #include "kl_textcodec.h"
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 
 // Reads a whole text file and decodes it by its byte-order mark (see
@@ -13,3 +15,20 @@ LoadedText readTextFile(const QString &path);
 // Replaces the file's content atomically: on any failure the old file stays
 // as it was and KvError "Datei "%s" kann nicht erstellt werden. %s" is thrown.
 void writeFileAtomically(const QString &path, const QByteArray &data);
+
+// The same for a file written block by block as it is made: nothing is
+// replaced before commit(), and a writer destroyed uncommitted (a failure on
+// the way) leaves the old file as it was. The constructor, write() and
+// commit() throw KvError "Datei "%s" kann nicht erstellt werden. %s".
+class AtomicFileWriter : public ByteSink
+{
+public:
+    explicit AtomicFileWriter(const QString &path);
+    void write(QByteArrayView bytes) override;
+    void commit();
+
+private:
+    [[noreturn]] void fail();
+
+    QSaveFile m_file;
+};

@@ -253,14 +253,29 @@ QString decodeAnsi(QByteArrayView bytes)
 QByteArray encodeAnsi(QStringView text, bool *lossy)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
-    bool lost = false;
-    out.truncate(writeAnsi(out.data(), text, lost) - out.constData());
+    qsizetype replaced = 0;
+    out.truncate(writeAnsi(out.data(), text, replaced) - out.constData());
     if (lossy)
-        *lossy = lost;
+        *lossy = replaced > 0;
     return out;
 }
 
-char *writeAnsi(char *out, QStringView text, bool &lost)
+bool encodesInAnsi(QStringView text)
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        if (const qsizetype ascii = asciiRun(s + i, n - i)) {
+            i += ascii;
+            continue;
+        }
+        if (unicodeToAnsi(s[i++]) < 0)
+            return false;
+    }
+    return true;
+}
+
+char *writeAnsi(char *out, QStringView text, qsizetype &replaced)
 {
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
@@ -275,7 +290,7 @@ char *writeAnsi(char *out, QStringView text, bool &lost)
             *out++ = char(b);
             continue;
         }
-        lost = true;
+        ++replaced;
         *out++ = '?';
         // A surrogate pair is one character and gets one substitute.
         if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(s[i]))

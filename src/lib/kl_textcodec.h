@@ -57,13 +57,15 @@ QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nul
 
 QString decodeAnsi(QByteArrayView bytes);
 QByteArray encodeAnsi(QStringView text, bool *lossy = nullptr);
+// True when Windows-1252 holds every character of the text.
+bool encodesInAnsi(QStringView text);
 
 // Write the text's bytes at out and return the end of what they wrote; out
 // must have room for text.size() bytes (Windows-1252), 3 * text.size()
 // (UTF-8) or 2 * text.size() (UTF-16). The writers call them for every cell
 // of a million rows, where a temporary per call would cost more than the
-// encoding. writeAnsi sets lost when a "?" had to stand in; writeUtf8 writes
-// U+FFFD for a surrogate without its partner.
-char *writeAnsi(char *out, QStringView text, bool &lost);
+// encoding. writeAnsi adds to replaced the characters for which a "?" had
+// to stand in; writeUtf8 writes U+FFFD for a surrogate without its partner.
+char *writeAnsi(char *out, QStringView text, qsizetype &replaced);
 char *writeUtf8(char *out, QStringView text);
 char *writeUtf16(char *out, QStringView text, bool bigEndian);
