@@ -417,7 +417,7 @@ void TestDownload::decodesTheAnswerIntoRows()
 
     QCOMPARE(download(w).texts, QStringList());
     QCOMPARE(column(w, 0), QStringList{caption});
-    QVERIFY(w.LoadedStrings().lines.constFirst().startsWith(u'*'));
+    QVERIFY(w.LoadedStrings().lines.line(0).startsWith(u'*'));
     QCOMPARE(w.statusPanelText(1), editionPanel(u"01.12.2026"_s));
 }
 

@@ -332,7 +332,7 @@ void TestMainWindow::editsCaptionInPlace()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
-    const QStringList before = w.LoadedStrings().lines;
+    const QStringList before = w.LoadedStrings().lines.toStringList();
     const QModelIndex first = w.lvDosen->model()->index(0, 0);
     w.lvDosen->setFocus();
     w.lvDosen->setCurrentIndex(first);

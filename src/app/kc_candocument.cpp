@@ -13,11 +13,16 @@ bool CanListDocument::loadFile(const QString &path)
     // The old list goes first: a large list and its successor need not fit
     // into memory together.
     clear();
-    m_text = readTextFile(path);
-    return appendRecords(m_text.lines);
+    try {
+        m_text = readTextFile(path);
+        return appendRecords(m_text.lines);
+    } catch (...) {
+        clear();
+        throw;
+    }
 }
 
-void CanListDocument::setLines(QStringList lines)
+void CanListDocument::setLines(TextLines lines)
 {
     clear();
     m_text.lines = std::move(lines);
@@ -31,7 +36,7 @@ void CanListDocument::clearRows()
     m_edition.clear();
 }
 
-bool CanListDocument::appendRecords(const QStringList &lines)
+bool CanListDocument::appendRecords(const TextLines &lines)
 {
     if (!hasListHeader(lines))
         return false;

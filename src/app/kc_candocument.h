@@ -23,18 +23,19 @@ public:
     // Reads a list file (by its byte-order mark, else Windows-1252) and makes
     // its records, as Open does. The lines are kept even when the header check
     // fails; then there are no rows and the result is false. Throws KvError
-    // when the file cannot be read.
+    // when the file cannot be read or is too large, and std::bad_alloc when
+    // memory runs out; then no list is loaded.
     bool loadFile(const QString &path);
 
     // The lines of a downloaded list, without rows; appendRecords makes them.
-    void setLines(QStringList lines);
+    void setLines(TextLines lines);
     const LoadedText &text() const { return m_text; }
     bool hasText() const { return !m_text.lines.isEmpty(); }
 
     // Adds one record per record line when the lines pass the header check
     // and sorts the rows by the sort column; false, and nothing changed, when
     // they do not.
-    bool appendRecords(const QStringList &lines);
+    bool appendRecords(const TextLines &lines);
 
     // The edition text of the lines last appended; null when they had none.
     const QString &edition() const { return m_edition; }

@@ -23,7 +23,7 @@ void TwKelvraCanMain::DownloadFile()
             setStatusPanelText(0, tr("Bereit"));
             setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
             if (!answer.text.isEmpty()) {
-                m_model->reset([&](CanListDocument &document) { document.setLines(splitLines(answer.text)); });
+                m_model->reset([&](CanListDocument &document) { document.setLines(splitTextLines(answer.text)); });
                 LoadFromStrings(LoadedStrings().lines);
             }
         }

@@ -240,7 +240,7 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
     setStatusPanelText(2, Filename);
 }
 
-void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)
+void TwKelvraCanMain::LoadFromStrings(const TextLines &Strings)
 {
     if (!hasListHeader(Strings)) {
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);

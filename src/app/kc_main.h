@@ -34,7 +34,7 @@ public:
     TIniFile &IniFile() const { return *FIniFile; }
 
     void LoadFromFile(const QString &Filename);
-    void LoadFromStrings(const QStringList &Strings);
+    void LoadFromStrings(const TextLines &Strings);
     void DownloadFile();
     void ExportCSV(const QString &Filename);
     void ExportListCSV(const QString &Filename, const QString &DBName);

@@ -127,7 +127,7 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
         }
         // A downloaded list is written back in the 8-bit code page, as the
         // program does when no file was read.
-        document.setLines(splitLines(answer.text));
+        document.setLines(splitTextLines(answer.text));
         listed = document.appendRecords(document.text().lines);
     } else {
         if (!QFileInfo(options.input).isFile()) {

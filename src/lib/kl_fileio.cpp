@@ -30,7 +30,12 @@ LoadedText readTextFile(const QString &path)
     };
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw fail();
-    TextFileDecoder decoder;
+    // Lines are found by their offsets in 32 bits (see CanList), and no list
+    // comes near that; a file past it is refused before anything is read.
+    if (file.size() >= kMaxTextFileBytes)
+        throw KvError(QCoreApplication::translate("kl_fileio", "Die Datei ist zu groß, um geöffnet zu werden: %1")
+                          .arg(displayPath(path)));
+    TextFileDecoder decoder(file.size());
     QByteArray buffer(kPiece, Qt::Uninitialized);
     qsizetype held = 0;  // bytes at the start of buffer that wait for the rest of their line
     for (;;) {

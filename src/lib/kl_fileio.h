@@ -9,7 +9,9 @@
 
 // Reads a whole text file and decodes it by its byte-order mark (see
 // decodeTextFile). Throws KvError "Datei %s kann nicht geöffnet werden. %s"
-// when the file cannot be opened or read.
+// when the file cannot be opened or read, and "Die Datei ist zu groß …" when
+// it has kMaxTextFileBytes or more.
+constexpr qint64 kMaxTextFileBytes = qint64(1) << 32;
 LoadedText readTextFile(const QString &path);
 
 // Replaces the file's content atomically: on any failure the old file stays

@@ -6,6 +6,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Windows-1252 from 0x80 to 0x9F; the five bytes the code page leaves
@@ -48,40 +52,7 @@ const char *findByte(const char *from, const char *to, char c)
     return hit ? static_cast<const char *>(hit) : nullptr;
 }
 
-// True when a byte of [p, p+n) lies in 0x80..0x9F, the only bytes in which
-// Windows-1252 differs from Latin-1. Tests eight bytes at a time: lists use
-// these bytes seldom, so the rest can take the fast Latin-1 conversion.
-bool hasAnsiHighBytes(const char *p, qsizetype n)
-{
-    constexpr quint64 kOnes = 0x0101010101010101ull;
-    constexpr quint64 kHighs = 0x8080808080808080ull;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w;
-        std::memcpy(&w, p + i, 8);
-        // A byte of 100xxxxx becomes zero; then the usual test for a zero byte.
-        const quint64 t = (w & (kOnes * 0xE0)) ^ kHighs;
-        if ((t - kOnes) & ~t & kHighs)
-            return true;
-    }
-    for (; i < n; ++i)
-        if ((uchar(p[i]) & 0xE0) == 0x80)
-            return true;
-    return false;
-}
-
-// QString::fromUtf8 drops a U+FEFF at the start of what it decodes; in a line
-// of a list it is text (a no-break space, or a second mark) and must stay.
-QString decodeUtf8Line(QByteArrayView line)
-{
-    if (!line.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(line);
-    QStringDecoder keepMarks(QStringDecoder::Utf8,
-                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return keepMarks.decode(line);
-}
-
-QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
+TextLines splitUtf16(QByteArrayView bytes, bool bigEndian)
 {
     // Decode in one go: a UTF-16 list is rare, and its units must be swapped
     // or aligned anyway. A dangling odd byte decodes as a replacement char.
@@ -90,7 +61,7 @@ QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
     QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(bytes);
-    return splitLines(text);
+    return splitTextLines(text);
 }
 
 // The length of the run of ASCII characters at s, in whole blocks of eight
@@ -121,32 +92,35 @@ char *narrow(char *out, const char16_t *s, qsizetype n)
 
 } // namespace
 
-QStringList splitLines(QStringView text)
+TextLines splitTextLines(QStringView text)
 {
     const char16_t *p = text.utf16();
     const qsizetype n = lengthBeforeNul(p, text.size());
-    QStringList lines;
-    const auto emit = [&](qsizetype b, qsizetype e) {
-        lines.append(QString(reinterpret_cast<const QChar *>(p + b), e - b));
-    };
+    TextLines lines;
+    lines.reserve(n + 1);
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < n) {
         const char16_t c = p[i];
         if (c == u'\r') {
-            emit(start, i);
+            lines.append(QStringView(p + start, i - start));
             i += (i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
             start = i;
         } else if (c == u'\n') {
-            emit(start, i);
+            lines.append(QStringView(p + start, i - start));
             start = ++i;
         } else {
             ++i;
         }
     }
     if (start < n)
-        emit(start, n);
+        lines.append(QStringView(p + start, n - start));
     return lines;
+}
+
+QStringList splitLines(QStringView text)
+{
+    return splitTextLines(text).toStringList();
 }
 
 LoadedText decodeTextFile(QByteArrayView bytes)
@@ -164,6 +138,9 @@ qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
     if (!m_encodingKnown) {
         if (bytes.size() < 3 && !last)
             return 0;  // could still become a byte-order mark
+        // One unit per byte at most (half that for UTF-16), and a line end
+        // for a last line without one.
+        m_text.lines.reserve(m_expectedBytes + 1);
         static const struct
         {
             QByteArrayView mark;
@@ -233,7 +210,11 @@ qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
             break;  // the line goes on in the next piece
         }
         const QByteArrayView line(pos, lineEnd - pos);
-        m_text.lines.append(utf8 ? decodeUtf8Line(line) : decodeAnsi(line));
+        // A UTF-8 sequence or a byte of the code page is at least one unit.
+        m_text.lines.appendWritten(line.size(), [&](char16_t *out) {
+            return utf8 ? reinterpret_cast<char16_t *>(m_utf8.appendToBuffer(reinterpret_cast<QChar *>(out), line))
+                        : writeAnsiUnits(out, line);
+        });
         pos = next;
     }
     return m_ended ? bytes.size() : pos - begin;
@@ -241,13 +222,37 @@ qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
 
 QString decodeAnsi(QByteArrayView bytes)
 {
-    QString out = QString::fromLatin1(bytes);
-    if (hasAnsiHighBytes(bytes.data(), bytes.size())) {
-        char16_t *d = reinterpret_cast<char16_t *>(out.data());
-        for (qsizetype i = 0; i < out.size(); ++i)
-            d[i] = ansiToUnicode(uchar(d[i]));
-    }
+    QString out(bytes.size(), Qt::Uninitialized);
+    writeAnsiUnits(reinterpret_cast<char16_t *>(out.data()), bytes);
     return out;
+}
+
+char16_t *writeAnsiUnits(char16_t *out, QByteArrayView bytes)
+{
+    const char *in = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: outside 0x80..0x9F (the only bytes in which
+    // Windows-1252 differs from Latin-1, and seldom in a list) a byte is the
+    // unit of the same number, and widening it is all there is to do.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topThree = _mm_set1_epi8(char(0xE0));
+    const __m128i high = _mm_set1_epi8(char(0x80));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(block, topThree), high)) != 0) {
+            for (qsizetype j = i; j < i + 16; ++j)
+                out[j] = ansiToUnicode(uchar(in[j]));
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = ansiToUnicode(uchar(in[i]));
+    return out + n;
 }
 
 QByteArray encodeAnsi(QStringView text, bool *lossy)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "kl_textlines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QStringView>
 
@@ -14,7 +17,7 @@ enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 // The raw lines of a list and the encoding of the file they were read from.
 struct LoadedText
 {
-    QStringList lines;
+    TextLines lines;
     TextEncoding encoding = TextEncoding::Ansi;
 };
 
@@ -32,6 +35,9 @@ LoadedText decodeTextFile(QByteArrayView bytes);
 class TextFileDecoder
 {
 public:
+    // expectedBytes: the size of the whole file where known, so that the
+    // lines' buffer is made large enough at once.
+    explicit TextFileDecoder(qsizetype expectedBytes = 0) : m_expectedBytes(expectedBytes) {}
     qsizetype decode(QByteArrayView bytes, bool last);
     // True once a NUL has ended the text: the rest of the file does not count.
     bool ended() const { return m_ended; }
@@ -41,6 +47,9 @@ private:
     qsizetype decodeBytes(QByteArrayView bytes, bool last);
 
     LoadedText m_text;
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    qsizetype m_expectedBytes;
     bool m_encodingKnown = false;
     bool m_ended = false;
 };
@@ -48,6 +57,7 @@ private:
 // A line ends at CR LF, a lone LF or a lone CR (so LF CR is two line ends); a
 // final line without a line end is a line; a line end at the very end adds no
 // empty line. A NUL character ends the text.
+TextLines splitTextLines(QStringView text);
 QStringList splitLines(QStringView text);
 
 // The byte-order mark (if any) and the bytes of the given text; lossy is set
@@ -56,6 +66,8 @@ QByteArray encodingBom(TextEncoding encoding);
 QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nullptr);
 
 QString decodeAnsi(QByteArrayView bytes);
+// Decodes the bytes into units at out, which must have room for as many.
+char16_t *writeAnsiUnits(char16_t *out, QByteArrayView bytes);
 QByteArray encodeAnsi(QStringView text, bool *lossy = nullptr);
 // True when Windows-1252 holds every character of the text.
 bool encodesInAnsi(QStringView text);
