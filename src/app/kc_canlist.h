@@ -55,6 +55,18 @@ public:
     RecordCells recordCells(quint32 record) const;
     QStringView recordCell(quint32 record, int column) const;
 
+    // Ask the processor for what recordCells(record) will read, without
+    // waiting for it: where the line of the record starts, then the line.
+    // Rows in sorted order lie scattered over the whole text, and a writer
+    // that asks some rows ahead finds each line in the cache.
+    void prefetchRecordStart(quint32 record) const { prefetch(&m_recordStart[record]); }
+    void prefetchRecordLine(quint32 record) const
+    {
+        const char *line = reinterpret_cast<const char *>(m_lines.units() + m_recordStart[record]);
+        for (qsizetype at = 0; at < 2 * qsizetype(m_recordLength[record]); at += 64)
+            prefetch(line + at);
+    }
+
     void setCaption(qsizetype row, const QString &caption) { setRecordCaption(recordAt(row), caption); }
     void setRecordCaption(quint32 record, const QString &caption);
     bool hasEditedCaptions() const { return !m_captions.isEmpty(); }
@@ -68,6 +80,14 @@ public:
     const std::vector<quint32> &order() const { return m_order; }
 
 private:
+    static void prefetch(const void *address)
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    }
     const QString *editedCaption(quint32 record) const;
 
     QStringView recordLine(quint32 record) const

@@ -35,11 +35,19 @@ void flushFull(ByteBuffer &block, ByteSink &out)
 template <typename AppendRow>
 void writeRowLines(const CanView &rows, ByteSink &out, const AppendRow &appendRow)
 {
+    // How many rows ahead the memory of a row is asked for: its line's start
+    // first, its line when that has arrived.
+    constexpr qsizetype kAhead = 16;
     const qsizetype count = rows.rowCount();
+    const CanList &list = rows.list();
     const auto makeBlock = [&](qsizetype block, ByteBuffer &lines) {
         const qsizetype from = block * kRowsPerBlock;
         const qsizetype to = std::min(count, from + kRowsPerBlock);
         for (qsizetype row = from; row < to; ++row) {
+            if (row + kAhead < count)
+                list.prefetchRecordStart(rows.recordAt(row + kAhead));
+            if (row + kAhead / 2 < count)
+                list.prefetchRecordLine(rows.recordAt(row + kAhead / 2));
             appendRow(lines, row);
             lines.append(kLineEnd);
         }

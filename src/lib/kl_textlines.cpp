@@ -2,6 +2,34 @@
 
 #include <cstring>
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Asks the system to back the memory with large pages where it can. The
+// writers and the sort visit the lines of a large list in sorted order,
+// scattered over hundreds of megabytes: with small pages nearly every line
+// costs a miss of the processor's page table cache besides the one of its
+// data, which prefetching cannot hide. Only whole pages inside the range
+// are advised; the advice is a hint, and refusing it changes nothing.
+void adviseLargePages(void *data, qsizetype bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr kPage = 4096;
+    const quintptr begin = (quintptr(data) + kPage - 1) & ~(kPage - 1);
+    const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(kPage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+} // namespace
+
 const char16_t *findLineFeed(const char16_t *from, const char16_t *end)
 {
     // An LF unit becomes zero after the XOR; then the usual test for a zero
@@ -45,6 +73,15 @@ QStringList TextLines::toStringList() const
     for (const QStringView line : *this)
         lines.append(line.toString());
     return lines;
+}
+
+void TextLines::reserve(qsizetype units)
+{
+    // Below a few large pages the advice is not worth a system call.
+    constexpr qsizetype kAdvisedFrom = qsizetype(8) << 20;
+    m_units.reserve(units);
+    if (2 * units >= kAdvisedFrom)
+        adviseLargePages(m_units.data(), 2 * m_units.capacity());
 }
 
 void TextLines::clear()

@@ -30,7 +30,7 @@ public:
     void clear();
     // Room for that many units of lines and line ends, so that a text of a
     // known size is never moved while it grows.
-    void reserve(qsizetype units) { m_units.reserve(units); }
+    void reserve(qsizetype units);
     void append(QStringView line);
     void append(const TextLines &lines);
     // Appends a line that write(out) writes at out, which has room for
