@@ -108,6 +108,8 @@ private Q_SLOTS:
     void remembersTypeAndName();
     void failingWriteKeepsOldFile_data();
     void failingWriteKeepsOldFile();
+    void tellsOfCharactersReplacedInListDb_data();
+    void tellsOfCharactersReplacedInListDb();
 };
 
 void TestSave::initTestCase()
@@ -282,6 +284,33 @@ void TestSave::failingWriteKeepsOldFile()
     // No temporary file is left behind either.
     QCOMPARE(QDir(w.path(folder)).entryList(QDir::Files),
              folder == u"alt"_s ? QStringList{u"dosen.txt"_s} : QStringList());
+}
+
+void TestSave::tellsOfCharactersReplacedInListDb_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("shown");  // the message, or empty for none
+    // Read from UTF-8: "ů" in caption and brewery, "🍺" in the caption, and
+    // the country's "Č" in the header's category, the row's category cell and
+    // its country cell.
+    const QString replaced = u"6 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden durch ? "
+                             "ersetzt."_s;
+    QTest::addRow("listdb") << 2 << replaced;
+    QTest::addRow("utf-8 csv keeps them") << 1 << QString();
+    QTest::addRow("list text keeps them") << 0 << QString();
+}
+
+void TestSave::tellsOfCharactersReplacedInListDb()
+{
+    QFETCH(int, fileType);
+    QFETCH(QString, shown);
+    const QStringList lines = kvtest::listLines({{u"Dvůr 🍺"_s, u"Dvůr"_s, u""_s, u"Česko"_s}, kRows[0]});
+    Window w(kUtf8Bom + (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+    const QList<ModalAnswerer::Seen> seen = w.saveAs(fileType, w.path(u"dosen.csv"_s));
+    QCOMPARE(seen.size(), shown.isEmpty() ? 0 : 1);
+    if (!shown.isEmpty())
+        QVERIFY2(seen.first().labels.contains(shown), qPrintable(seen.first().labels.join(u'|')));
+    QVERIFY(QFile::exists(w.path(u"dosen.csv"_s)));
 }
 
 QTEST_MAIN(TestSave)

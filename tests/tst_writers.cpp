@@ -198,10 +198,11 @@ void TestWriters::writesListDbFile_data()
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<QString>("dbName");
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("replaced");  // characters written as "?"
 
-    QTest::addRow("no rows") << Rows() << QString() << "Ruv's Bierdosen,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
+    QTest::addRow("no rows") << Rows() << QString() << "Ruv's Bierdosen,Dose,Brauerei"_ba + kEmptyCategories + "\r\n" << 0;
     QTest::addRow("database name with commas") << Rows() << u"Meine, Dosen, alle"_s
-                                               << "Meine; Dosen; alle,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
+                                               << "Meine; Dosen; alle,Dose,Brauerei"_ba + kEmptyCategories + "\r\n" << 0;
 
     // Ten cans from Deutschland, two each from Belgien and Tschechien, in
     // mixed order; the first is the example can.
@@ -217,7 +218,7 @@ void TestWriters::writesListDbFile_data()
                             "\r\n"_ba;
     for (qsizetype i = 1; i < countries.size(); ++i)
         workedFile += u"%2,Dose %1,Brauerei Dose %1,%2\r\n"_s.arg(i + 1).arg(countries[i]).toLatin1();
-    QTest::addRow("worked example") << worked << QString() << workedFile;
+    QTest::addRow("worked example") << worked << QString() << workedFile << 0;
 
     QTest::addRow("commas in every value")
         << Rows{{u"Pils, hell"_s, u"Brauerei, A"_s, u"Ort, Teil"_s, u"Land, Nord"_s, u"1,2"_s, u"3,4"_s, u"5,6"_s,
@@ -225,24 +226,24 @@ void TestWriters::writesListDbFile_data()
         << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,Land; Nord,,,,,,,,,,,,,,\r\n"
            "Land; Nord,Pils; hell,Brauerei; A,Ort; Teil,Land; Nord,Inv.Nr.: 7;8,MHD: 1;2,Anschaffung: 3;4,"
-           "Sponsor: 5;6,Aufbew.: 9;0,Zusatz: a;b\r\n"_ba;
+           "Sponsor: 5;6,Aufbew.: 9;0,Zusatz: a;b\r\n"_ba << 0;
     QTest::addRow("quotes and semicolons unchanged, ? for what the code page lacks")
         << Rows{{u"\"Ale\"; stark"_s, u"Dvůr Králové"_s, u""_s, u"Česko"_s, u""_s, u""_s, u"€ 🍺"_s}}
         << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,?esko,,,,,,,,,,,,,,\r\n"
-           "?esko,\"Ale\"; stark,Dv?r Kr\xE1lov\xE9,?esko,Sponsor: \x80 ?\r\n"_ba;
+           "?esko,\"Ale\"; stark,Dv?r Kr\xE1lov\xE9,?esko,Sponsor: \x80 ?\r\n"_ba << 5;
     QTest::addRow("empty country: empty category, no country cell")
         << Rows{{u"A"_s, u"B"_s, u"Ort"_s}, {u"C"_s, u"D"_s, u""_s, u"Irland"_s}, {u"E"_s, u""_s}} << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,,Irland,,,,,,,,,,,,,\r\n"
            ",A,B,Ort\r\n"
            "Irland,C,D,Irland\r\n"
-           ",E,\r\n"_ba;
+           ",E,\r\n"_ba << 0;
     QTest::addRow("case variants: one category, named by the first row")
         << cansFrom({u"belgien"_s, u"Belgien"_s, u"BELGIEN"_s}) << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,belgien,,,,,,,,,,,,,,\r\n"
            "belgien,Dose 1,Brauerei Dose 1,belgien\r\n"
            "belgien,Dose 2,Brauerei Dose 2,Belgien\r\n"
-           "belgien,Dose 3,Brauerei Dose 3,BELGIEN\r\n"_ba;
+           "belgien,Dose 3,Brauerei Dose 3,BELGIEN\r\n"_ba << 0;
 }
 
 void TestWriters::writesListDbFile()
@@ -250,7 +251,12 @@ void TestWriters::writesListDbFile()
     QFETCH(Rows, rows);
     QFETCH(QString, dbName);
     QFETCH(QByteArray, file);
-    QCOMPARE(listDbCsvFile(canList(rows), dbName), file);
+    QFETCH(int, replaced);
+    const CanList list = canList(rows);
+    QCOMPARE(listDbCsvFile(list, dbName), file);
+    ByteArraySink sink;
+    QCOMPARE(writeListDbCsvFile(list, dbName, sink), replaced);
+    QCOMPARE(sink.take(), file);
 }
 
 void TestWriters::ordersListDbCategories_data()
