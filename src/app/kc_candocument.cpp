@@ -6,6 +6,8 @@ void CanListDocument::clear()
 {
     clearRows();
     m_text.lines.clear();
+    m_filePath.clear();
+    m_unsavedCaptions = false;
 }
 
 bool CanListDocument::loadFile(const QString &path)
@@ -13,6 +15,7 @@ bool CanListDocument::loadFile(const QString &path)
     // The old list goes first: a large list and its successor need not fit
     // into memory together.
     clear();
+<<<<<<< HEAD
     try {
         m_text = readTextFile(path);
         return appendRecords(m_text.lines);
@@ -20,6 +23,11 @@ bool CanListDocument::loadFile(const QString &path)
         clear();
         throw;
     }
+=======
+    m_text = readTextFile(path);
+    m_filePath = path;
+    return appendRecords(m_text.lines);
+>>>>>>> main
 }
 
 void CanListDocument::setLines(TextLines lines)
@@ -57,7 +65,16 @@ void CanListDocument::sortByColumn(int column)
 
 void CanListDocument::setCaption(qsizetype viewRow, const QString &caption)
 {
+    if (view().cell(viewRow, ColCaption) == caption)
+        return;
     m_list.setRecordCaption(view().recordAt(viewRow), caption);
+    m_unsavedCaptions = true;
+}
+
+void CanListDocument::markWritten(FileType type)
+{
+    if (writesRows(type))
+        m_unsavedCaptions = false;
 }
 
 void CanListDocument::setShownRecords(std::vector<quint8> shown)

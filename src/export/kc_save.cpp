@@ -1,10 +1,11 @@
 #include "kc_main.h"
 
+#include "kc_canmodel.h"
 #include "kc_messages.h"
-#include "kl_filechooser.h"
 #include "kl_msgbx.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -37,22 +38,28 @@ void TwKelvraCanMain::acFileSaveExecute()
     }
     dSave->selectNameFilter(fileTypeFilter(m_savedType));
     dSave->setDefaultSuffix(fileTypeInfo(m_savedType).suffix.toString());
-    dSave->selectFile(m_savedName);
-    const QString filename = FileChooser::exec(dSave);
+    const QString filename = chooseFile(dSave, QFileInfo(m_savedName).fileName());
     if (filename.isNull())
         return;
     m_savedName = filename;
     m_savedType = selectedSaveType(dSave);
-    if (const qsizetype replaced = document().writeFile(m_savedType, filename))
+    if (const qsizetype replaced = writeList(m_savedType, filename))
         ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);
 }
 
 void TwKelvraCanMain::ExportCSV(const QString &Filename)
 {
-    document().writeFile(FileType::Utf8Csv, Filename);
+    writeList(FileType::Utf8Csv, Filename);
 }
 
 void TwKelvraCanMain::ExportListCSV(const QString &Filename, const QString &DBName)
 {
-    document().writeFile(FileType::ListDbCsv, Filename, DBName);
+    writeList(FileType::ListDbCsv, Filename, DBName);
+}
+
+qsizetype TwKelvraCanMain::writeList(FileType type, const QString &path, const QString &dbName)
+{
+    const qsizetype replaced = document().writeFile(type, path, dbName);
+    m_model->markWritten(type);
+    return replaced;
 }
