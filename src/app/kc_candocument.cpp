@@ -15,19 +15,14 @@ bool CanListDocument::loadFile(const QString &path)
     // The old list goes first: a large list and its successor need not fit
     // into memory together.
     clear();
-<<<<<<< HEAD
     try {
         m_text = readTextFile(path);
+        m_filePath = path;
         return appendRecords(m_text.lines);
     } catch (...) {
         clear();
         throw;
     }
-=======
-    m_text = readTextFile(path);
-    m_filePath = path;
-    return appendRecords(m_text.lines);
->>>>>>> main
 }
 
 void CanListDocument::setLines(TextLines lines)
