@@ -96,28 +96,34 @@ QString CanList::appendRecords(const TextLines &lines)
     };
     const auto isRecord = [&](QStringView line) { return !isBlank(line) && line.front() != u'*'; };
 
-    // Counted first, so that a file of tiny lines is refused before its
-    // records are made, and the arrays take no more than they need.
-    const qsizetype records = std::count_if(lines.begin(), lines.end(), isRecord);
     const qsizetype base = m_lines.unitCount();
-    if (!fitsInMemory(base + lines.unitCount(), recordCount() + records)
-        || base + lines.unitCount() > qsizetype(std::numeric_limits<quint32>::max()))
-        throw KvError(QCoreApplication::translate("CanList",
-                                                  "Die Datei ist zu groß, um geöffnet zu werden: %L1 Zeilen "
-                                                  "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
-                          .arg(lines.size()));
+    const qsizetype units = base + lines.unitCount();
+    const auto tooLarge = [&] {
+        return KvError(QCoreApplication::translate("CanList",
+                                                   "Die Datei ist zu groß, um geöffnet zu werden: %L1 Zeilen "
+                                                   "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
+                           .arg(lines.size()));
+    };
+    if (units > qsizetype(std::numeric_limits<quint32>::max()))
+        throw tooLarge();
 
-    // Made aside: should memory run out, the list stays as it was.
+    // Made aside: should memory run out, the list stays as it was. Room for
+    // a record per line: the pages of those that blank or frame lines leave
+    // unused are never written, and so never take memory.
     std::vector<quint32> start = m_recordStart;
     std::vector<quint8> length = m_recordLength;
     std::vector<quint32> order = m_order;
-    start.reserve(start.size() + size_t(records));
-    length.reserve(length.size() + size_t(records));
-    order.reserve(order.size() + size_t(records));
+    start.reserve(start.size() + size_t(lines.size()));
+    length.reserve(length.size() + size_t(lines.size()));
+    order.reserve(order.size() + size_t(lines.size()));
     QString edition;
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         const QStringView line = *it;
         if (isRecord(line)) {
+            // Checked as the records grow, so that a file of tiny lines is
+            // refused before they take more memory than allowed.
+            if (!fitsInMemory(units, qsizetype(start.size()) + 1))
+                throw tooLarge();
             order.push_back(quint32(start.size()));
             start.push_back(quint32(base + (it.position() - lines.units())));
             length.push_back(quint8(std::min(line.size(), kRecordReach)));

@@ -1,6 +1,11 @@
 #include "kl_textlines.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -32,8 +37,17 @@ void adviseLargePages(void *data, qsizetype bytes)
 
 const char16_t *findLineFeed(const char16_t *from, const char16_t *end)
 {
-    // An LF unit becomes zero after the XOR; then the usual test for a zero
-    // 16-bit lane, which never reports one where there is none.
+#if defined(__SSE2__)
+    // Eight units at a time where the processor offers it.
+    const __m128i lineFeeds = _mm_set1_epi16(u'\n');
+    for (; end - from >= 8; from += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, lineFeeds)))
+            return from + std::countr_zero(unsigned(hits)) / 2;
+    }
+#else
+    // Else four: an LF unit becomes zero after the XOR; then the usual test
+    // for a zero 16-bit lane, which never reports one where there is none.
     constexpr quint64 kLineFeeds = 0x000A'000A'000A'000Aull;
     constexpr quint64 kOnes = 0x0001'0001'0001'0001ull;
     constexpr quint64 kHighs = 0x8000'8000'8000'8000ull;
@@ -44,6 +58,7 @@ const char16_t *findLineFeed(const char16_t *from, const char16_t *end)
         if ((t - kOnes) & ~t & kHighs)
             break;
     }
+#endif
     while (from != end && *from != u'\n')
         ++from;
     return from;

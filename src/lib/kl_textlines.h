@@ -103,6 +103,6 @@ private:
     qsizetype m_count = 0;
 };
 
-// The first LF in [from, end), or end when there is none. Looks at four units
-// at a time: lines of a list are long, and every one is scanned.
+// The first LF in [from, end), or end when there is none. Looks at several
+// units at a time: lines of a list are long, and every one is scanned.
 const char16_t *findLineFeed(const char16_t *from, const char16_t *end);
