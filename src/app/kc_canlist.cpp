@@ -78,8 +78,9 @@ void CanList::clear()
 
 bool CanList::fitsInMemory(qsizetype textUnits, qsizetype records)
 {
-    // A record's start, length and row, and while it is sorted its key, a
-    // copy of that and its new row (see orderByCanText): 64 bytes is ample.
+    // A record's start (4 bytes), length (1) and row (4), and while it is
+    // sorted its key and a copy of that (2 x 24, see orderByCanText): 64
+    // bytes is ample.
     constexpr qsizetype kRecordBytes = 64;
     constexpr qsizetype kAlwaysAllowed = qsizetype(64) << 20;
     const qsizetype needed = 2 * textUnits + kRecordBytes * records;

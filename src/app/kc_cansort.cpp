@@ -132,12 +132,11 @@ void sortKeys(Key *first, Key *last, Key *scratch, const Less &before)
 std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf)
 {
     // One pass over the texts to learn which units they begin with, one to
-    // make the keys: each pass reads every text once, from far memory.
-    std::vector<QStringView> texts(count);
+    // make the keys. The texts are asked for again rather than kept: a view
+    // per text would cost more memory than its key.
     const auto seen = std::make_unique<bool[]>(kUnits);
     for (quint32 i = 0; i < count; ++i) {
         const QStringView text = textOf(i);
-        texts[i] = text;
         const char16_t *units = text.utf16();
         for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u)
             seen[units[u]] = true;
@@ -146,7 +145,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     std::vector<Key> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i)
-        keys.push_back(maker.make(texts[i], i));
+        keys.push_back(maker.make(textOf(i), i));
 
     const qsizetype keyUnits = maker.keyUnits();
     const auto before = [&](const Key &a, const Key &b) {
@@ -157,7 +156,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
         // Equal keys: both texts share their first keyUnits units, so only
         // texts longer than that can still differ.
         if (!a.whole || !b.whole) {
-            const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
+            const int c = compareCanText(textOf(a.number).sliced(keyUnits), textOf(b.number).sliced(keyUnits));
             if (c != 0)
                 return c < 0;
         }

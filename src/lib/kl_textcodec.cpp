@@ -125,7 +125,7 @@ QStringList splitLines(QStringView text)
 
 LoadedText decodeTextFile(QByteArrayView bytes)
 {
-    TextFileDecoder decoder;
+    TextFileDecoder decoder(bytes.size());
     decoder.decode(bytes, true);
     return decoder.take();
 }
@@ -210,7 +210,7 @@ qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
             break;  // the line goes on in the next piece
         }
         const QByteArrayView line(pos, lineEnd - pos);
-        // A UTF-8 sequence or a byte of the code page is at least one unit.
+        // Every byte makes at most one unit, in UTF-8 as in the code page.
         m_text.lines.appendWritten(line.size(), [&](char16_t *out) {
             return utf8 ? reinterpret_cast<char16_t *>(m_utf8.appendToBuffer(reinterpret_cast<QChar *>(out), line))
                         : writeAnsiUnits(out, line);
