@@ -1,5 +1,6 @@
 #include "kc_categories.h"
 #include "kc_writers.h"
+#include "kl_error.h"
 #include "kl_textcodec.h"
 #include "kvtest.h"
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void ordersListDbCategories();
     void writesRowsInViewOrderWithEdits();
     void writesLargeListsInViewOrder();
+    void passesOnAFailedWrite();
     void collatesInTheUsersLocale_data();
     void collatesInTheUsersLocale();
 };
@@ -370,6 +372,31 @@ void TestWriters::writesLargeListsInViewOrder()
         const QStringList &cells = lines[row + 1];
         QCOMPARE(cells.value(1), ReplaceCommas(list.cell(row, ColCaption)));
         QCOMPARE(cells.value(0), list.cell(row, ColCountry).toString());
+    }
+}
+
+// Large lists are written in blocks from two threads: a sink that fails on
+// the third block stops the writing, and its error reaches the caller.
+void TestWriters::passesOnAFailedWrite()
+{
+    class FailingSink : public ByteSink
+    {
+    public:
+        void write(QByteArrayView) override
+        {
+            if (++writes == 3)
+                throw KvError(u"Datenträger voll"_s);
+        }
+        int writes = 0;
+    };
+    Rows rows;
+    for (int i = 0; i < 30'000; ++i)
+        rows.append(can(u"Dose %1"_s.arg(i), u"Irland"_s));
+    const CanList list = canList(rows);
+    for (const auto &write : {writeUtf8CsvFile, writeFullCsvFile}) {
+        FailingSink sink;
+        QVERIFY_THROWS_EXCEPTION(KvError, write(list, sink));
+        QCOMPARE(sink.writes, 3);
     }
 }
 
