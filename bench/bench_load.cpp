@@ -8,7 +8,6 @@
 #include "kc_main.h"
 #include "kl_fileio.h"
 #include "listgen.h"
-#include "offscreen.h"
 
 #include <QApplication>
 
@@ -162,15 +161,3 @@ BENCHMARK(BM_ParseRows)->Apply(sizes);
 BENCHMARK(BM_SortByColumn)->Apply(sortSizes);
 BENCHMARK(BM_LoadFromFile)->Apply(sizes);
 BENCHMARK(BM_ColumnClick)->Apply(sizes);
-
-int main(int argc, char *argv[])
-{
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

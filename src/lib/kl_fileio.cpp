@@ -62,6 +62,16 @@ void writeFileAtomically(const QString &path, const QByteArray &data)
     file.commit();
 }
 
+bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevice &)> &write)
+{
+    AtomicFileWriter file(path);
+    // Unless committed, the temporary file goes with the writer.
+    if (!write(file.device()))
+        return false;
+    file.commit();
+    return true;
+}
+
 AtomicFileWriter::AtomicFileWriter(const QString &path) : m_file(path)
 {
     if (!m_file.open(QIODevice::WriteOnly))
@@ -78,8 +88,9 @@ void AtomicFileWriter::commit()
 {
     // Flushed here, not by commit(): Qt 6.4 ignores a failed flush there and
     // puts the truncated file in place of the old one (a full disk would
-    // leave an empty file where the user's list or settings were).
-    if (!m_file.flush() || !m_file.commit())
+    // leave an empty file where the user's list or settings were). A failed
+    // write of a piece makes commit() fail.
+    if (m_file.error() != QFileDevice::NoError || !m_file.flush() || !m_file.commit())
         fail();
 }
 
