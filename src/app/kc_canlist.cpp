@@ -188,7 +188,14 @@ void CanList::sortByColumn(int column)
     if (m_order.empty())
         return;
     // Records are numbered in file order, so equal rows keep their order in
-    // the file, whatever the previous sort was.
-    m_order = orderByCanText(quint32(m_recordStart.size()),
-                             [&](quint32 record) { return recordCell(record, column); });
+    // the file, whatever the previous sort was. The sort asks for the texts
+    // in that order, pass by pass: the field of a record some records ahead
+    // is asked for from memory meanwhile.
+    constexpr quint32 kAhead = 8;
+    const quint32 count = quint32(m_recordStart.size());
+    m_order = orderByCanText(count, [&](quint32 record) {
+        if (record + kAhead < count)
+            prefetchRecordCell(record + kAhead, column);
+        return recordCell(record, column);
+    });
 }

@@ -67,6 +67,13 @@ public:
             prefetch(line + at);
     }
 
+    // The same for the field of one column, for a pass over the records in
+    // file order that reads one cell of each.
+    void prefetchRecordCell(quint32 record, int column) const
+    {
+        prefetch(m_lines.units() + m_recordStart[record] + kFieldSpans[size_t(column)].start);
+    }
+
     void setCaption(qsizetype row, const QString &caption) { setRecordCaption(recordAt(row), caption); }
     void setRecordCaption(quint32 record, const QString &caption);
     bool hasEditedCaptions() const { return !m_captions.isEmpty(); }

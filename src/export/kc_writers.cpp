@@ -240,6 +240,8 @@ qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSin
     std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
     const std::vector<quint32> rowOf = rows.rowsOfRecords();
     for (quint32 record = 0; record < rowOf.size(); ++record) {
+        if (constexpr quint32 kAhead = 8; record + kAhead < rowOf.size())
+            list.prefetchRecordCell(record + kAhead, ColCountry);
         if (const quint32 row = rowOf[record]; row != CanView::kNotShown)
             countryOfRow[row] = quint32(categories.count(list.recordCell(record, ColCountry), row));
     }
