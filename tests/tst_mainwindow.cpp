@@ -116,6 +116,7 @@ void TestMainWindow::showsWindowColumnsAndMenu()
     QCOMPARE(menus, (QStringList{
                         u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
                         "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [&Beenden|]"_s,
+                        u"&Ansicht: [&Statistik...|F9]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
 }

@@ -123,6 +123,8 @@ void TwKelvraCanMain::createComponents()
     acHelpListHomepage = addAction(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {},
                                    &TwKelvraCanMain::acHelpListHomepageExecute);
     acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
+    acViewStatistics = addAction(viewMenu(), "acViewStatistics", tr("&Statistik..."), QKeySequence(Qt::Key_F9),
+                                 &TwKelvraCanMain::acViewStatisticsExecute);
 
     dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
     dOpen->setObjectName(u"dOpen"_s);

@@ -14,6 +14,7 @@ class QLabel;
 class QTreeView;
 class TIniFile;
 class TkvProjectInfo;
+class TwStatistics;
 
 // The main window: the can list as a sortable report list, three status
 // panels, the menu and the commands behind it.
@@ -65,6 +66,7 @@ public:
     QAction *acHelpRuvsBier = nullptr;
     QAction *acHelpListHomepage = nullptr;
     QAction *acHelpInfo = nullptr;
+    QAction *acViewStatistics = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
     ListDownloader *HTTP = nullptr;
@@ -95,6 +97,7 @@ private:
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
     void acHelpInfoExecute();
+    void acViewStatisticsExecute();
     void lvDosenColumnClick(int column);
 
     std::unique_ptr<TIniFile> FIniFile;
@@ -106,6 +109,7 @@ private:
     QLabel *m_panels[3] = {};
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;
+    TwStatistics *m_statistics = nullptr;
 };
 
 // The application's single main window.

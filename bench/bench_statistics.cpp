@@ -1,0 +1,59 @@
+// How long the statistics window's counting takes: the four statistics of
+// every row of generated lists of 10 k, 100 k and 1 M cans, in the caption
+// order of a fresh load; once of the rows themselves and once of the copy
+// that the window counts on its second thread, the copying included.
+//
+//   build/bench/bench_statistics                                 all cases
+//   build/bench/bench_statistics --benchmark_filter='/1000000'   the 1 M cases only
+#include "kc_canlist.h"
+#include "kc_canviewcopy.h"
+#include "kc_statistics.h"
+#include "kl_fileio.h"
+#include "listgen.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kSizes[] = {10'000, 100'000, 1'000'000};
+
+CanList loadedList(const benchmark::State &state)
+{
+    const LoadedText text = readTextFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0))));
+    CanList list;
+    list.appendRecords(text.lines);
+    list.sortByColumn(ColCaption);
+    return list;
+}
+
+void BM_CountStatistics(benchmark::State &state)
+{
+    const CanList list = loadedList(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(countStatistics(list));
+    state.counters["rows"] = double(list.rowCount());
+}
+
+void BM_CountStatisticsOfCopy(benchmark::State &state)
+{
+    const CanList list = loadedList(state);
+    for (auto _ : state) {
+        const CanViewCopy copy{CanView(list)};
+        benchmark::DoNotOptimize(countStatistics(copy.view()));
+    }
+    state.counters["rows"] = double(list.rowCount());
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (const int n : kSizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_CountStatistics)->Apply(sizes);
+BENCHMARK(BM_CountStatisticsOfCopy)->Apply(sizes);
+
+BENCHMARK_MAIN();
