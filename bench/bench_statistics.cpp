@@ -48,7 +48,9 @@ void sizes(benchmark::internal::Benchmark *b)
 {
     for (const int n : kSizes)
         b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    // The CPU column counts both threads: on a busy machine that says more
+    // than the wall clock.
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 } // namespace

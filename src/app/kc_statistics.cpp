@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <numeric>
 
@@ -158,36 +159,65 @@ std::vector<StatisticsEntry> acquisitionEntries(const TextTally &tally)
     return entries;
 }
 
+// The texts of the four columns counted, of the records from one number to
+// another.
+struct ColumnTallies
+{
+    TextTally countries;
+    TextTally breweries;
+    TextTally storage;
+    TextTally acquired;
+
+    void count(const CanList &list, const std::vector<quint32> &rowOf, quint32 from, quint32 to)
+    {
+        for (quint32 record = from; record < to; ++record) {
+            const quint32 row = rowOf[record];
+            if (row == CanView::kNotShown)
+                continue;
+            countries.add(list.recordCell(record, ColCountry), row);
+            breweries.add(list.recordCell(record, ColBrewery), row);
+            storage.add(list.recordCell(record, ColStorage), row);
+            acquired.add(list.recordCell(record, ColAcquired), row);
+        }
+    }
+
+    void merge(const ColumnTallies &other)
+    {
+        countries.merge(other.countries);
+        breweries.merge(other.breweries);
+        storage.merge(other.storage);
+        acquired.merge(other.acquired);
+    }
+};
+
 } // namespace
 
 CanStatistics countStatistics(const CanView &rows)
 {
     const CanList &list = rows.list();
-    ListDbCategories countries(categoryCollator());
-    TextTally breweries;
-    TextTally storage;
-    TextTally acquired;
     // Visited in file order, where the lines lie in memory one after the
-    // other; the row numbers keep the names of folded values those of the
-    // earliest row shown.
+    // other, and in two halves at once on large lists; the row numbers keep
+    // the names of folded values those of the earliest row shown.
     const std::vector<quint32> rowOf = rows.rowsOfRecords();
-    for (quint32 record = 0; record < rowOf.size(); ++record) {
-        const quint32 row = rowOf[record];
-        if (row == CanView::kNotShown)
-            continue;
-        countries.count(list.recordCell(record, ColCountry), row);
-        breweries.add(list.recordCell(record, ColBrewery), row);
-        storage.add(list.recordCell(record, ColStorage), row);
-        acquired.add(list.recordCell(record, ColAcquired), row);
-    }
+    constexpr quint32 kHalvesFrom = 20'000;  // below that a second thread costs more than it saves
+    const auto records = quint32(rowOf.size());
+    const quint32 half = records >= kHalvesFrom ? records / 2 : records;
+    ColumnTallies tallies;
+    ColumnTallies secondTallies;
+    auto secondHalf = std::async(half < records ? std::launch::async : std::launch::deferred,
+                                 [&] { secondTallies.count(list, rowOf, half, records); });
+    tallies.count(list, rowOf, 0, half);
+    secondHalf.get();
+    tallies.merge(secondTallies);
 
     CanStatistics statistics;
     statistics.shownRows = rows.rowCount();
     statistics.allRows = list.recordCount();
+    ListDbCategories countries(categoryCollator(), std::move(tallies.countries));
     statistics.tables[size_t(StatisticsKind::Countries)] = countryEntries(countries);
-    statistics.tables[size_t(StatisticsKind::Breweries)] = breweryEntries(breweries);
-    statistics.tables[size_t(StatisticsKind::Storage)] = storageEntries(storage);
-    statistics.tables[size_t(StatisticsKind::Acquisitions)] = acquisitionEntries(acquired);
+    statistics.tables[size_t(StatisticsKind::Breweries)] = breweryEntries(tallies.breweries);
+    statistics.tables[size_t(StatisticsKind::Storage)] = storageEntries(tallies.storage);
+    statistics.tables[size_t(StatisticsKind::Acquisitions)] = acquisitionEntries(tallies.acquired);
     for (std::vector<StatisticsEntry> &table : statistics.tables)
         rankNames(table);
     return statistics;

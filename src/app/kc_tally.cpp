@@ -1,27 +1,82 @@
 #include "kc_tally.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
-size_t TextTally::ViewHash::operator()(QStringView s) const noexcept
+namespace {
+
+// Mixes the text's bytes eight at a time.
+quint32 hashText(QStringView s)
 {
-    quint64 h = 14695981039346656037ull;
-    for (const QChar c : s)
-        h = (h ^ c.unicode()) * 1099511628211ull;
-    return size_t(h);
+    const auto *bytes = reinterpret_cast<const char *>(s.data());
+    size_t left = size_t(s.size()) * sizeof(QChar);
+    quint64 h = 0x9E3779B97F4A7C15ull ^ left;
+    const auto mix = [&h](quint64 word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    for (; left >= 8; left -= 8, bytes += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes, 8);
+        mix(word);
+    }
+    quint64 word = 0;
+    std::memcpy(&word, bytes, left);
+    mix(word);
+    return quint32(h);
 }
 
-qsizetype TextTally::add(QStringView text, qsizetype row)
+bool sameText(QStringView a, QStringView b)
 {
-    const auto [it, added] = m_index.try_emplace(text, qsizetype(m_texts.size()));
-    if (added) {
-        m_texts.push_back({text, 1, row});
-    } else {
-        Text &known = m_texts[size_t(it->second)];
-        ++known.count;
-        known.firstRow = std::min(known.firstRow, row);
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
+} // namespace
+
+qsizetype TextTally::addCount(QStringView text, qsizetype count, qsizetype firstRow)
+{
+    if (m_slots.empty())
+        m_slots.assign(64, Slot{0, -1});
+    const quint32 hash = hashText(text);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot &slot = m_slots[i];
+        if (slot.text < 0) {
+            slot = {hash, qint32(m_texts.size())};
+            m_texts.push_back({text, count, firstRow});
+            if (m_texts.size() * 2 > m_slots.size())
+                grow();
+            return qsizetype(m_texts.size() - 1);
+        }
+        if (slot.hash == hash && sameText(m_texts[size_t(slot.text)].text, text)) {
+            Text &known = m_texts[size_t(slot.text)];
+            known.count += count;
+            known.firstRow = std::min(known.firstRow, firstRow);
+            return slot.text;
+        }
     }
-    return it->second;
+}
+
+void TextTally::grow()
+{
+    std::vector<Slot> slots(m_slots.size() * 2, Slot{0, -1});
+    const size_t mask = slots.size() - 1;
+    for (const Slot &slot : m_slots) {
+        if (slot.text < 0)
+            continue;
+        size_t i = slot.hash & mask;
+        while (slots[i].text >= 0)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    m_slots.swap(slots);
+}
+
+void TextTally::merge(const TextTally &other)
+{
+    for (const Text &text : other.m_texts)
+        addCount(text.text, text.count, text.firstRow);
 }
 
 FoldedTally foldTally(const TextTally &tally, const QCollator &collator)

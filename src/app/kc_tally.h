@@ -3,7 +3,6 @@
 #include <QCollator>
 #include <QStringView>
 
-#include <unordered_map>
 #include <vector>
 
 // How often each text of a column occurs among rows: every exact text once,
@@ -21,19 +20,26 @@ public:
 
     // Counts a row's text; rows may come in any order. Returns the number of
     // the text among texts().
-    qsizetype add(QStringView text, qsizetype row);
+    qsizetype add(QStringView text, qsizetype row) { return addCount(text, 1, row); }
+    // Adds the counts of a tally of other rows.
+    void merge(const TextTally &other);
 
     const std::vector<Text> &texts() const { return m_texts; }
 
 private:
-    // Column values are short, and a million rows are counted: a plain
-    // FNV-1a beats Qt's general-purpose string hash by far.
-    struct ViewHash
-    {
-        size_t operator()(QStringView s) const noexcept;
-    };
+    qsizetype addCount(QStringView text, qsizetype count, qsizetype firstRow);
 
-    std::unordered_map<QStringView, qsizetype, ViewHash> m_index;  // exact text -> index into m_texts
+    void grow();
+
+    // Column values are short and a million rows are counted, mostly of a
+    // few distinct texts: an open table of the texts' numbers, probed
+    // linearly, beats a general-purpose hash map by far.
+    struct Slot
+    {
+        quint32 hash;
+        qint32 text;  // -1: empty
+    };
+    std::vector<Slot> m_slots;  // a power of two, at most half full
     std::vector<Text> m_texts;
 };
 

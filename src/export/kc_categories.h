@@ -25,7 +25,11 @@ public:
     // and one for all others.
     static constexpr qsizetype kOwnCategories = 14;
 
-    explicit ListDbCategories(QCollator collator) : m_collator(std::move(collator)) {}
+    // The countries of a tally are counted already.
+    explicit ListDbCategories(QCollator collator, TextTally countries = {})
+        : m_collator(std::move(collator)), m_tally(std::move(countries))
+    {
+    }
 
     // Counts a row's country; rows may come in any order. Returns the number
     // of the country's exact text, for categoryOf.
