@@ -14,6 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Beyond that many columns, their names and numbers no longer fit side by
+// side and are turned upright.
+constexpr qsizetype kUprightLabelsAcross = 12;
+
 QString chartTitle(StatisticsKind kind)
 {
     switch (kind) {
@@ -42,7 +46,8 @@ QValueAxis *countAxis(qsizetype largest)
 {
     auto *axis = new QValueAxis;
     axis->setLabelFormat(u"%d"_s);
-    axis->setRange(0, double(std::max<qsizetype>(largest, 1)));
+    // A tenth more than the largest count leaves room for its number.
+    axis->setRange(0, double(std::max<qsizetype>(largest, 1)) * 1.1);
     axis->applyNiceNumbers();
     return axis;
 }
@@ -96,13 +101,21 @@ void StatisticsChart::addBars(StatisticsKind kind, const std::vector<StatisticsE
 
     auto *names = new QBarCategoryAxis;
     names->append(categories);
-    if (!m_across && categories.size() > 12)
+    // Each bar has room for its name (the chart grows and scrolls); the axis
+    // would cut names short all the same once there are many.
+    names->setTruncateLabels(false);
+    if (!m_across && categories.size() > kUprightLabelsAcross) {
         names->setLabelsAngle(-90);
+        series->setLabelsAngle(-90);
+    }
     QValueAxis *counts = countAxis(largest);
     addAxis(names, m_across ? Qt::AlignLeft : Qt::AlignBottom);
     addAxis(counts, m_across ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(names);
     series->attachAxis(counts);
+    // The theme writes the numbers in white, for inside the bars; they stand
+    // beside them.
+    set->setLabelColor(counts->labelsColor());
 }
 
 void StatisticsChart::addRunningTotal(const std::vector<StatisticsEntry> &entries)

@@ -21,7 +21,7 @@ namespace {
 // Room per bar and around the bars: names stay legible however many bars
 // there are, and the chart scrolls instead.
 constexpr int kBarExtent = 22;
-constexpr int kChartFrame = 140;
+constexpr int kChartFrame = 100;
 
 QString cellText(const QModelIndex &index)
 {
@@ -56,7 +56,10 @@ StatisticsTab::StatisticsTab(StatisticsKind kind, QWidget *parent) : QWidget(par
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
+    QHeaderView *rows = m_table->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -74,8 +77,11 @@ StatisticsTab::StatisticsTab(StatisticsKind kind, QWidget *parent) : QWidget(par
     connect(m_table, &QTableView::activated, this,
             [this](const QModelIndex &index) { requestFilter(index.data(StatisticsModel::EntryRole).toInt()); });
 
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    // The chart is what the window is for; the table beside it needs room
+    // for a name and two numbers.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({580, 300});
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -101,7 +107,16 @@ void StatisticsTab::setEntries(std::vector<StatisticsEntry> entries)
 {
     m_entries = std::move(entries);
     m_model->setEntries(&m_entries);
-    showChart();
+    m_chartStale = true;
+    if (isVisible())
+        showChart();
+}
+
+void StatisticsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_chartStale)
+        showChart();
 }
 
 StatisticsChart *StatisticsTab::chart() const
@@ -116,6 +131,7 @@ QWidget *StatisticsTab::chartWidget() const
 
 void StatisticsTab::showChart()
 {
+    m_chartStale = false;
     auto *chart = new StatisticsChart(m_kind, m_entries);
     connect(chart, &StatisticsChart::entryClicked, this, &StatisticsTab::requestFilter);
     // The view gives up its old chart without deleting it.

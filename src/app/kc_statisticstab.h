@@ -40,6 +40,9 @@ public:
 Q_SIGNALS:
     void filterRequested(const QString &text);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void fillTable();
     void showChart();
@@ -48,6 +51,7 @@ private:
 
     StatisticsKind m_kind;
     std::vector<StatisticsEntry> m_entries;
+    bool m_chartStale = false;  // drawn when the tab is shown, not while it is hidden
     QChartView *m_chartView;
     QTableView *m_table;
     StatisticsModel *m_model;

@@ -85,7 +85,8 @@ TwStatistics::TwStatistics(TwKelvraCanMain *main) : QWidget(main, Qt::Window), m
     connect(rows, &QAbstractItemModel::rowsInserted, this, &TwStatistics::rowsChanged);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &TwStatistics::rowsChanged);
 
-    resize(900, 600);
+    // Room for twenty bars without scrolling.
+    resize(900, 680);
 }
 
 QString TwStatistics::titleFor(qsizetype shown, qsizetype all)
