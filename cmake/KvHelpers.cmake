@@ -23,3 +23,22 @@ function(kv_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
+
+# kv_install_gzipped(TARGET DESTINATION dir FILES file...)
+# Compresses each file into the build folder and installs the compressed
+# copy, as Debian keeps manual pages and changelogs. "gzip -n" leaves out the
+# name and time stamp, so that every build gives the same bytes.
+function(kv_install_gzipped target)
+    cmake_parse_arguments(ARG "" "DESTINATION" "FILES" ${ARGN})
+    set(outputs)
+    foreach(file IN LISTS ARG_FILES)
+        set(output ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz)
+        add_custom_command(OUTPUT ${output}
+            COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/${file} > ${output}
+            DEPENDS ${file}
+            VERBATIM)
+        list(APPEND outputs ${output})
+    endforeach()
+    add_custom_target(${target} ALL DEPENDS ${outputs})
+    install(FILES ${outputs} DESTINATION ${ARG_DESTINATION})
+endfunction()

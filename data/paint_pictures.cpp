@@ -1,6 +1,8 @@
 // Paints the program's pictures into the folder named as the argument:
-// banner.png (440 x 83, the about box's banner) and kvcan.png (128 x 128, the
-// program icon). Both are 24-bit pictures without transparency.
+// banner.png (440 x 83, the about box's banner), kvcan.png (128 x 128, the
+// program icon) and the icon in the other sizes a desktop asks for,
+// kvcan-48.png and kvcan-256.png. All are 24-bit pictures without
+// transparency.
 //
 //   cmake --build build --target kvpaintpictures
 //   QT_QPA_PLATFORM=offscreen build/data/kvpaintpictures data
@@ -75,12 +77,15 @@ QImage paintBanner()
     return image;
 }
 
-QImage paintIcon()
+// The icon is drawn on a 128-unit square; other sizes are painted, not
+// scaled from the pixels, so that they stay sharp.
+QImage paintIcon(int size)
 {
-    QImage image(128, 128, QImage::Format_RGB888);
+    QImage image(size, size, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 128.0, size / 128.0);
 
     // Shadow on the ground, then the can.
     p.setPen(Qt::NoPen);
@@ -111,7 +116,9 @@ int main(int argc, char *argv[])
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const bool ok = paintBanner().save(folder.filePath(QStringLiteral("banner.png")))
-                    && paintIcon().save(folder.filePath(QStringLiteral("kvcan.png")));
+                    && paintIcon(128).save(folder.filePath(QStringLiteral("kvcan.png")))
+                    && paintIcon(48).save(folder.filePath(QStringLiteral("kvcan-48.png")))
+                    && paintIcon(256).save(folder.filePath(QStringLiteral("kvcan-256.png")));
     if (!ok)
         std::fprintf(stderr, "kvpaintpictures: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void filesInTheirPlaces_data();
     void filesInTheirPlaces();
     void desktopEntry();
+    void iconInEachSize_data();
+    void iconInEachSize();
     void converterRuns();
     void programKeepsSettingsInTheUsersFolder();
 
@@ -84,6 +86,10 @@ void TestInstall::filesInTheirPlaces_data()
     QTest::addRow("converter") << u"bin/kvcan-convert"_s << true;
     QTest::addRow("desktop entry") << u"share/applications/kvcan.desktop"_s << false;
     QTest::addRow("icon") << u"share/icons/hicolor/128x128/apps/kvcan.png"_s << false;
+    QTest::addRow("manual page") << u"share/man/man1/kvcan.1.gz"_s << false;
+    QTest::addRow("converter's manual page") << u"share/man/man1/kvcan-convert.1.gz"_s << false;
+    QTest::addRow("software-centre entry") << u"share/metainfo/example.kelvra.kvcan.metainfo.xml"_s << false;
+    QTest::addRow("copyright") << u"share/doc/kelvracan/copyright"_s << false;
 }
 
 void TestInstall::filesInTheirPlaces()
@@ -107,8 +113,21 @@ void TestInstall::desktopEntry()
     const QSettings desktop(entry, QSettings::IniFormat);
     QCOMPARE(desktop.value(u"Desktop Entry/Exec"_s).toString().section(u' ', 0, 0), u"kvcan"_s);
     QCOMPARE(desktop.value(u"Desktop Entry/Icon"_s).toString(), u"kvcan"_s);
-    const QImage icon(installed(u"share/icons/hicolor/128x128/apps/kvcan.png"_s));
-    QCOMPARE(icon.size(), QSize(128, 128));
+}
+
+void TestInstall::iconInEachSize_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {48, 128, 256})
+        QTest::addRow("%d", size) << size;
+}
+
+// Menus, docks and software centres each pick the size they show.
+void TestInstall::iconInEachSize()
+{
+    QFETCH(int, size);
+    const QImage icon(installed(u"share/icons/hicolor/%1x%1/apps/kvcan.png"_s.arg(size)));
+    QCOMPARE(icon.size(), QSize(size, size));
 }
 
 void TestInstall::converterRuns()

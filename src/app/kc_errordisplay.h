@@ -7,7 +7,11 @@
 
 // The application-wide error display: a modal box titled with the
 // application's title, an error icon and the text, with "." appended when
-// the text's last character sorts after ".".
+// the text's last character sorts after ".". Errors of the system and of Qt
+// often come without a full stop, and the box should read as a sentence; the
+// test by code order is the display's traditional one (a text ending in ".",
+// "!", "," or "-" stays as it is), kept so that every message ends as users
+// have always seen it.
 void ShowApplicationError(const QString &text);
 
 // The text of the exception being handled (call inside a catch block only).

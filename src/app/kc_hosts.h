@@ -4,10 +4,8 @@
 
 #include <QStringView>
 
-// The outside addresses the program names. The real hosts are not known to
-// us, so these are made-up names under the reserved .example domain; a
-// collector points the download at the real server with the settings key
-// "URL" in section "Download".
+// The outside addresses the program names. A collector points the download
+// at another server with the settings key "URL" in section "Download".
 
 // The list owner's web host: named in the Download command and its texts,
 // and home of the beer page.

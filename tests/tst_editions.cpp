@@ -1,0 +1,92 @@
+#include "kc_editions.h"
+#include "kvtest.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Cans = QList<QStringList>;
+
+QStringList can(const QString &caption, const QString &country = u"Deutschland"_s)
+{
+    return {caption, u"Brauerei "_s + caption, u""_s, country};
+}
+
+CanList listOf(const Cans &cans)
+{
+    CanList list;
+    list.appendRecords(kvtest::listLines(cans));
+    return list;
+}
+
+// The flagged records by number.
+QList<int> flagged(const std::vector<quint8> &flags)
+{
+    QList<int> out;
+    for (size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            out.append(int(i));
+    return out;
+}
+
+} // namespace
+
+class TestEditions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pairsRowsAsAMultiset_data();
+    void pairsRowsAsAMultiset();
+    void countsAnEditedCaptionWithItsNewText();
+};
+
+void TestEditions::pairsRowsAsAMultiset_data()
+{
+    QTest::addColumn<Cans>("current");
+    QTest::addColumn<Cans>("older");
+    QTest::addColumn<QList<int>>("newRows");
+    QTest::addColumn<QList<int>>("goneRows");
+    const QStringList a = can(u"Alt"_s), b = can(u"Bock"_s), c = can(u"Craft"_s);
+    QTest::addRow("identical") << Cans{a, b, c} << Cans{a, b, c} << QList<int>{} << QList<int>{};
+    QTest::addRow("order does not matter") << Cans{c, a, b} << Cans{a, b, c} << QList<int>{} << QList<int>{};
+    QTest::addRow("one added") << Cans{a, b, c} << Cans{a, c} << QList<int>{1} << QList<int>{};
+    QTest::addRow("one removed") << Cans{a, c} << Cans{a, b, c} << QList<int>{} << QList<int>{1};
+    QTest::addRow("one changed: new and gone")
+        << Cans{a, can(u"Bock"_s, u"Belgien"_s), c} << Cans{a, b, c} << QList<int>{1} << QList<int>{1};
+    QTest::addRow("a value differs only in case") << Cans{can(u"alt"_s)} << Cans{a} << QList<int>{0} << QList<int>{0};
+    QTest::addRow("more duplicates now: the last ones are new")
+        << Cans{a, b, a, c, a} << Cans{a, b, c} << QList<int>{2, 4} << QList<int>{};
+    QTest::addRow("fewer duplicates now: the last older ones are gone")
+        << Cans{b, a} << Cans{a, b, a, a} << QList<int>{} << QList<int>{2, 3};
+    QTest::addRow("empty against full") << Cans{} << Cans{a, b} << QList<int>{} << QList<int>{0, 1};
+    QTest::addRow("full against empty") << Cans{a, b} << Cans{} << QList<int>{0, 1} << QList<int>{};
+}
+
+void TestEditions::pairsRowsAsAMultiset()
+{
+    QFETCH(Cans, current);
+    QFETCH(Cans, older);
+    QFETCH(QList<int>, newRows);
+    QFETCH(QList<int>, goneRows);
+    const EditionComparison comparison = compareEditions(listOf(current), listOf(older));
+    QCOMPARE(flagged(comparison.isNew), newRows);
+    QCOMPARE(flagged(comparison.isGone), goneRows);
+    QCOMPARE(comparison.newCount, newRows.size());
+    QCOMPARE(comparison.goneCount, goneRows.size());
+}
+
+void TestEditions::countsAnEditedCaptionWithItsNewText()
+{
+    CanList current = listOf({can(u"Alt"_s), can(u"Bock"_s)});
+    const CanList older = listOf({can(u"Alt"_s), can(u"Bock"_s)});
+    current.setRecordCaption(1, u"Bock hell"_s);
+    const EditionComparison comparison = compareEditions(current, older);
+    QCOMPARE(flagged(comparison.isNew), QList<int>{1});
+    QCOMPARE(flagged(comparison.isGone), QList<int>{1});
+}
+
+QTEST_GUILESS_MAIN(TestEditions)
+#include "tst_editions.moc"
