@@ -8,7 +8,7 @@
 #include "kc_main.h"
 #include "kl_fileio.h"
 #include "listgen.h"
-#include "offscreen.h"
+#include "offscreen_main.h"
 
 #include <QApplication>
 
@@ -165,12 +165,5 @@ BENCHMARK(BM_ColumnClick)->Apply(sizes);
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -11,10 +11,10 @@
 #include "kc_canlist.h"
 #include "kc_canviewcopy.h"
 #include "kc_statistics.h"
-#include "kl_fileio.h"
 #include "kc_statisticstab.h"
+#include "kl_fileio.h"
 #include "listgen.h"
-#include "offscreen.h"
+#include "offscreen_main.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -93,12 +93,5 @@ BENCHMARK(BM_ShowStatistics)->Apply(sizes);
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }
