@@ -154,6 +154,7 @@ private Q_SLOTS:
     void titlesTheCount();
     void showsEachTab_data();
     void showsEachTab();
+    void chartsTheFirstOfManyPlaces();
     void followsTheMainWindow();
     void countsWhenShownAgain();
     void clickAsksForFilter_data();
@@ -231,6 +232,20 @@ void TestStatisticsWindow::showsEachTab()
     const StatisticsTab *tab = w.showTab(kind);
     QCOMPARE(tableRows(tab), rows);
     QCOMPARE(chartRows(tab->chart()), rows);
+}
+
+void TestStatisticsWindow::chartsTheFirstOfManyPlaces()
+{
+    QList<QStringList> rows;
+    for (int place = 1; place <= 205; ++place)
+        rows.append({u"Dose"_s, {}, {}, {}, {}, {}, {}, {}, u"Karton %1"_s.arg(place)});
+    Windows w(rows);
+    const StatisticsTab *tab = w.showTab(StatisticsKind::Storage);
+    QCOMPARE(tab->table()->model()->rowCount(), 205);
+    const QStringList charted = chartRows(tab->chart());
+    QCOMPARE(charted, tableRows(tab).first(200));
+    QCOMPARE(charted.constLast(), u"Karton 200=1"_s);
+    QCOMPARE(tab->chart()->title(), u"Dosen je Aufbewahrungsort\ndie ersten 200 von 205, alle in der Tabelle"_s);
 }
 
 void TestStatisticsWindow::followsTheMainWindow()

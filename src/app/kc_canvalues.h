@@ -2,7 +2,6 @@
 
 #include <QStringView>
 
-#include <compare>
 #include <optional>
 
 // A date as the list writes best-before and acquisition dates: day and month
@@ -12,8 +11,6 @@ struct CanDate
     int year = 0;
     int month = 0;
     int day = 0;  // 0 when only month and year are given
-
-    auto operator<=>(const CanDate &) const = default;
 };
 
 // The date a value stands for: without the blanks at its ends, D.M.Y or M.Y

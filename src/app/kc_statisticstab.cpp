@@ -85,7 +85,8 @@ StatisticsTab::StatisticsTab(StatisticsKind kind, QWidget *parent) : QWidget(par
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
-    setEntries({});
+    m_model->setEntries(&m_entries);
+    showChart();
 }
 
 QString StatisticsTab::title(StatisticsKind kind)
