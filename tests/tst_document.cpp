@@ -52,6 +52,8 @@ private Q_SLOTS:
     void writesOnlyTheShownRows();
     void namesEveryFileTypeOnce();
     void convertsTheShownRows();
+    void tracksCaptionsNotYetSaved_data();
+    void tracksCaptionsNotYetSaved();
 
 private:
     QString write(const QString &name, const QList<QStringList> &cans)
@@ -170,6 +172,44 @@ void TestDocument::convertsTheShownRows()
              "Meine,Dose,Brauerei,Irland,,,,,,,,,,,,,,\r\nIrland,Ale,Liffey,Dublin,Irland\r\n"_ba);
     // A converter that could not start is said so, with the command to try by hand.
     QCOMPARE(conversion.report(-1, {}), u"Der Konverter konnte nicht gestartet werden.\n\"/opt/list db/listdb\" -c \"%1\" \"%2\""_s.arg(destination, conversion.csvPath()));
+}
+
+void TestDocument::tracksCaptionsNotYetSaved_data()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::addColumn<bool>("saves");
+    QTest::addRow("list text: the lines as read") << FileType::ListText << false;
+    QTest::addRow("CSV") << FileType::Utf8Csv << true;
+    QTest::addRow("ListDB") << FileType::ListDbCsv << true;
+    QTest::addRow("CSV of all columns") << FileType::FullCsv << true;
+}
+
+void TestDocument::tracksCaptionsNotYetSaved()
+{
+    QFETCH(FileType, type);
+    QFETCH(bool, saves);
+    CanListDocument document;
+    const QString path = write(u"liste.txt"_s, kCans);
+    QVERIFY(document.loadFile(path));
+    QCOMPARE(document.filePath(), path);
+    QVERIFY(!document.hasUnsavedCaptions());
+    document.setCaption(0, document.view().cell(0, ColCaption).toString());  // confirmed unchanged
+    QVERIFY(!document.hasUnsavedCaptions());
+    document.setCaption(0, u"Altbier"_s);
+    QVERIFY(document.hasUnsavedCaptions());
+
+    document.writeFile(type, m_dir.filePath(u"gespeichert"_s));
+    document.markWritten(type);
+    QCOMPARE(document.hasUnsavedCaptions(), !saves);
+
+    // Another list, read or downloaded, starts with nothing unsaved.
+    document.setCaption(1, u"Kölsch"_s);
+    QVERIFY(document.loadFile(path));
+    QVERIFY(!document.hasUnsavedCaptions());
+    document.setCaption(1, u"Kölsch"_s);
+    document.setLines(kvtest::listLines(kCans));
+    QVERIFY(!document.hasUnsavedCaptions());
+    QCOMPARE(document.filePath(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

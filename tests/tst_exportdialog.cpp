@@ -29,6 +29,15 @@ namespace {
 const QString kFake = QStringLiteral(KV_FAKECONVERTER);
 const QByteArray kScriptVariable = "KV_FAKECONVERTER_SCRIPT";
 
+// The settings file up to its second section: the window keeps the list
+// files it opened in a section of their own, after the export settings.
+QByteArray firstSection(const QString &ini)
+{
+    const QByteArray bytes = kvtest::readFile(ini);
+    const qsizetype next = bytes.indexOf("\r\n\r\n[");
+    return next < 0 ? bytes : bytes.left(next + 2);
+}
+
 // Drives the real Export command: answers the conversion dialog with a
 // script of clicks and checks, the file dialogs with the given paths (a null
 // string cancels), and every other modal box (warnings, the error display)
@@ -373,8 +382,8 @@ void TestExportDialog::firstOpening()
     };
     run.exec(*window);
     QCOMPARE(run.dialogsOpened, 1);
-    // Reading creates no settings file.
-    QVERIFY(!QFile::exists(m_ini));
+    // Reading writes no export settings.
+    QVERIFY(!kvtest::readFile(m_ini).contains("[Export]"));
 }
 
 void TestExportDialog::settingsReadAtOpening_data()
@@ -484,7 +493,7 @@ void TestExportDialog::cancellingWritesNothing()
     };
     run.exec(*window);
     QCOMPARE(run.unusedFileAnswers, 0);
-    QVERIFY(!QFile::exists(m_ini));
+    QVERIFY(!kvtest::readFile(m_ini).contains("[Export]"));
 }
 
 // Confirming a file dialog stores the path even when it did not change; the
@@ -506,7 +515,7 @@ void TestExportDialog::confirmingWritesUnchangedPath()
     };
     run.exec(*window);
     QCOMPARE(initial, (QStringList{kFake, destination}));
-    QCOMPARE(kvtest::readFile(m_ini), "[Export]\r\nConverter=" + QFile::encodeName(kFake) + "\r\nDestination="
+    QCOMPARE(firstSection(m_ini), "[Export]\r\nConverter=" + QFile::encodeName(kFake) + "\r\nDestination="
                                           + QFile::encodeName(destination) + "\r\n");
 }
 

@@ -113,6 +113,8 @@ void TestInstall::desktopEntry()
     const QSettings desktop(entry, QSettings::IniFormat);
     QCOMPARE(desktop.value(u"Desktop Entry/Exec"_s).toString().section(u' ', 0, 0), u"kvcan"_s);
     QCOMPARE(desktop.value(u"Desktop Entry/Icon"_s).toString(), u"kvcan"_s);
+    // A file manager offers the program for list files, which are plain text.
+    QVERIFY(desktop.value(u"Desktop Entry/MimeType"_s).toString().split(u';').contains(u"text/plain"_s));
 }
 
 void TestInstall::iconInEachSize_data()

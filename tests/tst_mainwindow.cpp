@@ -115,8 +115,10 @@ void TestMainWindow::showsWindowColumnsAndMenu()
     }
     QCOMPARE(menus, (QStringList{
                         u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
-                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [&Beenden|]"_s,
-                        u"&Ansicht: [&Statistik...|F9]"_s,
+                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [&Zuletzt geöffnet|] [-] [&Beenden|]"_s,
+                        u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
+                        "[Bezeichnung &bearbeiten|F2]"_s,
+                        u"&Ansicht: [&Spalten|] [&Statistik...|F9]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
 }

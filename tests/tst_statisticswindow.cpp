@@ -169,7 +169,7 @@ private Q_SLOTS:
 void TestStatisticsWindow::opensFromViewMenu()
 {
     TwKelvraCanMain main({});
-    QCOMPARE(main.viewMenu()->actions(), QList<QAction *>{main.acViewStatistics});
+    QVERIFY(main.viewMenu()->actions().contains(main.acViewStatistics));
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(&main, Qt::Key_F9);

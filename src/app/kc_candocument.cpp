@@ -6,6 +6,8 @@ void CanListDocument::clear()
 {
     clearRows();
     m_text.lines.clear();
+    m_filePath.clear();
+    m_unsavedCaptions = false;
 }
 
 bool CanListDocument::loadFile(const QString &path)
@@ -14,6 +16,7 @@ bool CanListDocument::loadFile(const QString &path)
     // into memory together.
     clear();
     m_text = readTextFile(path);
+    m_filePath = path;
     return appendRecords(m_text.lines);
 }
 
@@ -52,7 +55,16 @@ void CanListDocument::sortByColumn(int column)
 
 void CanListDocument::setCaption(qsizetype viewRow, const QString &caption)
 {
+    if (view().cell(viewRow, ColCaption) == caption)
+        return;
     m_list.setRecordCaption(view().recordAt(viewRow), caption);
+    m_unsavedCaptions = true;
+}
+
+void CanListDocument::markWritten(FileType type)
+{
+    if (writesRows(type))
+        m_unsavedCaptions = false;
 }
 
 void CanListDocument::setShownRecords(std::vector<quint8> shown)

@@ -26,6 +26,9 @@ public:
     // when the file cannot be read.
     bool loadFile(const QString &path);
 
+    // The file the lines were read from; empty for a downloaded list.
+    const QString &filePath() const { return m_filePath; }
+
     // The lines of a downloaded list, without rows; appendRecords makes them.
     void setLines(QStringList lines);
     const LoadedText &text() const { return m_text; }
@@ -49,6 +52,13 @@ public:
     CanView view() const { return m_shown.empty() ? CanView(m_list) : CanView(m_list, m_view); }
     void setCaption(qsizetype viewRow, const QString &caption);
 
+    // Whether a caption was changed in place since the list was read and
+    // not yet written by a file of a type that writes the rows: the list
+    // text writes the lines as read, so it does not keep a changed caption.
+    bool hasUnsavedCaptions() const { return m_unsavedCaptions; }
+    // Tells that the rows were written as a file of the type.
+    void markWritten(FileType type);
+
     // Shows only the records whose flag is set (one flag per record, in file
     // order); an empty vector shows every record.
     void setShownRecords(std::vector<quint8> shown);
@@ -63,6 +73,8 @@ private:
     void updateView();
 
     LoadedText m_text;
+    QString m_filePath;
+    bool m_unsavedCaptions = false;
     CanList m_list;
     QString m_edition;
     int m_sortColumn = 0;

@@ -32,6 +32,8 @@ public:
     }
 
     void sortByColumn(int column);
+    // The rows stay as they are; only whether the captions are saved changes.
+    void markWritten(FileType type) { m_document.markWritten(type); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -2,12 +2,12 @@
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
+#include "kc_columnmenu.h"
 #include "kc_errordisplay.h"
 #include "kc_hosts.h"
 #include "kc_listdownload.h"
 #include "kc_messages.h"
 #include "kl_about.h"
-#include "kl_filechooser.h"
 #include "kl_fonts.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
@@ -28,7 +28,6 @@ TwKelvraCanMain *wKelvraCanMain = nullptr;
 
 namespace {
 
-constexpr int kColumnWidths[ColumnCount] = {150, 180, 100, 100, 80, 80, 150, 50, 150, 150};
 constexpr int kPanelWidths[2] = {200, 170};
 
 } // namespace
@@ -71,8 +70,7 @@ void TwKelvraCanMain::createComponents()
     header->setSectionsMovable(false);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
-    for (int column = 0; column < ColumnCount; ++column)
-        header->resizeSection(column, kColumnWidths[column]);
+    showDesignedColumns(header);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         runGuarded([&] { lvDosenColumnClick(column); });
     });
@@ -123,6 +121,8 @@ void TwKelvraCanMain::createComponents()
     acHelpListHomepage = addAction(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {},
                                    &TwKelvraCanMain::acHelpListHomepageExecute);
     acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
+    createTableCommands();
+    setAcceptDrops(true);
     acViewStatistics = addAction(viewMenu(), "acViewStatistics", tr("&Statistik..."), QKeySequence(Qt::Key_F9),
                                  &TwKelvraCanMain::acViewStatisticsExecute);
 
@@ -192,6 +192,8 @@ QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 {
     FIniFile = std::make_unique<TIniFile>(settingsFilePath());
+    createRecentMenu();
+    restoreWindowLayout();
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {
@@ -235,10 +237,12 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
         BusyCursor busy;
         listed = m_model->reset([&](CanListDocument &document) { return document.loadFile(Filename); });
     }
-    if (listed)
+    if (listed) {
         showEdition();
-    else
+        rememberListFile(Filename);
+    } else {
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
+    }
     setStatusPanelText(2, Filename);
 }
 
@@ -266,14 +270,17 @@ void TwKelvraCanMain::showEdition()
 
 void TwKelvraCanMain::acFileOpenExecute()
 {
-    const QString chosen = FileChooser::exec(dOpen);
+    if (!confirmDiscardEdits())
+        return;
+    const QString chosen = chooseFile(dOpen);
     if (!chosen.isNull())
         LoadFromFile(chosen);
 }
 
 void TwKelvraCanMain::acFileDownloadExecute()
 {
-    DownloadFile();
+    if (confirmDiscardEdits())
+        DownloadFile();
 }
 
 void TwKelvraCanMain::acFileExitExecute()

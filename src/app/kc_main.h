@@ -11,6 +11,7 @@ class ListDownloader;
 class QAction;
 class QFileDialog;
 class QLabel;
+class QModelIndex;
 class QTreeView;
 class TIniFile;
 class TkvProjectInfo;
@@ -77,6 +78,29 @@ public:
     QMenu *editMenu();
     QMenu *viewMenu();
 
+    // Before a command replaces a list whose captions were changed in place
+    // and not yet written as a CSV or ListDB file, asks whether to go on;
+    // false when the user answers "Nein", and the command then stops.
+    bool confirmDiscardEdits();
+    // Opens a list file as "Öffnen" does, after that question.
+    void openListFile(const QString &path);
+    // Shows a file dialog in the folder of the current list, else in the
+    // folder last used, offering proposedName when it is not null; the
+    // chosen file's folder becomes the one last used. Null when cancelled.
+    QString chooseFile(QFileDialog *dialog, const QString &proposedName = {});
+
+    QMenu *miRecent = nullptr;
+    QMenu *pmColumns = nullptr;
+    QMenu *pmRow = nullptr;
+    QAction *acEditCopy = nullptr;
+    QAction *acEditCopyWithHeadings = nullptr;
+    QAction *acEditCaption = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void createComponents();
     QMenu *menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next);
@@ -87,12 +111,23 @@ private:
     void FormCreate(const QStringList &arguments);
     void prepareSaveDialog();
     void showEdition();
+    void writeList(FileType type, const QString &path, const QString &dbName = {});
+    void createRecentMenu();
+    void rememberListFile(const QString &path);
+    void restoreWindowLayout();
+    void createTableCommands();
+    void updateRowCommands();
+    void editCaption(const QModelIndex &cell);
+    void copyCurrentRow(bool withHeadings);
 
     void acFileOpenExecute();
     void acFileDownloadExecute();
     void acFileSaveExecute();
     void acFileExportExecute();
     void acFileExitExecute();
+    void acEditCopyExecute();
+    void acEditCopyWithHeadingsExecute();
+    void acEditCaptionExecute();
     void acHelpHomepageExecute();
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();

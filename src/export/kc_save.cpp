@@ -1,9 +1,10 @@
 #include "kc_main.h"
 
-#include "kl_filechooser.h"
+#include "kc_canmodel.h"
 #include "kl_msgbx.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -36,21 +37,26 @@ void TwKelvraCanMain::acFileSaveExecute()
     }
     dSave->selectNameFilter(fileTypeFilter(m_savedType));
     dSave->setDefaultSuffix(fileTypeInfo(m_savedType).suffix.toString());
-    dSave->selectFile(m_savedName);
-    const QString filename = FileChooser::exec(dSave);
+    const QString filename = chooseFile(dSave, QFileInfo(m_savedName).fileName());
     if (filename.isNull())
         return;
     m_savedName = filename;
     m_savedType = selectedSaveType(dSave);
-    document().writeFile(m_savedType, filename);
+    writeList(m_savedType, filename);
 }
 
 void TwKelvraCanMain::ExportCSV(const QString &Filename)
 {
-    document().writeFile(FileType::Utf8Csv, Filename);
+    writeList(FileType::Utf8Csv, Filename);
 }
 
 void TwKelvraCanMain::ExportListCSV(const QString &Filename, const QString &DBName)
 {
-    document().writeFile(FileType::ListDbCsv, Filename, DBName);
+    writeList(FileType::ListDbCsv, Filename, DBName);
+}
+
+void TwKelvraCanMain::writeList(FileType type, const QString &path, const QString &dbName)
+{
+    document().writeFile(type, path, dbName);
+    m_model->markWritten(type);
 }

@@ -1,0 +1,73 @@
+// How long "Spaltenbreiten anpassen" takes on a shown window with a list of
+// 10 k, 100 k and 1 M cans, at the top of the list and scrolled to its
+// middle: the table measures a sample of rows, so the time must not grow
+// with the list.
+//
+//   build/bench/bench_columns
+//   ... --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "kc_columnmenu.h"
+#include "kc_main.h"
+#include "listgen.h"
+#include "offscreen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSizes[] = {10'000, 100'000, 1'000'000};
+
+void BM_FitColumnWidths(benchmark::State &state)
+{
+    TwKelvraCanMain window({});
+    window.show();
+    window.LoadFromFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0))));
+    if (state.range(1))
+        window.lvDosen->scrollTo(window.lvDosen->model()->index(int(window.rows().rowCount() / 2), 0));
+    QApplication::processEvents();
+    QAction *fit = window.pmColumns->findChild<QAction *>(u"acColumnsFit"_s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        showDesignedColumns(window.lvDosen->header());
+        QApplication::processEvents();
+        state.ResumeTiming();
+        fit->trigger();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = double(window.rows().rowCount());
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double> &v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+    b->ArgNames({"rows", "middle"});
+    for (int n : kSizes)
+        for (int middle : {0, 1})
+            b->Args({n, middle});
+}
+
+} // namespace
+
+BENCHMARK(BM_FitColumnWidths)->Apply(sizes);
+
+int main(int argc, char *argv[])
+{
+    useOffscreenPlatform();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "kc_recentfiles.h"
+
+#include "kl_inifile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace RecentFiles {
+
+namespace {
+
+const QString kSection = u"Zuletzt"_s;
+const QString kFolderKey = u"Ordner"_s;
+// The settings file keeps no more of a value than this.
+constexpr qsizetype kMaxStored = 2047;
+
+QString fileKey(int index)
+{
+    return u"Datei%1"_s.arg(index + 1);
+}
+
+QString absolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Two names of one file give one key; a missing file is named as written.
+QString identity(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? absolute(path) : canonical;
+}
+
+bool storable(const QString &value)
+{
+    return !value.isEmpty() && value.size() <= kMaxStored && value == value.trimmed() && !value.contains(u'\n')
+        && !value.contains(u'\r');
+}
+
+QStringList limited(const QStringList &files)
+{
+    QStringList out;
+    QStringList seen;
+    for (const QString &file : files) {
+        if (out.size() == kLimit)
+            break;
+        if (file.isEmpty())
+            continue;
+        const QString key = identity(file);
+        if (seen.contains(key))
+            continue;
+        seen.append(key);
+        out.append(file);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList added(const QStringList &files, const QString &path)
+{
+    const QString entry = absolute(path);
+    if (path.isEmpty() || !storable(entry))
+        return limited(files);
+    return limited(QStringList{entry} + files);
+}
+
+QStringList read(const TIniFile &settings)
+{
+    QStringList files;
+    for (int i = 0; i < kLimit; ++i)
+        files.append(settings.ReadString(kSection, fileKey(i), {}));
+    return limited(files);
+}
+
+void write(TIniFile &settings, const QStringList &files)
+{
+    for (int i = 0; i < kLimit; ++i)
+        settings.WriteString(kSection, fileKey(i), files.value(i));
+}
+
+QString lastFolder(const TIniFile &settings)
+{
+    return settings.ReadString(kSection, kFolderKey, {});
+}
+
+void setLastFolder(TIniFile &settings, const QString &folder)
+{
+    const QString entry = absolute(folder);
+    if (storable(entry))
+        settings.WriteString(kSection, kFolderKey, entry);
+}
+
+QString startFolder(const QString &listFile, const QString &lastFolder)
+{
+    if (!listFile.isEmpty()) {
+        const QFileInfo list(listFile);
+        if (list.absoluteDir().exists())
+            return list.absolutePath();
+    }
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        return lastFolder;
+    return {};
+}
+
+} // namespace RecentFiles

@@ -1,0 +1,37 @@
+#include "kc_rowmenu.h"
+
+#include <QContextMenuEvent>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions, QWidget *parent)
+    : QMenu(parent), m_view(view)
+{
+    setObjectName(u"pmRow"_s);
+    addActions(rowActions);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+}
+
+bool RowMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ContextMenu)
+        return QMenu::eventFilter(watched, event);
+    auto *request = static_cast<QContextMenuEvent *>(event);
+    if (request->reason() == QContextMenuEvent::Mouse && watched == m_view->viewport()) {
+        const QModelIndex cell = m_view->indexAt(request->pos());
+        if (cell.isValid())
+            openOn(cell, request->globalPos());
+    } else if (request->reason() != QContextMenuEvent::Mouse && m_view->currentIndex().isValid()) {
+        const QRect at = m_view->visualRect(m_view->currentIndex());
+        openOn(m_view->currentIndex(), m_view->viewport()->mapToGlobal(at.bottomLeft()));
+    }
+    return true;
+}
+
+void RowMenu::openOn(const QModelIndex &cell, const QPoint &globalPos)
+{
+    m_view->setCurrentIndex(cell);
+    exec(globalPos);
+}
