@@ -8,7 +8,6 @@
 #include "kc_main.h"
 #include "kl_fileio.h"
 #include "listgen.h"
-#include "offscreen_main.h"
 
 #include <QApplication>
 
@@ -162,8 +161,3 @@ BENCHMARK(BM_ParseRows)->Apply(sizes);
 BENCHMARK(BM_SortByColumn)->Apply(sortSizes);
 BENCHMARK(BM_LoadFromFile)->Apply(sizes);
 BENCHMARK(BM_ColumnClick)->Apply(sizes);
-
-int main(int argc, char *argv[])
-{
-    return runOffscreenBenchmarks(argc, argv);
-}

@@ -14,7 +14,6 @@
 #include "kc_statisticstab.h"
 #include "kl_fileio.h"
 #include "listgen.h"
-#include "offscreen_main.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -90,8 +89,3 @@ void sizes(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_CountStatistics)->Apply(sizes);
 BENCHMARK(BM_CountStatisticsOfCopy)->Apply(sizes);
 BENCHMARK(BM_ShowStatistics)->Apply(sizes);
-
-int main(int argc, char *argv[])
-{
-    return runOffscreenBenchmarks(argc, argv);
-}

@@ -114,8 +114,9 @@ void TestMainWindow::showsWindowColumnsAndMenu()
         menus.append(entry);
     }
     QCOMPARE(menus, (QStringList{
-                        u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
-                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [&Zuletzt geöffnet|] [-] [&Beenden|]"_s,
+                        u"&Datei: [&Öffnen...|Ctrl+O] [&Zuletzt geöffnet|] [&Download von www.ruvs-bier.example|Ctrl+D] "
+                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Dr&ucken...|Ctrl+P] "
+                        "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
                         u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
                         "[Bezeichnung &bearbeiten|F2]"_s,
                         u"&Ansicht: [&Spalten|] [&Statistik...|F9]"_s,

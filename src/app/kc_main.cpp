@@ -110,6 +110,11 @@ void TwKelvraCanMain::createComponents()
                              &TwKelvraCanMain::acFileExportExecute);
     N1 = miFile->addSeparator();
     N1->setObjectName(u"N1"_s);
+    acFilePrint = addAction(miFile, "acFilePrint", tr("Dr&ucken..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                            &TwKelvraCanMain::acFilePrintExecute, N1);
+    miFile->insertSeparator(acFilePrint);
+    acFilePdf = addAction(miFile, "acFilePdf", tr("Als &PDF speichern..."),
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TwKelvraCanMain::acFilePdfExecute, N1);
     acFileExit = addAction(miFile, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
 
     miHelp = meMain->addMenu(tr("&Hilfe"));

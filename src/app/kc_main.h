@@ -7,6 +7,7 @@
 #include <memory>
 
 class CanListModel;
+class ListPrinter;
 class ListDownloader;
 class QAction;
 class QFileDialog;
@@ -62,6 +63,8 @@ public:
     QAction *acFileDownload = nullptr;
     QAction *acFileSave = nullptr;
     QAction *acFileExport = nullptr;
+    QAction *acFilePrint = nullptr;
+    QAction *acFilePdf = nullptr;
     QAction *acFileExit = nullptr;
     QAction *acHelpHomepage = nullptr;
     QAction *acHelpRuvsBier = nullptr;
@@ -119,11 +122,17 @@ private:
     void updateRowCommands();
     void editCaption(const QModelIndex &cell);
     void copyCurrentRow(bool withHeadings);
+    // Warns when no list is loaded, for the commands that need one.
+    bool warnWithoutList();
+    // The rows, columns and head as the window shows them now.
+    ListPrinter listPrinter() const;
 
     void acFileOpenExecute();
     void acFileDownloadExecute();
     void acFileSaveExecute();
     void acFileExportExecute();
+    void acFilePrintExecute();
+    void acFilePdfExecute();
     void acFileExitExecute();
     void acEditCopyExecute();
     void acEditCopyWithHeadingsExecute();

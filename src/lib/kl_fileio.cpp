@@ -53,13 +53,29 @@ LoadedText readTextFile(const QString &path)
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
+    writeFileAtomically(path, [&](QFileDevice &file) {
+        file.write(data);
+        return true;
+    });
+}
+
+bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevice &)> &write)
+{
     QSaveFile file(path);
+    const auto fail = [&] {
+        return KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
+                           .arg(displayPath(path), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail();
+    // Unless committed, the temporary file goes with the QSaveFile.
+    if (!write(file))
+        return false;
     // Flushed here, not by commit(): Qt 6.4 ignores a failed flush there and
     // puts the truncated file in place of the old one (a full disk would
-    // leave an empty file where the user's list or settings were).
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()
-        && file.commit();
-    if (!ok)
-        throw KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
-                          .arg(displayPath(path), file.errorString()));
+    // leave an empty file where the user's list or settings were). A failed
+    // write of a piece makes commit() fail.
+    if (file.error() != QFileDevice::NoError || !file.flush() || !file.commit())
+        throw fail();
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -38,8 +39,9 @@ void ModalAnswerer::poll()
     m_seen.append({QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), labelTexts(modal)});
     m_answer(modal);
     // An answer that failed a check returns early; a dialog left open would
-    // block the test until its time-out, so close it and say so.
-    if (modal->isVisible() && QApplication::activeModalWidget() == modal) {
+    // block the test until its time-out, so close it and say so. A progress
+    // dialog may stay: it closes itself when its work is done.
+    if (modal->isVisible() && QApplication::activeModalWidget() == modal && !qobject_cast<QProgressDialog *>(modal)) {
         qWarning("ModalAnswerer: the answer left \"%s\" open; closing it", qPrintable(modal->windowTitle()));
         reject(modal);
     }

@@ -28,7 +28,8 @@ namespace kvtest {
 QStringList labelTexts(const QWidget *widget);
 
 // Answers every modal widget that opens while it lives by calling answer on
-// it; answer must close the widget. Remembers what each one showed.
+// it; answer must close the widget, unless it is a progress dialog, which
+// closes itself. Remembers what each one showed.
 class ModalAnswerer : public QObject
 {
 public:

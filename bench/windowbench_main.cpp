@@ -1,14 +1,12 @@
-#pragma once
-
+// The main of the benchmarks that show windows: the offscreen platform and an
+// application object, made before any benchmark runs.
 #include "offscreen.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-// The body of main() for benchmarks that make widgets: Google Benchmark's
-// usual run inside an application object on the offscreen platform.
-inline int runOffscreenBenchmarks(int argc, char *argv[])
+int main(int argc, char *argv[])
 {
     useOffscreenPlatform();
     QApplication app(argc, argv);
