@@ -66,6 +66,8 @@ private Q_SLOTS:
     void writesWhatTheSaveCommandWrites_data();
     void writesWhatTheSaveCommandWrites();
     void sortsByTheGivenColumn();
+    void filtersAsTheWindowDoes_data();
+    void filtersAsTheWindowDoes();
     void rejectsBadUse_data();
     void rejectsBadUse();
     void rejectsBadInput_data();
@@ -134,6 +136,39 @@ void TestConvert::sortsByTheGivenColumn()
     QVERIFY(lines[3].startsWith("\"Ale\""));
 }
 
+void TestConvert::filtersAsTheWindowDoes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("rows");
+    for (const QString &type : kTypes.mid(1)) {
+        QTest::addRow("%s, umlaut and case", qPrintable(type)) << type << u"BRAUHAUSEN"_s << 1;
+        QTest::addRow("%s, two words", qPrintable(type)) << type << u"e  9"_s << 1;
+        QTest::addRow("%s, word of several rows", qPrintable(type)) << type << u"i"_s << 3;
+        QTest::addRow("%s, no row", qPrintable(type)) << type << u"xylophon"_s << 0;
+        QTest::addRow("%s, blanks", qPrintable(type)) << type << u" "_s << 3;
+    }
+}
+
+void TestConvert::filtersAsTheWindowDoes()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, filter);
+    QFETCH(int, rows);
+    TwKelvraCanMain w({m_list});
+    w.setFilterText(filter);
+    w.setColumnToSort(ColInvNo);
+    QCOMPARE(w.rows().rowCount(), rows);
+    const QString saved = path(u"gefiltert.csv"_s);
+    QCOMPARE(kvtest::saveAs(w, saved, fileTypeNamed(type)->type).size(), 0);
+
+    const Run run = convert({m_list, u"-f"_s, type, u"--filter"_s, filter, u"-s"_s, QString::number(ColInvNo)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, kvtest::readFile(saved));
+    QCOMPARE(convert({m_list, u"-f"_s, type, u"-F"_s, filter, u"-s"_s, QString::number(ColInvNo)}).out, run.out);
+}
+
 void TestConvert::rejectsBadUse_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -145,6 +180,8 @@ void TestConvert::rejectsBadUse_data()
     QTest::addRow("no input") << QStringList{u"-f"_s, u"csv"_s} << u"EINGABE"_s;
     QTest::addRow("two inputs") << QStringList{m_list, m_list} << u"EINGABE"_s;
     QTest::addRow("input with download") << QStringList{u"--download"_s, m_list} << u"--download"_s;
+    QTest::addRow("filter of the list text") << QStringList{u"-f"_s, u"txt"_s, u"-F"_s, u"bier"_s, m_list}
+                                             << u"Der Filter gilt nicht für die Dateiart txt"_s;
     QTest::addRow("url without download") << QStringList{u"--url"_s, u"http://127.0.0.1/"_s, m_list}
                                           << u"--url"_s;
 }

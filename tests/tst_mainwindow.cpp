@@ -118,7 +118,7 @@ void TestMainWindow::showsWindowColumnsAndMenu()
                         "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Dr&ucken...|Ctrl+P] "
                         "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
                         u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
-                        "[Bezeichnung &bearbeiten|F2]"_s,
+                        "[Bezeichnung &bearbeiten|F2] [&Filtern|Ctrl+F]"_s,
                         u"&Ansicht: [&Spalten|] [&Statistik...|F9]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
@@ -132,6 +132,7 @@ void TestMainWindow::shortcutsStartTheirCommands_data()
     QTest::addRow("Ctrl+D") << u"acFileDownload"_s << int(Qt::Key_D);
     QTest::addRow("Ctrl+S") << u"acFileSave"_s << int(Qt::Key_S);
     QTest::addRow("Ctrl+E") << u"acFileExport"_s << int(Qt::Key_E);
+    QTest::addRow("Ctrl+F") << u"acEditFilter"_s << int(Qt::Key_F);
 }
 
 void TestMainWindow::shortcutsStartTheirCommands()

@@ -1,6 +1,8 @@
 #include "kc_application.h"
+#include "kc_filterbar.h"
 #include "kc_main.h"
 #include "kc_statisticschart.h"
+#include "kc_statisticscounter.h"
 #include "kc_statisticstab.h"
 #include "kc_statisticswindow.h"
 #include "kvtestgui.h"
@@ -13,10 +15,10 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -32,10 +34,10 @@ namespace {
 // Caption, brewery, place, country, best-before, bought, sponsor, inventory
 // number, storage.
 const QList<QStringList> kRows{
-    {u"Pils"_s, u"brauerei a"_s, {}, u"Japan"_s, {}, u"07.12"_s, {}, u"1"_s, u"Karton 10"_s},
-    {u"Lager"_s, u"Brauerei A"_s, {}, u"Japan"_s, {}, u"1.2013"_s, {}, u"2"_s, u"Karton 2"_s},
-    {u"Stout"_s, u"Brauerei B"_s, {}, u"Irland"_s, {}, u"3.13"_s, {}, u"3"_s, u"Karton 2"_s},
-    {u"Ale"_s, u"Brauerei C"_s, {}, u"Chile"_s, {}, u"bald"_s, {}, u"4"_s, {}},
+    {u"Pils"_s, u"brauhaus Nord"_s, {}, u"Japan"_s, {}, u"07.12"_s, {}, u"1"_s, u"Karton 10"_s},
+    {u"Lager"_s, u"Brauhaus Nord"_s, {}, u"Japan"_s, {}, u"1.13"_s, {}, u"2"_s, u"Karton 2"_s},
+    {u"Stout"_s, u"Liffey"_s, {}, u"Irland"_s, {}, u"3.13"_s, {}, u"3"_s, u"Karton 2"_s},
+    {u"Ale"_s, u"Kelterei"_s, {}, u"Chile"_s, {}, u"bald"_s, {}, u"4"_s, {}},
 };
 
 // The main window with the list loaded and the statistics window opened
@@ -157,8 +159,9 @@ private Q_SLOTS:
     void chartsTheFirstOfManyPlaces();
     void followsTheMainWindow();
     void countsWhenShownAgain();
-    void clickAsksForFilter_data();
-    void clickAsksForFilter();
+    void clickFiltersTheMainWindow_data();
+    void clickFiltersTheMainWindow();
+    void followsTheFilterOnceSettled();
     void sortsTableByHeader();
     void copiesTabSeparated();
     void savesPicture_data();
@@ -216,7 +219,7 @@ void TestStatisticsWindow::showsEachTab_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addRow("Länder") << StatisticsKind::Countries << QStringList{u"Japan=2"_s, u"Chile=1"_s, u"Irland=1"_s};
     QTest::addRow("Brauereien") << StatisticsKind::Breweries
-                                << QStringList{u"Brauerei A=2"_s, u"Brauerei B=1"_s, u"Brauerei C=1"_s};
+                                << QStringList{u"Brauhaus Nord=2"_s, u"Kelterei=1"_s, u"Liffey=1"_s};
     QTest::addRow("Aufbewahrung") << StatisticsKind::Storage
                                   << QStringList{u"Karton 2=2"_s, u"Karton 10=1"_s, u"(ohne Angabe)=1"_s};
     QTest::addRow("Zugänge") << StatisticsKind::Acquisitions
@@ -270,44 +273,65 @@ void TestStatisticsWindow::countsWhenShownAgain()
     QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Peru=1"_s});
 }
 
-void TestStatisticsWindow::clickAsksForFilter_data()
+void TestStatisticsWindow::clickFiltersTheMainWindow_data()
 {
     QTest::addColumn<StatisticsKind>("kind");
     QTest::addColumn<int>("row");  // of the table, and the bar that shows it
     QTest::addColumn<QString>("filter");
-    QTest::addRow("a country") << StatisticsKind::Countries << 0 << u"Japan"_s;
-    QTest::addRow("a brewery, named after its first row") << StatisticsKind::Breweries << 0 << u"Brauerei A"_s;
-    QTest::addRow("a storage place") << StatisticsKind::Storage << 1 << u"Karton 10"_s;
-    QTest::addRow("a year") << StatisticsKind::Acquisitions << 1 << u".13"_s;
-    QTest::addRow("no place: nothing") << StatisticsKind::Storage << 2 << QString();
-    QTest::addRow("no date: nothing") << StatisticsKind::Acquisitions << 2 << QString();
+    QTest::addColumn<int>("shown");
+    QTest::addRow("a country") << StatisticsKind::Countries << 0 << u"Japan"_s << 2;
+    QTest::addRow("a brewery, named after its first row") << StatisticsKind::Breweries << 0 << u"Brauhaus Nord"_s
+                                                          << 2;
+    QTest::addRow("a storage place") << StatisticsKind::Storage << 1 << u"Karton 10"_s << 1;
+    QTest::addRow("a year") << StatisticsKind::Acquisitions << 1 << u".13"_s << 2;
+    QTest::addRow("no place: nothing") << StatisticsKind::Storage << 2 << QString() << 4;
+    QTest::addRow("no date: nothing") << StatisticsKind::Acquisitions << 2 << QString() << 4;
 }
 
-void TestStatisticsWindow::clickAsksForFilter()
+void TestStatisticsWindow::clickFiltersTheMainWindow()
 {
     QFETCH(StatisticsKind, kind);
     QFETCH(int, row);
     QFETCH(QString, filter);
-    const QStringList expected = filter.isEmpty() ? QStringList() : QStringList{filter};
+    QFETCH(int, shown);
     Windows w;
     const StatisticsTab *tab = w.showTab(kind);
-    QSignalSpy asked(w.statistics, &TwStatistics::filterRequested);
 
     QTableView *table = tab->table();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
-    QStringList got;
-    for (const QList<QVariant> &signal : asked)
-        got.append(signal.constFirst().toString());
-    got.removeDuplicates();
-    QCOMPARE(got, expected);
+    QCOMPARE(w.main.filterText(), filter);
+    QCOMPARE(w.main.rows().rowCount(), shown);
+    QVERIFY(w.waitForCount());
+    QCOMPARE(w.statistics->windowTitle(), shown == 4 ? u"Statistik – 4 Dosen"_s
+                                                     : u"Statistik – %1 von 4 Dosen"_s.arg(shown));
 
-    asked.clear();
+    w.main.setFilterText({});
+    QVERIFY(w.waitForCount());
     const int bar = tab->chart()->barsAcross() ? int(tab->chart()->barCount()) - 1 - row : row;
     clickBar(tab, bar);
-    got.clear();
-    for (const QList<QVariant> &signal : asked)
-        got.append(signal.constFirst().toString());
-    QCOMPARE(got, expected);
+    QCOMPARE(w.main.filterText(), filter);
+    QCOMPARE(w.main.rows().rowCount(), shown);
+}
+
+void TestStatisticsWindow::followsTheFilterOnceSettled()
+{
+    Windows w;
+    int counts = 0;
+    QObject::connect(w.statistics->findChild<StatisticsCounter *>(), &StatisticsCounter::counted,
+                     [&counts] { ++counts; });
+    w.main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    w.main.acEditFilter->trigger();
+    QLineEdit *field = w.main.findChild<FilterBar *>()->field();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, u"japan"_s);
+    QTRY_COMPARE(w.main.rows().rowCount(), 2);
+    QVERIFY(w.waitForCount());
+    // Counted once the typing stopped, not once per letter.
+    QCOMPARE(counts, 1);
+    QCOMPARE(w.statistics->windowTitle(), u"Statistik – 2 von 4 Dosen"_s);
+    QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Japan=2"_s});
+    QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Storage)), (QStringList{u"Karton 2=1"_s, u"Karton 10=1"_s}));
 }
 
 void TestStatisticsWindow::sortsTableByHeader()

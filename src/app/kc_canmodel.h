@@ -35,6 +35,7 @@ public:
     // The rows stay as they are; only whether the captions are saved changes.
     void markWritten(FileType type) { m_document.markWritten(type); }
 
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -74,7 +74,6 @@ void TwKelvraCanMain::createComponents()
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         runGuarded([&] { lvDosenColumnClick(column); });
     });
-    setCentralWidget(lvDosen);
 
     stStatus = new QStatusBar(this);
     stStatus->setObjectName(u"stStatus"_s);
@@ -128,6 +127,7 @@ void TwKelvraCanMain::createComponents()
     acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
     createTableCommands();
     setAcceptDrops(true);
+    createFilterBar();
     acViewStatistics = addAction(viewMenu(), "acViewStatistics", tr("&Statistik..."), QKeySequence(Qt::Key_F9),
                                  &TwKelvraCanMain::acViewStatisticsExecute);
 

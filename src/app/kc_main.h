@@ -8,6 +8,7 @@
 
 class CanListModel;
 class ListPrinter;
+class FilterBar;
 class ListDownloader;
 class QAction;
 class QFileDialog;
@@ -49,6 +50,11 @@ public:
     // The raw lines of the current list; empty means no list is loaded.
     const LoadedText &LoadedStrings() const { return document().text(); }
 
+    // The quick filter's text, as if typed into the filter field; applied at
+    // once.
+    void setFilterText(const QString &text);
+    QString filterText() const { return document().filterText(); }
+
     QString statusPanelText(int panel) const;
     void setStatusPanelText(int panel, const QString &text);
 
@@ -66,6 +72,7 @@ public:
     QAction *acFilePrint = nullptr;
     QAction *acFilePdf = nullptr;
     QAction *acFileExit = nullptr;
+    QAction *acEditFilter = nullptr;
     QAction *acHelpHomepage = nullptr;
     QAction *acHelpRuvsBier = nullptr;
     QAction *acHelpListHomepage = nullptr;
@@ -104,8 +111,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
+Q_SIGNALS:
+    // The rows shown changed: another list, filter or sort.
+    void shownRowsChanged();
+
 private:
     void createComponents();
+    void createFilterBar();
     QMenu *menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next);
     // An action of the window in the menu (before the entry "before", when
     // given); its handler runs guarded by the application's error display.
@@ -137,6 +149,7 @@ private:
     void acEditCopyExecute();
     void acEditCopyWithHeadingsExecute();
     void acEditCaptionExecute();
+    void acEditFilterExecute();
     void acHelpHomepageExecute();
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
@@ -150,6 +163,7 @@ private:
     QString m_savedName;
     FileType m_savedType = FileType::ListText;
     CanListModel *m_model = nullptr;
+    FilterBar *m_filterBar = nullptr;
     QLabel *m_panels[3] = {};
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;

@@ -1,6 +1,7 @@
 #include "kc_statisticswindow.h"
 
 #include "kc_busycursor.h"
+#include "kc_cancount.h"
 #include "kc_chartpicture.h"
 #include "kc_errordisplay.h"
 #include "kc_main.h"
@@ -13,10 +14,8 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -79,11 +78,7 @@ TwStatistics::TwStatistics(TwKelvraCanMain *main) : QWidget(main, Qt::Window), m
 
     m_counter = new StatisticsCounter([main] { return main->rows(); }, this);
     connect(m_counter, &StatisticsCounter::counted, this, &TwStatistics::showStatistics);
-    const QAbstractItemModel *rows = main->lvDosen->model();
-    connect(rows, &QAbstractItemModel::modelReset, this, &TwStatistics::rowsChanged);
-    connect(rows, &QAbstractItemModel::layoutChanged, this, &TwStatistics::rowsChanged);
-    connect(rows, &QAbstractItemModel::rowsInserted, this, &TwStatistics::rowsChanged);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, &TwStatistics::rowsChanged);
+    connect(main, &TwKelvraCanMain::shownRowsChanged, this, &TwStatistics::rowsChanged);
 
     // Room for twenty bars without scrolling.
     resize(900, 680);
@@ -93,11 +88,7 @@ QString TwStatistics::titleFor(qsizetype shown, qsizetype all)
 {
     if (all == 0)
         return tr("Statistik");
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const QString cans = all == 1 ? tr("Dose") : tr("Dosen");
-    if (shown == all)
-        return tr("Statistik – %1 %2").arg(german.toString(all), cans);
-    return tr("Statistik – %1 von %2 %3").arg(german.toString(shown), german.toString(all), cans);
+    return tr("Statistik – %1").arg(cansCountText(shown, all, shown == all));
 }
 
 bool TwStatistics::isCounting() const

@@ -1,5 +1,6 @@
 #include "kvtest.h"
 
+#include "kc_candocument.h"
 #include "kc_columns.h"
 #include "kl_textcodec.h"
 
@@ -47,6 +48,15 @@ QByteArray ansiFile(const QStringList &lines)
     for (const QString &line : lines)
         out += encodeAnsi(line) + "\r\n";
     return out;
+}
+
+QByteArray fileOfCans(const QList<QStringList> &cans, FileType type, int sortColumn, const QString &dbName)
+{
+    CanListDocument document;
+    document.sortByColumn(sortColumn);
+    document.setLines(listLines(cans));
+    document.appendRecords(document.text().lines);
+    return document.fileBytes(type, dbName);
 }
 
 QString writeFile(const QString &path, const QByteArray &bytes)
