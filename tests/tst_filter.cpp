@@ -27,14 +27,6 @@ const QList<QStringList> kCans = {
      u"7"_s},
 };
 
-CanListDocument documentOf(const QList<QStringList> &cans)
-{
-    CanListDocument document;
-    document.setLines(kvtest::listLines(cans));
-    document.appendRecords(document.text().lines);
-    return document;
-}
-
 // The Inv.Nr. of the rows shown, in Inv.Nr. order.
 QString shownCans(CanListDocument &document)
 {
@@ -47,7 +39,7 @@ QString shownCans(CanListDocument &document)
 
 QString filtered(const QString &text)
 {
-    CanListDocument document = documentOf(kCans);
+    CanListDocument document = kvtest::documentOf(kCans);
     document.setFilterText(text);
     return shownCans(document);
 }
@@ -140,7 +132,7 @@ void TestFilter::narrowsLikeAFreshFilter_data()
 void TestFilter::narrowsLikeAFreshFilter()
 {
     QFETCH(QStringList, texts);
-    CanListDocument document = documentOf(kCans);
+    CanListDocument document = kvtest::documentOf(kCans);
     for (const QString &text : texts) {
         document.setFilterText(text);
         QCOMPARE(shownCans(document), filtered(text));
@@ -160,7 +152,7 @@ void TestFilter::foldsLatinLettersAsInText()
 
 void TestFilter::keepsEditedRowUntilTextChanges()
 {
-    CanListDocument document = documentOf(kCans);
+    CanListDocument document = kvtest::documentOf(kCans);
     document.setFilterText(u"brasserie"_s);
     QCOMPARE(captions(document.view()), (QStringList{u"Bie\u0300re brune"_s, u"Bière blonde"_s}));
     document.setCaption(0, u"Rotbier"_s);
@@ -180,7 +172,7 @@ void TestFilter::keepsFilterForTheNextList()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    CanListDocument document = documentOf(kCans);
+    CanListDocument document = kvtest::documentOf(kCans);
     document.setFilterText(u"deutschland"_s);
     QCOMPARE(shownCans(document), u"1,3,7"_s);
 
@@ -205,7 +197,7 @@ void TestFilter::keepsFilterForTheNextList()
 void TestFilter::searchesALargeListInParts()
 {
     constexpr int kLast = 140'000;
-    CanListDocument document = documentOf(manyCans(kLast));
+    CanListDocument document = kvtest::documentOf(manyCans(kLast));
     // Numbers that straddle the parts' borders, in one half and the other.
     for (const QString &text : {u"6553"_s, u"dose 13553"_s, u"0 brauerei 9"_s, u"5 3"_s, u"dose 13553x"_s}) {
         const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
@@ -234,16 +226,16 @@ void TestFilter::countsShownCans()
 {
     CanListDocument document;
     QCOMPARE(shownCansText(document), QString());
-    document = documentOf(kCans);
+    document = kvtest::documentOf(kCans);
     QCOMPARE(shownCansText(document), u"7 Dosen"_s);
     document.setFilterText(u"belgien"_s);
     QCOMPARE(shownCansText(document), u"2 von 7 Dosen"_s);
     document.setFilterText(u"xylophon"_s);
     QCOMPARE(shownCansText(document), u"0 von 7 Dosen"_s);
-    document = documentOf(kCans.mid(0, 1));
+    document = kvtest::documentOf(kCans.mid(0, 1));
     QCOMPARE(shownCansText(document), u"1 Dose"_s);
 
-    document = documentOf(manyCans(40'000));
+    document = kvtest::documentOf(manyCans(40'000));
     QCOMPARE(shownCansText(document), u"40.001 Dosen"_s);
     document.setFilterText(u"dose 1"_s);
     QCOMPARE(shownCansText(document), u"20.317 von 40.001 Dosen"_s);

@@ -50,13 +50,18 @@ QByteArray ansiFile(const QStringList &lines)
     return out;
 }
 
-QByteArray fileOfCans(const QList<QStringList> &cans, FileType type, int sortColumn, const QString &dbName)
+CanListDocument documentOf(const QList<QStringList> &cans, int sortColumn)
 {
     CanListDocument document;
     document.sortByColumn(sortColumn);
     document.setLines(listLines(cans));
     document.appendRecords(document.text().lines);
-    return document.fileBytes(type, dbName);
+    return document;
+}
+
+QByteArray fileOfCans(const QList<QStringList> &cans, FileType type, int sortColumn, const QString &dbName)
+{
+    return documentOf(cans, sortColumn).fileBytes(type, dbName);
 }
 
 QStringList columnTexts(const CanView &rows, int column)

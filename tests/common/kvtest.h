@@ -4,8 +4,9 @@
 // files, and running a check as an unprivileged user. kvtestgui.h has those
 // that drive windows.
 
-#include "kc_filetypes.h"
+#include "kc_candocument.h"
 #include "kc_canview.h"
+#include "kc_filetypes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,6 +28,9 @@ QStringList listLines(const QList<QStringList> &rows, const QString &edition = Q
 
 // The lines joined with CR LF after each, encoded in Windows-1252.
 QByteArray ansiFile(const QStringList &lines);
+
+// A document of a list of these cans (as downloaded), sorted by the column.
+CanListDocument documentOf(const QList<QStringList> &cans, int sortColumn = 0);
 
 // The bytes a list of just these cans, sorted by the column, writes as a
 // file of the type: what a view that shows exactly these rows must write.
