@@ -2,7 +2,6 @@
 
 // What the benchmarks that show the main window share: the measure. Their
 // main() is windowbench_main.cpp.
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -44,15 +44,22 @@ bool CanListDocument::appendRecords(const QStringList &lines)
     // New records are shown until a filter says otherwise.
     if (!m_shown.empty())
         m_shown.resize(size_t(m_list.recordCount()), 1);
-    sortByColumn(m_sortColumn);
+    setSortOrder(m_sortOrder);
     return true;
+}
+
+void CanListDocument::setSortOrder(const SortOrder &order)
+{
+    m_list.sort(order);
+    m_sortOrder = order;
+    updateView();
 }
 
 void CanListDocument::sortByColumn(int column)
 {
-    m_list.sortByColumn(column);
-    m_sortColumn = column;
-    updateView();
+    SortOrder order = m_sortOrder;
+    order.column = column;
+    setSortOrder(order);
 }
 
 void CanListDocument::setCaption(qsizetype viewRow, const QString &caption)

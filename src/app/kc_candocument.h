@@ -44,9 +44,13 @@ public:
     // The edition text of the lines last appended; null when they had none.
     const QString &edition() const { return m_edition; }
 
-    int sortColumn() const { return m_sortColumn; }
-    // Sorts the rows by the column as a header click does; the shown rows
-    // stay the same.
+    const SortOrder &sortOrder() const { return m_sortOrder; }
+    int sortColumn() const { return m_sortOrder.column; }
+    // Sorts the rows in the order; the shown rows stay the same. Should the
+    // sort fail, the order and the rows stay as they were.
+    void setSortOrder(const SortOrder &order);
+    // Sorts the rows by the column as a header click does, within the order
+    // chosen.
     void sortByColumn(int column);
 
     const CanList &list() const { return m_list; }
@@ -93,8 +97,8 @@ private:
     bool m_unsavedCaptions = false;
     CanList m_list;
     QString m_edition;
-    int m_sortColumn = 0;
     CanFilter m_filter;
+    SortOrder m_sortOrder;
     std::vector<quint8> m_shown;  // per record; empty: all
     std::vector<quint32> m_view;  // the shown rows in sorted order, when not all
 };

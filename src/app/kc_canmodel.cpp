@@ -4,10 +4,23 @@
 
 #include <vector>
 
+void CanListModel::setSortOrder(const SortOrder &order)
+{
+    sortRows(order);
+    Q_EMIT sortOrderChanged();
+}
+
 void CanListModel::sortByColumn(int column)
 {
+    SortOrder order = m_document.sortOrder();
+    order.column = column;
+    setSortOrder(order);
+}
+
+void CanListModel::sortRows(const SortOrder &order)
+{
     if (m_document.view().rowCount() == 0) {
-        m_document.sortByColumn(column);
+        m_document.setSortOrder(order);
         return;
     }
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -20,7 +33,7 @@ void CanListModel::sortByColumn(int column)
     for (const QModelIndex &index : before)
         records.push_back(m_document.view().recordAt(index.row()));
 
-    m_document.sortByColumn(column);
+    m_document.setSortOrder(order);
 
     if (!before.isEmpty()) {
         const std::vector<quint32> rowOf = m_document.view().rowsOfRecords();

@@ -128,8 +128,6 @@ void TwKelvraCanMain::createComponents()
     createTableCommands();
     setAcceptDrops(true);
     createFilterBar();
-    acViewStatistics = addAction(viewMenu(), "acViewStatistics", tr("&Statistik..."), QKeySequence(Qt::Key_F9),
-                                 &TwKelvraCanMain::acViewStatisticsExecute);
 
     dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
     dOpen->setObjectName(u"dOpen"_s);
@@ -199,6 +197,10 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
     FIniFile = std::make_unique<TIniFile>(settingsFilePath());
     createRecentMenu();
     restoreWindowLayout();
+    createViewMenu();
+    viewMenu()->addSeparator();
+    acViewStatistics = addAction(viewMenu(), "acViewStatistics", tr("&Statistik..."), QKeySequence(Qt::Key_F9),
+                                 &TwKelvraCanMain::acViewStatisticsExecute);
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {

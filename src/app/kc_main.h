@@ -11,6 +11,7 @@ class ListPrinter;
 class FilterBar;
 class ListDownloader;
 class QAction;
+class QActionGroup;
 class QFileDialog;
 class QLabel;
 class QModelIndex;
@@ -77,6 +78,10 @@ public:
     QAction *acHelpRuvsBier = nullptr;
     QAction *acHelpListHomepage = nullptr;
     QAction *acHelpInfo = nullptr;
+    QMenu *miViewSortBy = nullptr;
+    QActionGroup *alSortColumns = nullptr;  // one radio item per column, in column order
+    QAction *acViewDescending = nullptr;
+    QAction *acViewByValue = nullptr;
     QAction *acViewStatistics = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
@@ -156,6 +161,12 @@ private:
     void acHelpInfoExecute();
     void acViewStatisticsExecute();
     void lvDosenColumnClick(int column);
+
+    void createViewMenu();
+    void showSortOrder();
+    void acViewDescendingExecute();
+    void acViewByValueExecute();
+    void changeSortOrder(const SortOrder &order, const QString &key, bool on);
 
     std::unique_ptr<TIniFile> FIniFile;
     // The Save dialog opens with the name and type last confirmed, not

@@ -1,8 +1,8 @@
 #include "kc_statistics.h"
 
-#include "kc_canvalues.h"
 #include "kc_categories.h"
 #include "kc_tally.h"
+#include "kc_valuesort.h"
 
 #include <QCoreApplication>
 
@@ -128,12 +128,12 @@ std::vector<StatisticsEntry> acquisitionEntries(const TextTally &tally)
     std::map<int, Year> years;
     qsizetype undated = 0;
     for (const TextTally::Text &text : tally.texts()) {
-        const std::optional<CanDate> date = parseCanDate(text.text);
+        const std::optional<quint32> date = dateValue(text.text);
         if (!date) {
             undated += text.count;
             continue;
         }
-        Year &year = years[date->year];
+        Year &year = years[int(*date / 10000)];
         year.count += text.count;
         const QStringView written = writtenYear(text.text);
         if (written.size() == 2) {

@@ -59,6 +59,14 @@ QByteArray fileOfCans(const QList<QStringList> &cans, FileType type, int sortCol
     return document.fileBytes(type, dbName);
 }
 
+QStringList columnTexts(const CanView &rows, int column)
+{
+    QStringList out;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        out.append(rows.cell(row, column).toString());
+    return out;
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

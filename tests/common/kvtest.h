@@ -5,6 +5,7 @@
 // that drive windows.
 
 #include "kc_filetypes.h"
+#include "kc_canview.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -30,6 +31,8 @@ QByteArray ansiFile(const QStringList &lines);
 // The bytes a list of just these cans, sorted by the column, writes as a
 // file of the type: what a view that shows exactly these rows must write.
 QByteArray fileOfCans(const QList<QStringList> &cans, FileType type, int sortColumn, const QString &dbName = {});
+// The texts of a column, row by row as the view shows them.
+QStringList columnTexts(const CanView &rows, int column);
 
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

@@ -6,13 +6,27 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace kvtest {
+
+QStringList columnTexts(const TwKelvraCanMain &window, int column)
+{
+    return columnTexts(window.rows(), column);
+}
+
+void clickHeader(QHeaderView *header, int section)
+{
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
 
 QStringList labelTexts(const QWidget *widget)
 {

@@ -19,10 +19,17 @@
 
 #include <functional>
 
+class QHeaderView;
 class QWidget;
 class TwKelvraCanMain;
 
 namespace kvtest {
+
+// The texts of a column of the window's list, row by row as shown.
+QStringList columnTexts(const TwKelvraCanMain &window, int column);
+
+// Clicks the middle of a column header with the mouse.
+void clickHeader(QHeaderView *header, int section);
 
 // The texts of a widget's labels that are not hidden, in creation order.
 QStringList labelTexts(const QWidget *widget);
