@@ -105,7 +105,7 @@ void TestMainWindow::showsWindowColumnsAndMenu()
                         "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
                         u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
                         "[Bezeichnung &bearbeiten|F2] [&Filtern|Ctrl+F]"_s,
-                        u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|]"_s,
+                        u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|] [-] [&Statistik...|F9]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
 }

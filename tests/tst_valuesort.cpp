@@ -38,12 +38,52 @@ class TestValueSort : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void readsDates_data();
+    void readsDates();
     void ordersColumn_data();
     void ordersColumn();
     void comparesLongNumbersByValue();
     void collatesLikeGermanCollator_data();
     void collatesLikeGermanCollator();
 };
+
+void TestValueSort::readsDates_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("date");  // "year-month-day", empty for no date
+
+    QTest::addRow("month and two-digit year") << u"07.12"_s << u"2012-7-0"_s;
+    QTest::addRow("single-digit month") << u"7.12"_s << u"2012-7-0"_s;
+    QTest::addRow("day, month, two-digit year") << u"31.03.13"_s << u"2013-3-31"_s;
+    QTest::addRow("single digits and four-digit year") << u"1.2.2013"_s << u"2013-2-1"_s;
+    QTest::addRow("month and four-digit year") << u"12.1999"_s << u"1999-12-0"_s;
+    QTest::addRow("69 is this century") << u"01.69"_s << u"2069-1-0"_s;
+    QTest::addRow("70 is the last one") << u"01.70"_s << u"1970-1-0"_s;
+    QTest::addRow("00 is 2000") << u"01.00"_s << u"2000-1-0"_s;
+    QTest::addRow("blanks at the ends") << u"  3.14 "_s << u"2014-3-0"_s;
+    QTest::addRow("day 32") << u"32.01.20"_s << QString();
+    QTest::addRow("day 0") << u"0.01.20"_s << QString();
+    QTest::addRow("month 13") << u"00.13"_s << QString();
+    QTest::addRow("month 0") << u"0.13"_s << QString();
+    QTest::addRow("three-digit year") << u"01.201"_s << QString();
+    QTest::addRow("one-digit year") << u"01.5"_s << QString();
+    QTest::addRow("three-digit month") << u"001.13"_s << QString();
+    QTest::addRow("empty day") << u".01.13"_s << QString();
+    QTest::addRow("four parts") << u"1.1.1.13"_s << QString();
+    QTest::addRow("year alone") << u"2013"_s << QString();
+    QTest::addRow("blank inside") << u"01. 13"_s << QString();
+    QTest::addRow("not ASCII digits") << u"٠١.١٣"_s << QString();
+    QTest::addRow("text") << u"Sommer 13"_s << QString();
+    QTest::addRow("empty") << QString() << QString();
+}
+
+void TestValueSort::readsDates()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, date);
+    const std::optional<quint32> parsed = dateValue(value);
+    QCOMPARE(parsed ? u"%1-%2-%3"_s.arg(*parsed / 10000).arg(*parsed / 100 % 100).arg(*parsed % 100) : QString(), date);
+}
 
 void TestValueSort::ordersColumn_data()
 {

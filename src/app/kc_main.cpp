@@ -198,6 +198,9 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
     createRecentMenu();
     restoreWindowLayout();
     createViewMenu();
+    viewMenu()->addSeparator();
+    acViewStatistics = addAction(viewMenu(), "acViewStatistics", tr("&Statistik..."), QKeySequence(Qt::Key_F9),
+                                 &TwKelvraCanMain::acViewStatisticsExecute);
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {

@@ -18,6 +18,7 @@ class QModelIndex;
 class QTreeView;
 class TIniFile;
 class TkvProjectInfo;
+class TwStatistics;
 
 // The main window: the can list as a sortable report list, three status
 // panels, the menu and the commands behind it.
@@ -81,6 +82,7 @@ public:
     QActionGroup *alSortColumns = nullptr;  // one radio item per column, in column order
     QAction *acViewDescending = nullptr;
     QAction *acViewByValue = nullptr;
+    QAction *acViewStatistics = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
     ListDownloader *HTTP = nullptr;
@@ -157,6 +159,7 @@ private:
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
     void acHelpInfoExecute();
+    void acViewStatisticsExecute();
     void lvDosenColumnClick(int column);
 
     void createViewMenu();
@@ -175,6 +178,7 @@ private:
     QLabel *m_panels[3] = {};
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;
+    TwStatistics *m_statistics = nullptr;
 };
 
 // The application's single main window.

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "kc_tally.h"
+
 #include <QCollator>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
-#include <unordered_map>
 #include <vector>
 
 // The comparison of country names: the user's locale (German where the
@@ -20,11 +21,19 @@ QCollator categoryCollator();
 class ListDbCategories
 {
 public:
-    explicit ListDbCategories(QCollator collator) : m_collator(std::move(collator)) {}
+    // ListDB offers fifteen categories: the fourteen most frequent countries
+    // and one for all others.
+    static constexpr qsizetype kOwnCategories = 14;
+
+    // The countries of a tally are counted already.
+    explicit ListDbCategories(QCollator collator, TextTally countries = {})
+        : m_collator(std::move(collator)), m_tally(std::move(countries))
+    {
+    }
 
     // Counts a row's country; rows may come in any order. Returns the number
     // of the country's exact text, for categoryOf.
-    qsizetype count(QStringView country, qsizetype row);
+    qsizetype count(QStringView country, qsizetype row) { return m_tally.add(country, row); }
 
     // Orders the categories by descending count, equal counts by name; where
     // there are more than fourteen, "Sonstige" is inserted as the fifteenth.
@@ -32,31 +41,23 @@ public:
     void order();
 
     const QStringList &names() const { return m_names; }
+    // The rows of each of names(); the inserted "Sonstige" has those of all
+    // the categories behind it.
+    const std::vector<qsizetype> &counts() const { return m_counts; }
+    // Whether names() holds the inserted "Sonstige" at its fifteenth place.
+    bool hasOther() const { return m_names.size() > kOwnCategories; }
 
     // The number of exact texts counted.
-    qsizetype textCount() const { return qsizetype(m_texts.size()); }
+    qsizetype textCount() const { return qsizetype(m_tally.texts().size()); }
 
     // The category of the rows with that text: its category's name among the
     // first fourteen, else "Sonstige".
     const QString &categoryOf(qsizetype text) const { return m_categoryOf[size_t(text)]; }
 
 private:
-    // Country names are short, and a million rows are counted: a plain FNV-1a
-    // beats Qt's general-purpose string hash by far.
-    struct ViewHash
-    {
-        size_t operator()(QStringView s) const noexcept;
-    };
-    struct Text
-    {
-        QStringView text;
-        qsizetype count;
-        qsizetype firstRow;
-    };
-
     QCollator m_collator;
-    std::unordered_map<QStringView, qsizetype, ViewHash> m_index;  // exact text -> index into m_texts
-    std::vector<Text> m_texts;
+    TextTally m_tally;
     QStringList m_names;
+    std::vector<qsizetype> m_counts;
     std::vector<QString> m_categoryOf;  // per text
 };

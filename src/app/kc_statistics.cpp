@@ -1,0 +1,224 @@
+#include "kc_statistics.h"
+
+#include "kc_categories.h"
+#include "kc_tally.h"
+#include "kc_valuesort.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <future>
+#include <map>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kTopBreweries = 20;
+
+QString noValueLabel()
+{
+    return QCoreApplication::translate("CanStatistics", "(ohne Angabe)");
+}
+
+StatisticsEntry valueEntry(QStringView value, qsizetype count)
+{
+    StatisticsEntry entry;
+    entry.label = value.isEmpty() ? noValueLabel() : value.toString();
+    entry.count = count;
+    entry.filterText = value.toString();
+    return entry;
+}
+
+// "Karton 2" before "Karton 10", whatever the case.
+QCollator naturalCollator()
+{
+    QCollator collator = categoryCollator();
+    collator.setNumericMode(true);
+    return collator;
+}
+
+// Natural order of names; names that it cannot tell apart ("Karton 02" and
+// "Karton 2") by their text.
+bool naturalLess(const QCollator &natural, const QCollator &plain, QStringView a, QStringView b)
+{
+    const int c = natural.compare(a, b);
+    return c != 0 ? c < 0 : plain.compare(a, b) < 0;
+}
+
+void rankNames(std::vector<StatisticsEntry> &entries)
+{
+    const QCollator natural = naturalCollator();
+    const QCollator plain = categoryCollator();
+    std::vector<size_t> byName(entries.size());
+    std::iota(byName.begin(), byName.end(), size_t(0));
+    std::stable_sort(byName.begin(), byName.end(), [&](size_t a, size_t b) {
+        const bool ownA = !entries[a].filterText.isEmpty();
+        const bool ownB = !entries[b].filterText.isEmpty();
+        if (ownA != ownB)
+            return ownA;
+        return naturalLess(natural, plain, entries[a].label, entries[b].label);
+    });
+    for (size_t rank = 0; rank < byName.size(); ++rank)
+        entries[byName[rank]].nameRank = qsizetype(rank);
+}
+
+std::vector<StatisticsEntry> countryEntries(ListDbCategories &categories)
+{
+    categories.order();
+    std::vector<StatisticsEntry> entries;
+    const qsizetype shown = std::min(categories.names().size(), ListDbCategories::kOwnCategories + 1);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QString &name = categories.names()[i];
+        const qsizetype count = categories.counts()[size_t(i)];
+        if (i == ListDbCategories::kOwnCategories && categories.hasOther())
+            entries.push_back({name, count, -1, {}, 0});
+        else
+            entries.push_back(valueEntry(name, count));
+    }
+    return entries;
+}
+
+std::vector<StatisticsEntry> breweryEntries(const TextTally &tally)
+{
+    const QCollator collator = categoryCollator();
+    const FoldedTally folded = foldTally(tally, collator);
+    const std::vector<size_t> ranked = rankByCount(folded.groups, collator);
+    std::vector<StatisticsEntry> entries;
+    for (size_t r = 0; r < ranked.size() && qsizetype(r) < kTopBreweries; ++r)
+        entries.push_back(valueEntry(folded.groups[ranked[r]].name, folded.groups[ranked[r]].count));
+    return entries;
+}
+
+std::vector<StatisticsEntry> storageEntries(const TextTally &tally)
+{
+    const QCollator plain = categoryCollator();
+    const QCollator natural = naturalCollator();
+    FoldedTally folded = foldTally(tally, plain);
+    // Cans without a place are the ones still to be put away: behind all
+    // places, as on the shelf.
+    std::sort(folded.groups.begin(), folded.groups.end(), [&](const TallyGroup &a, const TallyGroup &b) {
+        if (a.name.isEmpty() != b.name.isEmpty())
+            return b.name.isEmpty();
+        return naturalLess(natural, plain, a.name, b.name);
+    });
+    std::vector<StatisticsEntry> entries;
+    for (const TallyGroup &group : folded.groups)
+        entries.push_back(valueEntry(group.name, group.count));
+    return entries;
+}
+
+// The year as the value writes it: its digits after the last dot.
+QStringView writtenYear(QStringView value)
+{
+    value = value.trimmed();
+    return value.sliced(value.lastIndexOf(u'.') + 1);
+}
+
+std::vector<StatisticsEntry> acquisitionEntries(const TextTally &tally)
+{
+    struct Year
+    {
+        qsizetype count = 0;
+        qsizetype twoDigitRows = 0;
+        QString twoDigits;
+        QString fourDigits;
+    };
+    std::map<int, Year> years;
+    qsizetype undated = 0;
+    for (const TextTally::Text &text : tally.texts()) {
+        const std::optional<quint32> date = dateValue(text.text);
+        if (!date) {
+            undated += text.count;
+            continue;
+        }
+        Year &year = years[int(*date / 10000)];
+        year.count += text.count;
+        const QStringView written = writtenYear(text.text);
+        if (written.size() == 2) {
+            year.twoDigitRows += text.count;
+            year.twoDigits = written.toString();
+        } else {
+            year.fourDigits = written.toString();
+        }
+    }
+
+    std::vector<StatisticsEntry> entries;
+    qsizetype total = 0;
+    for (const auto &[number, year] : years) {
+        total += year.count;
+        // The filter finds text, not dates: the year as most of its rows
+        // write it, behind the dot that keeps "13" from matching "413".
+        const bool twoDigits = year.twoDigitRows * 2 >= year.count;
+        entries.push_back({u"%1"_s.arg(number, 4, 10, QChar(u'0')), year.count, total,
+                           u'.' + (twoDigits ? year.twoDigits : year.fourDigits), 0});
+    }
+    if (undated > 0)
+        entries.push_back({QCoreApplication::translate("CanStatistics", "ohne Datum"), undated, -1, {}, 0});
+    return entries;
+}
+
+// The texts of the four columns counted, of the records from one number to
+// another.
+struct ColumnTallies
+{
+    TextTally countries;
+    TextTally breweries;
+    TextTally storage;
+    TextTally acquired;
+
+    void count(const CanList &list, const std::vector<quint32> &rowOf, quint32 from, quint32 to)
+    {
+        for (quint32 record = from; record < to; ++record) {
+            const quint32 row = rowOf[record];
+            if (row == CanView::kNotShown)
+                continue;
+            countries.add(list.recordCell(record, ColCountry), row);
+            breweries.add(list.recordCell(record, ColBrewery), row);
+            storage.add(list.recordCell(record, ColStorage), row);
+            acquired.add(list.recordCell(record, ColAcquired), row);
+        }
+    }
+
+    void merge(const ColumnTallies &other)
+    {
+        countries.merge(other.countries);
+        breweries.merge(other.breweries);
+        storage.merge(other.storage);
+        acquired.merge(other.acquired);
+    }
+};
+
+} // namespace
+
+CanStatistics countStatistics(const CanView &rows)
+{
+    const CanList &list = rows.list();
+    // Visited in file order, where the lines lie in memory one after the
+    // other, and in two halves at once on large lists; the row numbers keep
+    // the names of folded values those of the earliest row shown.
+    const std::vector<quint32> rowOf = rows.rowsOfRecords();
+    constexpr quint32 kHalvesFrom = 20'000;  // below that a second thread costs more than it saves
+    const auto records = quint32(rowOf.size());
+    const quint32 half = records >= kHalvesFrom ? records / 2 : records;
+    ColumnTallies tallies;
+    ColumnTallies secondTallies;
+    auto secondHalf = std::async(half < records ? std::launch::async : std::launch::deferred,
+                                 [&] { secondTallies.count(list, rowOf, half, records); });
+    tallies.count(list, rowOf, 0, half);
+    secondHalf.get();
+    tallies.merge(secondTallies);
+
+    CanStatistics statistics;
+    statistics.shownRows = rows.rowCount();
+    statistics.allRows = list.recordCount();
+    ListDbCategories countries(categoryCollator(), std::move(tallies.countries));
+    statistics.tables[size_t(StatisticsKind::Countries)] = countryEntries(countries);
+    statistics.tables[size_t(StatisticsKind::Breweries)] = breweryEntries(tallies.breweries);
+    statistics.tables[size_t(StatisticsKind::Storage)] = storageEntries(tallies.storage);
+    statistics.tables[size_t(StatisticsKind::Acquisitions)] = acquisitionEntries(tallies.acquired);
+    for (std::vector<StatisticsEntry> &table : statistics.tables)
+        rankNames(table);
+    return statistics;
+}

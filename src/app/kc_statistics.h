@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kc_canview.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// The four questions a collector asks of a list, in the order the
+// statistics window shows them.
+enum class StatisticsKind : int {
+    Countries,     // cans per country of origin, as the ListDB categories count them
+    Breweries,     // the breweries with the most cans
+    Storage,       // cans per storage place, in the natural order of the names
+    Acquisitions,  // cans per year of acquisition
+};
+inline constexpr int kStatisticsKinds = 4;
+
+// One bar of a chart and one row of its table.
+struct StatisticsEntry
+{
+    QString label;
+    qsizetype count = 0;
+    // Acquisitions per year: the cans acquired up to the end of the year;
+    // -1 everywhere else.
+    qsizetype runningTotal = -1;
+    // The filter text that shows the entry's rows in the main window; empty
+    // for entries that stand for no value of their own ("Sonstige", "ohne
+    // Datum", empty values).
+    QString filterText;
+    // The entry's place when a table is ordered by the labels: natural order,
+    // entries without a value of their own last.
+    qsizetype nameRank = 0;
+};
+
+struct CanStatistics
+{
+    qsizetype shownRows = 0;
+    qsizetype allRows = 0;
+    std::array<std::vector<StatisticsEntry>, kStatisticsKinds> tables;
+
+    const std::vector<StatisticsEntry> &table(StatisticsKind kind) const { return tables[size_t(kind)]; }
+};
+
+// Counts the rows of the view for the four statistics.
+CanStatistics countStatistics(const CanView &rows);

@@ -1,0 +1,141 @@
+#include "kc_statisticschart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QLocale>
+#include <QValueAxis>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Beyond that many columns, their names and numbers no longer fit side by
+// side and are turned upright.
+constexpr qsizetype kUprightLabelsAcross = 12;
+
+QString chartTitle(StatisticsKind kind)
+{
+    switch (kind) {
+    case StatisticsKind::Countries:
+        return StatisticsChart::tr("Dosen je Herkunftsland");
+    case StatisticsKind::Breweries:
+        return StatisticsChart::tr("Die 20 Brauereien mit den meisten Dosen");
+    case StatisticsKind::Storage:
+        return StatisticsChart::tr("Dosen je Aufbewahrungsort");
+    case StatisticsKind::Acquisitions:
+        return StatisticsChart::tr("Zugänge je Jahr");
+    }
+    return {};
+}
+
+// An axis takes each category once; a country named "Sonstige" and the bar
+// of all other countries both need theirs. An invisible mark tells them apart.
+QString uniqueCategory(QString label, const QStringList &taken)
+{
+    while (taken.contains(label))
+        label += QChar(0x200B);
+    return label;
+}
+
+QValueAxis *countAxis(qsizetype largest)
+{
+    auto *axis = new QValueAxis;
+    axis->setLabelFormat(u"%d"_s);
+    // A tenth more than the largest count leaves room for its number.
+    axis->setRange(0, double(std::max<qsizetype>(largest, 1)) * 1.1);
+    axis->applyNiceNumbers();
+    return axis;
+}
+
+} // namespace
+
+StatisticsChart::StatisticsChart(StatisticsKind kind, const std::vector<StatisticsEntry> &entries)
+    : m_across(kind != StatisticsKind::Acquisitions)
+{
+    setAnimationOptions(QChart::NoAnimation);
+    QString title = chartTitle(kind);
+    if (qsizetype(entries.size()) > kMaxBars) {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        title += u'\n' + tr("die ersten %1 von %2, alle in der Tabelle")
+                             .arg(german.toString(kMaxBars), german.toString(qsizetype(entries.size())));
+    }
+    setTitle(title);
+    addBars(kind, entries);
+    if (kind == StatisticsKind::Acquisitions)
+        addRunningTotal(entries);
+    else
+        legend()->hide();
+}
+
+void StatisticsChart::addBars(StatisticsKind kind, const std::vector<StatisticsEntry> &entries)
+{
+    const qsizetype bars = std::min(qsizetype(entries.size()), kMaxBars);
+    // Across, the first category is drawn at the bottom: the first entry goes
+    // last, so that the chart reads from the top like the table.
+    for (qsizetype bar = 0; bar < bars; ++bar)
+        m_entryOfBar.push_back(m_across ? bars - 1 - bar : bar);
+
+    auto *set = new QBarSet(kind == StatisticsKind::Acquisitions ? tr("Zugänge") : tr("Dosen"));
+    QStringList categories;
+    qsizetype largest = 0;
+    for (const qsizetype entry : m_entryOfBar) {
+        const StatisticsEntry &e = entries[size_t(entry)];
+        set->append(double(e.count));
+        categories.append(uniqueCategory(e.label, categories));
+        largest = std::max(largest, e.count);
+    }
+    connect(set, &QBarSet::clicked, this, [this](int bar) { Q_EMIT entryClicked(m_entryOfBar[size_t(bar)]); });
+
+    QAbstractBarSeries *series = m_across ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                          : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    series->append(set);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsPrecision(15);  // whole numbers, never "1.2e+06"
+    addSeries(series);
+
+    auto *names = new QBarCategoryAxis;
+    names->append(categories);
+    // Each bar has room for its name (the chart grows and scrolls); the axis
+    // would cut names short all the same once there are many.
+    names->setTruncateLabels(false);
+    if (!m_across && categories.size() > kUprightLabelsAcross) {
+        names->setLabelsAngle(-90);
+        series->setLabelsAngle(-90);
+    }
+    QValueAxis *counts = countAxis(largest);
+    addAxis(names, m_across ? Qt::AlignLeft : Qt::AlignBottom);
+    addAxis(counts, m_across ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(names);
+    series->attachAxis(counts);
+    // The theme writes the numbers in white, for inside the bars; they stand
+    // beside them.
+    set->setLabelColor(counts->labelsColor());
+}
+
+void StatisticsChart::addRunningTotal(const std::vector<StatisticsEntry> &entries)
+{
+    auto *line = new QLineSeries;
+    line->setName(tr("Summe"));
+    qsizetype largest = 0;
+    for (qsizetype bar = 0; bar < barCount(); ++bar) {
+        const qsizetype total = entries[size_t(m_entryOfBar[size_t(bar)])].runningTotal;
+        if (total < 0)
+            continue;
+        line->append(double(bar), double(total));
+        largest = std::max(largest, total);
+    }
+    addSeries(line);
+    // The line shares the years with the bars, and has an axis of its own on
+    // the right: the total soon dwarfs the yearly counts.
+    line->attachAxis(axes(Qt::Horizontal).constFirst());
+    QValueAxis *totals = countAxis(largest);
+    addAxis(totals, Qt::AlignRight);
+    line->attachAxis(totals);
+    legend()->setAlignment(Qt::AlignBottom);
+}

@@ -1,0 +1,136 @@
+#include "kc_statisticswindow.h"
+
+#include "kc_busycursor.h"
+#include "kc_cancount.h"
+#include "kc_chartpicture.h"
+#include "kc_errordisplay.h"
+#include "kc_main.h"
+#include "kc_statisticschart.h"
+#include "kc_statisticscounter.h"
+#include "kc_statisticstab.h"
+#include "kl_fileio.h"
+#include "kl_filechooser.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString pictureFilter(PictureFormat format)
+{
+    return format == PictureFormat::Svg ? TwStatistics::tr("SVG-Grafik (*.svg)")
+                                        : TwStatistics::tr("PNG-Bild (*.png)");
+}
+
+} // namespace
+
+TwStatistics::TwStatistics(TwKelvraCanMain *main) : QWidget(main, Qt::Window), m_main(main)
+{
+    setObjectName(u"wStatistics"_s);
+    setWindowTitle(titleFor(0, 0));
+
+    nbStatistics = new QTabWidget(this);
+    nbStatistics->setObjectName(u"nbStatistics"_s);
+    for (int k = 0; k < kStatisticsKinds; ++k) {
+        const auto kind = StatisticsKind(k);
+        m_tabs[size_t(k)] = new StatisticsTab(kind, nbStatistics);
+        nbStatistics->addTab(m_tabs[size_t(k)], StatisticsTab::title(kind));
+        connect(m_tabs[size_t(k)], &StatisticsTab::filterRequested, this, &TwStatistics::filterRequested);
+    }
+
+    btSavePicture = new QPushButton(tr("Als &Bild speichern..."), this);
+    btSavePicture->setObjectName(u"btSavePicture"_s);
+    btSavePicture->setAutoDefault(false);
+    connect(btSavePicture, &QPushButton::clicked, this, [this] { runGuarded([this] { btSavePictureClick(); }); });
+    btClose = new QPushButton(tr("&Schließen"), this);
+    btClose->setObjectName(u"btClose"_s);
+    btClose->setAutoDefault(false);
+    connect(btClose, &QPushButton::clicked, this, &QWidget::close);
+    auto *escape = new QAction(this);
+    escape->setShortcut(Qt::Key_Escape);
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btSavePicture);
+    buttons->addStretch(1);
+    buttons->addWidget(btClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(nbStatistics, 1);
+    layout->addLayout(buttons);
+
+    dSavePicture = new QFileDialog(this, tr("Diagramm als Bild speichern"));
+    dSavePicture->setObjectName(u"dSavePicture"_s);
+    dSavePicture->setAcceptMode(QFileDialog::AcceptSave);
+    dSavePicture->setFileMode(QFileDialog::AnyFile);
+    dSavePicture->setNameFilters({pictureFilter(PictureFormat::Png), pictureFilter(PictureFormat::Svg)});
+    dSavePicture->setDefaultSuffix(u"png"_s);
+    connect(dSavePicture, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+        dSavePicture->setDefaultSuffix(filter == pictureFilter(PictureFormat::Svg) ? u"svg"_s : u"png"_s);
+    });
+
+    m_counter = new StatisticsCounter([main] { return main->rows(); }, this);
+    connect(m_counter, &StatisticsCounter::counted, this, &TwStatistics::showStatistics);
+    connect(main, &TwKelvraCanMain::shownRowsChanged, this, &TwStatistics::rowsChanged);
+
+    // Room for twenty bars without scrolling.
+    resize(900, 680);
+}
+
+QString TwStatistics::titleFor(qsizetype shown, qsizetype all)
+{
+    if (all == 0)
+        return tr("Statistik");
+    return tr("Statistik – %1").arg(cansCountText(shown, all, shown == all));
+}
+
+bool TwStatistics::isCounting() const
+{
+    return m_counter->isBusy();
+}
+
+void TwStatistics::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale) {
+        m_stale = false;
+        m_counter->countNow();
+    }
+}
+
+void TwStatistics::rowsChanged()
+{
+    // Hidden, the window only remembers to count when it is shown again.
+    if (isVisible())
+        m_counter->rowsChanged();
+    else
+        m_stale = true;
+}
+
+void TwStatistics::showStatistics(const CanStatistics &statistics)
+{
+    setWindowTitle(titleFor(statistics.shownRows, statistics.allRows));
+    for (int k = 0; k < kStatisticsKinds; ++k)
+        m_tabs[size_t(k)]->setEntries(statistics.tables[size_t(k)]);
+}
+
+void TwStatistics::btSavePictureClick()
+{
+    const StatisticsTab *tab = m_tabs[size_t(nbStatistics->currentIndex())];
+    dSavePicture->selectFile(tr("Statistik %1").arg(nbStatistics->tabText(nbStatistics->currentIndex())));
+    const QString path = FileChooser::exec(dSavePicture);
+    if (path.isNull())
+        return;
+    const PictureFormat chosen = dSavePicture->selectedNameFilter() == pictureFilter(PictureFormat::Svg)
+                                     ? PictureFormat::Svg
+                                     : PictureFormat::Png;
+    BusyCursor busy;
+    writeFileAtomically(path, widgetPicture(tab->chartWidget(), pictureFormatFor(path, chosen), tab->chart()->title()));
+}

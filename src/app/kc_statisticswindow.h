@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kc_statistics.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QFileDialog;
+class QPushButton;
+class QTabWidget;
+class StatisticsCounter;
+class StatisticsTab;
+class TwKelvraCanMain;
+
+// The statistics window: the rows the main window shows, counted four
+// ways, a tab each. It stays open beside the main window and follows it
+// when the rows shown change.
+class TwStatistics : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TwStatistics(TwKelvraCanMain *main);
+
+    StatisticsTab *tab(StatisticsKind kind) const { return m_tabs[size_t(kind)]; }
+    QTabWidget *nbStatistics = nullptr;
+    QPushButton *btSavePicture = nullptr;
+    QPushButton *btClose = nullptr;
+    QFileDialog *dSavePicture = nullptr;
+
+    // Whether a count of changed rows is still to come.
+    bool isCounting() const;
+
+    // The window's title for a count: the rows counted of all.
+    static QString titleFor(qsizetype shown, qsizetype all);
+
+Q_SIGNALS:
+    // A bar or a table row was clicked: the main window should show the
+    // rows that the filter text finds.
+    void filterRequested(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rowsChanged();
+    void showStatistics(const CanStatistics &statistics);
+    void btSavePictureClick();
+
+    TwKelvraCanMain *m_main;
+    StatisticsCounter *m_counter;
+    std::array<StatisticsTab *, kStatisticsKinds> m_tabs{};
+    bool m_stale = true;  // the rows changed while the window was hidden
+};

@@ -1,0 +1,270 @@
+#include "kc_canviewcopy.h"
+#include "kc_statistics.h"
+#include "kc_writers.h"
+#include "kl_textcodec.h"
+#include "kvtest.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(StatisticsKind)
+
+namespace {
+
+// The column each statistic counts.
+int columnOf(StatisticsKind kind)
+{
+    switch (kind) {
+    case StatisticsKind::Countries:
+        return ColCountry;
+    case StatisticsKind::Breweries:
+        return ColBrewery;
+    case StatisticsKind::Storage:
+        return ColStorage;
+    case StatisticsKind::Acquisitions:
+        return ColAcquired;
+    }
+    return ColCaption;
+}
+
+// One row per value, in this order, with the value in the column and a
+// caption that keeps the file order when the rows are sorted by caption.
+CanList listWith(int column, const QStringList &values)
+{
+    QList<QStringList> rows;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QStringList cells(ColumnCount);
+        cells[0] = u"Dose %1"_s.arg(i, 5, 10, QChar(u'0'));
+        cells[column] = values[i];
+        rows.append(cells);
+    }
+    CanList list;
+    list.appendRecords(kvtest::listLines(rows));
+    return list;
+}
+
+// "label=count", and for years "label=count/running total".
+QStringList described(const std::vector<StatisticsEntry> &entries)
+{
+    QStringList out;
+    for (const StatisticsEntry &e : entries) {
+        QString text = e.label + u'=' + QString::number(e.count);
+        if (e.runningTotal >= 0)
+            text += u'/' + QString::number(e.runningTotal);
+        out.append(text);
+    }
+    return out;
+}
+
+// The values in the given numbers: ("A", 3, "B", 1) gives A, A, A, B.
+QStringList times(const QList<std::pair<QString, int>> &counts)
+{
+    QStringList out;
+    for (const auto &[value, n] : counts)
+        out += QStringList(n, value);
+    return out;
+}
+
+// Sixteen countries "Land A" to "Land P", A the most frequent, P the least.
+QStringList sixteenCountries()
+{
+    QList<std::pair<QString, int>> counts;
+    for (int i = 0; i < 16; ++i)
+        counts.append({u"Land %1"_s.arg(QChar(u'A' + i)), 17 - i});
+    return times(counts);
+}
+
+} // namespace
+
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void countsEachStatistic_data();
+    void countsEachStatistic();
+    void givesFilterTexts_data();
+    void givesFilterTexts();
+    void ranksLabelsForTables_data();
+    void ranksLabelsForTables();
+    void countsOnlyShownRowsNamedAfterFirstShown();
+    void agreesWithListDbCategories();
+    void countsCopyWhileOriginalChanges();
+};
+
+void TestStatistics::countsEachStatistic_data()
+{
+    QTest::addColumn<StatisticsKind>("kind");
+    QTest::addColumn<QStringList>("values");   // one row each, in file order
+    QTest::addColumn<QStringList>("entries");  // as described()
+
+    QTest::addRow("countries: by count, ties by name ignoring case")
+        << StatisticsKind::Countries
+        << QStringList{u"Irland"_s, u"belgien"_s, u"Chile"_s, u"Belgien"_s, u"chile"_s, u"Österreich"_s, u"Dänemark"_s}
+        << QStringList{u"belgien=2"_s, u"Chile=2"_s, u"Dänemark=1"_s, u"Irland=1"_s, u"Österreich=1"_s};
+    QTest::addRow("countries: beyond fourteen in Sonstige")
+        << StatisticsKind::Countries << sixteenCountries()
+        << QStringList{u"Land A=17"_s, u"Land B=16"_s, u"Land C=15"_s, u"Land D=14"_s, u"Land E=13"_s,
+                       u"Land F=12"_s, u"Land G=11"_s, u"Land H=10"_s, u"Land I=9"_s, u"Land J=8"_s,
+                       u"Land K=7"_s, u"Land L=6"_s, u"Land M=5"_s, u"Land N=4"_s, u"Sonstige=5"_s};
+    QTest::addRow("countries: empty value counted as one")
+        << StatisticsKind::Countries << QStringList{QString(), u"Chile"_s, QString()}
+        << QStringList{u"(ohne Angabe)=2"_s, u"Chile=1"_s};
+    QTest::addRow("countries: none") << StatisticsKind::Countries << QStringList() << QStringList();
+
+    QStringList breweries;
+    QStringList top;
+    for (int i = 0; i < 22; ++i) {
+        const QString name = u"Brauerei %1"_s.arg(QChar(u'A' + i));
+        breweries += QStringList(i < 2 ? 3 : 1, name);
+        if (i < 20)
+            top.append(name + (i < 2 ? u"=3"_s : u"=1"_s));
+    }
+    QTest::addRow("breweries: the twenty with most cans, ties by name") << StatisticsKind::Breweries
+        << QStringList(breweries.crbegin(), breweries.crend()) << top;
+    QTest::addRow("breweries: case variants folded")
+        << StatisticsKind::Breweries << QStringList{u"brauhaus Süd"_s, u"Brauhaus Nord"_s, u"Brauhaus süd"_s}
+        << QStringList{u"brauhaus Süd=2"_s, u"Brauhaus Nord=1"_s};
+
+    QTest::addRow("storage: natural order, no place last")
+        << StatisticsKind::Storage
+        << QStringList{u"Karton 10"_s, QString(), u"regal 1"_s, u"Karton 2"_s, u"Karton 10"_s, u"karton 2"_s,
+                       u"Keller"_s}
+        << QStringList{u"Karton 2=2"_s, u"Karton 10=2"_s, u"Keller=1"_s, u"regal 1=1"_s, u"(ohne Angabe)=1"_s};
+    QTest::addRow("storage: numbers inside names")
+        << StatisticsKind::Storage << QStringList{u"Karton 10"_s, u"Karton 9"_s, u"Karton 100"_s, u"Karton 9a"_s}
+        << QStringList{u"Karton 9=1"_s, u"Karton 9a=1"_s, u"Karton 10=1"_s, u"Karton 100=1"_s};
+
+    QTest::addRow("acquisitions: two- and four-digit years, running total")
+        << StatisticsKind::Acquisitions
+        << QStringList{u"07.12"_s, u"1.2013"_s, u"15.3.13"_s, u"12.1999"_s, u"01.99"_s, u"02.13"_s}
+        << QStringList{u"1999=2/2"_s, u"2012=1/3"_s, u"2013=3/6"_s};
+    QTest::addRow("acquisitions: no date last")
+        << StatisticsKind::Acquisitions
+        << QStringList{u"Sommer 13"_s, u"07.12"_s, QString(), u"32.01.20"_s, u"01.70"_s}
+        << QStringList{u"1970=1/1"_s, u"2012=1/2"_s, u"ohne Datum=3"_s};
+    QTest::addRow("acquisitions: only no date")
+        << StatisticsKind::Acquisitions << QStringList{QString(), u"bald"_s} << QStringList{u"ohne Datum=2"_s};
+}
+
+void TestStatistics::countsEachStatistic()
+{
+    QFETCH(StatisticsKind, kind);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, entries);
+    const CanList list = listWith(columnOf(kind), values);
+    const CanStatistics statistics = countStatistics(list);
+    QCOMPARE(described(statistics.table(kind)), entries);
+    QCOMPARE(statistics.shownRows, values.size());
+}
+
+void TestStatistics::givesFilterTexts_data()
+{
+    QTest::addColumn<StatisticsKind>("kind");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("filters");  // per entry, in the table's order
+
+    QTest::addRow("countries: the name; none for Sonstige")
+        << StatisticsKind::Countries << sixteenCountries()
+        << QStringList{u"Land A"_s, u"Land B"_s, u"Land C"_s, u"Land D"_s, u"Land E"_s, u"Land F"_s, u"Land G"_s,
+                       u"Land H"_s, u"Land I"_s, u"Land J"_s, u"Land K"_s, u"Land L"_s, u"Land M"_s, u"Land N"_s,
+                       QString()};
+    QTest::addRow("countries: a country named Sonstige is one")
+        << StatisticsKind::Countries << QStringList{u"Sonstige"_s, QString()} << QStringList{QString(), u"Sonstige"_s};
+    QTest::addRow("storage: the name; none for no place")
+        << StatisticsKind::Storage << QStringList{u"Karton 7"_s, QString()} << QStringList{u"Karton 7"_s, QString()};
+    QTest::addRow("years: as most of their rows write them; none for no date")
+        << StatisticsKind::Acquisitions
+        << QStringList{u"01.13"_s, u"1.2013"_s, u"3.13"_s, u"5.1.2012"_s, u"01.99"_s, u"01.1999"_s, u"x"_s}
+        << QStringList{u".99"_s, u".2012"_s, u".13"_s, QString()};
+}
+
+void TestStatistics::givesFilterTexts()
+{
+    QFETCH(StatisticsKind, kind);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, filters);
+    const CanList list = listWith(columnOf(kind), values);
+    const CanStatistics statistics = countStatistics(list);
+    QStringList got;
+    for (const StatisticsEntry &e : statistics.table(kind))
+        got.append(e.filterText);
+    QCOMPARE(got, filters);
+}
+
+void TestStatistics::ranksLabelsForTables_data()
+{
+    QTest::addColumn<StatisticsKind>("kind");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("byName");  // the labels of a table ordered by its first column
+
+    QTest::addRow("numbers inside names by value")
+        << StatisticsKind::Breweries << times({{u"Brauerei 10"_s, 3}, {u"Brauerei 9"_s, 2}, {u"brauerei 1"_s, 1}})
+        << QStringList{u"brauerei 1"_s, u"Brauerei 9"_s, u"Brauerei 10"_s};
+    QTest::addRow("no value of their own last")
+        << StatisticsKind::Countries << times({{QString(), 3}, {u"Sonstige"_s, 2}, {u"Chile"_s, 1}})
+        << QStringList{u"Chile"_s, u"Sonstige"_s, u"(ohne Angabe)"_s};
+    QTest::addRow("years, then no date")
+        << StatisticsKind::Acquisitions << QStringList{u"x"_s, u"01.2001"_s, u"01.99"_s}
+        << QStringList{u"1999"_s, u"2001"_s, u"ohne Datum"_s};
+}
+
+void TestStatistics::ranksLabelsForTables()
+{
+    QFETCH(StatisticsKind, kind);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, byName);
+    const CanList list = listWith(columnOf(kind), values);
+    const CanStatistics statistics = countStatistics(list);
+    const std::vector<StatisticsEntry> &entries = statistics.table(kind);
+    QStringList got(qsizetype(entries.size()));
+    for (const StatisticsEntry &e : entries)
+        got[e.nameRank] = e.label;
+    QCOMPARE(got, byName);
+}
+
+void TestStatistics::countsOnlyShownRowsNamedAfterFirstShown()
+{
+    CanList list;
+    list.appendRecords(kvtest::listLines({{u"Zwickel"_s, u"brauhaus"_s, {}, u"irland"_s},
+                                          {u"Bock"_s, u"Brauhaus"_s, {}, u"Irland"_s},
+                                          {u"Ale"_s, u"BRAUHAUS"_s, {}, u"IRLAND"_s},
+                                          {u"Dunkel"_s, u"Brauhaus"_s, {}, u"Chile"_s}}));
+    list.sortByColumn(ColCaption);
+    // Shown in caption order: Ale is left out, so Bock is the first shown.
+    const std::vector<quint32> shown{1, 3, 0};
+    const CanStatistics statistics = countStatistics(CanView(list, shown));
+    QCOMPARE(statistics.shownRows, 3);
+    QCOMPARE(statistics.allRows, 4);
+    QCOMPARE(described(statistics.table(StatisticsKind::Countries)), (QStringList{u"Irland=2"_s, u"Chile=1"_s}));
+    QCOMPARE(described(statistics.table(StatisticsKind::Breweries)), QStringList{u"Brauhaus=3"_s});
+}
+
+void TestStatistics::agreesWithListDbCategories()
+{
+    QStringList countries = sixteenCountries();
+    countries.replaceInStrings(u"Land C"_s, u"land c"_s);
+    countries.append(u"LAND C"_s);
+    const CanList list = listWith(ColCountry, countries);
+    const QByteArray file = listDbCsvFile(list, {});
+    const QStringList header = decodeAnsi(file.left(file.indexOf("\r\n"))).split(u',').mid(3);
+    const CanStatistics statistics = countStatistics(list);
+    QStringList labels;
+    for (const StatisticsEntry &e : statistics.table(StatisticsKind::Countries))
+        labels.append(e.label);
+    QCOMPARE(labels, header);
+}
+
+void TestStatistics::countsCopyWhileOriginalChanges()
+{
+    CanList list = listWith(ColCountry, {u"Chile"_s, u"Irland"_s});
+    const CanViewCopy copy{CanView(list)};
+    list.clear();
+    list.appendRecords(kvtest::listLines({{u"Neu"_s, {}, {}, u"Japan"_s}}));
+    QCOMPARE(described(countStatistics(copy.view()).table(StatisticsKind::Countries)),
+             (QStringList{u"Chile=1"_s, u"Irland=1"_s}));
+}
+
+QTEST_GUILESS_MAIN(TestStatistics)
+#include "tst_statistics.moc"

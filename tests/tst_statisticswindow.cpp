@@ -1,0 +1,431 @@
+#include "kc_application.h"
+#include "kc_filterbar.h"
+#include "kc_main.h"
+#include "kc_statisticschart.h"
+#include "kc_statisticscounter.h"
+#include "kc_statisticstab.h"
+#include "kc_statisticswindow.h"
+#include "kvtestgui.h"
+
+#include <QAbstractBarSeries>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChartView>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using kvtest::ModalAnswerer;
+
+Q_DECLARE_METATYPE(StatisticsKind)
+
+namespace {
+
+// Caption, brewery, place, country, best-before, bought, sponsor, inventory
+// number, storage.
+const QList<QStringList> kRows{
+    {u"Pils"_s, u"brauhaus Nord"_s, {}, u"Japan"_s, {}, u"07.12"_s, {}, u"1"_s, u"Karton 10"_s},
+    {u"Lager"_s, u"Brauhaus Nord"_s, {}, u"Japan"_s, {}, u"1.13"_s, {}, u"2"_s, u"Karton 2"_s},
+    {u"Stout"_s, u"Liffey"_s, {}, u"Irland"_s, {}, u"3.13"_s, {}, u"3"_s, u"Karton 2"_s},
+    {u"Ale"_s, u"Kelterei"_s, {}, u"Chile"_s, {}, u"bald"_s, {}, u"4"_s, {}},
+};
+
+// The main window with the list loaded and the statistics window opened
+// through its menu, counted.
+class Windows
+{
+public:
+    explicit Windows(const QList<QStringList> &rows = kRows) : main({})
+    {
+        main.show();
+        if (!QTest::qWaitForWindowExposed(&main))
+            qFatal("main window not shown");
+        load(rows);
+        main.acViewStatistics->trigger();
+        statistics = main.findChild<TwStatistics *>();
+        if (!statistics || !QTest::qWaitForWindowExposed(statistics))
+            qFatal("statistics window not shown");
+        waitForCount();
+    }
+
+    // Opens a list file as the Open command does: it replaces the list.
+    void load(const QList<QStringList> &rows)
+    {
+        main.LoadFromFile(kvtest::writeFile(m_dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(rows))));
+    }
+
+    bool waitForCount() const
+    {
+        return QTest::qWaitFor([this] { return !statistics->isCounting(); });
+    }
+
+    StatisticsTab *showTab(StatisticsKind kind) const
+    {
+        statistics->nbStatistics->setCurrentIndex(int(kind));
+        return statistics->tab(kind);
+    }
+
+    QTemporaryDir m_dir;
+    TwKelvraCanMain main;
+    TwStatistics *statistics = nullptr;
+};
+
+// A table's rows as "label=count" (and "/total" for years), top to bottom.
+QStringList tableRows(const StatisticsTab *tab)
+{
+    const QAbstractItemModel *model = tab->table()->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QString text = model->index(row, 0).data().toString() + u'=' + model->index(row, 1).data().toString();
+        if (model->columnCount() > 2 && !model->index(row, 2).data().toString().isEmpty())
+            text += u'/' + model->index(row, 2).data().toString();
+        rows.append(text);
+    }
+    return rows;
+}
+
+QAbstractBarSeries *barSeries(const QChart *chart)
+{
+    for (QAbstractSeries *series : chart->series()) {
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(series))
+            return bars;
+    }
+    return nullptr;
+}
+
+QBarCategoryAxis *categoryAxis(const QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes()) {
+        if (auto *categories = qobject_cast<QBarCategoryAxis *>(axis))
+            return categories;
+    }
+    return nullptr;
+}
+
+// What the chart draws, in the same form and reading from the top (bars
+// across) or from the left (years).
+QStringList chartRows(const StatisticsChart *chart)
+{
+    const QBarSet *set = barSeries(chart)->barSets().constFirst();
+    const QStringList categories = categoryAxis(chart)->categories();
+    const QLineSeries *line = nullptr;
+    for (QAbstractSeries *series : chart->series())
+        line = line ? line : qobject_cast<QLineSeries *>(series);
+    QStringList rows;
+    for (int i = 0; i < set->count(); ++i) {
+        QString text = QString(categories[i]).remove(QChar(0x200B)) + u'=' + QLocale(QLocale::German).toString(qlonglong(set->at(i)));
+        if (line && i < line->count())
+            text += u'/' + QLocale(QLocale::German).toString(qlonglong(line->at(i).y()));
+        rows.append(text);
+    }
+    if (chart->barsAcross())
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+void clickBar(const StatisticsTab *tab, int bar)
+{
+    StatisticsChart *chart = tab->chart();
+    QAbstractBarSeries *series = barSeries(chart);
+    const double half = series->barSets().constFirst()->at(bar) / 2;
+    const QPointF inChart = chart->mapToPosition(chart->barsAcross() ? QPointF(half, bar) : QPointF(bar, half), series);
+    auto *view = static_cast<QChartView *>(tab->chartWidget());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(chart->mapToScene(inChart)));
+}
+
+} // namespace
+
+class TestStatisticsWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpApplication(); }
+    void opensFromViewMenu();
+    void titlesTheCount_data();
+    void titlesTheCount();
+    void showsEachTab_data();
+    void showsEachTab();
+    void chartsTheFirstOfManyPlaces();
+    void followsTheMainWindow();
+    void countsWhenShownAgain();
+    void clickFiltersTheMainWindow_data();
+    void clickFiltersTheMainWindow();
+    void followsTheFilterOnceSettled();
+    void sortsTableByHeader();
+    void copiesTabSeparated();
+    void savesPicture_data();
+    void savesPicture();
+    void reportsPictureThatCannotBeWritten();
+};
+
+void TestStatisticsWindow::opensFromViewMenu()
+{
+    TwKelvraCanMain main({});
+    QVERIFY(main.viewMenu()->actions().contains(main.acViewStatistics));
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_F9);
+    TwStatistics *statistics = nullptr;
+    QTRY_VERIFY((statistics = main.findChild<TwStatistics *>()) && statistics->isVisible());
+    QVERIFY(statistics->isWindow());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(statistics->windowTitle(), u"Statistik"_s);
+    QStringList tabs;
+    for (int i = 0; i < statistics->nbStatistics->count(); ++i)
+        tabs.append(statistics->nbStatistics->tabText(i));
+    QCOMPARE(tabs, (QStringList{u"Länder"_s, u"Brauereien"_s, u"Aufbewahrung"_s, u"Zugänge"_s}));
+
+    // A second time brings the same window back.
+    statistics->close();
+    main.acViewStatistics->trigger();
+    QCOMPARE(main.findChildren<TwStatistics *>().size(), 1);
+    QVERIFY(statistics->isVisible());
+}
+
+void TestStatisticsWindow::titlesTheCount_data()
+{
+    QTest::addColumn<qsizetype>("shown");
+    QTest::addColumn<qsizetype>("all");
+    QTest::addColumn<QString>("title");
+    QTest::addRow("no list") << qsizetype(0) << qsizetype(0) << u"Statistik"_s;
+    QTest::addRow("all shown") << qsizetype(50000) << qsizetype(50000) << u"Statistik – 50.000 Dosen"_s;
+    QTest::addRow("part shown") << qsizetype(1234) << qsizetype(50000) << u"Statistik – 1.234 von 50.000 Dosen"_s;
+    QTest::addRow("none shown") << qsizetype(0) << qsizetype(7) << u"Statistik – 0 von 7 Dosen"_s;
+    QTest::addRow("one can") << qsizetype(1) << qsizetype(1) << u"Statistik – 1 Dose"_s;
+}
+
+void TestStatisticsWindow::titlesTheCount()
+{
+    QFETCH(qsizetype, shown);
+    QFETCH(qsizetype, all);
+    QFETCH(QString, title);
+    QCOMPARE(TwStatistics::titleFor(shown, all), title);
+}
+
+void TestStatisticsWindow::showsEachTab_data()
+{
+    QTest::addColumn<StatisticsKind>("kind");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addRow("Länder") << StatisticsKind::Countries << QStringList{u"Japan=2"_s, u"Chile=1"_s, u"Irland=1"_s};
+    QTest::addRow("Brauereien") << StatisticsKind::Breweries
+                                << QStringList{u"Brauhaus Nord=2"_s, u"Kelterei=1"_s, u"Liffey=1"_s};
+    QTest::addRow("Aufbewahrung") << StatisticsKind::Storage
+                                  << QStringList{u"Karton 2=2"_s, u"Karton 10=1"_s, u"(ohne Angabe)=1"_s};
+    QTest::addRow("Zugänge") << StatisticsKind::Acquisitions
+                             << QStringList{u"2012=1/1"_s, u"2013=2/3"_s, u"ohne Datum=1"_s};
+}
+
+void TestStatisticsWindow::showsEachTab()
+{
+    QFETCH(StatisticsKind, kind);
+    QFETCH(QStringList, rows);
+    Windows w;
+    QCOMPARE(w.statistics->windowTitle(), u"Statistik – 4 Dosen"_s);
+    const StatisticsTab *tab = w.showTab(kind);
+    QCOMPARE(tableRows(tab), rows);
+    QCOMPARE(chartRows(tab->chart()), rows);
+}
+
+void TestStatisticsWindow::chartsTheFirstOfManyPlaces()
+{
+    QList<QStringList> rows;
+    for (int place = 1; place <= 205; ++place)
+        rows.append({u"Dose"_s, {}, {}, {}, {}, {}, {}, {}, u"Karton %1"_s.arg(place)});
+    Windows w(rows);
+    const StatisticsTab *tab = w.showTab(StatisticsKind::Storage);
+    QCOMPARE(tab->table()->model()->rowCount(), 205);
+    const QStringList charted = chartRows(tab->chart());
+    QCOMPARE(charted, tableRows(tab).first(200));
+    QCOMPARE(charted.constLast(), u"Karton 200=1"_s);
+    QCOMPARE(tab->chart()->title(), u"Dosen je Aufbewahrungsort\ndie ersten 200 von 205, alle in der Tabelle"_s);
+}
+
+void TestStatisticsWindow::followsTheMainWindow()
+{
+    Windows w;
+    w.load({{u"Neu"_s, u"Brauerei N"_s, {}, u"Peru"_s}});
+    QVERIFY(w.statistics->isCounting());
+    QVERIFY(w.waitForCount());
+    QCOMPARE(w.statistics->windowTitle(), u"Statistik – 1 Dose"_s);
+    QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Peru=1"_s});
+    QCOMPARE(chartRows(w.statistics->tab(StatisticsKind::Countries)->chart()), QStringList{u"Peru=1"_s});
+}
+
+void TestStatisticsWindow::countsWhenShownAgain()
+{
+    Windows w;
+    w.statistics->close();
+    w.load({{u"Neu"_s, {}, {}, u"Peru"_s}});
+    QVERIFY(!w.statistics->isCounting());
+    w.main.acViewStatistics->trigger();
+    QVERIFY(w.waitForCount());
+    QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Peru=1"_s});
+}
+
+void TestStatisticsWindow::clickFiltersTheMainWindow_data()
+{
+    QTest::addColumn<StatisticsKind>("kind");
+    QTest::addColumn<int>("row");  // of the table, and the bar that shows it
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("shown");
+    QTest::addRow("a country") << StatisticsKind::Countries << 0 << u"Japan"_s << 2;
+    QTest::addRow("a brewery, named after its first row") << StatisticsKind::Breweries << 0 << u"Brauhaus Nord"_s
+                                                          << 2;
+    QTest::addRow("a storage place") << StatisticsKind::Storage << 1 << u"Karton 10"_s << 1;
+    QTest::addRow("a year") << StatisticsKind::Acquisitions << 1 << u".13"_s << 2;
+    QTest::addRow("no place: nothing") << StatisticsKind::Storage << 2 << QString() << 4;
+    QTest::addRow("no date: nothing") << StatisticsKind::Acquisitions << 2 << QString() << 4;
+}
+
+void TestStatisticsWindow::clickFiltersTheMainWindow()
+{
+    QFETCH(StatisticsKind, kind);
+    QFETCH(int, row);
+    QFETCH(QString, filter);
+    QFETCH(int, shown);
+    Windows w;
+    const StatisticsTab *tab = w.showTab(kind);
+
+    QTableView *table = tab->table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
+    QCOMPARE(w.main.filterText(), filter);
+    QCOMPARE(w.main.rows().rowCount(), shown);
+    QVERIFY(w.waitForCount());
+    QCOMPARE(w.statistics->windowTitle(), shown == 4 ? u"Statistik – 4 Dosen"_s
+                                                     : u"Statistik – %1 von 4 Dosen"_s.arg(shown));
+
+    w.main.setFilterText({});
+    QVERIFY(w.waitForCount());
+    const int bar = tab->chart()->barsAcross() ? int(tab->chart()->barCount()) - 1 - row : row;
+    clickBar(tab, bar);
+    QCOMPARE(w.main.filterText(), filter);
+    QCOMPARE(w.main.rows().rowCount(), shown);
+}
+
+void TestStatisticsWindow::followsTheFilterOnceSettled()
+{
+    Windows w;
+    int counts = 0;
+    QObject::connect(w.statistics->findChild<StatisticsCounter *>(), &StatisticsCounter::counted,
+                     [&counts] { ++counts; });
+    w.main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.main));
+    w.main.acEditFilter->trigger();
+    QLineEdit *field = w.main.findChild<FilterBar *>()->field();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, u"japan"_s);
+    QTRY_COMPARE(w.main.rows().rowCount(), 2);
+    QVERIFY(w.waitForCount());
+    // Counted once the typing stopped, not once per letter.
+    QCOMPARE(counts, 1);
+    QCOMPARE(w.statistics->windowTitle(), u"Statistik – 2 von 4 Dosen"_s);
+    QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Japan=2"_s});
+    QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Storage)), (QStringList{u"Karton 2=1"_s, u"Karton 10=1"_s}));
+}
+
+void TestStatisticsWindow::sortsTableByHeader()
+{
+    Windows w;
+    const StatisticsTab *tab = w.showTab(StatisticsKind::Storage);
+    QHeaderView *header = tab->table()->horizontalHeader();
+    const auto clickHeader = [header](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    // Numbers first from the largest, names from A.
+    clickHeader(1);
+    QCOMPARE(tableRows(tab), (QStringList{u"Karton 2=2"_s, u"Karton 10=1"_s, u"(ohne Angabe)=1"_s}));
+    clickHeader(1);
+    QCOMPARE(tableRows(tab), (QStringList{u"Karton 10=1"_s, u"(ohne Angabe)=1"_s, u"Karton 2=2"_s}));
+    clickHeader(0);
+    QCOMPARE(tableRows(tab), (QStringList{u"Karton 2=2"_s, u"Karton 10=1"_s, u"(ohne Angabe)=1"_s}));
+    clickHeader(0);
+    QCOMPARE(tableRows(tab), (QStringList{u"(ohne Angabe)=1"_s, u"Karton 10=1"_s, u"Karton 2=2"_s}));
+    // The order holds when the rows are counted again.
+    w.load(kRows);
+    QVERIFY(w.waitForCount());
+    QCOMPARE(tableRows(tab), (QStringList{u"(ohne Angabe)=1"_s, u"Karton 10=1"_s, u"Karton 2=2"_s}));
+}
+
+void TestStatisticsWindow::copiesTabSeparated()
+{
+    Windows w;
+    QTableView *table = w.showTab(StatisticsKind::Acquisitions)->table();
+    w.statistics->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.statistics));
+    table->setFocus();
+    table->clearSelection();
+    QTest::keySequence(table, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), u"Jahr\tDosen\tSumme\n2012\t1\t1\n2013\t2\t3\nohne Datum\t1\t\n"_s);
+
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keySequence(table, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), u"2012\t1\t1\nohne Datum\t1\t\n"_s);
+}
+
+void TestStatisticsWindow::savesPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addRow("PNG") << u"bild.png"_s << u"PNG-Bild (*.png)"_s << u"bild.png"_s << "\x89PNG"_ba;
+    QTest::addRow("SVG") << u"bild.svg"_s << u"SVG-Grafik (*.svg)"_s << u"bild.svg"_s << "<?xml"_ba;
+    QTest::addRow("no extension: the chosen type's") << u"bild"_s << u"SVG-Grafik (*.svg)"_s << u"bild.svg"_s
+                                                     << "<?xml"_ba;
+    QTest::addRow("the extension typed wins") << u"bild.svg"_s << u"PNG-Bild (*.png)"_s << u"bild.svg"_s
+                                              << "<?xml"_ba;
+}
+
+void TestStatisticsWindow::savesPicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    Windows w;
+    w.showTab(StatisticsKind::Acquisitions);
+    FileChooser::setNextAnswer(dir.filePath(name), filter);
+    ModalAnswerer answerer;
+    QTest::mouseClick(w.statistics->btSavePicture, Qt::LeftButton);
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(FileChooser::discardAnswers(), 0);
+    const QByteArray bytes = kvtest::readFile(dir.filePath(written));
+    QVERIFY2(bytes.startsWith(start), bytes.left(20).constData());
+    if (start == "<?xml")
+        QVERIFY(bytes.contains("Zugänge je Jahr"));
+    else
+        QVERIFY(!QImage::fromData(bytes).isNull());
+}
+
+void TestStatisticsWindow::reportsPictureThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    Windows w;
+    const QString target = dir.filePath(u"fehlt/bild.png"_s);
+    FileChooser::setNextAnswer(target, u"PNG-Bild (*.png)"_s);
+    ModalAnswerer answerer;
+    QTest::mouseClick(w.statistics->btSavePicture, Qt::LeftButton);
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY(answerer.seen().constFirst().labels.join(u'\n').contains(
+        u"Datei \"%1\" kann nicht erstellt werden."_s.arg(target)));
+    QVERIFY(w.statistics->isVisible());
+}
+
+QTEST_MAIN(TestStatisticsWindow)
+#include "tst_statisticswindow.moc"
