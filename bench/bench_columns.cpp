@@ -8,16 +8,12 @@
 #include "kc_columnmenu.h"
 #include "kc_main.h"
 #include "listgen.h"
-#include "offscreen.h"
+#include "windowbench.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTreeView>
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -47,9 +43,7 @@ void BM_FitColumnWidths(benchmark::State &state)
 
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double> &v) {
-        return *std::min_element(v.begin(), v.end());
-    });
+    wallClock(b);
     b->ArgNames({"rows", "middle"});
     for (int n : kSizes)
         for (int middle : {0, 1})
@@ -59,15 +53,3 @@ void sizes(benchmark::internal::Benchmark *b)
 } // namespace
 
 BENCHMARK(BM_FitColumnWidths)->Apply(sizes);
-
-int main(int argc, char *argv[])
-{
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

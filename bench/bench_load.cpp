@@ -8,15 +8,11 @@
 #include "kc_main.h"
 #include "kl_fileio.h"
 #include "listgen.h"
-#include "offscreen.h"
+#include "windowbench.h"
 
 #include <QApplication>
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -124,19 +120,9 @@ void BM_ColumnClick(benchmark::State &state)
     setRows(state, window.rows().rowCount());
 }
 
-// Wall-clock time, which is what the user waits. With --benchmark_repetitions
-// the minimum is reported too: on a busy machine it is the figure that other
-// processes disturb least.
-void common(benchmark::internal::Benchmark *b)
-{
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double> &v) {
-        return *std::min_element(v.begin(), v.end());
-    });
-}
-
 void sizes(benchmark::internal::Benchmark *b)
 {
-    common(b);
+    wallClock(b);
     b->ArgName("rows");
     for (int n : kSizes)
         b->Arg(n);
@@ -144,7 +130,7 @@ void sizes(benchmark::internal::Benchmark *b)
 
 void sortSizes(benchmark::internal::Benchmark *b)
 {
-    common(b);
+    wallClock(b);
     b->ArgNames({"rows", "column"});
     for (int n : kSizes)
         for (int column : {int(ColCaption), int(ColInvNo)})
@@ -162,15 +148,3 @@ BENCHMARK(BM_ParseRows)->Apply(sizes);
 BENCHMARK(BM_SortByColumn)->Apply(sortSizes);
 BENCHMARK(BM_LoadFromFile)->Apply(sizes);
 BENCHMARK(BM_ColumnClick)->Apply(sizes);
-
-int main(int argc, char *argv[])
-{
-    useOffscreenPlatform();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

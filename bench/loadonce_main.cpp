@@ -1,6 +1,8 @@
 // Opens a list file once in a shown main window on the offscreen platform and
 // prints the time it took, the rows and the process's peak memory, next to
-// the file size: kvcan-loadonce FILE
+// the file size: kvcan-loadonce FILE [FILTER]. With FILTER, the filter field
+// gets that text after the load, so that the peak includes what a filter
+// keeps.
 #include "kc_main.h"
 #include "offscreen.h"
 
@@ -32,8 +34,8 @@ int main(int argc, char *argv[])
     useOffscreenPlatform();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() != 2 || !QFileInfo(args[1]).isFile()) {
-        std::fprintf(stderr, "usage: kvcan-loadonce FILE\n");
+    if (args.size() < 2 || args.size() > 3 || !QFileInfo(args[1]).isFile()) {
+        std::fprintf(stderr, "usage: kvcan-loadonce FILE [FILTER]\n");
         return 2;
     }
     TwKelvraCanMain window({});
@@ -46,6 +48,13 @@ int main(int argc, char *argv[])
     window.LoadFromFile(args[1]);
     QApplication::processEvents();
     const qint64 elapsed = timer.elapsed();
+    if (args.size() > 2) {
+        timer.start();
+        window.setFilterText(args[2]);
+        QApplication::processEvents();
+        std::printf("filter \"%s\": %lld rows shown, %lld ms\n", qPrintable(args[2]),
+                    static_cast<long long>(window.rows().rowCount()), static_cast<long long>(timer.elapsed()));
+    }
 
     const qint64 fileSize = QFileInfo(args[1]).size();
     const qint64 peak = peakResidentBytes();

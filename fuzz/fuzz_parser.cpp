@@ -1,11 +1,13 @@
 // Parsing a can list from arbitrary lines: the header check, the records and
-// their cells, the edition text, and the sort by every column.
+// their cells, the edition text, and the sort by every column in every order.
 
 #include "fuzzcheck.h"
 #include "kc_canlist.h"
 #include "kc_columns.h"
+#include "kc_valuesort.h"
 #include "kl_textcodec.h"
 
+#include <QCollator>
 #include <QStringDecoder>
 
 #include <array>
@@ -66,11 +68,52 @@ int sign(int v)
     return (v > 0) - (v < 0);
 }
 
-// After sorting by a column the rows are a permutation of the records, each
-// showing its record's text, ordered by compareCanText, equal texts in
-// record (file) order.
-void checkSorted(const CanList &list, int column, const std::vector<Cells> &records)
+bool isValueColumn(int column)
 {
+    return column == ColBestBefore || column == ColAcquired || column == ColInvNo;
+}
+
+// The value order's groups: dates or numbers, other texts, empty texts.
+int valueGroup(int column, QStringView text)
+{
+    if (text.isEmpty())
+        return 2;
+    if (!isValueColumn(column))
+        return 1;
+    return (column == ColInvNo ? numberDigits(text).has_value() : dateValue(text).has_value()) ? 0 : 1;
+}
+
+// Compares two texts of a group as the order does; empty texts compare equal.
+int compareInOrder(const SortOrder &order, int group, QStringView a, QStringView b)
+{
+    int c = 0;
+    if (!order.byValue || (group == 1 && isValueColumn(order.column))) {
+        c = sign(compareCanText(a, b));
+    } else if (group == 1) {
+        static const QCollator collator = [] {
+            QCollator german(QLocale(QLocale::German, QLocale::Germany));
+            german.setCaseSensitivity(Qt::CaseInsensitive);
+            return german;
+        }();
+        c = sign(collator.compare(a, b));
+    } else if (group == 0 && order.column == ColInvNo) {
+        const QStringView da = *numberDigits(a);
+        const QStringView db = *numberDigits(b);
+        c = da.size() != db.size() ? (da.size() < db.size() ? -1 : 1) : sign(da.compare(db));
+    } else if (group == 0) {
+        const quint32 va = *dateValue(a);
+        const quint32 vb = *dateValue(b);
+        c = (va > vb) - (va < vb);
+    }
+    return order.descending ? -c : c;
+}
+
+// After a sort the rows are a permutation of the records, each showing its
+// record's text, in the order: the value order's groups one after the other,
+// each ordered as chosen, equal texts in record (file) order.
+void checkSorted(const CanList &list, const SortOrder &order, const std::vector<Cells> &records)
+{
+    const int column = order.column;
     std::vector<bool> seen(records.size(), false);
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
         const quint32 record = list.recordAt(row);
@@ -81,9 +124,17 @@ void checkSorted(const CanList &list, int column, const std::vector<Cells> &reco
             continue;
         const QStringView prev = list.cell(row - 1, column);
         const QStringView cur = list.cell(row, column);
-        const int order = compareCanText(prev, cur);
-        KV_FUZZ_CHECK(sign(order) == -sign(compareCanText(cur, prev)));
-        KV_FUZZ_CHECK(order < 0 || (order == 0 && list.recordAt(row - 1) < record));
+        KV_FUZZ_CHECK(sign(compareCanText(prev, cur)) == -sign(compareCanText(cur, prev)));
+        int group = 1;
+        if (order.byValue) {
+            group = valueGroup(column, cur);
+            const int prevGroup = valueGroup(column, prev);
+            KV_FUZZ_CHECK(prevGroup <= group);
+            if (prevGroup < group)
+                continue;
+        }
+        const int c = compareInOrder(order, group, prev, cur);
+        KV_FUZZ_CHECK(c < 0 || (c == 0 && list.recordAt(row - 1) < record));
     }
 }
 
@@ -120,8 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             KV_FUZZ_CHECK(parts.cell(row, c) == records[size_t(row)][size_t(c)]);
 
     for (int c = 0; c < ColumnCount; ++c) {
-        list.sortByColumn(c);
-        checkSorted(list, c, records);
+        for (const bool byValue : {false, true}) {
+            for (const bool descending : {false, true}) {
+                const SortOrder order{c, descending, byValue};
+                list.sort(order);
+                checkSorted(list, order, records);
+            }
+        }
     }
     return 0;
 }

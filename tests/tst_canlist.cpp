@@ -9,6 +9,7 @@
 #include <numeric>
 
 using namespace Qt::StringLiterals;
+using kvtest::columnTexts;
 using kvtest::frameLines;
 using kvtest::recordLine;
 
@@ -28,14 +29,6 @@ QStringList recordCells(const CanList &list, quint32 record)
     QStringList out;
     for (const QStringView cell : list.recordCells(record))
         out.append(cell.toString());
-    return out;
-}
-
-QStringList column(const CanList &list, int c)
-{
-    QStringList out;
-    for (qsizetype row = 0; row < list.rowCount(); ++row)
-        out.append(list.cell(row, c).toString());
     return out;
 }
 
@@ -252,6 +245,14 @@ void TestCanList::ordersLikeTheComparison()
                      [&](quint32 a, quint32 b) { return compareCanText(texts[a], texts[b]) < 0; });
     const std::vector<quint32> order = orderByCanText(quint32(texts.size()), [&](quint32 i) { return texts[i]; });
     QCOMPARE(QList<quint32>(order.cbegin(), order.cend()), expected);
+
+    // Descending: the comparison reversed, equal texts still in their order.
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](quint32 a, quint32 b) { return compareCanText(texts[a], texts[b]) > 0; });
+    const std::vector<quint32> reversed =
+        orderByCanText(quint32(texts.size()), [&](quint32 i) { return texts[i]; }, true);
+    QCOMPARE(QList<quint32>(reversed.cbegin(), reversed.cend()), expected);
 }
 
 void TestCanList::sortsStablyByAnyColumn()
@@ -262,14 +263,14 @@ void TestCanList::sortsStablyByAnyColumn()
                         recordLine({u"Bier"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"9"_s}),
                         recordLine({u"Äppler"_s, u"A"_s})});
     list.sortByColumn(ColCaption);
-    QCOMPARE(column(list, ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Bier"_s, u"Äppler"_s}));
+    QCOMPARE(columnTexts(list, ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Bier"_s, u"Äppler"_s}));
     list.sortByColumn(ColInvNo);
-    QCOMPARE(column(list, ColCaption), (QStringList{u"Äppler"_s, u"Ale"_s, u"bier"_s, u"Bier"_s}));
+    QCOMPARE(columnTexts(list, ColCaption), (QStringList{u"Äppler"_s, u"Ale"_s, u"bier"_s, u"Bier"_s}));
     list.sortByColumn(ColBrewery);
     const QStringList byBrewery{u"Bier"_s, u"Ale"_s, u"Äppler"_s, u"bier"_s};
-    QCOMPARE(column(list, ColCaption), byBrewery);
+    QCOMPARE(columnTexts(list, ColCaption), byBrewery);
     list.sortByColumn(ColBrewery);
-    QCOMPARE(column(list, ColCaption), byBrewery);
+    QCOMPARE(columnTexts(list, ColCaption), byBrewery);
 }
 
 void TestCanList::sortsEditedCaption()
@@ -278,7 +279,7 @@ void TestCanList::sortsEditedCaption()
     list.appendRecords({recordLine({u"Alpha"_s}), recordLine({u"Beta"_s})});
     list.setCaption(0, u"Zeta"_s);
     list.sortByColumn(ColCaption);
-    QCOMPARE(column(list, ColCaption), (QStringList{u"Beta"_s, u"Zeta"_s}));
+    QCOMPARE(columnTexts(list, ColCaption), (QStringList{u"Beta"_s, u"Zeta"_s}));
     QCOMPARE(recordCells(list, 0).constFirst(), u"Zeta"_s);
 }
 

@@ -1,10 +1,12 @@
 #include "kc_application.h"
 #include "kc_main.h"
+#include "kl_inifile.h"
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,10 +30,14 @@ struct Run
 };
 
 // Runs the converter while this process's event loop goes on, so that a test
-// server in this process can answer it.
-Run convert(const QStringList &arguments)
+// server in this process can answer it; environment: variables to set.
+Run convert(const QStringList &arguments, const QList<std::pair<QString, QString>> &environment = {})
 {
     QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : environment)
+        variables.insert(name, value);
+    process.setProcessEnvironment(variables);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
@@ -55,6 +61,16 @@ const QList<QStringList> kCans = {
 
 const QStringList kTypes = {u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s};
 
+// Values that the orders tell apart: dates of both forms and invalid ones,
+// numbers with leading zeros, umlauts, case, blanks.
+const QList<QStringList> kMixedCans = {
+    {u"Zwickel"_s, u"brauerei Ö"_s, u""_s, u"Österreich"_s, u"01.01.16"_s, u"01.14"_s, u""_s, u"100"_s},
+    {u"Ale"_s, u"Brauerei O"_s, u"Dublin"_s, u"Irland"_s, u""_s, u"02.13"_s, u"Onkel"_s, u"9"_s},
+    {u"Äppler"_s, u"Brauerei Ö"_s, u"Frankfurt"_s, u"Deutschland"_s, u"32.01.20"_s, u"00.13"_s, u""_s, u"010"_s},
+    {u"bier"_s, u"Brauerei O"_s, u""_s, u"Belgien"_s, u"1.2.1969"_s, u"1.13"_s, u"tante"_s, u"10"_s},
+    {u"Bier"_s, u""_s, u"Öhringen"_s, u"Oman"_s, u"31.03.13"_s, u""_s, u"Tante"_s, u"A7"_s},
+};
+
 } // namespace
 
 class TestConvert : public QObject
@@ -66,6 +82,11 @@ private Q_SLOTS:
     void writesWhatTheSaveCommandWrites_data();
     void writesWhatTheSaveCommandWrites();
     void sortsByTheGivenColumn();
+    void filtersAsTheWindowDoes_data();
+    void filtersAsTheWindowDoes();
+    void sortsLikeTheWindow_data();
+    void sortsLikeTheWindow();
+    void explainsTheOrdersInHelp();
     void rejectsBadUse_data();
     void rejectsBadUse();
     void rejectsBadInput_data();
@@ -136,6 +157,91 @@ void TestConvert::sortsByTheGivenColumn()
     QVERIFY(lines[3].startsWith("\"Ale\""));
 }
 
+void TestConvert::filtersAsTheWindowDoes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("rows");
+    for (const QString &type : kTypes.mid(1)) {
+        QTest::addRow("%s, umlaut and case", qPrintable(type)) << type << u"BRAUHAUSEN"_s << 1;
+        QTest::addRow("%s, two words", qPrintable(type)) << type << u"e  9"_s << 1;
+        QTest::addRow("%s, word of several rows", qPrintable(type)) << type << u"i"_s << 3;
+        QTest::addRow("%s, no row", qPrintable(type)) << type << u"xylophon"_s << 0;
+        QTest::addRow("%s, blanks", qPrintable(type)) << type << u" "_s << 3;
+    }
+}
+
+void TestConvert::filtersAsTheWindowDoes()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, filter);
+    QFETCH(int, rows);
+    TwKelvraCanMain w({m_list});
+    w.setFilterText(filter);
+    w.setColumnToSort(ColInvNo);
+    QCOMPARE(w.rows().rowCount(), rows);
+    const QString saved = path(u"gefiltert.csv"_s);
+    QCOMPARE(kvtest::saveAs(w, saved, fileTypeNamed(type)->type).size(), 0);
+
+    const Run run = convert({m_list, u"-f"_s, type, u"--filter"_s, filter, u"-s"_s, QString::number(ColInvNo)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, kvtest::readFile(saved));
+    QCOMPARE(convert({m_list, u"-f"_s, type, u"-F"_s, filter, u"-s"_s, QString::number(ColInvNo)}).out, run.out);
+}
+
+void TestConvert::sortsLikeTheWindow_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("byValue");
+    for (int column : {0, 1, 2, 4, 5, 6, 7})
+        for (const auto &[descending, byValue] : {std::pair{true, false}, {false, true}, {true, true}})
+            QTest::addRow("column %d%s%s", column, descending ? " -r" : "", byValue ? " --by-value" : "")
+                << column << descending << byValue;
+}
+
+void TestConvert::sortsLikeTheWindow()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(bool, descending);
+    QFETCH(bool, byValue);
+    const QString list = kvtest::writeFile(path(u"gemischt.txt"_s), kvtest::ansiFile(kvtest::listLines(kMixedCans)));
+
+    // The program: the options of the menu "Ansicht", then the header.
+    const QString settings = settingsFilePath();
+    const auto forget = qScopeGuard([&] { QFile::remove(settings); });
+    TwKelvraCanMain w({list});
+    if (descending)
+        w.acViewDescending->trigger();
+    if (byValue)
+        w.acViewByValue->trigger();
+    w.setColumnToSort(sortColumn);
+    const QString saved = path(u"fenster.csv"_s);
+    QCOMPARE(kvtest::saveAs(w, saved, FileType::FullCsv).size(), 0);
+
+    // Whatever the user's language: the same order.
+    QStringList arguments{list, u"-f"_s, u"csv-all"_s, u"-s"_s, QString::number(sortColumn)};
+    if (descending)
+        arguments << u"-r"_s;
+    if (byValue)
+        arguments << u"--by-value"_s;
+    for (const char *locale : {"C.UTF-8", "sv_SE.UTF-8"}) {
+        const Run run = convert(arguments, {{u"LC_ALL"_s, QString::fromLatin1(locale)}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, kvtest::readFile(saved));
+    }
+}
+
+void TestConvert::explainsTheOrdersInHelp()
+{
+    const Run run = convert({u"--help"_s});
+    QCOMPARE(run.exitCode, 0);
+    const QString help = QString::fromUtf8(run.out);
+    for (const QString &option : {u"-s, --sort <SPALTE>"_s, u"-r, --descending"_s, u"--by-value"_s})
+        QVERIFY2(help.contains(option), qPrintable(help));
+}
+
 void TestConvert::rejectsBadUse_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -147,6 +253,8 @@ void TestConvert::rejectsBadUse_data()
     QTest::addRow("no input") << QStringList{u"-f"_s, u"csv"_s} << u"EINGABE"_s;
     QTest::addRow("two inputs") << QStringList{m_list, m_list} << u"EINGABE"_s;
     QTest::addRow("input with download") << QStringList{u"--download"_s, m_list} << u"--download"_s;
+    QTest::addRow("filter of the list text") << QStringList{u"-f"_s, u"txt"_s, u"-F"_s, u"bier"_s, m_list}
+                                             << u"Der Filter gilt nicht für die Dateiart txt"_s;
     QTest::addRow("url without download") << QStringList{u"--url"_s, u"http://127.0.0.1/"_s, m_list}
                                           << u"--url"_s;
 }

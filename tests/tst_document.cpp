@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using kvtest::columnTexts;
 
 namespace {
 
@@ -16,14 +17,6 @@ const QList<QStringList> kCans = {
     {u"bier"_s, u"Probe"_s, u""_s, u"Belgien"_s},
     {u"Dunkel"_s, u"Brauerei D"_s, u"Köln"_s, u"Deutschland"_s},
 };
-
-QStringList column(const CanView &rows, int c)
-{
-    QStringList out;
-    for (qsizetype row = 0; row < rows.rowCount(); ++row)
-        out.append(rows.cell(row, c).toString());
-    return out;
-}
 
 // Shows the records whose caption is in the list.
 std::vector<quint8> showing(const CanListDocument &document, const QStringList &captions)
@@ -45,6 +38,7 @@ class TestDocument : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void loadsAndSorts();
+    void sortsWithinTheChosenOrder();
     void keepsLinesOfAFileWithoutHeader();
     void throwsForUnreadableFile();
     void showsAPartOfTheRows();
@@ -70,14 +64,33 @@ void TestDocument::loadsAndSorts()
     document.sortByColumn(ColCountry);  // chosen before a list is loaded: kept
     QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
     QCOMPARE(document.edition(), u"Ausgabe 2026/3"_s.leftJustified(30, u' '));
-    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"bier"_s, u"Zwickel"_s, u"Dunkel"_s, u"Ale"_s}));
+    QCOMPARE(columnTexts(document.view(), ColCaption), (QStringList{u"bier"_s, u"Zwickel"_s, u"Dunkel"_s, u"Ale"_s}));
     document.sortByColumn(ColCaption);
-    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Dunkel"_s, u"Zwickel"_s}));
+    QCOMPARE(columnTexts(document.view(), ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Dunkel"_s, u"Zwickel"_s}));
     QCOMPARE(document.sortColumn(), int(ColCaption));
 
     // A second file replaces the first.
     QVERIFY(document.loadFile(write(u"zweite.txt"_s, {kCans[1]})));
-    QCOMPARE(column(document.view(), ColCaption), QStringList{u"Ale"_s});
+    QCOMPARE(columnTexts(document.view(), ColCaption), QStringList{u"Ale"_s});
+}
+
+void TestDocument::sortsWithinTheChosenOrder()
+{
+    CanListDocument document;
+    document.setSortOrder({ColPlace, true, true});  // chosen before a list is loaded: kept
+    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
+    QCOMPARE(columnTexts(document.view(), ColPlace), (QStringList{u"Köln"_s, u"Dublin"_s, u"Bamberg"_s, u""_s}));
+    // A header click keeps the order chosen.
+    document.sortByColumn(ColCaption);
+    QCOMPARE(document.sortOrder(), (SortOrder{ColCaption, true, true}));
+    QCOMPARE(columnTexts(document.view(), ColCaption), (QStringList{u"Zwickel"_s, u"Dunkel"_s, u"bier"_s, u"Ale"_s}));
+    // The rows shown are sorted, and the files are written in the order shown.
+    document.setShownRecords(showing(document, {u"Ale"_s, u"Dunkel"_s}));
+    document.setSortOrder({ColBrewery, false, true});
+    QCOMPARE(document.fileBytes(FileType::Utf8Csv),
+             "\xEF\xBB\xBF\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"\r\n"
+             "\"Dunkel\",\"Brauerei D\",\"K\xC3\xB6ln\",\"Deutschland\"\r\n"
+             "\"Ale\",\"Liffey\",\"Dublin\",\"Irland\"\r\n"_ba);
 }
 
 void TestDocument::keepsLinesOfAFileWithoutHeader()
@@ -103,10 +116,10 @@ void TestDocument::showsAPartOfTheRows()
     CanListDocument document;
     QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
     document.setShownRecords(showing(document, {u"Zwickel"_s, u"bier"_s, u"Dunkel"_s}));
-    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"bier"_s, u"Dunkel"_s, u"Zwickel"_s}));
+    QCOMPARE(columnTexts(document.view(), ColCaption), (QStringList{u"bier"_s, u"Dunkel"_s, u"Zwickel"_s}));
     // A sort orders the shown rows and shows no others.
     document.sortByColumn(ColBrewery);
-    QCOMPARE(column(document.view(), ColCaption), (QStringList{u"Dunkel"_s, u"Zwickel"_s, u"bier"_s}));
+    QCOMPARE(columnTexts(document.view(), ColCaption), (QStringList{u"Dunkel"_s, u"Zwickel"_s, u"bier"_s}));
     // An edit reaches the row's record, whichever rows are shown.
     document.setCaption(1, u"Zwickel, neu"_s);
     QCOMPARE(document.list().recordCell(0, ColCaption), u"Zwickel, neu"_s);

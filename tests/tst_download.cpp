@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using kvtest::columnTexts;
 using kvtest::HttpServer;
 
 using Script = QList<HttpServer::Answer>;
@@ -42,14 +43,6 @@ QByteArray downloadedList()
 QString editionPanel(const QString &date)
 {
     return QString(u"Ausgabe "_s + date + QString(30, u' ')).left(30);
-}
-
-QStringList column(const TwKelvraCanMain &w, int c)
-{
-    QStringList out;
-    for (qsizetype row = 0; row < w.rows().rowCount(); ++row)
-        out.append(w.rows().cell(row, c).toString());
-    return out;
 }
 
 int overrideCursorShape()
@@ -264,8 +257,8 @@ void TestDownload::loadsTheList()
 
     const Shown shown = download(w);
     QCOMPARE(shown.texts, QStringList());
-    QCOMPARE(column(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
-    QCOMPARE(column(w, 1), (QStringList{u"Brauerei Fern"_s, u"Brauerei Fern"_s}));
+    QCOMPARE(columnTexts(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
+    QCOMPARE(columnTexts(w, 1), (QStringList{u"Brauerei Fern"_s, u"Brauerei Fern"_s}));
     QCOMPARE(w.LoadedStrings().lines, kvtest::listLines(kDownloadedCans, kDownloadedEdition));
     QCOMPARE(w.LoadedStrings().encoding, TextEncoding::Utf8);
     QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
@@ -432,7 +425,7 @@ void TestDownload::decodesTheAnswerIntoRows()
     TwKelvraCanMain w({});
 
     QCOMPARE(download(w).texts, QStringList());
-    QCOMPARE(column(w, 0), QStringList{caption});
+    QCOMPARE(columnTexts(w, 0), QStringList{caption});
     QVERIFY(w.LoadedStrings().lines.constFirst().startsWith(u'*'));
     QCOMPARE(w.statusPanelText(1), editionPanel(u"01.12.2026"_s));
 }
@@ -445,7 +438,7 @@ void TestDownload::replacesTheEarlierList()
 
     for (int round = 0; round < 2; ++round) {
         QCOMPARE(download(w).texts, QStringList());
-        QCOMPARE(column(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
+        QCOMPARE(columnTexts(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
         QCOMPARE(w.statusPanelText(2), kSourceText);
     }
     QCOMPARE(m_server->requests().size(), 2);

@@ -135,6 +135,7 @@ private Q_SLOTS:
     void cancellingWritesNothing();
     void confirmingWritesUnchangedPath();
     void conversion();
+    void convertsOnlyShownRows();
     void argumentsArriveIntact_data();
     void argumentsArriveIntact();
     void output_data();
@@ -562,6 +563,21 @@ void TestExportDialog::conversion()
     QCOMPARE(recorded.value(3), u"csv=present"_s);
     QVERIFY(QFile::exists(csv));
     QVERIFY(kvtest::readFile(csv).startsWith("Dosen; meine,Dose,Brauerei,"));
+}
+
+void TestExportDialog::convertsOnlyShownRows()
+{
+    const QString destination = path(u"dosen.pdb"_s);
+    writeSettings(kFake, destination, u"Süd"_s);
+    writeScript({u"pdb"_s});
+    auto window = windowWithList();
+    window->setFilterText(u"süd"_s);
+    ExportRun run;
+    run.drive = [](TwExportList &d) { d.btConvert->click(); };
+    run.exec(*window);
+    QCOMPARE(run.messages, QStringList());
+    const QList<QStringList> shown = {{u"Lager"_s, u"Brauerei Süd"_s, u"Österreich"_s}};
+    QCOMPARE(kvtest::readFile(path(u"dosen.csv"_s)), kvtest::fileOfCans(shown, FileType::ListDbCsv, 0, u"Süd"_s));
 }
 
 void TestExportDialog::argumentsArriveIntact_data()

@@ -2,6 +2,7 @@
 #include "kl_fileio.h"
 #include "kl_inifile.h"
 #include "kl_translations.h"
+#include "kvfulldisk.h"
 #include "kvtest.h"
 
 #include <QDir>
@@ -11,102 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
-#include <sys/mount.h>
-#include <sys/resource.h>
-
 using namespace Qt::StringLiterals;
 
+using kvtest::FullDisk;
+
 namespace {
-
-// A folder where writing fails as on a full disk, in one of two ways. A real
-// file system of 64 KiB that is filled up: that needs the right to mount, so
-// where the mount is refused the second way stands in. Or a file size limit
-// of zero for this process and the programs it starts: every write that
-// would make a file longer then fails (EFBIG), as on a full disk (ENOSPC).
-class FullDisk
-{
-public:
-    enum Kind { FullFileSystem, SizeLimit };
-
-    FullDisk(const QString &folder, Kind kind) : m_folder(folder), m_kind(kind)
-    {
-        QDir().mkpath(folder);
-        if (m_kind == FullFileSystem && ::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=64k") != 0) {
-            qInfo("no tmpfs (%s): a file size limit stands in for the full disk", std::strerror(errno));
-            m_kind = SizeLimit;
-        }
-        m_mounted = m_kind == FullFileSystem;
-    }
-    ~FullDisk()
-    {
-        release();
-        if (m_mounted)
-            ::umount2(qPrintable(m_folder), MNT_DETACH);
-    }
-    FullDisk(const FullDisk &) = delete;
-    FullDisk &operator=(const FullDisk &) = delete;
-
-    // From now until release(), writes into the folder fail.
-    void fill()
-    {
-        if (m_kind == FullFileSystem) {
-            QFile filler(QDir(m_folder).filePath(fillerName()));
-            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                qFatal("cannot fill the disk");
-            const QByteArray block(4096, 'f');
-            while (filler.write(block) == block.size()) {
-            }
-            return;
-        }
-        // Beyond the limit the kernel sends SIGXFSZ, which would end the
-        // process; ignored, the write fails instead. Programs started from
-        // here inherit both.
-        ::getrlimit(RLIMIT_FSIZE, &m_oldLimit);
-        const rlimit zero{0, m_oldLimit.rlim_max};
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &zero);
-        m_limited = true;
-    }
-
-    void release()
-    {
-        if (!m_limited)
-            return;
-        ::setrlimit(RLIMIT_FSIZE, &m_oldLimit);
-        std::signal(SIGXFSZ, m_oldHandler);
-        m_limited = false;
-    }
-
-    // The reason given for a failed write: Qt words a full disk itself,
-    // the rarer EFBIG comes from the system in its locale.
-    QString reason() const
-    {
-        return m_kind == FullFileSystem ? u"Kein freier Speicherplatz auf dem Gerät vorhanden"_s
-                                        : QString::fromLocal8Bit(std::strerror(EFBIG));
-    }
-
-    // The files of the folder that fill() did not put there.
-    QStringList files() const
-    {
-        QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
-        names.removeAll(fillerName());
-        return names;
-    }
-
-private:
-    static QString fillerName() { return u"fueller"_s; }
-
-    QString m_folder;
-    Kind m_kind;
-    bool m_mounted = false;
-    bool m_limited = false;
-    rlimit m_oldLimit{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 // Small files wait in Qt's buffer until the commit, large ones are written
 // at once: the two fail at different places.
@@ -136,7 +46,6 @@ Attempt runConverter(const QStringList &arguments, const QString &standardOutput
 
 } // namespace
 
-Q_DECLARE_METATYPE(FullDisk::Kind)
 Q_DECLARE_METATYPE(Writer)
 
 // When the disk is full, every way the program writes a file keeps the old

@@ -18,19 +18,13 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
+using kvtest::columnTexts;
+using kvtest::clickHeader;
 using kvtest::ModalAnswerer;
 
 namespace {
 
 const QString kFormatHeadline = u"Falsches Dateiformat."_s;
-
-QStringList column(const TwKelvraCanMain &w, int c)
-{
-    QStringList out;
-    for (qsizetype row = 0; row < w.rows().rowCount(); ++row)
-        out.append(w.rows().cell(row, c).toString());
-    return out;
-}
 
 bool sawFormatMessage(const ModalAnswerer &answerer)
 {
@@ -44,14 +38,6 @@ QStringList messagesShown(const ModalAnswerer &answerer)
     for (const ModalAnswerer::Seen &seen : answerer.seen())
         texts.append(seen.labels.join(u'\n'));
     return texts;
-}
-
-void clickHeader(TwKelvraCanMain &w, int section)
-{
-    QHeaderView *header = w.lvDosen->header();
-    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
-                    header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
 const QList<QStringList> kThreeCans = {
@@ -127,11 +113,12 @@ void TestMainWindow::showsWindowColumnsAndMenu()
         menus.append(entry);
     }
     QCOMPARE(menus, (QStringList{
-                        u"&Datei: [&Öffnen...|Ctrl+O] [&Download von www.ruvs-bier.example|Ctrl+D] "
-                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [&Zuletzt geöffnet|] [-] [&Beenden|]"_s,
+                        u"&Datei: [&Öffnen...|Ctrl+O] [&Zuletzt geöffnet|] [&Download von www.ruvs-bier.example|Ctrl+D] "
+                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Dr&ucken...|Ctrl+P] "
+                        "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
                         u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
-                        "[Bezeichnung &bearbeiten|F2]"_s,
-                        u"&Ansicht: [&Spalten|]"_s,
+                        "[Bezeichnung &bearbeiten|F2] [&Filtern|Ctrl+F]"_s,
+                        u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|]"_s,
                         u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
                         "[&List Homepage...|] [&Info...|]"_s}));
 }
@@ -144,6 +131,7 @@ void TestMainWindow::shortcutsStartTheirCommands_data()
     QTest::addRow("Ctrl+D") << u"acFileDownload"_s << int(Qt::Key_D);
     QTest::addRow("Ctrl+S") << u"acFileSave"_s << int(Qt::Key_S);
     QTest::addRow("Ctrl+E") << u"acFileExport"_s << int(Qt::Key_E);
+    QTest::addRow("Ctrl+F") << u"acEditFilter"_s << int(Qt::Key_F);
 }
 
 void TestMainWindow::shortcutsStartTheirCommands()
@@ -191,8 +179,8 @@ void TestMainWindow::loadsListIntoRowsAndPanels()
     QAbstractItemModelTester tester(w.lvDosen->model());
     const QString path = writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans, u"24.12.2026"_s)));
     w.LoadFromFile(path);
-    QCOMPARE(column(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
-    QCOMPARE(column(w, 1), (QStringList{u"Alpha Bräu"_s, u"Zeta Bräu"_s, u"Mittel Bräu"_s}));
+    QCOMPARE(columnTexts(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
+    QCOMPARE(columnTexts(w, 1), (QStringList{u"Alpha Bräu"_s, u"Zeta Bräu"_s, u"Mittel Bräu"_s}));
     QCOMPARE(w.statusPanelText(1), u"Ausgabe 24.12.2026"_s + QString(12, u' '));
     QCOMPARE(w.statusPanelText(2), path);
     QCOMPARE(w.LoadedStrings().lines.size(), 6);
@@ -293,7 +281,7 @@ void TestMainWindow::readsBadInputWithoutHarm()
     QCOMPARE(shown.size(), expected.size());
     for (qsizetype i = 0; i < shown.size(); ++i)
         QVERIFY2(shown[i].contains(expected[i]), qPrintable(shown[i]));
-    QCOMPARE(column(w, 0), captions);
+    QCOMPARE(columnTexts(w, 0), captions);
     QCOMPARE(w.statusPanelText(2), path);
 }
 
@@ -365,20 +353,20 @@ void TestMainWindow::sortsByClickedHeader()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QAbstractItemModelTester tester(w.lvDosen->model());
-    clickHeader(w, 3);  // with no rows: remembered for the next list
+    clickHeader(w.lvDosen->header(), 3);  // with no rows: remembered for the next list
     QCOMPARE(w.ColumnToSort(), 3);
     w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
     const QStringList byCountry{u"bier"_s, u"Zwickel"_s, u"Ale"_s};
-    QCOMPARE(column(w, 0), byCountry);
+    QCOMPARE(columnTexts(w, 0), byCountry);
 
     w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(0, 0));  // "bier"
-    clickHeader(w, 7);
-    QCOMPARE(column(w, 0), (QStringList{u"Zwickel"_s, u"Ale"_s, u"bier"_s}));
+    clickHeader(w.lvDosen->header(), 7);
+    QCOMPARE(columnTexts(w, 0), (QStringList{u"Zwickel"_s, u"Ale"_s, u"bier"_s}));
     QCOMPARE(w.lvDosen->currentIndex().row(), 2);  // the selection moves with its row
-    clickHeader(w, 7);
-    QCOMPARE(column(w, 0), (QStringList{u"Zwickel"_s, u"Ale"_s, u"bier"_s}));
-    clickHeader(w, 0);
-    QCOMPARE(column(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
+    clickHeader(w.lvDosen->header(), 7);
+    QCOMPARE(columnTexts(w, 0), (QStringList{u"Zwickel"_s, u"Ale"_s, u"bier"_s}));
+    clickHeader(w.lvDosen->header(), 0);
+    QCOMPARE(columnTexts(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
 }
 
 void TestMainWindow::editsCaptionInPlace()

@@ -400,7 +400,8 @@ void TestRememberWindow::rowMenuActsOnTheClickedRow()
     show(w);
     w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(2, 0));
     const QStringList seen = rowMenu(w, 0, ColAcquired, u"&Kopieren"_s);
-    QCOMPARE(seen, (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s, u"Bezeichnung &bearbeiten"_s}));
+    QCOMPARE(seen, (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s, u"Bezeichnung &bearbeiten"_s,
+                                u"-"_s, u"Filtern nach „03.26“"_s}));
     QCOMPARE(QGuiApplication::clipboard()->text(), kAleRow);
     QCOMPARE(w.lvDosen->currentIndex().row(), 0);
     QCOMPARE(w.lvDosen->selectionModel()->selectedRows().size(), 1);
@@ -410,11 +411,19 @@ void TestRememberWindow::rowMenuActsOnTheClickedRow()
                                                           "\t\t\t7\t\t"_s));
 
     // The menu key opens it on the current row.
-    PopupAnswerer answerer(u"&Kopieren"_s);
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), w.lvDosen->mapToGlobal(QPoint()));
-    w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(1, ColPlace));
-    QCoreApplication::sendEvent(w.lvDosen, &key);
-    QVERIFY(QGuiApplication::clipboard()->text().startsWith(u"Märzen\t"_s));
+    {
+        PopupAnswerer answerer(u"&Kopieren"_s);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), w.lvDosen->mapToGlobal(QPoint()));
+        w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(1, ColPlace));
+        QCoreApplication::sendEvent(w.lvDosen, &key);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(u"Märzen\t"_s));
+    }
+
+    // The clicked cell's value becomes the filter.
+    const QStringList filterSeen = rowMenu(w, 0, ColCountry, u"Filtern nach „Irland“"_s);
+    QVERIFY2(filterSeen.contains(u"Filtern nach „Irland“"_s), qPrintable(filterSeen.join(u" | "_s)));
+    QTRY_COMPARE(w.filterText(), u"Irland"_s);
+    QCOMPARE(w.rows().rowCount(), 1);
 }
 
 void TestRememberWindow::editsTheCaptionFromAnyCell_data()

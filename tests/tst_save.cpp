@@ -1,5 +1,6 @@
 #include "kc_main.h"
 #include "kvtestgui.h"
+#include "kvunwritable.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
@@ -236,53 +237,19 @@ void TestSave::remembersTypeAndName()
 
 void TestSave::failingWriteKeepsOldFile_data()
 {
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<bool>("readOnlyFolder");
-    QTest::addColumn<bool>("readOnlyFile");
-    QTest::addRow("missing folder") << u"fehlt"_s << false << false;
-    QTest::addRow("read-only file") << u"alt"_s << false << true;
-    QTest::addRow("read-only folder and file") << u"alt"_s << true << true;
+    kvtest::UnwritableTarget::addRows();
 }
 
 void TestSave::failingWriteKeepsOldFile()
 {
-    QFETCH(QString, folder);
-    QFETCH(bool, readOnlyFolder);
-    QFETCH(bool, readOnlyFile);
-    if (readOnlyFolder || readOnlyFile) {
-        // Root may write anywhere: check as an ordinary user.
-        const QByteArray test = "failingWriteKeepsOldFile:"_ba + QTest::currentDataTag();
-        QString output;
-        const int exitCode = kvtest::rerunUnprivileged(test.constData(), &output);
-        if (exitCode >= 0) {
-            if (exitCode != 0)
-                qWarning("%s", qPrintable(output));
-            QCOMPARE(exitCode, 0);
-            return;
-        }
-    }
-
+    QFETCH(int, kind);
+    if (kvtest::UnwritableTarget::ranUnprivileged(kvtest::UnwritableTarget::Kind(kind)))
+        return;
     Window w;
-    const QString target = w.path(folder + u"/dosen.txt"_s);
-    const QByteArray old = "alte Datei\r\n"_ba;
-    if (folder == u"alt"_s) {
-        QVERIFY(QDir().mkpath(w.path(folder)));
-        kvtest::writeFile(target, old);
-    }
-    if (readOnlyFile)
-        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    if (readOnlyFolder)
-        QVERIFY(QFile::setPermissions(w.path(folder), QFile::ReadOwner | QFile::ExeOwner));
-
-    const QList<ModalAnswerer::Seen> seen = w.saveAs(0, target);
-    QFile::setPermissions(w.path(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    const QString error = errorShown(seen);
-    QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target)), qPrintable(error));
-    QCOMPARE(kvtest::readFile(target), folder == u"alt"_s ? old : QByteArray());
-    // No temporary file is left behind either.
-    QCOMPARE(QDir(w.path(folder)).entryList(QDir::Files),
-             folder == u"alt"_s ? QStringList{u"dosen.txt"_s} : QStringList());
+    kvtest::UnwritableTarget target(w.path({}), kvtest::UnwritableTarget::Kind(kind), u"dosen.txt"_s);
+    const QString error = errorShown(w.saveAs(0, target.path()));
+    QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target.path())), qPrintable(error));
+    target.checkUntouched();
 }
 
 // A writable file in a folder the user cannot write (a shared folder) is

@@ -30,6 +30,7 @@ void CanListDocument::setLines(QStringList lines)
 void CanListDocument::clearRows()
 {
     m_list.clear();
+    m_filter.recordsChanged(m_list);
     m_view.clear();
     m_shown.clear();
     m_edition.clear();
@@ -40,25 +41,35 @@ bool CanListDocument::appendRecords(const QStringList &lines)
     if (!hasListHeader(lines))
         return false;
     m_edition = m_list.appendRecords(lines);
+    m_filter.recordsChanged(m_list);
     // New records are shown until a filter says otherwise.
     if (!m_shown.empty())
         m_shown.resize(size_t(m_list.recordCount()), 1);
-    sortByColumn(m_sortColumn);
+    setSortOrder(m_sortOrder);
     return true;
+}
+
+void CanListDocument::setSortOrder(const SortOrder &order)
+{
+    m_list.sort(order);
+    m_sortOrder = order;
+    updateView();
 }
 
 void CanListDocument::sortByColumn(int column)
 {
-    m_list.sortByColumn(column);
-    m_sortColumn = column;
-    updateView();
+    SortOrder order = m_sortOrder;
+    order.column = column;
+    setSortOrder(order);
 }
 
 void CanListDocument::setCaption(qsizetype viewRow, const QString &caption)
 {
     if (view().cell(viewRow, ColCaption) == caption)
         return;
-    m_list.setRecordCaption(view().recordAt(viewRow), caption);
+    const quint32 record = view().recordAt(viewRow);
+    m_list.setRecordCaption(record, caption);
+    m_filter.recordEdited(m_list, record);
     m_unsavedCaptions = true;
 }
 
@@ -66,6 +77,14 @@ void CanListDocument::markWritten(FileType type)
 {
     if (writesRows(type))
         m_unsavedCaptions = false;
+}
+
+void CanListDocument::setFilterText(const QString &text)
+{
+    if (text == m_filter.text())
+        return;
+    m_filter.setText(text, m_list);
+    updateView();
 }
 
 void CanListDocument::setShownRecords(std::vector<quint8> shown)
@@ -78,9 +97,10 @@ void CanListDocument::updateView()
 {
     // Made aside and swapped in, so that a failure leaves the old view whole.
     std::vector<quint32> view;
-    if (!m_shown.empty()) {
+    if (!showsAll()) {
+        const std::vector<quint8> &matching = m_filter.flags();
         for (const quint32 record : m_list.order()) {
-            if (m_shown[record])
+            if ((m_shown.empty() || m_shown[record]) && (matching.empty() || matching[record]))
                 view.push_back(record);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kc_canfilter.h"
 #include "kc_canlist.h"
 #include "kc_canview.h"
 #include "kc_filetypes.h"
@@ -11,8 +12,9 @@
 
 // The list a user works on, for the window and the command-line converter
 // alike: the lines as read with their encoding, the can records made of
-// them, the edition, the sort column and which rows are shown. Every front
-// end loads, sorts and writes through it, so they cannot drift apart.
+// them, the edition, the sort column, the filter and which rows are shown.
+// Every front end loads, sorts and writes through it, so they cannot drift
+// apart.
 class CanListDocument
 {
 public:
@@ -42,14 +44,20 @@ public:
     // The edition text of the lines last appended; null when they had none.
     const QString &edition() const { return m_edition; }
 
-    int sortColumn() const { return m_sortColumn; }
-    // Sorts the rows by the column as a header click does; the shown rows
-    // stay the same.
+    const SortOrder &sortOrder() const { return m_sortOrder; }
+    int sortColumn() const { return m_sortOrder.column; }
+    // Sorts the rows in the order; the shown rows stay the same. Should the
+    // sort fail, the order and the rows stay as they were.
+    void setSortOrder(const SortOrder &order);
+    // Sorts the rows by the column as a header click does, within the order
+    // chosen.
     void sortByColumn(int column);
 
     const CanList &list() const { return m_list; }
     // The rows shown, in the order shown.
-    CanView view() const { return m_shown.empty() ? CanView(m_list) : CanView(m_list, m_view); }
+    CanView view() const { return showsAll() ? CanView(m_list) : CanView(m_list, m_view); }
+    // The row keeps being shown, whether it matches the filter or not, until
+    // the filter text changes.
     void setCaption(qsizetype viewRow, const QString &caption);
 
     // Whether a caption was changed in place since the list was read and
@@ -59,9 +67,21 @@ public:
     // Tells that the rows were written as a file of the type.
     void markWritten(FileType type);
 
-    // Shows only the records whose flag is set (one flag per record, in file
-    // order); an empty vector shows every record.
+    // The quick filter (kc_filterfold.h has the rule): only the records that
+    // match its text are shown. The text stays when the records change (a
+    // list loaded, downloaded or appended) and applies to the new records.
+    const QString &filterText() const { return m_filter.text(); }
+    void setFilterText(const QString &text);
+    // False while a filter would first have to fold the values of the list,
+    // a moment's work on a large one.
+    bool filterIsQuick() const { return m_filter.isFolded() || m_list.recordCount() == 0; }
+
+    // Shows, of the records the filter lets through, only those whose flag
+    // is set (one flag per record, in file order); an empty vector lets every
+    // record through.
     void setShownRecords(std::vector<quint8> shown);
+    // True when neither the filter nor the flags leave a record out.
+    bool showsAll() const { return m_shown.empty() && !m_filter.isActive(); }
 
     // The bytes of a file of the type, of the rows shown; dbName only counts
     // for the ListDB file. writeFile writes them atomically (throws KvError).
@@ -77,7 +97,8 @@ private:
     bool m_unsavedCaptions = false;
     CanList m_list;
     QString m_edition;
-    int m_sortColumn = 0;
+    CanFilter m_filter;
+    SortOrder m_sortOrder;
     std::vector<quint8> m_shown;  // per record; empty: all
     std::vector<quint32> m_view;  // the shown rows in sorted order, when not all
 };

@@ -1,6 +1,7 @@
 #include "kc_canlist.h"
 
 #include "kc_cansort.h"
+#include "kc_valuesort.h"
 #include "kl_utils.h"
 
 #include <QCoreApplication>
@@ -138,12 +139,14 @@ void CanList::setRecordCaption(quint32 record, const QString &caption)
     m_captions.insert(record, caption);
 }
 
-void CanList::sortByColumn(int column)
+void CanList::sort(const SortOrder &order)
 {
     if (m_order.empty())
         return;
     // Records are numbered in file order, so equal rows keep their order in
     // the file, whatever the previous sort was.
-    m_order = orderByCanText(quint32(m_recordLine.size()),
-                             [&](quint32 record) { return recordCell(record, column); });
+    const auto count = quint32(m_recordLine.size());
+    const auto textOf = [&](quint32 record) { return recordCell(record, order.column); };
+    m_order = order.byValue ? orderByValue(count, order.column, textOf, order.descending)
+                            : orderByCanText(count, textOf, order.descending);
 }

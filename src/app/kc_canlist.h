@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kc_columns.h"
+#include "kc_sortorder.h"
 
 #include <QHash>
 #include <QString>
@@ -48,9 +49,12 @@ public:
     void setRecordCaption(quint32 record, const QString &caption);
     bool hasEditedCaptions() const { return !m_captions.isEmpty(); }
 
-    // Orders the rows ascending by compareCanText on the column; rows that
-    // compare equal keep their order in the file.
-    void sortByColumn(int column);
+    // Orders the rows by the column in the order given; rows that compare
+    // equal keep their order in the file, whatever the previous sort was.
+    // Should the sort fail, the rows stay as they were.
+    void sort(const SortOrder &order);
+    // Ascending by compareCanText on the column.
+    void sortByColumn(int column) { sort({column}); }
 
     // The record in a row, and all of them in row order.
     quint32 recordAt(qsizetype row) const { return m_order[size_t(row)]; }

@@ -31,10 +31,14 @@ public:
         return std::forward<Change>(change)(m_document);
     }
 
+    // Sort the rows through the document; selections and other persistent
+    // indexes move with their rows.
+    void setSortOrder(const SortOrder &order);
     void sortByColumn(int column);
     // The rows stay as they are; only whether the captions are saved changes.
     void markWritten(FileType type) { m_document.markWritten(type); }
 
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -42,7 +46,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+Q_SIGNALS:
+    // After every sort, also when the order stayed the same.
+    void sortOrderChanged();
+
 private:
+    void sortRows(const SortOrder &order);
+
     struct ResetEnd
     {
         CanListModel *model;

@@ -1,19 +1,16 @@
 #include "kc_cansort.h"
 
 #include "kc_canlist.h"
+#include "kc_prefixkey.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <memory>
 
 namespace {
 
-// Sorting a million texts by comparing them one unit at a time touches each
-// text again and again, scattered over hundreds of megabytes. Instead every
-// text gets an integer key of its first units: comparing keys agrees with
-// compareCanText wherever the keys differ, and the texts themselves are read
-// again only where the keys are equal.
+// Every text gets a prefix key of its first units: comparing keys agrees
+// with compareCanText wherever the keys differ.
 //
 // The key stores a unit not as its 16-bit code but as its rank among the
 // folded units that occur in the column (a German list needs a few dozen), so
@@ -22,33 +19,25 @@ namespace {
 constexpr qsizetype kMaxKeyUnits = 20;
 constexpr size_t kUnits = 0x10000;
 
-struct Key
-{
-    quint64 high;
-    quint64 low;
-    quint32 number;
-    bool whole;  // the key holds the whole text
-};
-
 class KeyMaker
 {
 public:
-    // seen: which units occur among the first kMaxKeyUnits of the texts.
-    explicit KeyMaker(const bool *seen)
+    // units: the different units among the first kMaxKeyUnits of the texts.
+    explicit KeyMaker(const std::vector<char16_t> &units)
         : m_rank(std::make_unique<quint16[]>(kUnits))
     {
-        // The ranks go to the folded units; each unit then takes the rank of
-        // its folded form, so that the key needs no folding of its own.
-        for (size_t u = 0; u < kUnits; ++u)
-            if (seen[u])
-                m_rank[foldCanUnit(char16_t(u))] = 1;
+        // The ranks go to the folded units; each unit takes the rank of its
+        // folded form, so that the key needs no folding of its own.
+        std::vector<char16_t> folded;
+        folded.reserve(units.size());
+        for (const char16_t u : units)
+            folded.push_back(foldCanUnit(u));
+        std::sort(folded.begin(), folded.end());
+        folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
+        for (const char16_t u : units)
+            m_rank[u] = quint16(std::lower_bound(folded.begin(), folded.end(), foldCanUnit(u)) - folded.begin() + 1);
         // Folding leaves no unit a-z, so the ranks fit in 16 bits.
-        quint16 ranks = 0;
-        for (size_t u = 0; u < kUnits; ++u)
-            if (m_rank[u])
-                m_rank[u] = ++ranks;
-        for (char16_t c = u'a'; c <= u'z'; ++c)
-            m_rank[c] = m_rank[foldCanUnit(c)];
+        const auto ranks = quint16(folded.size());
         // Units past kMaxKeyUnits have no rank, so they must stay out of the key.
         m_bits = std::bit_width(ranks);
         m_unitsPerWord = m_bits == 0 ? 0 : std::min<qsizetype>(64 / m_bits, kMaxKeyUnits / 2);
@@ -56,7 +45,7 @@ public:
 
     qsizetype keyUnits() const { return 2 * m_unitsPerWord; }
 
-    Key make(QStringView text, quint32 number) const
+    PrefixKey make(QStringView text, quint32 number) const
     {
         return {word(text, 0), word(text, m_unitsPerWord), number, text.size() <= keyUnits()};
     }
@@ -80,96 +69,68 @@ private:
     qsizetype m_unitsPerWord = 0;
 };
 
-// Sorts keys by distributing them into 256 buckets by the first eight bits in
-// which they differ, then each bucket the same way, down to buckets small
-// enough for std::sort or of one key value. Only the bits that differ count:
-// a column where every value starts with "Brauerei " would otherwise land in
-// one bucket. Distribution keeps the order within a bucket, and the keys come
-// in number order, so equal keys stay in number order.
-template <typename Less>
-void sortKeys(Key *first, Key *last, Key *scratch, const Less &before)
-{
-    constexpr qsizetype kSmall = 64;
-    if (last - first <= kSmall) {
-        if (!std::is_sorted(first, last, before))
-            std::sort(first, last, before);
-        return;
-    }
-    quint64 differHigh = 0;
-    quint64 differLow = 0;
-    for (const Key *k = first; k != last; ++k) {
-        differHigh |= k->high ^ first->high;
-        differLow |= k->low ^ first->low;
-    }
-    if (differHigh == 0 && differLow == 0) {
-        // One key value (a country, a storage place): in number order
-        // already, unless texts longer than the key differ after it.
-        if (!std::is_sorted(first, last, before))
-            std::sort(first, last, before);
-        return;
-    }
-    const bool byHigh = differHigh != 0;
-    const int shift = std::max(0, int(std::bit_width(byHigh ? differHigh : differLow)) - 8);
-    const auto digit = [byHigh, shift](const Key &key) { return size_t(((byHigh ? key.high : key.low) >> shift) & 0xFF); };
-
-    std::array<qsizetype, 257> start{};
-    for (const Key *k = first; k != last; ++k)
-        ++start[digit(*k) + 1];
-    for (size_t d = 1; d < start.size(); ++d)
-        start[d] += start[d - 1];
-    std::array<qsizetype, 256> next;
-    std::copy(start.begin(), start.end() - 1, next.begin());
-    for (const Key *k = first; k != last; ++k)
-        scratch[next[digit(*k)]++] = *k;
-    std::copy(scratch, scratch + (last - first), first);
-    for (size_t d = 0; d < 256; ++d)
-        if (start[d + 1] - start[d] > 1)
-            sortKeys(first + start[d], first + start[d + 1], scratch + start[d], before);
-}
-
 } // namespace
 
-std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf)
+std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf,
+                                    bool descending, std::vector<bool> *newText)
 {
     // One pass over the texts to learn which units they begin with, one to
     // make the keys: each pass reads every text once, from far memory.
     std::vector<QStringView> texts(count);
     const auto seen = std::make_unique<bool[]>(kUnits);
+    std::vector<char16_t> different;
     for (quint32 i = 0; i < count; ++i) {
-        const QStringView text = textOf(i);
-        texts[i] = text;
+        const QStringView text = texts[i] = textOf(i);
         const char16_t *units = text.utf16();
-        for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u)
-            seen[units[u]] = true;
+        for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u) {
+            if (!seen[units[u]]) {
+                seen[units[u]] = true;
+                different.push_back(units[u]);
+            }
+        }
     }
-    const KeyMaker maker(seen.get());
-    std::vector<Key> keys;
+    const KeyMaker maker(different);
+    std::vector<PrefixKey> keys;
     keys.reserve(count);
-    for (quint32 i = 0; i < count; ++i)
-        keys.push_back(maker.make(texts[i], i));
+    for (quint32 i = 0; i < count; ++i) {
+        PrefixKey key = maker.make(texts[i], i);
+        // Complemented keys sort in the reverse order, the end of a shorter
+        // text included; the numbers stay as they are, so ties keep theirs.
+        if (descending) {
+            key.high = ~key.high;
+            key.low = ~key.low;
+        }
+        keys.push_back(key);
+    }
 
     const qsizetype keyUnits = maker.keyUnits();
-    const auto before = [&](const Key &a, const Key &b) {
+    // Negative, zero or positive as the texts of the keys compare.
+    const auto compare = [&](const PrefixKey &a, const PrefixKey &b) {
         if (a.high != b.high)
-            return a.high < b.high;
+            return a.high < b.high ? -1 : 1;
         if (a.low != b.low)
-            return a.low < b.low;
+            return a.low < b.low ? -1 : 1;
         // Equal keys: both texts share their first keyUnits units, so only
         // texts longer than that can still differ.
-        if (!a.whole || !b.whole) {
-            const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
-            if (c != 0)
-                return c < 0;
-        }
-        return a.number < b.number;
+        if (a.whole && b.whole)
+            return 0;
+        const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
+        return descending ? -c : c;
     };
-    std::vector<Key> scratch(keys.size());
-    sortKeys(keys.data(), keys.data() + keys.size(), scratch.data(), before);
-    scratch = {};  // not held on top of the order below
+    const auto before = [&](const PrefixKey &a, const PrefixKey &b) {
+        const int c = compare(a, b);
+        return c != 0 ? c < 0 : a.number < b.number;
+    };
+    sortPrefixKeys(keys, before);
 
     std::vector<quint32> order;
     order.reserve(keys.size());
-    for (const Key &key : keys)
+    for (const PrefixKey &key : keys)
         order.push_back(key.number);
+    if (newText) {
+        newText->assign(keys.size(), false);
+        for (size_t i = 0; i < keys.size(); ++i)
+            (*newText)[i] = i == 0 || compare(keys[i - 1], keys[i]) != 0;
+    }
     return order;
 }

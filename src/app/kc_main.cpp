@@ -74,7 +74,6 @@ void TwKelvraCanMain::createComponents()
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         runGuarded([&] { lvDosenColumnClick(column); });
     });
-    setCentralWidget(lvDosen);
 
     stStatus = new QStatusBar(this);
     stStatus->setObjectName(u"stStatus"_s);
@@ -112,6 +111,11 @@ void TwKelvraCanMain::createComponents()
                              &TwKelvraCanMain::acFileExportExecute);
     N1 = miFile->addSeparator();
     N1->setObjectName(u"N1"_s);
+    acFilePrint = addAction(miFile, "acFilePrint", tr("Dr&ucken..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                            &TwKelvraCanMain::acFilePrintExecute, N1);
+    miFile->insertSeparator(acFilePrint);
+    acFilePdf = addAction(miFile, "acFilePdf", tr("Als &PDF speichern..."),
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TwKelvraCanMain::acFilePdfExecute, N1);
     acFileExit = addAction(miFile, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
 
     miHelp = meMain->addMenu(tr("&Hilfe"));
@@ -125,6 +129,7 @@ void TwKelvraCanMain::createComponents()
     acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
     createTableCommands();
     setAcceptDrops(true);
+    createFilterBar();
 
     dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
     dOpen->setObjectName(u"dOpen"_s);
@@ -194,6 +199,7 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
     FIniFile = std::make_unique<TIniFile>(settingsFile());
     createRecentMenu();
     restoreWindowLayout();
+    createViewMenu();
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {

@@ -7,8 +7,11 @@
 #include <memory>
 
 class CanListModel;
+class ListPrinter;
+class FilterBar;
 class ListDownloader;
 class QAction;
+class QActionGroup;
 class QFileDialog;
 class QLabel;
 class QModelIndex;
@@ -47,6 +50,11 @@ public:
     // The raw lines of the current list; empty means no list is loaded.
     const LoadedText &LoadedStrings() const { return document().text(); }
 
+    // The quick filter's text, as if typed into the filter field; applied at
+    // once.
+    void setFilterText(const QString &text);
+    QString filterText() const { return document().filterText(); }
+
     QString statusPanelText(int panel) const;
     void setStatusPanelText(int panel, const QString &text);
 
@@ -61,11 +69,18 @@ public:
     QAction *acFileDownload = nullptr;
     QAction *acFileSave = nullptr;
     QAction *acFileExport = nullptr;
+    QAction *acFilePrint = nullptr;
+    QAction *acFilePdf = nullptr;
     QAction *acFileExit = nullptr;
+    QAction *acEditFilter = nullptr;
     QAction *acHelpHomepage = nullptr;
     QAction *acHelpRuvsBier = nullptr;
     QAction *acHelpListHomepage = nullptr;
     QAction *acHelpInfo = nullptr;
+    QMenu *miViewSortBy = nullptr;
+    QActionGroup *alSortColumns = nullptr;  // one radio item per column, in column order
+    QAction *acViewDescending = nullptr;
+    QAction *acViewByValue = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
     ListDownloader *HTTP = nullptr;
@@ -99,8 +114,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
+Q_SIGNALS:
+    // The rows shown changed: another list, filter or sort.
+    void shownRowsChanged();
+
 private:
     void createComponents();
+    void createFilterBar();
     QMenu *menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next);
     // An action of the window in the menu (before the entry "before", when
     // given); its handler runs guarded by the application's error display.
@@ -117,20 +137,33 @@ private:
     void updateRowCommands();
     void editCaption(const QModelIndex &cell);
     void copyCurrentRow(bool withHeadings);
+    // Warns when no list is loaded, for the commands that need one.
+    bool warnWithoutList();
+    // The rows, columns and head as the window shows them now.
+    ListPrinter listPrinter() const;
 
     void acFileOpenExecute();
     void acFileDownloadExecute();
     void acFileSaveExecute();
     void acFileExportExecute();
+    void acFilePrintExecute();
+    void acFilePdfExecute();
     void acFileExitExecute();
     void acEditCopyExecute();
     void acEditCopyWithHeadingsExecute();
     void acEditCaptionExecute();
+    void acEditFilterExecute();
     void acHelpHomepageExecute();
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
     void acHelpInfoExecute();
     void lvDosenColumnClick(int column);
+
+    void createViewMenu();
+    void showSortOrder();
+    void acViewDescendingExecute();
+    void acViewByValueExecute();
+    void changeSortOrder(const SortOrder &order, const QString &key, bool on);
 
     std::unique_ptr<TIniFile> FIniFile;
     // The Save dialog opens with the name and type last confirmed, not
@@ -138,6 +171,7 @@ private:
     QString m_savedName;
     FileType m_savedType = FileType::ListText;
     CanListModel *m_model = nullptr;
+    FilterBar *m_filterBar = nullptr;
     QLabel *m_panels[3] = {};
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;

@@ -44,7 +44,8 @@ void TwKelvraCanMain::createRecentMenu()
 {
     auto *menu = new RecentFilesMenu(IniFile(), this);
     miRecent = menu;
-    miFile->insertMenu(N1, menu);
+    // Beside "Öffnen...", where a user looks for another list to open.
+    miFile->insertMenu(acFileDownload, menu);
     menu->refresh();
     connect(miFile, &QMenu::aboutToShow, menu, &RecentFilesMenu::refresh);
     connect(menu, &RecentFilesMenu::fileChosen, this, [this](const QString &path) {

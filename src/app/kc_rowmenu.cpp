@@ -5,11 +5,16 @@
 
 using namespace Qt::StringLiterals;
 
-RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions, QWidget *parent)
+RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions,
+                 std::function<void(const QString &)> filterBy, QWidget *parent)
     : QMenu(parent), m_view(view)
 {
     setObjectName(u"pmRow"_s);
     addActions(rowActions);
+    addSeparator();
+    m_filterBy = addAction(QString());
+    m_filterBy->setObjectName(u"acRowFilterBy"_s);
+    connect(m_filterBy, &QAction::triggered, this, [this, filterBy = std::move(filterBy)] { filterBy(m_value); });
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 }
@@ -33,5 +38,9 @@ bool RowMenu::eventFilter(QObject *watched, QEvent *event)
 void RowMenu::openOn(const QModelIndex &cell, const QPoint &globalPos)
 {
     m_view->setCurrentIndex(cell);
+    // The value as the table shows it; an empty cell has nothing to filter by.
+    m_value = cell.data(Qt::DisplayRole).toString().trimmed();
+    m_filterBy->setText(tr("Filtern nach „%1“").arg(QString(m_value).replace(u'&', u"&&"_s)));
+    m_filterBy->setVisible(!m_value.isEmpty());
     exec(globalPos);
 }

@@ -2,6 +2,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 class QTreeView;
 
 // The context menu of the table's rows, opened by the right mouse button on
@@ -12,8 +14,10 @@ class RowMenu : public QMenu
     Q_OBJECT
 
 public:
-    // rowActions: the window's commands on the current row.
-    RowMenu(QTreeView *view, const QList<QAction *> &rowActions, QWidget *parent);
+    // rowActions: the window's commands on the current row; filterBy sets
+    // the window's filter to the value of the clicked cell.
+    RowMenu(QTreeView *view, const QList<QAction *> &rowActions, std::function<void(const QString &)> filterBy,
+            QWidget *parent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -22,4 +26,6 @@ private:
     void openOn(const QModelIndex &cell, const QPoint &globalPos);
 
     QTreeView *m_view;
+    QAction *m_filterBy;
+    QString m_value;
 };

@@ -34,7 +34,8 @@ void TwKelvraCanMain::createTableCommands()
     connect(m_model, &QAbstractItemModel::modelReset, this, &TwKelvraCanMain::updateRowCommands);
     updateRowCommands();
 
-    pmRow = new RowMenu(lvDosen, {acEditCopy, acEditCopyWithHeadings, acEditCaption}, this);
+    pmRow = new RowMenu(lvDosen, {acEditCopy, acEditCopyWithHeadings, acEditCaption},
+                        [this](const QString &value) { setFilterText(value); }, this);
     pmColumns = new ColumnMenu(lvDosen, this);
     viewMenu()->addMenu(pmColumns);
 }

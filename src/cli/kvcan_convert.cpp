@@ -27,7 +27,8 @@ struct Options
     FileType format = FileType::Utf8Csv;
     QString output = u"-"_s;
     QString name;
-    int sortColumn = 0;
+    QString filter;
+    SortOrder order;
     bool download = false;
     QString url;
     QString input;
@@ -64,13 +65,25 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
                                   tr("Die Spalte 0-9, nach der sortiert wird, wie ein Klick auf ihre Überschrift "
                                      "(Vorgabe: 0)."),
                                   u"SPALTE"_s, u"0"_s);
+    const QCommandLineOption filter({u"F"_s, u"filter"_s},
+                                    tr("Nur die Dosen, in deren Spalten jedes Wort von TEXT vorkommt, wie im "
+                                       "Filterfeld des Programms (ohne Rücksicht auf Groß- und Kleinschreibung "
+                                       "und Akzente); nicht mit -f txt."),
+                                    u"TEXT"_s);
+    const QCommandLineOption descending({u"r"_s, u"descending"_s},
+                                        tr("Absteigend sortieren, wie \"Ansicht\" > \"Absteigend\"; gleiche Werte "
+                                           "bleiben in der Reihenfolge der Datei."));
+    const QCommandLineOption byValue(u"by-value"_s,
+                                     tr("Daten (MHD, Anschaffung) und Inventarnummern nach Wert, die anderen Spalten "
+                                        "in deutscher Sortierfolge, leere Werte zuletzt; wie \"Ansicht\" > "
+                                        "\"Daten und Nummern nach Wert\"."));
     const QCommandLineOption download(u"download"_s,
                                       tr("Die aktuelle Liste herunterladen wie der Download-Befehl, statt EINGABE."));
     const QCommandLineOption url(u"url"_s, tr("Mit --download: die Adresse, die statt der des Anbieters geladen wird."),
                                  u"URL"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, tr("Diese Hilfe anzeigen."));
     const QCommandLineOption version(u"version"_s, tr("Die Versionsnummer anzeigen."));
-    parser.addOptions({format, output, name, sort, download, url, help, version});
+    parser.addOptions({format, output, name, sort, descending, byValue, filter, download, url, help, version});
 
     const auto usage = [](const QString &text) {
         printError(text);
@@ -92,10 +105,16 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     if (!chosen)
         return usage(tr("Unbekannte Dateiart \"%1\".").arg(parser.value(format)));
     bool ok = false;
-    options.sortColumn = parser.value(sort).toInt(&ok);
-    if (!ok || options.sortColumn < 0 || options.sortColumn >= ColumnCount)
+    options.order.column = parser.value(sort).toInt(&ok);
+    if (!ok || options.order.column < 0 || options.order.column >= ColumnCount)
         return usage(tr("Die Spalte muss zwischen 0 und 9 liegen: \"%1\".").arg(parser.value(sort)));
+    if (parser.isSet(filter) && !writesRows(chosen->type))
+        return usage(tr("Der Filter gilt nicht für die Dateiart %1: sie schreibt den Text der Liste unverändert.")
+                         .arg(chosen->name.toString()));
+    options.order.descending = parser.isSet(descending);
+    options.order.byValue = parser.isSet(byValue);
     options.format = chosen->type;
+    options.filter = parser.value(filter);
     options.output = parser.value(output);
     options.name = parser.value(name);
     options.download = parser.isSet(download);
@@ -167,12 +186,13 @@ int main(int argc, char *argv[])
         return *code;
 
     CanListDocument document;
-    document.sortByColumn(options.sortColumn);
+    document.setSortOrder(options.order);
     QString error;
     if (!loadList(options, document, error)) {
         printError(error);
         return InputRejected;
     }
+    document.setFilterText(options.filter);
     const QByteArray bytes = document.fileBytes(options.format, options.name);
 
     if (options.output == u"-") {

@@ -29,12 +29,18 @@ void TwKelvraCanMain::prepareSaveDialog()
     });
 }
 
+bool TwKelvraCanMain::warnWithoutList()
+{
+    if (document().hasText())
+        return false;
+    ShowMessageDlg(tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
+    return true;
+}
+
 void TwKelvraCanMain::acFileSaveExecute()
 {
-    if (!document().hasText()) {
-        ShowMessageDlg(tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
+    if (warnWithoutList())
         return;
-    }
     dSave->selectNameFilter(fileTypeFilter(m_savedType));
     dSave->setDefaultSuffix(fileTypeInfo(m_savedType).suffix.toString());
     const QString filename = chooseFile(dSave, QFileInfo(m_savedName).fileName());

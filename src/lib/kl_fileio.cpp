@@ -92,12 +92,15 @@ TargetInfo targetInfo(const QString &path)
 
 // A pipe, a terminal or a device like /dev/null: written into as it is,
 // never replaced by a regular file.
-void writeIntoStream(const QString &path, const QByteArray &data)
+bool writeIntoStream(const QString &path, const std::function<bool(QFileDevice &)> &write)
 {
     QFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(data) == data.size();
-    if (!ok)
+    if (!file.open(QIODevice::WriteOnly))
         throw cannotCreate(path, file.errorString());
+    const bool written = write(file);
+    if (file.error() != QFileDevice::NoError || !file.flush())
+        throw cannotCreate(path, file.errorString());
+    return written;
 }
 
 // The replacement takes over the owner and mode of the file it replaces, as
@@ -121,11 +124,18 @@ void keepOwnerAndMode([[maybe_unused]] QSaveFile &file, [[maybe_unused]] const T
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
+    writeFileAtomically(path, [&](QFileDevice &file) {
+        file.write(data);
+        return true;
+    });
+}
+
+bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevice &)> &write)
+{
     const TargetInfo target = targetInfo(path);
     switch (target.kind) {
     case Target::Stream:
-        writeIntoStream(path, data);
-        return;
+        return writeIntoStream(path, write);
     case Target::Other:
         throw cannotCreate(path, QCoreApplication::translate("kl_fileio", "Das Ziel ist keine gewöhnliche Datei."));
     case Target::Missing:
@@ -134,14 +144,20 @@ void writeFileAtomically(const QString &path, const QByteArray &data)
     }
     QSaveFile file(path);
     // A writable file in a folder that is not (a shared folder) can be
-    // written only in place, without the safety of the replacement.
+    // written only in place, without the safety of the replacement: there a
+    // failed or cancelled write leaves the file as far as it got.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         throw cannotCreate(path, file.errorString());
     keepOwnerAndMode(file, target);
+    // Unless committed, the temporary file goes with the QSaveFile.
+    if (!write(file))
+        return false;
     // Flushed here, not by commit(): Qt 6.4 ignores a failed flush there and
     // puts the truncated file in place of the old one (a full disk would
-    // leave an empty file where the user's list or settings were).
-    if (file.write(data) != data.size() || !file.flush() || !file.commit())
+    // leave an empty file where the user's list or settings were). A failed
+    // write of a piece makes commit() fail.
+    if (file.error() != QFileDevice::NoError || !file.flush() || !file.commit())
         throw cannotCreate(path, file.errorString());
+    return true;
 }

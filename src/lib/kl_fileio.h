@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QFileDevice;
+
 // A path as the messages name it: absolute, with the platform's separators.
 QString displayPath(const QString &path);
 
@@ -21,3 +25,9 @@ LoadedText readTextFile(const QString &path);
 // device (/dev/null, /dev/stdout) is written into, never replaced; any other
 // kind of target is refused.
 void writeFileAtomically(const QString &path, const QByteArray &data);
+
+// The same for a file written piece by piece: write gets the file and
+// returns false to give up (the user cancelled), which leaves no file behind
+// and the old one as it was; then the result is false. A failed write shows
+// in the file's error() at once, so that write can end early.
+bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevice &)> &write);

@@ -145,7 +145,9 @@ void TIniFile::WriteString(const QString &Section, const QString &Key, const QSt
     // Never rewrite a file whose content we could not see whole: its other
     // sections would be lost.
     std::optional<IniText> read = readIniText(m_fileName);
-    if (!read || !read->complete)
+    if (!read)
+        throw writeError(m_fileName);
+    if (!read->complete)
         throw KvError(QCoreApplication::translate("kl_inifile", "Die Datei %1 kann nicht vollständig gelesen werden; "
                                                                 "die Einstellung wird darin nicht gespeichert.")
                           .arg(displayPath(m_fileName)));

@@ -26,8 +26,8 @@ public:
     // Replaces or adds the one key and keeps every other line of the file,
     // in the file's encoding. Writes through a temporary file, so a failed
     // write never leaves the file half-written. Throws KvError "In %s kann
-    // nicht geschrieben werden"; a file that cannot be read whole (unreadable,
-    // or its text cut short by a NUL) is never rewritten, and KvError says so.
+    // nicht geschrieben werden", also for a file that cannot be read; a file
+    // whose text a NUL cut short is never rewritten, and KvError says so.
     void WriteString(const QString &Section, const QString &Key, const QString &Value);
 
 private:

@@ -1,5 +1,6 @@
 #include "kvtest.h"
 
+#include "kc_candocument.h"
 #include "kc_columns.h"
 #include "kl_textcodec.h"
 
@@ -46,6 +47,23 @@ QByteArray ansiFile(const QStringList &lines)
     QByteArray out;
     for (const QString &line : lines)
         out += encodeAnsi(line) + "\r\n";
+    return out;
+}
+
+QByteArray fileOfCans(const QList<QStringList> &cans, FileType type, int sortColumn, const QString &dbName)
+{
+    CanListDocument document;
+    document.sortByColumn(sortColumn);
+    document.setLines(listLines(cans));
+    document.appendRecords(document.text().lines);
+    return document.fileBytes(type, dbName);
+}
+
+QStringList columnTexts(const CanView &rows, int column)
+{
+    QStringList out;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        out.append(rows.cell(row, column).toString());
     return out;
 }
 

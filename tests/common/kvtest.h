@@ -4,6 +4,9 @@
 // files, and running a check as an unprivileged user. kvtestgui.h has those
 // that drive windows.
 
+#include "kc_filetypes.h"
+#include "kc_canview.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -24,6 +27,12 @@ QStringList listLines(const QList<QStringList> &rows, const QString &edition = Q
 
 // The lines joined with CR LF after each, encoded in Windows-1252.
 QByteArray ansiFile(const QStringList &lines);
+
+// The bytes a list of just these cans, sorted by the column, writes as a
+// file of the type: what a view that shows exactly these rows must write.
+QByteArray fileOfCans(const QList<QStringList> &cans, FileType type, int sortColumn, const QString &dbName = {});
+// The texts of a column, row by row as the view shows them.
+QStringList columnTexts(const CanView &rows, int column);
 
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

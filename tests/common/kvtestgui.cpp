@@ -6,12 +6,27 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace kvtest {
+
+QStringList columnTexts(const TwKelvraCanMain &window, int column)
+{
+    return columnTexts(window.rows(), column);
+}
+
+void clickHeader(QHeaderView *header, int section)
+{
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
 
 QStringList labelTexts(const QWidget *widget)
 {
@@ -38,8 +53,9 @@ void ModalAnswerer::poll()
     m_seen.append({QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), labelTexts(modal)});
     m_answer(modal);
     // An answer that failed a check returns early; a dialog left open would
-    // block the test until its time-out, so close it and say so.
-    if (modal->isVisible() && QApplication::activeModalWidget() == modal) {
+    // block the test until its time-out, so close it and say so. A progress
+    // dialog may stay: it closes itself when its work is done.
+    if (modal->isVisible() && QApplication::activeModalWidget() == modal && !qobject_cast<QProgressDialog *>(modal)) {
         qWarning("ModalAnswerer: the answer left \"%s\" open; closing it", qPrintable(modal->windowTitle()));
         reject(modal);
     }

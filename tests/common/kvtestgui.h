@@ -19,16 +19,24 @@
 
 #include <functional>
 
+class QHeaderView;
 class QWidget;
 class TwKelvraCanMain;
 
 namespace kvtest {
 
+// The texts of a column of the window's list, row by row as shown.
+QStringList columnTexts(const TwKelvraCanMain &window, int column);
+
+// Clicks the middle of a column header with the mouse.
+void clickHeader(QHeaderView *header, int section);
+
 // The texts of a widget's labels that are not hidden, in creation order.
 QStringList labelTexts(const QWidget *widget);
 
 // Answers every modal widget that opens while it lives by calling answer on
-// it; answer must close the widget. Remembers what each one showed.
+// it; answer must close the widget, unless it is a progress dialog, which
+// closes itself. Remembers what each one showed.
 class ModalAnswerer : public QObject
 {
 public:

@@ -1,0 +1,121 @@
+// How long the quick filter takes on generated lists of 10 k, 100 k and 1 M
+// cans, in a shown main window on the offscreen platform: each case ends when
+// the list view has laid out and painted the rows shown.
+//
+//   build/bench/bench_filter                                    all cases
+//   build/bench/bench_filter --benchmark_filter='rows:1000000'  the 1 M cases
+//
+// FirstFilter folds the values of every record (once per list) and filters;
+// OneWord filters all rows with the values folded; Narrow types a word
+// longer, which searches the previous result; Clear empties the field.
+#include "kc_main.h"
+#include "listgen.h"
+#include "windowbench.h"
+
+#include <QApplication>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSizes[] = {10'000, 100'000, 1'000'000};
+
+std::unique_ptr<TwKelvraCanMain> windowWithList(const benchmark::State &state)
+{
+    auto window = std::make_unique<TwKelvraCanMain>(QStringList{});
+    window->show();
+    window->LoadFromFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0))));
+    QApplication::processEvents();
+    return window;
+}
+
+// The filter text as typed, and the view's update.
+void filterTo(TwKelvraCanMain &window, const QString &text)
+{
+    window.setFilterText(text);
+    QApplication::processEvents();
+}
+
+void setRows(benchmark::State &state, const TwKelvraCanMain &window)
+{
+    state.counters["rows"] = double(window.document().list().recordCount());
+    state.counters["shown"] = double(window.rows().rowCount());
+}
+
+// From one text to the next, always from the same start.
+void benchStep(benchmark::State &state, const QString &from, const QString &to)
+{
+    const auto window = windowWithList(state);
+    filterTo(*window, u"Folded once"_s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        filterTo(*window, from);
+        state.ResumeTiming();
+        filterTo(*window, to);
+    }
+    setRows(state, *window);
+}
+
+void BM_FirstFilter(benchmark::State &state)
+{
+    std::unique_ptr<TwKelvraCanMain> window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.reset();
+        window = windowWithList(state);
+        state.ResumeTiming();
+        filterTo(*window, u"märzen"_s);
+    }
+    setRows(state, *window);
+}
+
+void BM_OneWord(benchmark::State &state)
+{
+    benchStep(state, {}, u"märzen"_s);
+}
+
+// A word that most rows hold: the most rows to show.
+void BM_OneCommonWord(benchmark::State &state)
+{
+    benchStep(state, {}, u"karton"_s);
+}
+
+void BM_TwoWords(benchmark::State &state)
+{
+    benchStep(state, {}, u"märzen münchen"_s);
+}
+
+void BM_Narrow(benchmark::State &state)
+{
+    benchStep(state, u"märz"_s, u"märzen"_s);
+}
+
+void BM_NarrowCommonWord(benchmark::State &state)
+{
+    benchStep(state, u"k"_s, u"ka"_s);
+}
+
+void BM_Clear(benchmark::State &state)
+{
+    benchStep(state, u"märzen"_s, {});
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    wallClock(b);
+    b->ArgName("rows");
+    for (int n : kSizes)
+        b->Arg(n);
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstFilter)->Apply(sizes);
+BENCHMARK(BM_OneWord)->Apply(sizes);
+BENCHMARK(BM_OneCommonWord)->Apply(sizes);
+BENCHMARK(BM_TwoWords)->Apply(sizes);
+BENCHMARK(BM_Narrow)->Apply(sizes);
+BENCHMARK(BM_NarrowCommonWord)->Apply(sizes);
+BENCHMARK(BM_Clear)->Apply(sizes);

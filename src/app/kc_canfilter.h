@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kc_filterindex.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The quick filter of a list: its text and which records match it. The
+// folded values are made on the first filter and kept until the records
+// change; a text that only narrows the previous one (a word typed longer, a
+// word added) searches the previous result instead of the whole list.
+class CanFilter
+{
+public:
+    const QString &text() const { return m_text; }
+    // False when the text has no words: every record matches.
+    bool isActive() const { return !m_words.isEmpty(); }
+    // Per record of the list, whether it matches; empty when not active.
+    const std::vector<quint8> &flags() const { return m_flags; }
+
+    // False until a filter of the list folded its values, which takes a
+    // moment on a large list.
+    bool isFolded() const { return m_index != nullptr; }
+
+    // Takes the text and matches the records against it.
+    void setText(const QString &text, const CanList &list);
+    // The list got other records: matches all of them again.
+    void recordsChanged(const CanList &list);
+    // A record's values changed in place. Its flag stays as it is until the
+    // text changes, so that an edited row does not vanish under the cursor.
+    void recordEdited(const CanList &list, quint32 record);
+
+private:
+    // The flags for the words; narrow looks only at the records that match
+    // now. Builds the folded values when there are none.
+    std::vector<quint8> matching(const CanList &list, const QList<QByteArray> &words, bool narrow);
+
+    QString m_text;
+    QList<QByteArray> m_words;
+    std::vector<quint8> m_flags;
+    std::unique_ptr<FilterIndex> m_index;  // made on the first filter
+};

@@ -1,0 +1,89 @@
+#include "kc_filterbar.h"
+
+#include "kc_cancount.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Long enough to gather the keys of a burst, short enough not to be seen.
+constexpr int kPauseMs = 40;
+
+} // namespace
+
+FilterBar::FilterBar(QWidget *parent)
+    : QWidget(parent), m_field(new QLineEdit(this)), m_count(new QLabel(this))
+{
+    setObjectName(u"pnFilter"_s);
+    m_field->setObjectName(u"edFilter"_s);
+    m_field->setPlaceholderText(tr("Filter (Strg+F)"));
+    m_field->setClearButtonEnabled(true);
+    m_field->setAccessibleName(tr("Filter"));
+    m_field->setAccessibleDescription(
+        tr("Zeigt nur die Dosen, in deren Spalten jedes der Wörter vorkommt, ohne Rücksicht auf "
+           "Groß- und Kleinschreibung und Akzente. Esc leert den Filter, Pfeil nach unten führt in die Liste."));
+    m_field->installEventFilter(this);
+    m_count->setObjectName(u"txCount"_s);
+    m_count->setAccessibleName(tr("Anzahl der Dosen"));
+    m_count->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the count of a large list from the start, so that the field
+    // keeps its width while the count changes under the user's typing.
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(cansCountText(9'999'999, 9'999'999, false)));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_field, 1);
+    layout->addWidget(m_count);
+
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(kPauseMs);
+    connect(m_field, &QLineEdit::textEdited, &m_pause, qOverload<>(&QTimer::start));
+    connect(&m_pause, &QTimer::timeout, this, [this] { Q_EMIT textEdited(m_field->text()); });
+}
+
+QString FilterBar::text() const
+{
+    return m_field->text();
+}
+
+void FilterBar::setText(const QString &text)
+{
+    m_pause.stop();
+    m_field->setText(text);
+}
+
+void FilterBar::setCount(const QString &count)
+{
+    m_count->setText(count);
+}
+
+void FilterBar::focusField()
+{
+    m_field->setFocus(Qt::ShortcutFocusReason);
+    m_field->selectAll();
+}
+
+bool FilterBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && key->key() == Qt::Key_Escape) {
+            // Emptied as the user would by deleting: reported like typing.
+            m_field->selectAll();
+            m_field->del();
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Down) {
+            Q_EMIT leftDownward();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

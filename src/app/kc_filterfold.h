@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringView>
+
+#include <string>
+
+// How the quick filter compares: a text is folded by canonical decomposition
+// (NFD), without its nonspacing marks (general category Mn), then by full
+// Unicode case folding, so that "munchen" finds "München", "STRASSE" finds
+// "Straße" and "biere" finds "Bière". A word matches a value when its folded
+// form occurs in the value's folded form. Folded texts are UTF-8: half the
+// memory of UTF-16 for a million records, and a substring of UTF-8 bytes is a
+// substring of characters.
+QByteArray foldForFilter(QStringView text);
+
+// Appends the folded text to out; the same bytes as foldForFilter, without
+// an allocation per value for the common letters.
+void appendFolded(std::string &out, QStringView text);
+
+// The words of a filter text: split at white space, folded, the empty ones
+// left out. No words: every row matches.
+QList<QByteArray> filterWords(QStringView text);
+
+// True when every row that matches words also matches previous (each
+// previous word lies within one of the new words), so that the new result is
+// found among the rows of the previous one.
+bool narrowsFilter(const QList<QByteArray> &words, const QList<QByteArray> &previous);

@@ -1,0 +1,156 @@
+#include "kc_filterindex.h"
+
+#include "kc_filterfold.h"
+
+#include <algorithm>
+#include <future>
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+// Closes each value; no UTF-8 text holds this byte, and no folded word.
+constexpr char kValueEnd = '\xFF';
+
+// Below that a second thread costs more than it saves.
+constexpr size_t kHalvesFrom = 20'000;
+
+// The records lie in parts of this many at most, each folded into a text of
+// its own: no text is copied to grow beyond a few megabytes, which keeps the
+// peak memory of a million records close to what the folded values need.
+constexpr size_t kPartRecords = 1 << 16;
+// And a part ends early on this size, so that offsets within a part stay
+// 32-bit whatever the captions edited into it.
+constexpr size_t kPartBytes = size_t(1) << 28;
+
+void appendValues(std::string &out, const CanList::RecordCells &cells)
+{
+    for (const QStringView cell : cells) {
+        appendFolded(out, cell);
+        out.push_back(kValueEnd);
+    }
+}
+
+// Runs work(from, to) over [0, count): from minimum on in two halves at
+// once, the second on a thread of its own.
+template <typename Work>
+void inTwoHalves(size_t count, size_t minimum, Work &&work)
+{
+    const size_t half = count >= minimum ? count / 2 : count;
+    auto second = std::async(half < count ? std::launch::async : std::launch::deferred,
+                             [&] { work(half, count); });
+    work(size_t(0), half);
+    second.get();
+}
+
+} // namespace
+
+// The words of a filter, the longest first: it is searched through the
+// whole text, the others only in the records where it was found. A plain
+// search (memchr for the first byte, then a compare) beats skip tables on
+// these short words and values.
+class FilterIndex::Words
+{
+public:
+    explicit Words(const QList<QByteArray> &words)
+    {
+        m_words.reserve(size_t(words.size()));
+        for (const QByteArray &word : words)
+            m_words.emplace_back(word.constData(), size_t(word.size()));
+        std::stable_sort(m_words.begin(), m_words.end(),
+                         [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    }
+
+    // Where the longest word next occurs in text from position from, or npos.
+    size_t findFirst(std::string_view text, size_t from) const { return text.find(m_words.front(), from); }
+
+    bool allIn(std::string_view values) const { return in(values, m_words.begin()); }
+    bool othersIn(std::string_view values) const { return in(values, m_words.begin() + 1); }
+
+private:
+    bool in(std::string_view values, std::vector<std::string_view>::const_iterator first) const
+    {
+        return std::all_of(first, m_words.end(),
+                           [&](std::string_view word) { return values.find(word) != std::string_view::npos; });
+    }
+
+    std::vector<std::string_view> m_words;
+};
+
+FilterIndex::FilterIndex(const CanList &list)
+{
+    std::vector<Part> secondHalf;
+    inTwoHalves(size_t(list.recordCount()), kHalvesFrom, [&](size_t from, size_t to) {
+        (from == 0 ? m_parts : secondHalf) = fold(list, quint32(from), quint32(to));
+    });
+    std::move(secondHalf.begin(), secondHalf.end(), std::back_inserter(m_parts));
+}
+
+std::vector<FilterIndex::Part> FilterIndex::fold(const CanList &list, quint32 first, quint32 end)
+{
+    std::vector<Part> parts;
+    for (quint32 record = first; record < end; ++record) {
+        if (parts.empty() || parts.back().ends.size() == kPartRecords || parts.back().text.size() >= kPartBytes) {
+            // The text grew by doubling: up to half of it would stay unused.
+            if (!parts.empty())
+                parts.back().text.shrink_to_fit();
+            parts.emplace_back().first = record;
+            parts.back().ends.reserve(std::min(kPartRecords, size_t(end - record)));
+        }
+        Part &part = parts.back();
+        appendValues(part.text, list.recordCells(record));
+        part.ends.push_back(quint32(part.text.size()));
+    }
+    if (!parts.empty())
+        parts.back().text.shrink_to_fit();
+    return parts;
+}
+
+void FilterIndex::update(const CanList &list, quint32 record)
+{
+    std::string values;
+    appendValues(values, list.recordCells(record));
+    m_changed.insert(record, std::move(values));
+}
+
+void FilterIndex::match(const QList<QByteArray> &words, std::vector<quint8> &flags, bool narrow) const
+{
+    const Words finders(words);
+    // Changed records are judged by their new values; the parts still hold
+    // the old ones, so their verdict is put over the parts' afterwards.
+    std::vector<std::pair<quint32, quint8>> changed;
+    changed.reserve(size_t(m_changed.size()));
+    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
+        const bool look = !narrow || flags[it.key()];
+        changed.emplace_back(it.key(), quint8(look && finders.allIn(it.value())));
+    }
+    inTwoHalves(m_parts.size(), 2, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            matchPart(m_parts[i], finders, flags.data() + m_parts[i].first, narrow);
+    });
+    for (const auto &[record, flag] : changed)
+        flags[record] = flag;
+}
+
+void FilterIndex::matchPart(const Part &part, const Words &words, quint8 *flags, bool narrow)
+{
+    const std::string_view text(part.text);
+    const auto values = [&](size_t i) {
+        const size_t begin = i == 0 ? 0 : part.ends[i - 1];
+        return text.substr(begin, part.ends[i] - begin);
+    };
+    const size_t count = part.ends.size();
+    if (narrow) {
+        for (size_t i = 0; i < count; ++i) {
+            if (flags[i])
+                flags[i] = quint8(words.allIn(values(i)));
+        }
+        return;
+    }
+    std::fill(flags, flags + count, quint8(0));
+    size_t i = 0;
+    for (size_t at = words.findFirst(text, 0); at != std::string_view::npos; at = words.findFirst(text, part.ends[i])) {
+        i = size_t(std::upper_bound(part.ends.begin() + qsizetype(i), part.ends.end(), at) - part.ends.begin());
+        flags[i] = quint8(words.othersIn(values(i)));
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "kc_canlist.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+
+#include <string>
+#include <vector>
+
+// The folded values of every record of a list, made once for the quick
+// filter, so that typing searches bytes instead of folding a million records
+// for each key. The records lie in parts (searched in two halves at once),
+// each value closed by a byte that UTF-8 never holds, so that no word is
+// found across two values.
+class FilterIndex
+{
+public:
+    // Folds the ten values of every record of the list.
+    explicit FilterIndex(const CanList &list);
+
+    // Folds the record's values again, after a caption was edited in place.
+    void update(const CanList &list, quint32 record);
+
+    // Sets the flag of each record (one per record of the list) to whether
+    // every word (at least one) occurs in one of its values. When narrow, only the records
+    // whose flag is set are looked at; the others stay unset.
+    void match(const QList<QByteArray> &words, std::vector<quint8> &flags, bool narrow) const;
+
+private:
+    struct Part
+    {
+        quint32 first = 0;           // the part's first record
+        std::string text;            // the folded values of its records
+        std::vector<quint32> ends;   // per record of the part: where its values end in text
+    };
+    class Words;
+
+    static std::vector<Part> fold(const CanList &list, quint32 first, quint32 end);
+    static void matchPart(const Part &part, const Words &words, quint8 *flags, bool narrow);
+
+    std::vector<Part> m_parts;
+    QHash<quint32, std::string> m_changed;  // record -> folded values since an edit
+};

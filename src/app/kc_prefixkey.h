@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
+// Sorting a million values by comparing them whole touches each value again
+// and again, scattered over hundreds of megabytes. Instead each value gets a
+// key of 128 bits that orders like its beginning; the values themselves are
+// compared only where the keys are equal.
+struct PrefixKey
+{
+    quint64 high;
+    quint64 low;
+    quint32 number;  // which value
+    bool whole;      // the key holds the whole value
+};
+
+namespace detail {
+
+template <typename Less>
+void sortKeyRange(PrefixKey *first, PrefixKey *last, PrefixKey *scratch, const Less &before)
+{
+    constexpr qsizetype kSmall = 64;
+    if (last - first <= kSmall) {
+        if (!std::is_sorted(first, last, before))
+            std::sort(first, last, before);
+        return;
+    }
+    quint64 differHigh = 0;
+    quint64 differLow = 0;
+    for (const PrefixKey *k = first; k != last; ++k) {
+        differHigh |= k->high ^ first->high;
+        differLow |= k->low ^ first->low;
+    }
+    if (differHigh == 0 && differLow == 0) {
+        // One key value (a country, a storage place): in number order
+        // already, unless values longer than the key differ after it.
+        if (!std::is_sorted(first, last, before))
+            std::sort(first, last, before);
+        return;
+    }
+    const bool byHigh = differHigh != 0;
+    const int shift = std::max(0, int(std::bit_width(byHigh ? differHigh : differLow)) - 8);
+    const auto digit = [byHigh, shift](const PrefixKey &key) { return size_t(((byHigh ? key.high : key.low) >> shift) & 0xFF); };
+
+    std::array<qsizetype, 257> start{};
+    for (const PrefixKey *k = first; k != last; ++k)
+        ++start[digit(*k) + 1];
+    for (size_t d = 1; d < start.size(); ++d)
+        start[d] += start[d - 1];
+    std::array<qsizetype, 256> next;
+    std::copy(start.begin(), start.end() - 1, next.begin());
+    for (const PrefixKey *k = first; k != last; ++k)
+        scratch[next[digit(*k)]++] = *k;
+    std::copy(scratch, scratch + (last - first), first);
+    for (size_t d = 0; d < 256; ++d)
+        if (start[d + 1] - start[d] > 1)
+            sortKeyRange(first + start[d], first + start[d + 1], scratch + start[d], before);
+}
+
+
+} // namespace detail
+
+// Sorts the keys, which come in ascending order of their numbers, by before:
+// distributed into 256 buckets by the first eight bits in which they differ,
+// then each bucket the same way, down to buckets small enough for std::sort
+// or of one key value. Only the bits that differ count: a column where every
+// value starts with "Brauerei " would otherwise land in one bucket.
+// Distribution keeps the order within a bucket, so keys that before finds
+// equal in their bits stay in number order unless before says otherwise.
+// before must order by high, then low, like the unsigned numbers, ascending.
+template <typename Less>
+void sortPrefixKeys(std::vector<PrefixKey> &keys, const Less &before)
+{
+    std::vector<PrefixKey> scratch(keys.size());
+    detail::sortKeyRange(keys.data(), keys.data() + keys.size(), scratch.data(), before);
+}

@@ -1,0 +1,304 @@
+#include "kc_application.h"
+#include "kc_main.h"
+#include "kl_inifile.h"
+#include "kvhttpserver.h"
+#include "kvtestgui.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QFile>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using kvtest::HttpServer;
+
+namespace {
+
+// File order; the Inv.Nr. orders them otherwise.
+const QList<QStringList> kCans = {
+    {u"Pils"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, u""_s, u""_s, u""_s, u"3"_s},
+    {u"Lager"_s, u"Brauerei Süd"_s, u"Wien"_s, u"Österreich"_s, u""_s, u""_s, u""_s, u"1"_s},
+    {u"Märzen"_s, u"Straßen Bräu"_s, u"Köln"_s, u"Deutschland"_s, u""_s, u""_s, u""_s, u"2"_s},
+    {u"Ale"_s, u"Liffey"_s, u"Dublin"_s, u"Irland"_s, u""_s, u""_s, u""_s, u"4"_s},
+};
+// The cans of kCans in Germany, in file order.
+const QList<QStringList> kGermanCans = {kCans[0], kCans[2]};
+
+QStringList captions(const TwKelvraCanMain &w)
+{
+    QStringList out;
+    for (qsizetype row = 0; row < w.rows().rowCount(); ++row)
+        out.append(w.rows().cell(row, ColCaption).toString());
+    return out;
+}
+
+// The window's widget of the type that screen readers know by the name.
+template <typename Widget>
+Widget *named(const TwKelvraCanMain &w, const QString &accessibleName)
+{
+    for (Widget *widget : w.findChildren<Widget *>()) {
+        if (widget->accessibleName() == accessibleName)
+            return widget;
+    }
+    return nullptr;
+}
+
+QLineEdit *field(const TwKelvraCanMain &w)
+{
+    return named<QLineEdit>(w, u"Filter"_s);
+}
+
+QString count(const TwKelvraCanMain &w)
+{
+    const QLabel *label = named<QLabel>(w, u"Anzahl der Dosen"_s);
+    return label ? label->text() : u"(kein Zähler)"_s;
+}
+
+void clickHeader(TwKelvraCanMain &w, int section)
+{
+    QHeaderView *header = w.lvDosen->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+}
+
+} // namespace
+
+// The filter bar of the main window: the field, its keys and the count, and
+// how the rows it leaves follow sorting, new lists, edits and saving.
+class TestFilterBar : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void filtersAsYouType();
+    void keysOfTheField();
+    void keepsFilterThroughSortAndNewLists();
+    void keepsEditedRowUntilTextChanges();
+    void offersFilterToOtherFeatures();
+    void showsBusyCursorWhileFolding();
+    void savesOnlyShownRows_data();
+    void savesOnlyShownRows();
+
+private:
+    QString writeList(const QList<QStringList> &cans, const QString &name = u"liste.txt"_s)
+    {
+        return kvtest::writeFile(m_dir->filePath(name), kvtest::ansiFile(kvtest::listLines(cans)));
+    }
+    // A shown main window with kCans loaded.
+    std::unique_ptr<TwKelvraCanMain> window()
+    {
+        auto w = std::make_unique<TwKelvraCanMain>(QStringList{writeList(kCans)});
+        w->show();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qFatal("main window not active");
+        return w;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestFilterBar::initTestCase()
+{
+    setUpApplication();
+}
+
+void TestFilterBar::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QFile::remove(settingsFilePath());
+}
+
+void TestFilterBar::filtersAsYouType()
+{
+    TwKelvraCanMain empty({});
+    QLineEdit *edit = field(empty);
+    QVERIFY(edit);
+    QCOMPARE(edit->placeholderText(), u"Filter (Strg+F)"_s);
+    QVERIFY(edit->isClearButtonEnabled());
+    QCOMPARE(count(empty), QString());
+
+    auto w = window();
+    edit = field(*w);
+    QTRY_COMPARE(QApplication::focusWidget(), w->lvDosen);
+    // Between the menu and the list.
+    const int fieldTop = edit->mapTo(w.get(), QPoint()).y();
+    QVERIFY(fieldTop >= w->meMain->geometry().bottom());
+    QVERIFY(fieldTop + edit->height() <= w->lvDosen->mapTo(w.get(), QPoint()).y());
+    QCOMPARE(count(*w), u"4 Dosen"_s);
+
+    QTest::keyClicks(edit, u"deut"_s);
+    QTRY_COMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
+    QCOMPARE(count(*w), u"2 von 4 Dosen"_s);
+    QTest::keyClicks(edit, u" KOLN"_s);
+    QTRY_COMPARE(captions(*w), QStringList{u"Märzen"_s});
+    QCOMPARE(count(*w), u"1 von 4 Dosen"_s);
+    QTest::keyClicks(edit, u"x"_s);
+    QTRY_COMPARE(count(*w), u"0 von 4 Dosen"_s);
+    QCOMPARE(w->lvDosen->model()->rowCount(), 0);
+}
+
+void TestFilterBar::keysOfTheField()
+{
+    auto w = window();
+    QLineEdit *edit = field(*w);
+    QAction *action = w->findChild<QAction *>(u"acEditFilter"_s);
+    QVERIFY(action);
+    QVERIFY(w->editMenu()->actions().contains(action));
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    edit->setText(u"brauerei"_s);
+    w->lvDosen->setFocus();
+    QTRY_VERIFY(w->lvDosen->hasFocus());
+    QTest::keyClick(w->lvDosen, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(edit->selectedText(), u"brauerei"_s);
+
+    QTest::keyClicks(edit, u"sud"_s);
+    QTRY_COMPARE(captions(*w), QStringList{u"Lager"_s});
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCOMPARE(edit->text(), QString());
+    QTRY_COMPARE(captions(*w).size(), kCans.size());
+    QCOMPARE(count(*w), u"4 Dosen"_s);
+
+    QTest::keyClick(edit, Qt::Key_Down);
+    QVERIFY(w->lvDosen->hasFocus());
+    QCOMPARE(w->lvDosen->currentIndex().row(), 0);
+    QVERIFY(w->lvDosen->selectionModel()->isRowSelected(0));
+}
+
+void TestFilterBar::keepsFilterThroughSortAndNewLists()
+{
+    auto w = window();
+    QAbstractItemModelTester tester(w->lvDosen->model());
+    QTest::keyClicks(field(*w), u"deutschland"_s);
+    QTRY_COMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
+    clickHeader(*w, ColInvNo);
+    QCOMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
+    clickHeader(*w, ColBrewery);
+    QCOMPARE(captions(*w), (QStringList{u"Pils"_s, u"Märzen"_s}));
+    QCOMPARE(count(*w), u"2 von 4 Dosen"_s);
+
+    const QList<QStringList> other = {kCans[1], {u"Kölsch"_s, u"Dom"_s, u"Köln"_s, u"Deutschland"_s}};
+    w->LoadFromFile(writeList(other, u"andere.txt"_s));
+    QCOMPARE(field(*w)->text(), u"deutschland"_s);
+    QCOMPARE(captions(*w), QStringList{u"Kölsch"_s});
+    QCOMPARE(count(*w), u"1 von 2 Dosen"_s);
+
+    HttpServer server;
+    server.setScript({HttpServer::reply(200, kvtest::ansiFile(kvtest::listLines(kCans)))});
+    TIniFile(settingsFilePath()).WriteString(u"Download"_s, u"URL"_s, server.url(u"/bier.txt"_s).toString());
+    w->DownloadFile();
+    QCOMPARE(captions(*w), (QStringList{u"Pils"_s, u"Märzen"_s}));
+    QCOMPARE(count(*w), u"2 von 4 Dosen"_s);
+    QFile::remove(settingsFilePath());
+}
+
+void TestFilterBar::keepsEditedRowUntilTextChanges()
+{
+    auto w = window();
+    QLineEdit *edit = field(*w);
+    QTest::keyClicks(edit, u"pils"_s);
+    QTRY_COMPARE(captions(*w), QStringList{u"Pils"_s});
+    w->lvDosen->setFocus();
+    w->lvDosen->setCurrentIndex(w->lvDosen->model()->index(0, ColCaption));
+    QTest::keyClick(w->lvDosen, Qt::Key_F2);
+    auto *editor = w->lvDosen->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"Rotbier"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(captions(*w), QStringList{u"Rotbier"_s});
+    QCOMPARE(count(*w), u"1 von 4 Dosen"_s);
+
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTRY_COMPARE(captions(*w), QStringList());
+    QTest::keyClicks(edit, u"s"_s);
+    QTRY_COMPARE(w->filterText(), u"pils"_s);
+    QCOMPARE(captions(*w), QStringList());
+}
+
+void TestFilterBar::offersFilterToOtherFeatures()
+{
+    auto w = window();
+    QSignalSpy shown(w.get(), &TwKelvraCanMain::shownRowsChanged);
+    w->setFilterText(u"Österreich"_s);
+    QCOMPARE(field(*w)->text(), u"Österreich"_s);
+    QCOMPARE(w->filterText(), u"Österreich"_s);
+    QCOMPARE(captions(*w), QStringList{u"Lager"_s});
+    QCOMPARE(count(*w), u"1 von 4 Dosen"_s);
+    QCOMPARE(shown.count(), 1);
+
+    w->setFilterText(u"Österreich"_s);
+    QCOMPARE(shown.count(), 1);
+    w->setFilterText(u"b"_s);
+    QCOMPARE(shown.count(), 2);
+    w->setColumnToSort(ColInvNo);
+    QCOMPARE(shown.count(), 3);
+    const QStringList all = {u"Lager"_s, u"Märzen"_s, u"Pils"_s, u"Ale"_s};
+    QCOMPARE(captions(*w), all);
+    w->LoadFromFile(writeList(kCans));
+    QVERIFY(shown.count() > 3);
+    QCOMPARE(captions(*w), all);
+    // Keys typed in a burst cost one filter.
+    shown.clear();
+    QTest::keyClicks(field(*w), u"rau"_s);
+    QTRY_COMPARE(w->filterText(), u"brau"_s);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(captions(*w), all.mid(0, 3));
+}
+
+// The first filter of a list folds its values, a moment on a large list;
+// later ones search them.
+void TestFilterBar::showsBusyCursorWhileFolding()
+{
+    auto w = window();
+    QList<int> cursors;
+    connect(w->lvDosen->model(), &QAbstractItemModel::modelAboutToBeReset, this, [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        cursors.append(cursor ? int(cursor->shape()) : -1);
+    });
+    w->setFilterText(u"pils"_s);
+    w->setFilterText(u"lager"_s);
+    QCOMPARE(cursors, (QList<int>{Qt::WaitCursor, -1}));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void TestFilterBar::savesOnlyShownRows_data()
+{
+    QTest::addColumn<int>("type");
+    for (const FileTypeInfo &info : fileTypes())
+        QTest::addRow("%s", qPrintable(info.name.toString())) << int(info.type);
+}
+
+void TestFilterBar::savesOnlyShownRows()
+{
+    QFETCH(int, type);
+    auto w = window();
+    w->setFilterText(u"deutschland"_s);
+    clickHeader(*w, ColInvNo);
+    const QString saved = m_dir->filePath(u"gespeichert."_s + fileTypeInfo(FileType(type)).suffix);
+    QCOMPARE(kvtest::saveAs(*w, saved, FileType(type)).size(), 0);
+    // The text is the list file as read, every can in it.
+    const QByteArray expected = writesRows(FileType(type))
+        ? kvtest::fileOfCans(kGermanCans, FileType(type), ColInvNo)
+        : kvtest::readFile(m_dir->filePath(u"liste.txt"_s));
+    QCOMPARE(kvtest::readFile(saved), expected);
+}
+
+QTEST_MAIN(TestFilterBar)
+#include "tst_filterbar.moc"

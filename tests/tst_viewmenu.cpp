@@ -1,0 +1,225 @@
+#include "kc_application.h"
+#include "kc_main.h"
+#include "kl_inifile.h"
+#include "kvtestgui.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+using kvtest::columnTexts;
+using kvtest::clickHeader;
+using kvtest::ModalAnswerer;
+
+namespace {
+
+// The column whose radio item is checked; -1 when none or more than one is.
+int checkedColumn(const TwKelvraCanMain &w)
+{
+    int checked = -1;
+    const QList<QAction *> items = w.alSortColumns->actions();
+    for (int c = 0; c < items.size(); ++c) {
+        if (items[c]->isChecked())
+            checked = checked == -1 ? c : -2;
+    }
+    return checked < 0 ? -1 : checked;
+}
+
+const QList<QStringList> kCans = {
+    {u"Zwickel"_s, u"Brauerei Z"_s, u"Bamberg"_s, u"Deutschland"_s, u"01.01.16"_s, u"01.14"_s, u""_s, u"100"_s},
+    {u"Ale"_s, u"Liffey"_s, u"Dublin"_s, u"Irland"_s, u""_s, u"02.13"_s, u""_s, u"9"_s},
+    {u"Äppler"_s, u"Kelterei"_s, u"Frankfurt"_s, u"Deutschland"_s, u"31.03.13"_s, u"01.13"_s, u""_s, u"10"_s},
+    {u"bier"_s, u"Probe"_s, u""_s, u"Belgien"_s, u"01.02.15"_s, u""_s, u""_s, u"11"_s},
+};
+
+} // namespace
+
+// The menu "Ansicht": the sort column from the keyboard, the descending and
+// the value order, and both remembered in the settings file.
+class TestViewMenu : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { cleanup(); }
+    void cleanup()
+    {
+        QFile::remove(m_ini);
+        QDir().rmdir(m_ini);
+    }
+    void showsTheMenu();
+    void radioItemsFollowHeaderClicks();
+    void sortsFromTheKeyboard();
+    void showsOldestDateFirstInValueOrder();
+    void remembersChoicesAcrossRestart();
+    void keepsOrderWhenSettingsCannotBeWritten();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_list;
+    QString m_ini;
+};
+
+void TestViewMenu::initTestCase()
+{
+    setUpApplication();
+    QVERIFY(m_dir.isValid());
+    m_list = kvtest::writeFile(m_dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans)));
+    m_ini = settingsFilePath();
+}
+
+void TestViewMenu::showsTheMenu()
+{
+    TwKelvraCanMain w({});
+    // The menu holds other entries too; these three stand together.
+    QStringList entries;
+    for (QAction *a : w.viewMenu()->actions())
+        entries.append(a->text() + (a->isCheckable() ? u" [ ]"_s : QString()) + (a->menu() ? u" >"_s : QString()));
+    const qsizetype first = entries.indexOf(u"Sortieren &nach >"_s);
+    QVERIFY2(first >= 0, qPrintable(entries.join(u", ")));
+    QCOMPARE(entries.mid(first, 3), (QStringList{u"Sortieren &nach >"_s, u"&Absteigend [ ]"_s,
+                                                 u"&Daten und Nummern nach Wert [ ]"_s}));
+    QStringList items;
+    for (QAction *a : w.miViewSortBy->actions()) {
+        QVERIFY(a->isCheckable());
+        items.append(a->text());
+    }
+    QCOMPARE(items, (QStringList{u"Bierbezeichnung"_s, u"Brauerei"_s, u"Herkunftsort"_s, u"Herkunftsland"_s,
+                                 u"MHD"_s, u"Anschaffung"_s, u"Sponsor"_s, u"Inv.Nr."_s, u"Aufbewahrung"_s,
+                                 u"Zusatzinformationen"_s}));
+    QVERIFY(w.alSortColumns->isExclusive());
+    QCOMPARE(checkedColumn(w), 0);
+    QVERIFY(!w.acViewDescending->isChecked());
+    QVERIFY(!w.acViewByValue->isChecked());
+    // The headers still show no sort indicator.
+    QVERIFY(!w.lvDosen->header()->isSortIndicatorShown());
+}
+
+void TestViewMenu::radioItemsFollowHeaderClicks()
+{
+    TwKelvraCanMain w({m_list});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAbstractItemModelTester tester(w.lvDosen->model());
+    clickHeader(w.lvDosen->header(), ColInvNo);
+    QCOMPARE(checkedColumn(w), int(ColInvNo));
+    const QStringList byClick = columnTexts(w, ColCaption);
+
+    // A menu item does what a click on its header does.
+    clickHeader(w.lvDosen->header(), ColCountry);
+    QCOMPARE(checkedColumn(w), int(ColCountry));
+    w.alSortColumns->actions().at(ColInvNo)->trigger();
+    QCOMPARE(w.ColumnToSort(), int(ColInvNo));
+    QCOMPARE(checkedColumn(w), int(ColInvNo));
+    QCOMPARE(columnTexts(w, ColCaption), byClick);
+    // Choosing the checked item again sorts the same way.
+    w.alSortColumns->actions().at(ColInvNo)->trigger();
+    QCOMPARE(checkedColumn(w), int(ColInvNo));
+    QCOMPARE(columnTexts(w, ColCaption), byClick);
+}
+
+void TestViewMenu::sortsFromTheKeyboard()
+{
+    TwKelvraCanMain w({m_list});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.lvDosen->setFocus();
+    w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(0, 0));  // "Ale"
+    // Alt+A opens "Ansicht", N its "Sortieren nach"; the fifth item is "MHD".
+    QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(w.viewMenu()->isVisible());
+    QTest::keyClick(w.viewMenu(), Qt::Key_N);
+    QTRY_VERIFY(w.miViewSortBy->isVisible());
+    for (int i = 0; i < ColBestBefore; ++i)
+        QTest::keyClick(w.miViewSortBy, Qt::Key_Down);
+    QTest::keyClick(w.miViewSortBy, Qt::Key_Return);
+    QTRY_COMPARE(w.ColumnToSort(), int(ColBestBefore));
+    QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u""_s, u"01.01.16"_s, u"01.02.15"_s, u"31.03.13"_s}));
+    QCOMPARE(w.lvDosen->currentIndex().row(), 0);  // "Ale" has no date: still first
+
+    // Alt+A, then A for "Absteigend".
+    QTRY_VERIFY(!w.viewMenu()->isVisible());
+    QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(w.viewMenu()->isVisible());
+    QTest::keyClick(w.viewMenu(), Qt::Key_A);
+    QTRY_VERIFY(w.acViewDescending->isChecked());
+    QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u"31.03.13"_s, u"01.02.15"_s, u"01.01.16"_s, u""_s}));
+    QCOMPARE(w.lvDosen->currentIndex().row(), 3);  // the selection moves with its row
+}
+
+void TestViewMenu::showsOldestDateFirstInValueOrder()
+{
+    TwKelvraCanMain w({m_list});
+    w.acViewByValue->trigger();
+    QVERIFY(w.acViewByValue->isChecked());
+    clickHeader(w.lvDosen->header(), ColBestBefore);
+    QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u"31.03.13"_s, u"01.02.15"_s, u"01.01.16"_s, u""_s}));
+    clickHeader(w.lvDosen->header(), ColAcquired);
+    QCOMPARE(columnTexts(w, ColAcquired), (QStringList{u"01.13"_s, u"02.13"_s, u"01.14"_s, u""_s}));
+    clickHeader(w.lvDosen->header(), ColInvNo);
+    QCOMPARE(columnTexts(w, ColInvNo), (QStringList{u"9"_s, u"10"_s, u"11"_s, u"100"_s}));
+    clickHeader(w.lvDosen->header(), ColCaption);
+    QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Ale"_s, u"Äppler"_s, u"bier"_s, u"Zwickel"_s}));
+
+    // Save writes the rows in the order shown.
+    const QString saved = m_dir.filePath(u"gespeichert.csv"_s);
+    QCOMPARE(kvtest::saveAs(w, saved, FileType::Utf8Csv).size(), 0);
+    QList<QByteArray> captions;
+    for (const QByteArray &line : kvtest::readFile(saved).split('\n').mid(1, 4))
+        captions.append(line.left(line.indexOf(',')));
+    QCOMPARE(captions, (QList<QByteArray>{"\"Ale\"", "\"\xC3\x84ppler\"", "\"bier\"", "\"Zwickel\""}));
+
+    // Off again: the text order, where "Äppler" follows "Zwickel".
+    w.acViewByValue->trigger();
+    QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s, u"Äppler"_s}));
+}
+
+void TestViewMenu::remembersChoicesAcrossRestart()
+{
+    {
+        TwKelvraCanMain w({});
+        w.acViewByValue->trigger();
+        w.acViewDescending->trigger();
+    }
+    QCOMPARE(TIniFile(m_ini).ReadString(u"Ansicht"_s, u"NachWert"_s, {}), u"1"_s);
+    QCOMPARE(TIniFile(m_ini).ReadString(u"Ansicht"_s, u"Absteigend"_s, {}), u"1"_s);
+    {
+        // The list given at the start is sorted in the remembered order.
+        TwKelvraCanMain w({m_list});
+        QVERIFY(w.acViewByValue->isChecked());
+        QVERIFY(w.acViewDescending->isChecked());
+        QCOMPARE(checkedColumn(w), 0);
+        QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Zwickel"_s, u"bier"_s, u"Äppler"_s, u"Ale"_s}));
+        w.acViewDescending->trigger();
+    }
+    TwKelvraCanMain w({m_list});
+    QVERIFY(w.acViewByValue->isChecked());
+    QVERIFY(!w.acViewDescending->isChecked());
+    QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Ale"_s, u"Äppler"_s, u"bier"_s, u"Zwickel"_s}));
+}
+
+void TestViewMenu::keepsOrderWhenSettingsCannotBeWritten()
+{
+    // A folder in the place of the settings file: every write fails.
+    QVERIFY(QDir().mkdir(m_ini));
+    TwKelvraCanMain w({m_list});
+    ModalAnswerer answerer;
+    w.acViewDescending->trigger();
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().labels, QStringList{u"In %1 kann nicht geschrieben werden."_s.arg(m_ini)});
+    // The list is sorted as chosen, and the menu says so.
+    QVERIFY(w.acViewDescending->isChecked());
+    QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Äppler"_s, u"Zwickel"_s, u"bier"_s, u"Ale"_s}));
+}
+
+QTEST_MAIN(TestViewMenu)
+#include "tst_viewmenu.moc"
