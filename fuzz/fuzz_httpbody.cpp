@@ -3,8 +3,9 @@
 
 #include "fuzzcheck.h"
 #include "kc_httpbody.h"
+#include "kl_textcodec.h"
 
-#include <QStringDecoder>
+#include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -13,19 +14,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView contentType = newline < 0 ? input : input.first(newline);
     const QByteArrayView body = newline < 0 ? QByteArrayView() : input.sliced(newline + 1);
 
-    const QString text = decodeHttpBody(body, contentType);
-    // UTF-8: the text of the body, less one byte-order mark at its start; a
-    // U+FEFF after that is text and stays.
-    if (contentType == "text/plain; charset=utf-8") {
-        QStringDecoder utf8(QStringDecoder::Utf8,
-                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        QString expected = utf8.decode(body);
-        if (expected.startsWith(QChar(0xFEFF)))
-            expected.remove(0, 1);
-        KV_FUZZ_CHECK(text == expected);
-    }
-    // Without a media type every byte is the character of the same code.
+    const LoadedText text = decodeHttpBody(body, contentType);
+    for (const QString &line : text.lines)
+        for (const QChar c : line)
+            KV_FUZZ_CHECK(c != u'\r' && c != u'\n' && c != u'\0');
+
+    // Without a media type the body is read exactly as a list file; in UTF-8
+    // as a list file with its mark, one mark at its start dropped.
     if (contentType.trimmed().isEmpty())
-        KV_FUZZ_CHECK(text == QString::fromLatin1(body));
+        KV_FUZZ_CHECK(text.lines == decodeTextFile(body).lines);
+    if (contentType == "text/plain; charset=utf-8") {
+        const QByteArrayView payload = body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body;
+        const QByteArray asListFile = "\xEF\xBB\xBF" + payload.toByteArray();
+        KV_FUZZ_CHECK(text.lines == decodeTextFile(asListFile).lines);
+    }
+
+    // However the body is cut into pieces as it arrives, the lines are the same.
+    const qsizetype piece = body.isEmpty() ? 1 : 1 + uchar(body.front()) % 7;
+    HttpBodyDecoder decoder(contentType);
+    for (qsizetype at = 0; at < body.size(); at += piece)
+        decoder.add(body.sliced(at, std::min(piece, body.size() - at)), false);
+    decoder.add({}, true);
+    const LoadedText pieces = decoder.take();
+    KV_FUZZ_CHECK(pieces.lines == text.lines);
+    KV_FUZZ_CHECK(pieces.nulLine == text.nulLine);
     return 0;
 }

@@ -1,7 +1,10 @@
+#include "kl_console.h"
 #include "kl_utils.h"
 #include "kvtestgui.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +49,11 @@ private Q_SLOTS:
     void argumentsArriveIntact();
     void cannotStart_data();
     void cannotStart();
+    void relativePathIsTheWorkingFolders();
+    void keepsTheEndOfEndlessOutput();
+    void cancelEndsTheProgram_data();
+    void cancelEndsTheProgram();
+    void programEndsWithThisOne();
     void windowsRepaintWhileWaiting();
     void commandLineText_data();
     void commandLineText();
@@ -142,7 +150,7 @@ void TestConsole::largeOutputArrivesWhole_data()
     QTest::addColumn<int>("lines");
     QTest::addRow("just over 255 bytes") << 22;
     QTest::addRow("many small writes") << 5000;
-    QTest::addRow("more than a pipe holds") << 100000;
+    QTest::addRow("more than a pipe holds") << 80000;
 }
 
 void TestConsole::largeOutputArrivesWhole()
@@ -183,6 +191,87 @@ void TestConsole::cannotStart()
     QString captured = u"vorher"_s;
     QCOMPARE(RunConsoleProgram(program, {u"-c"_s}, captured), -1);
     QCOMPARE(captured, u"vorher"_s);
+}
+
+// A relative path names the file in the working folder, as it was checked
+// there; PATH is never searched ("id" would otherwise run /usr/bin/id).
+void TestConsole::relativePathIsTheWorkingFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(kFake, dir.filePath(u"kvfake"_s)));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QString captured;
+    QCOMPARE(RunConsoleProgram(u"kvfake"_s, {u"out=hier"_s}, captured), 0);
+    QCOMPARE(captured, u"hier"_s);
+    captured.clear();
+    QCOMPARE(RunConsoleProgram(u"id"_s, {}, captured), -1);
+    QCOMPARE(captured, QString());
+}
+
+// Of a program that prints without end the last lines are kept, whole,
+// after a line that says so.
+void TestConsole::keepsTheEndOfEndlessOutput()
+{
+    ConsoleRun run(kFake, {u"lines=5000"_s});
+    run.setOutputLimit(4096);
+    QCOMPARE(run.run(), 0);
+    const QString output = run.output();
+    QVERIFY2(output.startsWith(u"… (Ausgabe gekürzt)\nZeile "_s), qPrintable(output.left(40)));
+    QVERIFY(output.endsWith(u"Zeile 04999\nZeile 05000\n"_s));
+    QVERIFY(output.size() < 4096 + 30);
+    QVERIFY(output.size() > 4096 - 20);
+}
+
+void TestConsole::cancelEndsTheProgram_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("exitCode");
+    QTest::addRow("ends when asked") << QStringList{u"out=Beginne\n"_s, u"sleep=600000"_s} << 128 + 15;
+    QTest::addRow("ignores the request, killed")
+        << QStringList{u"out=Beginne\n"_s, u"ignoreterm"_s, u"sleep=600000"_s} << 128 + 9;
+}
+
+void TestConsole::cancelEndsTheProgram()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, exitCode);
+    ConsoleRun run(kFake, steps);
+    run.setKillDelay(std::chrono::milliseconds(300));
+    QTimer::singleShot(300, &run, [&run] { run.cancel(); });
+    QCOMPARE(run.run(), exitCode);
+    QVERIFY(run.cancelled());
+    QCOMPARE(run.output(), u"Beginne\n"_s);
+}
+
+// Killed, this program takes the converter with it. The test runs itself as
+// the program that is killed.
+void TestConsole::programEndsWithThisOne()
+{
+    const QByteArray pidFile = qgetenv("KV_TEST_CONVERTER_PID");
+    if (!pidFile.isEmpty()) {
+        QString captured;
+        RunConsoleProgram(kFake, {u"pid="_s + QFile::decodeName(pidFile), u"sleep=600000"_s}, captured);
+        return;
+    }
+    QTemporaryDir dir;
+    const QString pidPath = dir.filePath(u"pid"_s);
+    QProcess parent;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"KV_TEST_CONVERTER_PID"_s, pidPath);
+    parent.setProcessEnvironment(environment);
+    parent.start(QCoreApplication::applicationFilePath(), {u"programEndsWithThisOne"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!kvtest::readFile(pidPath).trimmed().isEmpty(), 30000);
+    const pid_t converter = pid_t(kvtest::readFile(pidPath).trimmed().toInt());
+    parent.kill();
+    QVERIFY(parent.waitForFinished());
+    // Gone, or a zombie that nobody has collected yet.
+    const auto ended = [converter] {
+        const QByteArray stat = kvtest::readFile(u"/proc/%1/stat"_s.arg(converter));
+        return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 10000);
 }
 
 // While the program runs, the windows are painted and timers run.

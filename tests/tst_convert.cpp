@@ -92,8 +92,10 @@ private Q_SLOTS:
     void rejectsBadInput_data();
     void rejectsBadInput();
     void keepsOldFileWhenWritingFails();
-    void keepsOldFileInWriteProtectedFolder();
+    void writeProtectedFolder();
     void acceptsListWithoutRecords();
+    void warnsOfTextEndedByNul();
+    void writesIntoItsStandardOutput();
     void downloads();
 
 private:
@@ -306,25 +308,31 @@ void TestConvert::keepsOldFileWhenWritingFails()
     QVERIFY(missingFolder.out.isEmpty());
 }
 
-void TestConvert::keepsOldFileInWriteProtectedFolder()
+// In a folder the user cannot write, a writable file is written in place;
+// a write-protected one stays as it was.
+void TestConvert::writeProtectedFolder()
 {
     // Root may write anywhere: the check runs as an unprivileged user.
     QString output;
-    const int code = kvtest::rerunUnprivileged("keepsOldFileInWriteProtectedFolder", &output,
-                                               {QStringLiteral(KV_CONVERT)});
+    const int code = kvtest::rerunUnprivileged("writeProtectedFolder", &output, {QStringLiteral(KV_CONVERT)});
     if (code >= 0) {
         QVERIFY2(code == 0, qPrintable(output));
         return;
     }
     QDir(m_dir.path()).mkdir(u"gesperrt"_s);
+    const QString writable = kvtest::writeFile(path(u"gesperrt/offen.csv"_s), "alter Inhalt");
     const QString old = kvtest::writeFile(path(u"gesperrt/alt.csv"_s), "alter Inhalt");
+    QFile::setPermissions(old, QFile::ReadOwner);
     QFile::setPermissions(path(u"gesperrt"_s), QFile::ReadOwner | QFile::ExeOwner);
-    const Run run = convert({m_list, u"-o"_s, old});
+    const Run refused = convert({m_list, u"-o"_s, old});
+    const Run written = convert({m_list, u"-o"_s, writable});
     QFile::setPermissions(path(u"gesperrt"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(run.exitCode, 3);
-    QVERIFY2(run.err.contains(u"Datei \"%1\" kann nicht erstellt werden."_s.arg(old)), qPrintable(run.err));
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains(u"Datei \"%1\" kann nicht erstellt werden."_s.arg(old)), qPrintable(refused.err));
     QCOMPARE(kvtest::readFile(old), "alter Inhalt");
-    QCOMPARE(QDir(path(u"gesperrt"_s)).entryList(QDir::Files), QStringList{u"alt.csv"_s});
+    QCOMPARE(written.exitCode, 0);
+    QCOMPARE(kvtest::readFile(writable), convert({m_list}).out);
+    QCOMPARE(QDir(path(u"gesperrt"_s)).entryList(QDir::Files), (QStringList{u"alt.csv"_s, u"offen.csv"_s}));
 }
 
 void TestConvert::acceptsListWithoutRecords()
@@ -333,6 +341,34 @@ void TestConvert::acceptsListWithoutRecords()
     const Run run = convert({empty, u"-f"_s, u"listdb"_s});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, "Ruv's Bierdosen,Dose,Brauerei,,,,,,,,,,,,,,,\r\n");
+}
+
+// The rows before the NUL are converted; standard error says where the
+// rest of the file was dropped.
+void TestConvert::warnsOfTextEndedByNul()
+{
+    const QByteArray whole = kvtest::ansiFile(kvtest::listLines(kCans));
+    const qsizetype cut = whole.indexOf("bier");
+    const QString input = kvtest::writeFile(path(u"nul.txt"_s), whole.left(cut) + '\0' + whole.mid(cut));
+    const Run run = convert({input, u"-f"_s, u"txt"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, u"kvcan-convert: Die Datei enthält ab Zeile 6 ein NUL-Zeichen; der Rest der Datei wurde "
+                      "nicht gelesen.\n"_s);
+    // The blanks before the NUL are the list's last line.
+    QCOMPARE(run.out, whole.left(cut) + "\r\n");
+}
+
+// "-o /dev/stdout" as a link to the converter's own standard output: the
+// bytes go there, and the link is not replaced by a file.
+void TestConvert::writesIntoItsStandardOutput()
+{
+    const QString link = path(u"standardausgabe"_s);
+    QVERIFY(QFile::link(u"/proc/self/fd/1"_s, link));
+    const Run run = convert({m_list, u"-o"_s, link});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, convert({m_list}).out);
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 void TestConvert::downloads()

@@ -22,6 +22,7 @@ using kvtest::HttpServer;
 using Script = QList<HttpServer::Answer>;
 Q_DECLARE_METATYPE(Script)
 Q_DECLARE_METATYPE(HttpServer::Answer)
+Q_DECLARE_METATYPE(std::chrono::milliseconds)
 
 namespace {
 
@@ -114,6 +115,14 @@ private Q_SLOTS:
     void keepsCookiesForTheRun();
     void downloadsAtStartup_data();
     void downloadsAtStartup();
+    void undoesContentCoding_data();
+    void undoesContentCoding();
+    void rejectsBrokenBodies_data();
+    void rejectsBrokenBodies();
+    void refusesTooLargeAnswers_data();
+    void refusesTooLargeAnswers();
+    void givesUpOnSlowServers_data();
+    void givesUpOnSlowServers();
 
 private:
     // Points the main window's download at the address through the settings file.
@@ -386,15 +395,22 @@ void TestDownload::decodesTheAnswerIntoRows_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("caption");
 
-    const QStringList latin = kvtest::listLines({{u"Bräu\u0080"_s}});
-    QTest::addRow("text/plain without charset") << "text/plain"_ba << latin.join(u"\r\n"_s).toLatin1()
-                                                << u"Bräu\u0080"_s;
+    // Without a charset, as a list file: Windows-1252, where an ordinary web
+    // server names none for a text file.
+    const QStringList czech = kvtest::listLines({{u"Ležák €"_s}});
+    QTest::addRow("text/plain without charset") << "text/plain"_ba << kvtest::ansiFile(czech) << u"Ležák €"_s;
+    QTest::addRow("no content type, CR only") << QByteArray() << kvtest::ansiFile(czech).replace("\r\n", "\r")
+                                              << u"Ležák €"_s;
+    QTest::addRow("text/plain without charset, utf-8 mark")
+        << "text/plain"_ba << "\xEF\xBB\xBF" + czech.join(u"\n"_s).toUtf8() << u"Ležák €"_s;
     const QStringList euro = kvtest::listLines({{u"Bräu€"_s}});
     QTest::addRow("windows-1252") << "text/plain; charset=windows-1252"_ba << kvtest::ansiFile(euro) << u"Bräu€"_s;
     // The mark must not make the first frame line a row.
     QTest::addRow("utf-8 with byte-order mark") << "text/plain; charset=UTF-8"_ba
                                                 << "\xEF\xBB\xBF" + euro.join(u"\n"_s).toUtf8() << u"Bräu€"_s;
-    QTest::addRow("no content type, CR only") << QByteArray() << latin.join(u"\r"_s).toLatin1() << u"Bräu\u0080"_s;
+    // A named charset is followed: ISO-8859-1 knows no euro sign.
+    QTest::addRow("iso-8859-1") << "text/plain; charset=ISO-8859-1"_ba << kvtest::ansiFile(euro)
+                                << u"Bräu\u0080"_s;
 }
 
 void TestDownload::decodesTheAnswerIntoRows()
@@ -478,6 +494,159 @@ void TestDownload::downloadsAtStartup()
         QCOMPARE(w->rows().rowCount(), 0);
         QCOMPARE(w->statusPanelText(2), QString());
     }
+}
+
+void TestDownload::undoesContentCoding_data()
+{
+    QTest::addColumn<QByteArray>("coding");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray list = downloadedList();
+    using kvtest::Compression;
+    QTest::addRow("gzip") << "gzip"_ba << kvtest::compressed(list, Compression::Gzip);
+    QTest::addRow("x-gzip") << "x-gzip"_ba << kvtest::compressed(list, Compression::Gzip);
+    QTest::addRow("deflate") << "deflate"_ba << kvtest::compressed(list, Compression::Zlib);
+    QTest::addRow("bare deflate") << "deflate"_ba << kvtest::compressed(list, Compression::RawDeflate);
+    QTest::addRow("two gzip members") << "gzip"_ba
+                                      << kvtest::compressed(list.left(100), Compression::Gzip)
+                                             + kvtest::compressed(list.mid(100), Compression::Gzip);
+    QTest::addRow("identity") << "identity"_ba << list;
+}
+
+// The client asks for compressed answers and undoes the coding itself.
+void TestDownload::undoesContentCoding()
+{
+    QFETCH(QByteArray, coding);
+    QFETCH(QByteArray, body);
+    m_server->setScript({HttpServer::reply(200, body, {"Content-Encoding: " + coding})});
+    ListDownloader downloader;
+    const ListDownload answer = downloader.get(m_server->url(kDownloadPath.toString()));
+    QVERIFY2(answer.ok, qPrintable(answer.errorText));
+    QCOMPARE(answer.lines, kvtest::listLines(kDownloadedCans, kDownloadedEdition));
+    QCOMPARE(m_server->requests().constFirst().header("Accept-Encoding"), "gzip, deflate"_ba);
+}
+
+void TestDownload::rejectsBrokenBodies_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("reason");
+    QByteArray list;
+    for (int copy = 0; copy < 20; ++copy)
+        list += downloadedList();
+    using kvtest::Compression;
+    const QByteArray gzip = kvtest::compressed(list, Compression::Gzip);
+    const QByteArray zlib = kvtest::compressed(list, Compression::Zlib);
+    const QString incomplete = u"Die Antwort des Servers ist unvollständig."_s;
+    const QString broken = u"Die komprimierte Antwort des Servers ist fehlerhaft."_s;
+    QTest::addRow("gzip cut, its length exact") << HttpServer::response(200, gzip.left(gzip.size() / 2),
+                                                                        {"Content-Encoding: gzip"})
+                                                << incomplete;
+    QTest::addRow("gzip cut, connection closed")
+        << "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n" + gzip.left(gzip.size() / 2)
+        << incomplete;
+    QTest::addRow("gzip without its trailer") << HttpServer::response(200, gzip.chopped(8), {"Content-Encoding: gzip"})
+                                              << incomplete;
+    QTest::addRow("deflate cut") << HttpServer::response(200, zlib.chopped(10), {"Content-Encoding: deflate"})
+                                 << incomplete;
+    QByteArray damaged = gzip;
+    damaged[20] = char(damaged[20] ^ 0x55);
+    damaged[21] = char(damaged[21] ^ 0x55);
+    QTest::addRow("gzip damaged") << HttpServer::response(200, damaged, {"Content-Encoding: gzip"}) << broken;
+    QTest::addRow("bytes after the deflate data")
+        << HttpServer::response(200, zlib + "mehr", {"Content-Encoding: deflate"}) << broken;
+    QTest::addRow("coding the client did not ask for")
+        << HttpServer::response(200, list, {"Content-Encoding: br"})
+        << u"Die Antwort des Servers ist mit \"br\" kodiert, das nicht gelesen werden kann."_s;
+}
+
+// A body that ends too early, or cannot be read, is a failed download: no
+// part of it becomes a list.
+void TestDownload::rejectsBrokenBodies()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, reason);
+    m_server->setScript({HttpServer::send(answer)});
+    ListDownloader downloader;
+    const ListDownload failed = downloader.get(m_server->url(kDownloadPath.toString()));
+    QVERIFY(!failed.ok);
+    QCOMPARE(failed.lines, QStringList());
+    QCOMPARE(failed.errorText, reason);
+
+    TwKelvraCanMain w({});
+    openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s));
+    const Shown shown = download(w);
+    QCOMPARE(shown.texts.size(), 1);
+    QVERIFY(isDownloadError(shown.texts.constFirst()));
+    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.statusPanelText(0), u"Download fehlerhaft."_s);
+}
+
+void TestDownload::refusesTooLargeAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("accepted");
+    const QByteArray list = downloadedList();
+    QByteArray large = list;
+    while (large.size() <= 4096)
+        large += "*\r\n";
+    const QByteArray exact = list + QByteArray(4096 - list.size() - 2, ' ') + "\r\n";
+    QTest::addRow("exactly the limit") << HttpServer::response(200, exact) << true;
+    QTest::addRow("length above the limit") << HttpServer::response(200, large) << false;
+    QTest::addRow("no length, more than the limit")
+        << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + large << false;
+    QTest::addRow("chunked, more than the limit")
+        << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+               + QByteArray::number(large.size(), 16) + "\r\n" + large + "\r\n0\r\n\r\n"
+        << false;
+    QTest::addRow("compressed, more than the limit once undone")
+        << HttpServer::response(200, kvtest::compressed(list + QByteArray(100000, ' '), kvtest::Compression::Gzip),
+                                {"Content-Encoding: gzip"})
+        << false;
+}
+
+void TestDownload::refusesTooLargeAnswers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, accepted);
+    m_server->setScript({HttpServer::send(answer)});
+    ListDownloader downloader;
+    downloader.setSizeLimit(4096);
+    const ListDownload answered = downloader.get(m_server->url(kDownloadPath.toString()));
+    QCOMPARE(answered.ok, accepted);
+    if (accepted)
+        QCOMPARE(answered.lines.mid(3, 2), kvtest::listLines(kDownloadedCans, kDownloadedEdition).mid(3));
+    else
+        QCOMPARE(answered.errorText, u"Die Antwort des Servers ist größer als 4 KiB."_s);
+}
+
+void TestDownload::givesUpOnSlowServers_data()
+{
+    using namespace std::chrono_literals;
+    QTest::addColumn<std::chrono::milliseconds>("slowWindow");
+    QTest::addColumn<std::chrono::milliseconds>("timeLimit");
+    QTest::addColumn<QString>("reason");
+    // Never silent for the stall limit, but a few bytes at a time.
+    QTest::addRow("less than the bytes of the window")
+        << std::chrono::milliseconds(800ms) << std::chrono::milliseconds(60s)
+        << u"Der Server hat in 0,8 Sekunden weniger als 1024 Bytes gesendet."_s;
+    QTest::addRow("longer than the time limit") << std::chrono::milliseconds(60s) << std::chrono::milliseconds(900ms)
+                                                << u"Der Download hat länger als 0,9 Sekunden gedauert."_s;
+}
+
+void TestDownload::givesUpOnSlowServers()
+{
+    QFETCH(std::chrono::milliseconds, slowWindow);
+    QFETCH(std::chrono::milliseconds, timeLimit);
+    QFETCH(QString, reason);
+    // About 25 bytes every 100 ms, for four seconds.
+    const QByteArray whole = HttpServer::response(200, downloadedList());
+    m_server->setScript({HttpServer::trickle(whole, int(whole.size() / 25), std::chrono::milliseconds(100))});
+    ListDownloader downloader;
+    downloader.setStallLimit(std::chrono::seconds(2));
+    downloader.setSlowLimit(slowWindow, 1024);
+    downloader.setTimeLimit(timeLimit);
+    const ListDownload answered = downloader.get(m_server->url(kDownloadPath.toString()));
+    QVERIFY(!answered.ok);
+    QCOMPARE(answered.errorText, reason);
 }
 
 QTEST_MAIN(TestDownload)

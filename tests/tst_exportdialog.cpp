@@ -141,6 +141,8 @@ private Q_SLOTS:
     void output_data();
     void output();
     void converterThatCannotStart();
+    void cancelsEndlessConverter_data();
+    void cancelsEndlessConverter();
     void csvThatCannotBeWritten();
     void settingsThatCannotBeWritten();
 
@@ -672,6 +674,49 @@ void TestExportDialog::converterThatCannotStart()
     };
     run.exec(*window);
     QCOMPARE(run.messages, QStringList());
+}
+
+void TestExportDialog::cancelsEndlessConverter_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addRow("Abbrechen clicked") << false;
+    QTest::addRow("Escape pressed") << true;
+}
+
+// A converter that never ends: while it runs, the windows take no input but
+// the close button, now "Abbrechen", which asks and then ends the converter.
+void TestExportDialog::cancelsEndlessConverter()
+{
+    QFETCH(bool, escape);
+    writeSettings(kFake, path(u"dosen.pdb"_s), u"Dosen"_s);
+    writeScript({u"out=Beginne\n"_s, u"sleep=600000"_s});
+    auto window = windowWithList();
+    ExportRun run;
+    QString captionWhileRunning;
+    bool enabledWhileRunning = false;
+    run.drive = [&](TwExportList &d) {
+        QTimer::singleShot(500, &d, [&] {
+            captionWhileRunning = d.btClose->text();
+            enabledWhileRunning = d.btClose->isEnabled();
+            // Input elsewhere waits: no file dialog, no second command.
+            QTest::mouseClick(d.btPdb, Qt::LeftButton);
+            QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+            if (escape)
+                QTest::keyClick(&d, Qt::Key_Escape);
+            else
+                QTest::mouseClick(d.btClose, Qt::LeftButton);
+        });
+        d.btConvert->click();
+        QCOMPARE(d.edOutput->toPlainText(), u"Beginne\nDer Konverter wurde abgebrochen."_s);
+        QCOMPARE(d.btClose->text(), u"&Schließen"_s);
+        QVERIFY(d.isVisible());
+    };
+    run.exec(*window);
+    QCOMPARE(captionWhileRunning, u"&Abbrechen"_s);
+    QVERIFY(enabledWhileRunning);
+    QCOMPARE(run.messages.size(), 1);
+    QVERIFY2(run.messages.constFirst().contains(u"Konverter abbrechen?"_s), qPrintable(run.messages.constFirst()));
+    QCOMPARE(run.dialogsOpened, 1);
 }
 
 // The CSV file cannot be created: the error display says so, the converter

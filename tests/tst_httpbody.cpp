@@ -1,4 +1,5 @@
 #include "kc_httpbody.h"
+#include "kl_textcodec.h"
 
 #include <QTest>
 
@@ -11,6 +12,8 @@ class TestHttpBody : public QObject
 private Q_SLOTS:
     void decodesByContentType_data();
     void decodesByContentType();
+    void decodesInPieces_data() { decodesByContentType_data(); }
+    void decodesInPieces();
     void survivesMalformedHeaders_data();
     void survivesMalformedHeaders();
 };
@@ -21,9 +24,18 @@ void TestHttpBody::decodesByContentType_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("text");
 
-    // A "text" type without charset is ISO-8859-1: 80 is a C1 control, not the euro sign.
-    QTest::addRow("text/plain: E4 and 80") << "text/plain"_ba << "Br\xE4u \x80"_ba << u"Bräu \u0080"_s;
+    // Without a charset the body is read as a list file is: Windows-1252, in
+    // which 80 is the euro sign and 9E a z with caron.
+    QTest::addRow("text/plain: E4, 80 and 9E") << "text/plain"_ba << "Le\x9E\xE1k Br\xE4u \x80"_ba
+                                                << u"Ležák Bräu €"_s;
     QTest::addRow("text/html") << "text/html"_ba << "\xE4"_ba << u"ä"_s;
+    QTest::addRow("no charset, utf-8 mark") << "text/plain"_ba << "\xEF\xBB\xBF*\xC5\xBE"_ba << u"*ž"_s;
+    QTest::addRow("no charset, second utf-8 mark is text") << "text/plain"_ba << "\xEF\xBB\xBF\xEF\xBB\xBF*"_ba
+                                                           << u"\uFEFF*"_s;
+    QTest::addRow("no charset, utf-16 le mark") << "text/plain"_ba << "\xFF\xFE*\x00\x7E\x01"_ba << u"*ž"_s;
+    QTest::addRow("no charset, utf-16 be mark, odd end") << "text/plain"_ba << "\xFE\xFF\x01\x7E\x00"_ba
+                                                         << u"ž\uFFFD"_s;
+
     QTest::addRow("utf-8 with bom") << "text/plain; charset=UTF-8"_ba << "\xEF\xBB\xBF*\xC3\xA4"_ba << u"*ä"_s;
     // Only the first mark is the body's; a second one is text.
     QTest::addRow("utf-8 with two marks") << "text/plain; charset=UTF-8"_ba << "\xEF\xBB\xBF\xEF\xBB\xBF*"_ba
@@ -84,12 +96,27 @@ void TestHttpBody::decodesByContentType_data()
     QTest::addRow("xml, charset parameter wins") << "application/xml; charset=utf-8"_ba << cp1252Decl + "\xC3\xA4"
                                                  << QString::fromLatin1(cp1252Decl) + u"ä"_s;
 
-    // Without an applicable charset every byte becomes the character of its code.
-    QTest::addRow("no content type") << ""_ba << "\xE4\x80"_ba << u"ä\u0080"_s;
-    QTest::addRow("octet-stream") << "application/octet-stream"_ba << "\xE4\x80"_ba << u"ä\u0080"_s;
+    // No media type, or another one without charset: a list file again.
+    QTest::addRow("no content type") << ""_ba << "\xE4\x80"_ba << u"ä€"_s;
+    QTest::addRow("octet-stream") << "application/octet-stream"_ba << "\xE4\x80"_ba << u"ä€"_s;
+    QTest::addRow("empty charset") << "text/plain; charset="_ba << "\xE4\x80"_ba << u"ä€"_s;
+    // A charset the platform does not know: every byte becomes the character of its code.
     QTest::addRow("unknown charset") << "text/plain; charset=x-klingon"_ba << "\xE4\x80"_ba << u"ä\u0080"_s;
-    QTest::addRow("empty charset") << "text/plain; charset="_ba << "\xE4"_ba << u"ä"_s;
-    QTest::addRow("bom without charset stays bytes") << "text/plain"_ba << "\xEF\xBB\xBF*"_ba << u"ï»¿*"_s;
+    QTest::addRow("unknown charset, mark stays bytes") << "text/plain; charset=x-klingon"_ba << "\xEF\xBB\xBF*"_ba
+                                                       << u"ï»¿*"_s;
+    // The text is split into lines as a list file's; a NUL ends it.
+    QTest::addRow("lines, windows-1252") << "text/plain; charset=windows-1252"_ba << "a\x80\r\nb\rc\n"_ba
+                                         << u"a€\nb\nc"_s;
+    QTest::addRow("lines, iso-8859-2") << "text/plain; charset=ISO-8859-2"_ba << "\xB1\n\n\xB1\0x\ny"_ba
+                                       << u"\u0105\n\n\u0105"_s;
+    QTest::addRow("lines, utf-16 named") << "text/plain; charset=utf-16"_ba << "\xFE\xFF\x00*\x00\r\x00\n\x00x"_ba
+                                         << u"*\nx"_s;
+    QTest::addRow("lines, utf-32") << "text/plain; charset=utf-32le"_ba
+                                   << QByteArray("a\0\0\0\n\0\0\0b\0\0\0\0\0\0\0c\0\0\0", 20) << u"a\nb"_s;
+    QTest::addRow("no charset, nul") << "text/plain"_ba << QByteArray("a\r\n\0b", 5) << u"a"_s;
+    // Under this name the platform's UTF-32 reads the order from the mark.
+    QTest::addRow("utf-32 by another name, mark") << "text/plain; charset=utf-!32"_ba
+                                                  << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << u"a"_s;
     QTest::addRow("empty body") << "text/plain; charset=utf-8"_ba << ""_ba << u""_s;
 }
 
@@ -98,7 +125,23 @@ void TestHttpBody::decodesByContentType()
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
-    QCOMPARE(decodeHttpBody(body, contentType), text);
+    QCOMPARE(decodeHttpBody(body, contentType).lines, splitLines(text));
+}
+
+// However the body is cut into pieces as it arrives, the text is the same.
+void TestHttpBody::decodesInPieces()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    for (qsizetype piece = 1; piece <= body.size(); ++piece) {
+        HttpBodyDecoder decoder(contentType);
+        for (qsizetype at = 0; at < body.size(); at += piece)
+            decoder.add(QByteArrayView(body).sliced(at, std::min(piece, body.size() - at)), false);
+        decoder.add({}, true);
+        const QStringList lines = decoder.take().lines;
+        QVERIFY2(lines == splitLines(text), qPrintable(u"pieces of %1: "_s.arg(piece) + lines.join(u'|')));
+    }
 }
 
 void TestHttpBody::survivesMalformedHeaders_data()
@@ -122,7 +165,8 @@ void TestHttpBody::survivesMalformedHeaders()
     QFETCH(QByteArray, contentType);
     QFETCH(bool, utf8);
     const QByteArray body = "<?xml encoding=\"\xE4"_ba;
-    QCOMPARE(decodeHttpBody(body, contentType), utf8 ? u"<?xml encoding=\"\uFFFD"_s : QString::fromLatin1(body));
+    QCOMPARE(decodeHttpBody(body, contentType).lines,
+             QStringList{utf8 ? u"<?xml encoding=\"\uFFFD"_s : QString::fromLatin1(body)});
 }
 
 QTEST_GUILESS_MAIN(TestHttpBody)

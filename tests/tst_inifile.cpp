@@ -1,5 +1,6 @@
 #include "kl_error.h"
 #include "kl_inifile.h"
+#include "kl_textcodec.h"
 #include "kvtest.h"
 
 #include <QDir>
@@ -21,8 +22,13 @@ private Q_SLOTS:
     void write();
     void writtenValuesReadBack();
     void writeCreatesTheFolder();
-    void failedWriteKeepsTheFile();
+    void writeProtectedFolder_data();
+    void writeProtectedFolder();
     void unreadableFileIsNotOverwritten();
+    void fileReadOnlyInPartIsNotOverwritten_data();
+    void fileReadOnlyInPartIsNotOverwritten();
+    void userValuesWin_data();
+    void userValuesWin();
     void settingsBesideTheExecutable_data();
     void settingsBesideTheExecutable();
     void settingsOfAnInstalledProgram();
@@ -53,6 +59,15 @@ void TestIniFile::read_data()
     QTest::addRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF[Export]\r\nName=Bierdosen Größe\r\n")
                                                 << u"Bierdosen Größe"_s;
     QTest::addRow("8-bit code page") << QByteArray("[Export]\r\nName=M\xFCnchen\r\n") << u"München"_s;
+    // As a Windows editor saves a file as "Unicode".
+    const QString text = u"[Export]\r\nName=Ležák\r\n"_s;
+    QTest::addRow("UTF-16 LE with byte-order mark") << encodingBom(TextEncoding::Utf16LE)
+            + encodeText(text, TextEncoding::Utf16LE) << u"Ležák"_s;
+    QTest::addRow("UTF-16 BE with byte-order mark") << encodingBom(TextEncoding::Utf16BE)
+            + encodeText(text, TextEncoding::Utf16BE) << u"Ležák"_s;
+    QTest::addRow("UTF-16 LE without byte-order mark") << encodeText(text, TextEncoding::Utf16LE) << u"Ležák"_s;
+    QTest::addRow("UTF-16 BE without byte-order mark") << encodeText(text, TextEncoding::Utf16BE) << u"Ležák"_s;
+    QTest::addRow("UTF-8 without byte-order mark") << text.toUtf8() << u"Ležák"_s;
     QTest::addRow("2047 characters kept") << "[Export]\r\nName=" + QByteArray(2047, 'x') + "\r\n"
                                           << QString(2047, u'x');
     QTest::addRow("cut to 2047 characters") << "[Export]\r\nName=" + QByteArray(2047, 'x') + "yz\r\n"
@@ -93,6 +108,18 @@ void TestIniFile::write_data()
     QTest::addRow("8-bit file keeps its umlauts") << QByteArray("[Andere]\r\nOrt=M\xFCnchen\r\n") << u"Größe"_s
                                                   << QByteArray("[Andere]\r\nOrt=München\r\n\r\n[Export]\r\n"
                                                                 "Name=Größe\r\n");
+    // A file keeps its encoding, and every other section and key.
+    const QString other = u"[Andere]\r\nOrt=Plzeň\r\n[Export]\r\nName=alt\r\n"_s;
+    const QString changed = u"[Andere]\r\nOrt=Plzeň\r\n[Export]\r\nName=Ležák\r\n"_s;
+    for (const auto &[name, encoding] : {std::pair{"UTF-16 LE", TextEncoding::Utf16LE},
+                                         std::pair{"UTF-16 BE", TextEncoding::Utf16BE},
+                                         std::pair{"UTF-8", TextEncoding::Utf8}}) {
+        QTest::addRow("%s with byte-order mark", name) << encodingBom(encoding) + encodeText(other, encoding)
+                                                       << u"Ležák"_s
+                                                       << encodingBom(encoding) + encodeText(changed, encoding);
+        QTest::addRow("%s without byte-order mark", name) << encodeText(other, encoding) << u"Ležák"_s
+                                                          << encodeText(changed, encoding);
+    }
 }
 
 void TestIniFile::write()
@@ -129,19 +156,30 @@ void TestIniFile::writeCreatesTheFolder()
     QCOMPARE(kvtest::readFile(path), QByteArray("[Export]\r\nName=Dosen\r\n"));
 }
 
-// As an unprivileged user: the folder is write-protected, the file itself
-// could be written in place, but a write must not leave it half-done.
-void TestIniFile::failedWriteKeepsTheFile()
+// As an unprivileged user, in a write-protected folder: a writable file is
+// written in place, a write-protected one stays as it was.
+void TestIniFile::writeProtectedFolder_data()
 {
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addRow("file writable") << true;
+    QTest::addRow("file write-protected") << false;
+}
+
+void TestIniFile::writeProtectedFolder()
+{
+    QFETCH(bool, fileWritable);
     QString output;
-    if (const int rc = kvtest::rerunUnprivileged("failedWriteKeepsTheFile", &output); rc >= 0) {
+    const QByteArray test = "writeProtectedFolder:"_ba + QTest::currentDataTag();
+    if (const int rc = kvtest::rerunUnprivileged(test.constData(), &output); rc >= 0) {
         QVERIFY2(rc == 0, qPrintable(output));
         return;
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(u"kvcan.ini"_s);
-    const QByteArray before("[Export]\r\nName=alt\r\n");
+    const QByteArray before("[Andere]\r\nWichtig=ja\r\n[Export]\r\nName=alt\r\n");
     kvtest::writeFile(path, before);
+    if (!fileWritable)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     const auto restore = qScopeGuard([&] {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -150,12 +188,13 @@ void TestIniFile::failedWriteKeepsTheFile()
     TIniFile ini(path);
     try {
         ini.WriteString(u"Export"_s, u"Name"_s, u"neu"_s);
-        QFAIL("the write did not fail");
+        QVERIFY2(fileWritable, "the write did not fail");
     } catch (const KvError &e) {
+        QVERIFY2(!fileWritable, qPrintable(e.message()));
         QCOMPARE(e.message(), u"In %1 kann nicht geschrieben werden"_s.arg(QDir::toNativeSeparators(path)));
     }
-    QCOMPARE(kvtest::readFile(path), before);
-    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"alt"_s);
+    QCOMPARE(kvtest::readFile(path), fileWritable ? QByteArray(before).replace("Name=alt", "Name=neu") : before);
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), fileWritable ? u"neu"_s : u"alt"_s);
 }
 
 // A file that exists but cannot be read is not replaced by one holding only
@@ -176,6 +215,74 @@ void TestIniFile::unreadableFileIsNotOverwritten()
     QVERIFY_THROWS_EXCEPTION(KvError, TIniFile(path).WriteString(u"Export"_s, u"Name"_s, u"neu"_s));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(kvtest::readFile(path), before);
+}
+
+void TestIniFile::fileReadOnlyInPartIsNotOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("NUL in the middle") << QByteArray("[Export]\r\nName=alt\r\n\0[Andere]\r\nWichtig=ja\r\n", 37);
+    QTest::addRow("UTF-16 with a NUL") << encodingBom(TextEncoding::Utf16LE)
+            + encodeText(u"[Export]\r\nName=alt\r\n\0[Andere]"_s, TextEncoding::Utf16LE);
+    QTest::addRow("UTF-16 with a dangling byte") << encodingBom(TextEncoding::Utf16LE)
+            + encodeText(u"[Export]\r\nName=alt\r\n"_s, TextEncoding::Utf16LE) + 'x';
+}
+
+// A file that cannot be read whole is never rewritten: the part that could
+// not be read would be lost. The part before still counts.
+void TestIniFile::fileReadOnlyInPartIsNotOverwritten()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = kvtest::writeFile(dir.filePath(u"kvcan.ini"_s), content);
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"alt"_s);
+    try {
+        ini.WriteString(u"Export"_s, u"Name"_s, u"neu"_s);
+        QFAIL("written");
+    } catch (const KvError &e) {
+        QCOMPARE(e.message(), u"Die Datei %1 kann nicht vollständig gelesen werden; die Einstellung wird darin nicht "
+                              "gespeichert."_s.arg(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(kvtest::readFile(path), content);
+}
+
+void TestIniFile::userValuesWin_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QString>("value");
+    const QByteArray administrator = "[Download]\r\nURL=http://verwalter.example/\r\n";
+    QTest::addRow("no user file") << QByteArray() << administrator << u"http://verwalter.example/"_s;
+    QTest::addRow("user file without the key") << "[Export]\r\nName=x\r\n"_ba << administrator
+                                               << u"http://verwalter.example/"_s;
+    QTest::addRow("user's value") << "[Download]\r\nURL=http://ich.example/\r\n"_ba << administrator
+                                  << u"http://ich.example/"_s;
+    QTest::addRow("user's empty value") << "[Download]\r\nURL=\r\n"_ba << administrator << QString();
+    QTest::addRow("in neither") << QByteArray() << QByteArray() << u"<default>"_s;
+}
+
+// The file beside the executable is read after the user's own and never
+// written.
+void TestIniFile::userValuesWin()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, program);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString userFile = dir.filePath(u"benutzer/kvcan.ini"_s);
+    const QString programFile = dir.filePath(u"kvcan.ini"_s);
+    if (!user.isNull()) {
+        QVERIFY(QDir().mkpath(dir.filePath(u"benutzer"_s)));
+        kvtest::writeFile(userFile, user);
+    }
+    if (!program.isNull())
+        kvtest::writeFile(programFile, program);
+    TIniFile ini(userFile, {programFile});
+    QCOMPARE(ini.ReadString(u"Download"_s, u"URL"_s, u"<default>"_s), value);
+
+    ini.WriteString(u"Export"_s, u"Name"_s, u"neu"_s);
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"neu"_s);
+    QCOMPARE(kvtest::readFile(programFile), program);
 }
 
 void TestIniFile::settingsBesideTheExecutable_data()

@@ -60,7 +60,8 @@ private Q_SLOTS:
     void iconInEachSize_data();
     void iconInEachSize();
     void converterRuns();
-    void programKeepsSettingsInTheUsersFolder();
+    void installedProgramSettings_data();
+    void installedProgramSettings();
 
 private:
     QString installed(const QString &path) const { return m_prefix.filePath(path); }
@@ -147,17 +148,34 @@ void TestInstall::converterRuns()
     QCOMPARE(converted.output, run(QStringLiteral(KV_CONVERT), arguments).output);
 }
 
-// Installed, the program's folder is not the user's to write: the settings
-// come from the user's configuration folder, not from a file beside the
-// program. The download address in the settings tells which file was read.
-void TestInstall::programKeepsSettingsInTheUsersFolder()
+void TestInstall::installedProgramSettings_data()
 {
+    QTest::addColumn<bool>("userAddress");
+    QTest::addColumn<QByteArray>("requested");
+    QTest::addRow("the user's address wins") << true << "/benutzer.txt"_ba;
+    QTest::addRow("the administrator's address applies") << false << "/programmordner.txt"_ba;
+}
+
+// Installed, the program's folder is not the user's to write: the settings
+// live in the user's configuration folder, and a file beside the program
+// (an administrator's) is read as well, the user's values winning. The
+// download address in the settings tells which file was read.
+void TestInstall::installedProgramSettings()
+{
+    QFETCH(bool, userAddress);
+    QFETCH(QByteArray, requested);
     QTemporaryDir home;
     QVERIFY(QFile::setPermissions(home.path(), kOpenFolder | QFile::WriteOther));
     const QString config = home.filePath(u".config"_s);
     HttpServer server;
     server.setScript({HttpServer::reply(200, kvtest::ansiFile(kvtest::listLines({{u"Pils"_s}})))});
-    writeDownloadUrl(config + u"/kelvraCan/kvcan.ini"_s, server.url(u"/benutzer.txt"_s));
+    const QString userFile = config + u"/kelvraCan/kvcan.ini"_s;
+    if (userAddress) {
+        writeDownloadUrl(userFile, server.url(u"/benutzer.txt"_s));
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo(userFile).absolutePath()));
+        kvtest::writeFile(userFile, "[Export]\r\nName=Meine Dosen\r\n");
+    }
     writeDownloadUrl(installed(u"bin/kvcan.ini"_s), server.url(u"/programmordner.txt"_s));
     if (QTest::currentTestFailed())
         return;
@@ -187,7 +205,7 @@ void TestInstall::programKeepsSettingsInTheUsersFolder()
     });
 
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 30000);
-    QCOMPARE(server.requests().first().requestLine(), "GET /benutzer.txt HTTP/1.1"_ba);
+    QCOMPARE(server.requests().first().requestLine(), "GET " + requested + " HTTP/1.1");
     // It goes on running with the downloaded list.
     QTest::qWait(300);
     QCOMPARE(program.state(), QProcess::Running);

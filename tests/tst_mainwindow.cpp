@@ -3,13 +3,16 @@
 #include "kvtestgui.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -26,6 +29,15 @@ const QString kFormatHeadline = u"Falsches Dateiformat."_s;
 bool sawFormatMessage(const ModalAnswerer &answerer)
 {
     return answerer.count() == 1 && answerer.seen().first().labels.join(u'\n').contains(kFormatHeadline);
+}
+
+// The texts of all messages shown, one string per message.
+QStringList messagesShown(const ModalAnswerer &answerer)
+{
+    QStringList texts;
+    for (const ModalAnswerer::Seen &seen : answerer.seen())
+        texts.append(seen.labels.join(u'\n'));
+    return texts;
 }
 
 const QList<QStringList> kThreeCans = {
@@ -54,6 +66,7 @@ private Q_SLOTS:
     void readsBadInputWithoutHarm_data();
     void readsBadInputWithoutHarm();
     void keepsEditionWhenNewListHasNone();
+    void panelsShowPlainText();
     void opensThroughDialog();
     void sortsByClickedHeader();
     void editsCaptionInPlace();
@@ -217,42 +230,59 @@ void TestMainWindow::readsBadInputWithoutHarm_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("formatMessage");
+    QTest::addColumn<int>("nulLine");  // the line the warning names; 0: no warning
     QTest::addColumn<QStringList>("captions");
     const QStringList valid = kvtest::listLines(kThreeCans);
     const QByteArray crlf = kvtest::ansiFile(valid);
     const QStringList sorted{u"Ale"_s, u"bier"_s, u"Zwickel"_s};
 
-    QTest::addRow("cr only") << QByteArray(crlf).replace("\r\n", "\r") << false << sorted;
-    QTest::addRow("lf only") << QByteArray(crlf).replace("\r\n", "\n") << false << sorted;
+    QTest::addRow("cr only") << QByteArray(crlf).replace("\r\n", "\r") << false << 0 << sorted;
+    QTest::addRow("lf only") << QByteArray(crlf).replace("\r\n", "\n") << false << 0 << sorted;
     QTest::addRow("nul in the middle") << crlf.left(crlf.indexOf("Zwickel")) + '\0' + crlf.mid(crlf.indexOf("Zwickel"))
-                                       << false << QStringList{u"Ale"_s, u"bier"_s};
+                                       << false << 6 << QStringList{u"Ale"_s, u"bier"_s};
     QTest::addRow("utf-16 without bom") << QByteArray(reinterpret_cast<const char *>(valid.join(u"\r\n").utf16()),
                                                       valid.join(u"\r\n").size() * 2)
-                                        << true << QStringList();
-    QTest::addRow("bom and nothing else") << "\xEF\xBB\xBF"_ba << true << QStringList();
+                                        << true << 1 << QStringList();
+    QTest::addRow("bom and nothing else") << "\xEF\xBB\xBF"_ba << true << 0 << QStringList();
+    // Starts with a CR; its first NUL is byte 61.
     QByteArray garbage(4096, '\0');
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = char((i * 7919 + 13) % 256);
-    QTest::addRow("binary garbage") << garbage << true << QStringList();
+    QTest::addRow("binary garbage") << garbage << true << 2 << QStringList();
     QStringList longLines = valid;
     longLines.append(u"  Langer Name"_s + QString(100000, u'x'));
     QTest::addRow("line of 100000 characters")
-        << kvtest::ansiFile(longLines) << false << QStringList{u"Ale"_s, u"bier"_s, u"Langer Name"_s + QString(21, u'x'), u"Zwickel"_s};
+        << kvtest::ansiFile(longLines) << false << 0
+        << QStringList{u"Ale"_s, u"bier"_s, u"Langer Name"_s + QString(21, u'x'), u"Zwickel"_s};
     QTest::addRow("invalid utf-8 after bom")
-        << "\xEF\xBB\xBF"_ba + QByteArray(crlf).replace("Ale", "A\xFF\xFE") << false
+        << "\xEF\xBB\xBF"_ba + QByteArray(crlf).replace("Ale", "A\xFF\xFE") << false << 0
         << QStringList{u"A\uFFFD\uFFFD"_s, u"bier"_s, u"Zwickel"_s};
 }
 
+// A NUL ends the text; the user is told where, after the list is shown,
+// since saving it back would lose the rest of the file.
 void TestMainWindow::readsBadInputWithoutHarm()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, formatMessage);
+    QFETCH(int, nulLine);
     QFETCH(QStringList, captions);
     TwKelvraCanMain w({});
     ModalAnswerer answerer;
-    w.LoadFromFile(writeList(bytes));
-    QCOMPARE(sawFormatMessage(answerer), formatMessage);
+    const QString path = writeList(bytes);
+    w.LoadFromFile(path);
+    QStringList expected;
+    if (formatMessage)
+        expected.append(kFormatHeadline);
+    if (nulLine > 0)
+        expected.append(u"Die Datei enthält ab Zeile %1 ein NUL-Zeichen; der Rest der Datei wurde nicht gelesen."_s
+                            .arg(nulLine));
+    const QStringList shown = messagesShown(answerer);
+    QCOMPARE(shown.size(), expected.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        QVERIFY2(shown[i].contains(expected[i]), qPrintable(shown[i]));
     QCOMPARE(columnTexts(w, 0), captions);
+    QCOMPARE(w.statusPanelText(2), path);
 }
 
 void TestMainWindow::keepsEditionWhenNewListHasNone()
@@ -264,6 +294,28 @@ void TestMainWindow::keepsEditionWhenNewListHasNone()
     w.LoadFromFile(writeList(kvtest::ansiFile(noEdition), u"zweite.txt"_s));
     QCOMPARE(w.statusPanelText(1).trimmed(), u"Ausgabe 01.01.2026"_s);
     QCOMPARE(w.statusPanelText(2), m_dir.filePath(u"zweite.txt"_s));
+}
+
+// What the panels show is the file's text and name, never read as markup:
+// a screen reader says what a user sees.
+void TestMainWindow::panelsShowPlainText()
+{
+    TwKelvraCanMain w({});
+    QStringList lines = kvtest::listLines(kThreeCans);
+    lines[1] = u"* Ausgabe <b>fett</b> &amp; <i>schr\u00E4g"_s;
+    const QString path = writeList(kvtest::ansiFile(lines), u"<b>liste & <i>dosen.txt"_s);
+    w.LoadFromFile(path);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList shown{w.statusPanelText(1), w.statusPanelText(2)};
+    QCOMPARE(shown, (QStringList{lines[1].mid(2, 30), path}));
+    for (int panel = 1; panel < 3; ++panel) {
+        const auto *label = w.stStatus->findChild<QLabel *>(u"stStatusPanel%1"_s.arg(panel));
+        QVERIFY(label);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), shown[panel - 1]);
+    }
 }
 
 void TestMainWindow::opensThroughDialog()

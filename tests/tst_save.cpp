@@ -109,6 +109,7 @@ private Q_SLOTS:
     void remembersTypeAndName();
     void failingWriteKeepsOldFile_data();
     void failingWriteKeepsOldFile();
+    void writesFileOfReadOnlyFolderInPlace();
 };
 
 void TestSave::initTestCase()
@@ -249,6 +250,25 @@ void TestSave::failingWriteKeepsOldFile()
     const QString error = errorShown(w.saveAs(0, target.path()));
     QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target.path())), qPrintable(error));
     target.checkUntouched();
+}
+
+// A writable file in a folder the user cannot write (a shared folder) is
+// written in place, as a user expects a writable file to be writable.
+void TestSave::writesFileOfReadOnlyFolderInPlace()
+{
+    QString output;
+    if (const int exitCode = kvtest::rerunUnprivileged("writesFileOfReadOnlyFolderInPlace", &output); exitCode >= 0) {
+        QVERIFY2(exitCode == 0, qPrintable(output));
+        return;
+    }
+    Window w;
+    QVERIFY(QDir().mkpath(w.path(u"geteilt"_s)));
+    const QString target = kvtest::writeFile(w.path(u"geteilt/dosen.txt"_s), "alte Datei\r\n");
+    QVERIFY(QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::ExeOwner));
+    const QList<ModalAnswerer::Seen> seen = w.saveAs(0, target);
+    QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(errorShown(seen), QString());
+    QCOMPARE(kvtest::readFile(target), listFile());
 }
 
 QTEST_MAIN(TestSave)

@@ -21,6 +21,10 @@ private Q_SLOTS:
     void decodesByByteOrderMark();
     void decodesInPieces_data();
     void decodesInPieces();
+    void tellsTheLineOfTheNul_data();
+    void tellsTheLineOfTheNul();
+    void stopsReadingAtTheNul_data();
+    void stopsReadingAtTheNul();
     void readsFilesLargerThanItsBuffer_data();
     void readsFilesLargerThanItsBuffer();
     void reportsUnreadableFile();
@@ -107,6 +111,8 @@ void TestTextCodec::decodesInPieces_data()
     QTest::addRow("utf-16 be, odd end") << "\xFE\xFF\x00\xE4\x00\n\x00"_ba;
     QTest::addRow("nul ends text") << QByteArray("ab\r\nc\0d\r\ne", 9);
     QTest::addRow("nul after line end") << QByteArray("ab\r\0\nc", 6);
+    QTest::addRow("utf-16 le, nul ends text") << QByteArray("\xFF\xFE" "a\0\r\0b\0\0\0c\0", 12);
+    QTest::addRow("utf-16 le, surrogate pair") << "\xFF\xFE\x3C\xD8\x7A\xDF\n\x00"_ba;
 }
 
 void TestTextCodec::decodesInPieces()
@@ -118,6 +124,7 @@ void TestTextCodec::decodesInPieces()
     for (qsizetype piece = 1; piece <= bytes.size(); ++piece) {
         TextFileDecoder decoder;
         QByteArray held;
+        bool stoppedAtNul = false;  // before the end of the input was announced
         for (qsizetype at = 0;;) {
             const QByteArray next = bytes.mid(at, piece);
             at += next.size();
@@ -125,14 +132,78 @@ void TestTextCodec::decodesInPieces()
             const bool last = next.isEmpty();
             const qsizetype used = decoder.decode(held, last);
             QVERIFY(used >= 0 && used <= held.size());
-            if (last || decoder.ended())
+            if (last || decoder.ended()) {
+                stoppedAtNul = !last;
                 break;
+            }
             held.remove(0, used);
         }
+        QCOMPARE(stoppedAtNul, whole.nulLine != 0);
         const LoadedText text = decoder.take();
         QCOMPARE(text.lines, whole.lines);
         QCOMPARE(text.encoding, whole.encoding);
+        QCOMPARE(text.nulLine, whole.nulLine);
     }
+}
+
+void TestTextCodec::tellsTheLineOfTheNul_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("nulLine");
+    QTest::addRow("no nul") << "a\r\nb"_ba << qsizetype(0);
+    QTest::addRow("first byte") << QByteArray("\0a", 2) << qsizetype(1);
+    QTest::addRow("inside the second line") << QByteArray("a\r\nb\0c", 6) << qsizetype(2);
+    QTest::addRow("right after CR LF") << QByteArray("a\r\n\0c", 5) << qsizetype(2);
+    QTest::addRow("right after CR") << QByteArray("a\r\0\nc", 5) << qsizetype(2);
+    QTest::addRow("after an empty line") << QByteArray("a\n\n\0", 4) << qsizetype(3);
+    QTest::addRow("utf-8") << QByteArray("\xEF\xBB\xBF\xC3\xA4\n\xC3\xB6\0", 9) << qsizetype(2);
+    QTest::addRow("utf-16 le") << QByteArray("\xFF\xFE" "a\0\n\0b\0\0\0", 10) << qsizetype(2);
+    QTest::addRow("utf-16 be, after LF") << QByteArray("\xFE\xFF\0a\0\n\0\0", 8) << qsizetype(2);
+    QTest::addRow("utf-16 without mark") << QByteArray("a\0b\0", 4) << qsizetype(1);
+}
+
+void TestTextCodec::tellsTheLineOfTheNul()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, nulLine);
+    QCOMPARE(decodeTextFile(bytes).nulLine, nulLine);
+}
+
+void TestTextCodec::stopsReadingAtTheNul_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addRow("ansi") << "*\r\nPils\r\n"_ba;
+    QTest::addRow("utf-16 le") << "\xFF\xFE*\0\r\0\n\0P\0i\0l\0s\0\r\0\n\0"_ba;
+    QTest::addRow("utf-16 be") << "\xFE\xFF\0*\0\r\0\n\0P\0i\0l\0s\0\r\0\n"_ba;
+}
+
+// A file of NULs after its first lines (here a sparse file of 512 MiB that
+// takes no room on the disk) is read only as far as the first NUL.
+void TestTextCodec::stopsReadingAtTheNul()
+{
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"list.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(start) == start.size() && file.resize(qint64(512) << 20));
+    file.close();
+
+    const auto bytesRead = [] {
+        QFile io(u"/proc/self/io"_s);
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(-1);
+    };
+    const qint64 before = bytesRead();
+    const LoadedText text = readTextFile(file.fileName());
+    const qint64 read = bytesRead() - before;
+    QCOMPARE(text.lines, (QStringList{u"*"_s, u"Pils"_s}));
+    QCOMPARE(text.nulLine, qsizetype(3));
+    if (before >= 0)
+        QVERIFY2(read < qint64(16) << 20, qPrintable(QString::number(read)));
 }
 
 void TestTextCodec::readsFilesLargerThanItsBuffer_data()

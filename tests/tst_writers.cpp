@@ -202,6 +202,9 @@ void TestWriters::writesListDbFile_data()
     QTest::addRow("no rows") << Rows() << QString() << "Ruv's Bierdosen,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
     QTest::addRow("database name with commas") << Rows() << u"Meine, Dosen, alle"_s
                                                << "Meine; Dosen; alle,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
+    // A line break would end the header line early.
+    QTest::addRow("database name with line breaks") << Rows() << u"A\r\nB\rC\nD"_s
+                                                    << "A  B C D,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
 
     // Ten cans from Deutschland, two each from Belgien and Tschechien, in
     // mixed order; the first is the example can.

@@ -6,6 +6,7 @@ void CanListDocument::clear()
 {
     clearRows();
     m_text.lines.clear();
+    m_text.nulLine = 0;
     m_filePath.clear();
     m_unsavedCaptions = false;
 }

@@ -17,13 +17,13 @@ void TwKelvraCanMain::DownloadFile()
     BusyCursor busy;
     bool failed = false;
     try {
-        const ListDownload answer = HTTP->get(listDownloadUrl(IniFile().ReadString(u"Download"_s, u"URL"_s, {})));
+        ListDownload answer = HTTP->get(listDownloadUrl(IniFile().ReadString(u"Download"_s, u"URL"_s, {})));
         failed = !answer.ok;
         if (answer.ok) {
             setStatusPanelText(0, tr("Bereit"));
             setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
-            if (!answer.text.isEmpty()) {
-                m_model->reset([&](CanListDocument &document) { document.setLines(splitLines(answer.text)); });
+            if (answer.hasText) {
+                m_model->reset([&](CanListDocument &document) { document.setLines(std::move(answer.lines)); });
                 LoadFromStrings(LoadedStrings().lines);
             }
         }

@@ -1,7 +1,12 @@
 #include "kc_httpbody.h"
 
-#include <QStringDecoder>
+#include "kl_textcodec.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -78,31 +83,6 @@ MediaType parseContentType(QByteArrayView header)
     return media;
 }
 
-// The text in the named encoding, or nothing when the platform does not know
-// the name. Bytes that are invalid in the encoding become U+FFFD.
-std::optional<QString> decodeNamed(QByteArrayView body, const QByteArray &name)
-{
-    // The name goes to the platform as a C string: a NUL or control
-    // character can only be garbage.
-    for (char c : name)
-        if (uchar(c) < 0x20 || uchar(c) >= 0x7F)
-            return std::nullopt;
-    // The mark stays in the text: decodeHttpBody removes exactly one, and a
-    // U+FEFF after it is text.
-    QStringDecoder decoder(name.constData(),
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    if (!decoder.isValid())
-        return std::nullopt;
-    return decoder.decode(body);
-}
-
-QString decodeNamedOrBytes(QByteArrayView body, const QByteArray &name)
-{
-    if (std::optional<QString> text = decodeNamed(body, name))
-        return *std::move(text);
-    return QString::fromLatin1(body);
-}
-
 bool isXmlSubtype(const MediaType &media)
 {
     return media.subtype == "xml" || media.subtype == "xml-external-parsed-entity" || media.subtype.endsWith("+xml");
@@ -150,37 +130,203 @@ QByteArray xmlDeclaredEncoding(QByteArrayView body)
     return declaration.sliced(pos, close - pos).toByteArray();
 }
 
-// An XML document names its encoding itself: a byte-order mark or UTF-16
-// code units decide first, then the declaration; without both it is UTF-8.
-QString decodeXml(QByteArrayView body)
+// The part of an XML document that may name its encoding: a declaration
+// longer than this is not waited for.
+constexpr qsizetype kXmlStart = 1024;
+
+// Whether the start of an XML document is enough to know its encoding: its
+// marks fit in five bytes, and a declaration ends with "?>".
+bool xmlStartComplete(QByteArrayView start)
 {
-    if (body.startsWith("\xEF\xBB\xBF"))
-        return decodeNamedOrBytes(body, "UTF-8");
-    if (body.startsWith("\xFF\xFE") || body.startsWith(QByteArrayView("<\0?\0", 4)))
-        return decodeNamedOrBytes(body, "UTF-16LE");
-    if (body.startsWith("\xFE\xFF") || body.startsWith(QByteArrayView("\0<\0?", 4)))
-        return decodeNamedOrBytes(body, "UTF-16BE");
-    const QByteArray declared = xmlDeclaredEncoding(body);
-    return decodeNamedOrBytes(body, declared.isEmpty() ? QByteArray("UTF-8") : declared);
+    return start.size() >= kXmlStart || (start.size() >= 5 && !start.startsWith("<?xml")) || start.contains("?>");
 }
 
-QString decodeByMediaType(QByteArrayView body, const MediaType &media)
+// An XML document names its encoding itself: a byte-order mark or UTF-16
+// code units decide first, then the declaration; without both it is UTF-8.
+QByteArray xmlEncoding(QByteArrayView start)
 {
-    if (!media.charset.isEmpty())
-        return decodeNamedOrBytes(body, media.charset);
-    if (media.type == "text")
-        return isXmlSubtype(media) ? decodeNamedOrBytes(body, "US-ASCII") : QString::fromLatin1(body);
-    if (isXmlApplicationType(media))
-        return decodeXml(body);
-    return QString::fromLatin1(body);
+    start = start.first(std::min(start.size(), kXmlStart));
+    if (start.startsWith("\xEF\xBB\xBF"))
+        return "UTF-8";
+    if (start.startsWith("\xFF\xFE") || start.startsWith(QByteArrayView("<\0?\0", 4)))
+        return "UTF-16LE";
+    if (start.startsWith("\xFE\xFF") || start.startsWith(QByteArrayView("\0<\0?", 4)))
+        return "UTF-16BE";
+    const QByteArray declared = xmlDeclaredEncoding(start);
+    return declared.isEmpty() ? QByteArray("UTF-8") : declared;
+}
+
+// Whether a line end or NUL in the encoding is the byte of its code, never
+// part of another character: then every line decodes on its own.
+bool linesAreBytes(const char *name)
+{
+    QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
+    return encoder.isValid() && QByteArray(encoder.encode(QStringView(u"\r\n\0", 3))) == QByteArrayView("\r\n\0", 3);
+}
+
+// The bytes of a byte-order mark in the encoding, or none when it has no
+// mark of its own.
+QByteArray byteOrderMark(const char *name)
+{
+    QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
+    const QByteArray mark = encoder.encode(QStringView(u"\uFEFF"));
+    QStringDecoder decoder(name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    if (mark.isEmpty() || encoder.hasError() || QString(decoder.decode(mark)) != u"\uFEFF")
+        return {};
+    return mark;
 }
 
 } // namespace
 
-QString decodeHttpBody(QByteArrayView body, QByteArrayView contentType)
+HttpBodyDecoder::HttpBodyDecoder(QByteArrayView contentType)
 {
-    QString text = decodeByMediaType(body, parseContentType(contentType));
+    const MediaType media = parseContentType(contentType);
+    if (!media.charset.isEmpty())
+        m_charset = media.charset;
+    else if (media.type == "text" && isXmlSubtype(media))
+        m_charset = "US-ASCII";
+    m_rule = !m_charset.isEmpty() ? Rule::Named : isXmlApplicationType(media) ? Rule::XmlDocument : Rule::ListFile;
+}
+
+HttpBodyDecoder::~HttpBodyDecoder() = default;
+
+// Chooses how the bytes become lines once the start of the body tells
+// enough; false while more bytes are needed. Returns the length of the
+// byte-order mark to skip.
+bool HttpBodyDecoder::choose(bool last, qsizetype &markLength)
+{
+    markLength = 0;
+    if (m_rule == Rule::XmlDocument) {
+        if (!last && !xmlStartComplete(m_pending))
+            return false;
+        m_charset = xmlEncoding(m_pending);
+        m_rule = Rule::Named;
+    }
+    if (m_rule == Rule::ListFile) {
+        if (!last && m_pending.size() < 3)
+            return false;
+        // As a list file is read: by its byte-order mark, else Windows-1252.
+        TextEncoding encoding = TextEncoding::Ansi;
+        for (const TextEncoding marked : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+            if (m_pending.startsWith(encodingBom(marked))) {
+                encoding = marked;
+                markLength = encodingBom(marked).size();
+                break;
+            }
+        }
+        m_lines = std::make_unique<TextFileDecoder>(encoding);
+        return true;
+    }
+    return chooseNamed(last, markLength);
+}
+
+bool HttpBodyDecoder::chooseNamed(bool last, qsizetype &markLength)
+{
+    // The name goes to the platform as a C string: a NUL or control
+    // character can only be garbage.
+    const bool plausible = std::all_of(m_charset.cbegin(), m_charset.cend(),
+                                       [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
+    const char *name = m_charset.constData();
+    if (!plausible || !QStringDecoder(name).isValid()) {
+        // Unknown: every byte becomes the character of the same code.
+        m_lines = std::make_unique<TextFileDecoder>([](QByteArrayView line) { return QString::fromLatin1(line); });
+        return true;
+    }
+    const std::optional<QStringConverter::Encoding> builtIn = QStringConverter::encodingForName(name);
+    const bool utf16 = builtIn == QStringConverter::Utf16 || builtIn == QStringConverter::Utf16LE
+        || builtIn == QStringConverter::Utf16BE;
+    const bool lineWise = !utf16 && linesAreBytes(name);
+    if (!utf16 && !lineWise) {
+        // Any other encoding (UTF-32, EBCDIC) is decoded whole at the end:
+        // none of them serves a list.
+        m_wholeAtEnd = true;
+        return true;
+    }
+    // The start must be long enough to tell whether it is a mark.
+    const QByteArray mark = utf16 ? QByteArray("\xFF\xFE") : byteOrderMark(name);
+    if (!last && m_pending.size() < mark.size())
+        return false;
+    if (utf16) {
+        // Without an order in the name, the mark gives it.
+        const bool bigEndian = builtIn == QStringConverter::Utf16BE
+            || (builtIn == QStringConverter::Utf16 && m_pending.startsWith("\xFE\xFF"));
+        const TextEncoding encoding = bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+        markLength = m_pending.startsWith(encodingBom(encoding)) ? 2 : 0;
+        m_lines = std::make_unique<TextFileDecoder>(encoding);
+        return true;
+    }
+    markLength = !mark.isEmpty() && m_pending.startsWith(mark) ? mark.size() : 0;
+    // The list's own encodings are decoded as a list file's.
+    if (builtIn == QStringConverter::Utf8 || m_charset.compare("windows-1252", Qt::CaseInsensitive) == 0) {
+        m_lines = std::make_unique<TextFileDecoder>(builtIn ? TextEncoding::Utf8 : TextEncoding::Ansi);
+        return true;
+    }
+    // Stateless: every line is decoded on its own, and a U+FEFF at the start
+    // of a line is text.
+    auto decoder = std::make_shared<QStringDecoder>(
+        name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    m_lines = std::make_unique<TextFileDecoder>([decoder](QByteArrayView line) { return QString(decoder->decode(line)); });
+    return true;
+}
+
+void HttpBodyDecoder::add(QByteArrayView piece, bool last)
+{
+    if (ended())
+        return;
+    m_pending.append(piece);
+    if (!m_lines && !m_wholeAtEnd) {
+        qsizetype markLength = 0;
+        if (!choose(last, markLength))
+            return;
+        m_pending.remove(0, markLength);
+    }
+    m_hasText = m_hasText || !m_pending.isEmpty();
+    if (m_wholeAtEnd) {
+        if (last)
+            decodeWhole();
+        return;
+    }
+    // A line that goes on over many pieces is looked at again only when it
+    // has doubled, so that its length does not make the work quadratic.
+    if (!last && m_pending.size() < m_nextLook)
+        return;
+    const qsizetype used = m_lines->decode(m_pending, last);
+    m_pending.remove(0, used);
+    m_nextLook = used > 0 ? 0 : 2 * m_pending.size();
+}
+
+void HttpBodyDecoder::decodeWhole()
+{
+    QStringDecoder decoder(m_charset.constData(),
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(m_pending);
+    m_pending = QByteArray();
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    return text;
+    m_hasText = !text.isEmpty();
+    LineSplitter splitter;
+    splitter.add(text, true);
+    m_text.nulLine = splitter.nulLine();
+    m_text.lines = splitter.takeLines();
+    m_ended = true;
+}
+
+bool HttpBodyDecoder::ended() const
+{
+    return m_ended || (m_lines && m_lines->ended());
+}
+
+LoadedText HttpBodyDecoder::take()
+{
+    if (m_lines)
+        m_text = m_lines->take();
+    m_text.encoding = TextEncoding::Ansi;
+    return std::move(m_text);
+}
+
+LoadedText decodeHttpBody(QByteArrayView body, QByteArrayView contentType)
+{
+    HttpBodyDecoder decoder(contentType);
+    decoder.add(body, true);
+    return decoder.take();
 }

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -12,12 +13,13 @@
 // else the list provider's built-in address.
 QUrl listDownloadUrl(const QString &configured = {});
 
-// The outcome of one download: the decoded text on success, else a German
-// description of what went wrong.
+// The outcome of one download: the lines of the decoded text on success,
+// else a German description of what went wrong.
 struct ListDownload
 {
     bool ok = false;
-    QString text;
+    QStringList lines;
+    bool hasText = false;  // false for an empty body, or one of a byte-order mark only
     QString errorText;
 };
 
@@ -31,20 +33,39 @@ class ListDownloader : public QObject
     Q_OBJECT
 
 public:
+    // A server that sends nothing for the stall limit, or less than the slow
+    // limit's bytes in its window, is given up, as is a download that takes
+    // longer than the time limit or an answer larger than the size limit.
     static constexpr std::chrono::milliseconds kDefaultStallLimit{30000};
+    static constexpr std::chrono::milliseconds kDefaultSlowWindow{30000};
+    static constexpr qint64 kDefaultSlowBytes = 1024;
+    static constexpr std::chrono::milliseconds kDefaultTimeLimit{600000};
+    static constexpr qint64 kDefaultSizeLimit = qint64(1) << 30;
 
     explicit ListDownloader(QObject *parent = nullptr);
 
     // Fetches the address and waits for the whole answer. Only a status in
-    // the 200s is a success; its body is decoded by decodeHttpBody. While it
-    // waits, timers and repaints run but user input waits for the end.
-    // When nothing arrives for stallLimit(), the request is given up.
+    // the 200s is a success; its body is decoded by HttpBodyDecoder as it
+    // arrives. A body that ends too early, by an error of the connection or
+    // inside its compressed data, is a failure. While it waits, timers and
+    // repaints run but user input waits for the end.
     ListDownload get(const QUrl &url);
 
     std::chrono::milliseconds stallLimit() const { return m_stallLimit; }
     void setStallLimit(std::chrono::milliseconds limit) { m_stallLimit = limit; }
+    void setSlowLimit(std::chrono::milliseconds window, qint64 bytes)
+    {
+        m_slowWindow = window;
+        m_slowBytes = bytes;
+    }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
 
 private:
     QNetworkAccessManager m_network;
     std::chrono::milliseconds m_stallLimit = kDefaultStallLimit;
+    std::chrono::milliseconds m_slowWindow = kDefaultSlowWindow;
+    qint64 m_slowBytes = kDefaultSlowBytes;
+    std::chrono::milliseconds m_timeLimit = kDefaultTimeLimit;
+    qint64 m_sizeLimit = kDefaultSizeLimit;
 };

@@ -81,6 +81,8 @@ void TwKelvraCanMain::createComponents()
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(stStatus);
         m_panels[i]->setObjectName(u"stStatusPanel%1"_s.arg(i));
+        // The panels show file names and lines of the list, never markup.
+        m_panels[i]->setTextFormat(Qt::PlainText);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         if (i < 2)
@@ -194,7 +196,7 @@ QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString
 
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 {
-    FIniFile = std::make_unique<TIniFile>(settingsFilePath());
+    FIniFile = std::make_unique<TIniFile>(settingsFile());
     createRecentMenu();
     restoreWindowLayout();
     createViewMenu();
@@ -251,6 +253,9 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
     }
     setStatusPanelText(2, Filename);
+    // Saved back, the list would silently lose what followed the NUL.
+    if (LoadedStrings().nulLine > 0)
+        ShowMessageDlg(nulCharacterWarning(LoadedStrings().nulLine), mtWarning, {mbOK}, 0);
 }
 
 void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)

@@ -16,6 +16,14 @@ QString listFormatMessage()
                                        "Ruv's Bier. Daher kann die Datei nicht geöffnet werden.");
 }
 
+QString nulCharacterWarning(qsizetype line)
+{
+    return QCoreApplication::translate("kc_messages",
+                                       "Die Datei enthält ab Zeile %1 ein NUL-Zeichen; der Rest der Datei wurde "
+                                       "nicht gelesen.")
+        .arg(line);
+}
+
 QString downloadFailedHeadline()
 {
     return QCoreApplication::translate("kc_messages", "Fehler beim Download.");

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Texts the program and the command-line converter both show.
 
 // A list whose header check failed.
 QString listFormatHeadline();
 QString listFormatMessage();
+
+// A list file in which a NUL character ended the text at the given line.
+QString nulCharacterWarning(qsizetype line);
 
 // A download that failed.
 QString downloadFailedHeadline();

@@ -138,14 +138,14 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
     bool listed = false;
     if (options.download) {
         ListDownloader downloader;
-        const ListDownload answer = downloader.get(listDownloadUrl(options.url));
+        ListDownload answer = downloader.get(listDownloadUrl(options.url));
         if (!answer.ok) {
             error = downloadFailedHeadline() + u' ' + downloadFailedMessage() + u' ' + answer.errorText;
             return false;
         }
         // A downloaded list is written back in the 8-bit code page, as the
         // program does when no file was read.
-        document.setLines(splitLines(answer.text));
+        document.setLines(std::move(answer.lines));
         listed = document.appendRecords(document.text().lines);
     } else {
         if (!QFileInfo(options.input).isFile()) {
@@ -158,6 +158,8 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
             error = e.message();
             return false;
         }
+        if (document.text().nulLine > 0)
+            printError(nulCharacterWarning(document.text().nulLine));
     }
     if (!listed)
         error = listFormatHeadline() + u' ' + listFormatMessage();

@@ -69,9 +69,17 @@ void ListDbConversion::writeCsv(const CanListDocument &document) const
     document.writeFile(FileType::ListDbCsv, csvPath(), m_dbName);
 }
 
-QString ListDbConversion::report(int exitCode, QString output) const
+QString ListDbConversion::report(int exitCode, QString output, bool cancelled) const
 {
     output.replace(u"\r\n"_s, u"\n"_s);
+    // Our words on a line of their own after the converter's.
+    const auto followedBy = [&output](const QString &ours) {
+        if (!output.isEmpty() && !output.endsWith(u'\n'))
+            output += u'\n';
+        return output + ours;
+    };
+    if (cancelled)
+        return followedBy(tr("Der Konverter wurde abgebrochen."));
     if (output.isEmpty()) {
         if (exitCode == -1)
             return tr("Der Konverter konnte nicht gestartet werden.") + u'\n' + commandLine();
@@ -80,7 +88,5 @@ QString ListDbConversion::report(int exitCode, QString output) const
     }
     if (exitCode == 0)
         return output;
-    if (!output.isEmpty() && !output.endsWith(u'\n'))
-        output += u'\n';
-    return output + tr("Der Konverter wurde mit dem Fehlercode %1 beendet.").arg(exitCode);
+    return followedBy(tr("Der Konverter wurde mit dem Fehlercode %1 beendet.").arg(exitCode));
 }

@@ -41,9 +41,10 @@ public:
     void writeCsv(const CanListDocument &document) const;
 
     // What the dialog shows after a run: the converter's own words where it
-    // had any, and ours for a converter that could not start (exitCode -1) or
-    // that failed without a word, so a failure never looks like success.
-    QString report(int exitCode, QString output) const;
+    // had any, and ours for a converter that could not start (exitCode -1),
+    // that was cancelled or that failed without a word, so a failure never
+    // looks like success.
+    QString report(int exitCode, QString output, bool cancelled = false) const;
 
 private:
     QString m_converter;

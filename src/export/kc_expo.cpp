@@ -4,7 +4,10 @@
 #include "kc_conversion.h"
 #include "kc_errordisplay.h"
 #include "kl_filechooser.h"
+#include "kc_inputgate.h"
+#include "kl_console.h"
 #include "kl_fonts.h"
+#include "kl_msgbx.h"
 #include "kl_utils.h"
 
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -255,9 +259,28 @@ void TwExportList::btConvertClick()
     {
         const BusyCursor busy;
         conversion.writeCsv(m_document);
-        QString output;
-        const int exitCode = RunConsoleProgram(FConverter, conversion.arguments(), output);
-        edOutput->setPlainText(conversion.report(exitCode, output));
+        ConsoleRun converter(FConverter, conversion.arguments());
+        const int exitCode = runCancelable(converter);
+        edOutput->setPlainText(conversion.report(exitCode, converter.output(), converter.cancelled()));
     }
     ConversionSettings::writeName(m_settings, DBName());
+}
+
+int TwExportList::runCancelable(ConsoleRun &converter)
+{
+    // While it runs, the windows take no input but "Schließen", which
+    // becomes "Abbrechen" and asks before it ends the converter.
+    const InputGate gate(btClose);
+    btClose->setText(tr("&Abbrechen"));
+    disconnect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+    const QMetaObject::Connection asking = connect(btClose, &QPushButton::clicked, this, [&converter] {
+        if (ShowMessageDlg(tr("Konverter abbrechen?"), mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
+            converter.cancel();
+    });
+    const auto restore = qScopeGuard([&] {
+        disconnect(asking);
+        connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+        btClose->setText(tr("&Schließen"));
+    });
+    return converter.run(QEventLoop::AllEvents);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class CanListDocument;
+class ConsoleRun;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
@@ -65,6 +66,7 @@ private:
     void btListDBClick();
     void btPdbClick();
     void btConvertClick();
+    int runCancelable(ConsoleRun &converter);
     bool CanConvert() const;
     void UpdateConvertButton();
 

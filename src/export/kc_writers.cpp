@@ -256,9 +256,25 @@ void appendListDbText(ByteBuffer &out, QStringView text)
     out.advance(writeAnsi(out.room(text.size()), text, lost));
 }
 
-// A cell of a ListDB record, its commas replaced: the format knows no
-// quoting, and a comma would shift every later cell. The code page writes no
-// other character as a comma, so only ASCII needs the replacement.
+// An ASCII character of a ListDB value. The format knows no quoting: a comma
+// would shift every later cell and becomes a semicolon, a line break would
+// split the line and becomes a blank.
+char listDbAscii(char16_t c)
+{
+    switch (c) {
+    case u',':
+        return ';';
+    case u'\r':
+    case u'\n':
+        return ' ';
+    default:
+        return char(c);
+    }
+}
+
+// A value of a ListDB file, its commas and line breaks replaced. The code
+// page writes no other character as one of them, so only ASCII needs the
+// replacement.
 void appendListDbValue(ByteBuffer &out, QStringView value)
 {
     char *d = out.room(value.size());
@@ -267,7 +283,7 @@ void appendListDbValue(ByteBuffer &out, QStringView value)
     const char16_t *const end = s + value.size();
     while (s != end) {
         if (*s < 0x80) {
-            *d++ = *s == u',' ? ';' : char(*s);
+            *d++ = listDbAscii(*s);
             ++s;
         } else {
             const char16_t *const run = nonAsciiRunEnd(s, end);
@@ -357,7 +373,7 @@ QByteArray listDbCsvFile(const CanView &rows, const QString &dbName)
     });
 
     ByteBuffer out;
-    appendListDbText(out, ReplaceCommas(dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName));
+    appendListDbValue(out, dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName);
     out.append(",Dose,Brauerei");
     for (qsizetype n = 0; n < kCategoryCells; ++n) {
         out.append(",");

@@ -1,54 +1,123 @@
+#include "kl_console.h"
+
 #include "kl_utils.h"
 
-#include <QEventLoop>
-#include <QProcess>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
 
-int RunConsoleProgram(const QString &Program, const QStringList &Arguments, QString &Output)
+ConsoleRun::ConsoleRun(const QString &program, const QStringList &arguments, QObject *parent) : QObject(parent)
 {
-    QProcess process;
+    // Absolute, so that QProcess never looks for a bare name in PATH.
+    m_process.setProgram(program.isEmpty() ? program : QFileInfo(program).absoluteFilePath());
+    m_process.setArguments(arguments);
     // One pipe for both channels keeps standard output and standard error in
     // the order the program wrote them.
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
     // A program that asks for input gets end of file at once instead of
     // waiting for a keyboard nobody can reach.
-    process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+    m_process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
         args->flags |= CREATE_NO_WINDOW;
     });
 #endif
+#ifdef Q_OS_LINUX
+    // Killed or not, when this program ends the converter ends too.
+    const pid_t self = ::getpid();
+    m_process.setChildProcessModifier([self] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != self)
+            ::_exit(127);
+    });
+#endif
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ConsoleRun::readOutput);
+}
 
+ConsoleRun::~ConsoleRun()
+{
+    if (isRunning()) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+int ConsoleRun::run(QEventLoop::ProcessEventsFlags flags)
+{
     QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-
-    process.start(Program, Arguments, QIODevice::ReadOnly);
+    connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+    m_process.start(QIODevice::ReadOnly);
     // A program that cannot be started never sends finished(); the failure
     // is known as soon as the start has been attempted.
-    if (!process.waitForStarted(-1))
+    if (!m_process.waitForStarted(-1))
         return -1;
-    // The windows keep painting and timers keep running while the program
-    // works, but no key or click reaches the program's windows: no command
-    // can start in the middle of this one.
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    // Decoded in one piece, so a character split between two reads of the
-    // pipe stays whole.
-    Output += QString::fromLocal8Bit(process.readAll());
-    if (process.exitStatus() == QProcess::CrashExit) {
+    if (isRunning())
+        loop.exec(flags);
+    readOutput();
+    if (m_process.exitStatus() == QProcess::CrashExit) {
 #ifdef Q_OS_WIN
-        return process.exitCode();
+        return m_process.exitCode();
 #else
         // Killed by a signal: the shell's convention, never mistaken for a
         // program that could not be started.
-        return 128 + process.exitCode();
+        return 128 + m_process.exitCode();
 #endif
     }
-    return process.exitCode();
+    return m_process.exitCode();
+}
+
+void ConsoleRun::cancel()
+{
+    if (!isRunning() || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_process.terminate();
+    QTimer::singleShot(m_killDelay, this, [this] {
+        if (isRunning())
+            m_process.kill();
+    });
+}
+
+void ConsoleRun::readOutput()
+{
+    m_output += m_process.readAll();
+    // Cut now and then rather than at every piece: twice the limit at most.
+    if (m_output.size() > 2 * m_outputLimit) {
+        m_output.remove(0, m_output.size() - m_outputLimit);
+        m_outputCut = true;
+    }
+}
+
+QString ConsoleRun::output() const
+{
+    QByteArrayView kept = m_output;
+    if (!m_outputCut && kept.size() <= m_outputLimit)
+        return QString::fromLocal8Bit(kept);
+    // From the first whole line within the limit: a cut line, or a character
+    // cut in two, would only confuse.
+    kept = kept.last(std::min(kept.size(), m_outputLimit));
+    const qsizetype lineStart = kept.indexOf('\n') + 1;
+    return QCoreApplication::translate("ConsoleRun", "… (Ausgabe gekürzt)") + u'\n'
+        + QString::fromLocal8Bit(kept.sliced(lineStart));
+}
+
+int RunConsoleProgram(const QString &Program, const QStringList &Arguments, QString &Output)
+{
+    ConsoleRun run(Program, Arguments);
+    const int exitCode = run.run();
+    // Decoded in one piece, so a character split between two reads of the
+    // pipe stays whole.
+    Output += run.output();
+    return exitCode;
 }
 
 QString CommandLineText(const QString &Program, const QStringList &Arguments)

@@ -10,14 +10,15 @@
 
 #include <cstring>
 
-namespace {
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 QString displayPath(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
-
-} // namespace
 
 LoadedText readTextFile(const QString &path)
 {
@@ -51,6 +52,76 @@ LoadedText readTextFile(const QString &path)
     return decoder.take();
 }
 
+namespace {
+
+KvError cannotCreate(const QString &path, const QString &reason)
+{
+    return KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
+                       .arg(displayPath(path), reason));
+}
+
+// What an existing path names, its links followed.
+enum class Target { Missing, Regular, Stream, Other };
+
+struct TargetInfo
+{
+    Target kind = Target::Missing;
+#ifdef Q_OS_UNIX
+    struct stat status = {};
+#endif
+};
+
+TargetInfo targetInfo(const QString &path)
+{
+    TargetInfo info;
+#ifdef Q_OS_UNIX
+    if (::stat(QFile::encodeName(path).constData(), &info.status) != 0)
+        return info;
+    if (S_ISREG(info.status.st_mode))
+        info.kind = Target::Regular;
+    else if (S_ISFIFO(info.status.st_mode) || S_ISCHR(info.status.st_mode))
+        info.kind = Target::Stream;
+    else
+        info.kind = Target::Other;
+#else
+    if (QFileInfo::exists(path))
+        info.kind = QFileInfo(path).isFile() ? Target::Regular : Target::Other;
+#endif
+    return info;
+}
+
+// A pipe, a terminal or a device like /dev/null: written into as it is,
+// never replaced by a regular file.
+bool writeIntoStream(const QString &path, const std::function<bool(QFileDevice &)> &write)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotCreate(path, file.errorString());
+    const bool written = write(file);
+    if (file.error() != QFileDevice::NoError || !file.flush())
+        throw cannotCreate(path, file.errorString());
+    return written;
+}
+
+// The replacement takes over the owner and mode of the file it replaces, as
+// a file written in place would keep them.
+void keepOwnerAndMode([[maybe_unused]] QSaveFile &file, [[maybe_unused]] const TargetInfo &replaced)
+{
+#ifdef Q_OS_UNIX
+    if (replaced.kind != Target::Regular)
+        return;
+    // Only root may give a file away: anyone else stays its owner, and at
+    // most its group follows. The mode comes after, as a change of owner
+    // clears the set-user-ID bits.
+    const int fd = file.handle();
+    [[maybe_unused]] const bool owned = ::fchown(fd, replaced.status.st_uid, replaced.status.st_gid) == 0
+        || ::fchown(fd, uid_t(-1), replaced.status.st_gid) == 0;
+    ::fchmod(fd, replaced.status.st_mode & 07777);
+#endif
+}
+
+} // namespace
+
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
     writeFileAtomically(path, [&](QFileDevice &file) {
@@ -61,13 +132,24 @@ void writeFileAtomically(const QString &path, const QByteArray &data)
 
 bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevice &)> &write)
 {
+    const TargetInfo target = targetInfo(path);
+    switch (target.kind) {
+    case Target::Stream:
+        return writeIntoStream(path, write);
+    case Target::Other:
+        throw cannotCreate(path, QCoreApplication::translate("kl_fileio", "Das Ziel ist keine gewöhnliche Datei."));
+    case Target::Missing:
+    case Target::Regular:
+        break;
+    }
     QSaveFile file(path);
-    const auto fail = [&] {
-        return KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
-                           .arg(displayPath(path), file.errorString()));
-    };
+    // A writable file in a folder that is not (a shared folder) can be
+    // written only in place, without the safety of the replacement: there a
+    // failed or cancelled write leaves the file as far as it got.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        throw fail();
+        throw cannotCreate(path, file.errorString());
+    keepOwnerAndMode(file, target);
     // Unless committed, the temporary file goes with the QSaveFile.
     if (!write(file))
         return false;
@@ -76,6 +158,6 @@ bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevi
     // leave an empty file where the user's list or settings were). A failed
     // write of a piece makes commit() fail.
     if (file.error() != QFileDevice::NoError || !file.flush() || !file.commit())
-        throw fail();
+        throw cannotCreate(path, file.errorString());
     return true;
 }

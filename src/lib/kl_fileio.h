@@ -9,6 +9,9 @@
 
 class QFileDevice;
 
+// A path as the messages name it: absolute, with the platform's separators.
+QString displayPath(const QString &path);
+
 // Reads a whole text file and decodes it by its byte-order mark (see
 // decodeTextFile). Throws KvError "Datei %s kann nicht geöffnet werden. %s"
 // when the file cannot be opened or read.
@@ -16,6 +19,11 @@ LoadedText readTextFile(const QString &path);
 
 // Replaces the file's content atomically: on any failure the old file stays
 // as it was and KvError "Datei "%s" kann nicht erstellt werden. %s" is thrown.
+// The new file keeps the owner and mode of the old one; a link to a file
+// stays a link and the file it names is replaced. Where only the file, not
+// its folder, can be written, it is written in place. A pipe, terminal or
+// device (/dev/null, /dev/stdout) is written into, never replaced; any other
+// kind of target is refused.
 void writeFileAtomically(const QString &path, const QByteArray &data);
 
 // The same for a file written piece by piece: write gets the file and

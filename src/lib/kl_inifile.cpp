@@ -22,30 +22,70 @@ constexpr qsizetype kMaxValueLength = 2047;
 
 KvError writeError(const QString &fileName)
 {
-    return KvError(QCoreApplication::translate("kl_inifile", "In %1 kann nicht geschrieben werden")
-                       .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())));
+    return KvError(
+        QCoreApplication::translate("kl_inifile", "In %1 kann nicht geschrieben werden").arg(displayPath(fileName)));
 }
 
-// The lines of the file (none when it does not exist), or nothing when it
-// exists but cannot be read. We write UTF-8; a file written elsewhere in the
+// The lines of a settings file and how it was written, so that a write
+// keeps its encoding.
+struct IniText
+{
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool byteOrderMark = false;
+    bool complete = true;  // false: a NUL or a dangling byte cut the text short
+};
+
+// UTF-16 without byte-order mark: the first character of a settings file is
+// ASCII ("[", ";", a letter or a blank), and so one of its bytes is zero.
+std::optional<TextEncoding> unmarkedUtf16(QByteArrayView bytes)
+{
+    if (bytes.size() < 2 || (bytes[0] == 0) == (bytes[1] == 0))
+        return std::nullopt;
+    return bytes[0] == 0 ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+}
+
+bool isUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+// The file's text (none when it does not exist), or nothing when it exists
+// but cannot be read. UTF-8 and UTF-16 are read with or without byte-order
+// mark (as a Windows editor writes them); a file written elsewhere in the
 // 8-bit code page is read in that page, so a write keeps its other values.
-std::optional<QStringList> readLines(const QString &fileName)
+std::optional<IniText> readIniText(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.exists())
-        return QStringList();
+        return IniText();
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = decodeAnsi(bytes);
-    return splitLines(text);
+
+    const auto decodeAs = [&bytes](TextEncoding encoding) {
+        TextFileDecoder decoder(encoding);
+        decoder.decode(bytes, true);
+        return decoder.take();
+    };
+    IniText ini;
+    LoadedText text = decodeTextFile(bytes);
+    ini.byteOrderMark = text.encoding != TextEncoding::Ansi;
+    if (!ini.byteOrderMark) {
+        if (const std::optional<TextEncoding> utf16 = unmarkedUtf16(bytes))
+            text = decodeAs(*utf16);
+        else if (isUtf8(bytes))
+            text = decodeAs(TextEncoding::Utf8);
+    }
+    const bool utf16 = text.encoding == TextEncoding::Utf16LE || text.encoding == TextEncoding::Utf16BE;
+    ini.lines = std::move(text.lines);
+    ini.encoding = text.encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : text.encoding;
+    ini.complete = text.nulLine == 0 && !(utf16 && bytes.size() % 2);
+    return ini;
 }
 
 bool isSection(QStringView line, QStringView *name = nullptr)
@@ -70,12 +110,14 @@ bool isEntry(QStringView line, QStringView key, QStringView *value = nullptr)
     return true;
 }
 
-} // namespace
-
-QString TIniFile::ReadString(const QString &Section, const QString &Key, const QString &Default) const
+// The value of the key in the file's lines, or nothing when it is missing.
+std::optional<QString> findValue(const QString &fileName, const QString &Section, const QString &Key)
 {
+    const std::optional<IniText> ini = readIniText(fileName);
+    if (!ini)
+        return std::nullopt;
     bool inSection = false;
-    for (const QString &line : readLines(m_fileName).value_or(QStringList())) {
+    for (const QString &line : ini->lines) {
         QStringView name;
         QStringView value;
         if (isSection(line, &name))
@@ -83,17 +125,33 @@ QString TIniFile::ReadString(const QString &Section, const QString &Key, const Q
         else if (inSection && isEntry(line, Key, &value))
             return value.trimmed().left(kMaxValueLength).toString();
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString TIniFile::ReadString(const QString &Section, const QString &Key, const QString &Default) const
+{
+    if (std::optional<QString> value = findValue(m_fileName, Section, Key))
+        return *std::move(value);
+    for (const QString &fallback : m_readOnlyFiles)
+        if (std::optional<QString> value = findValue(fallback, Section, Key))
+            return *std::move(value);
     return Default;
 }
 
 void TIniFile::WriteString(const QString &Section, const QString &Key, const QString &Value)
 {
-    // Never rewrite a file whose content we could not see: its other
+    // Never rewrite a file whose content we could not see whole: its other
     // sections would be lost.
-    std::optional<QStringList> read = readLines(m_fileName);
+    std::optional<IniText> read = readIniText(m_fileName);
     if (!read)
         throw writeError(m_fileName);
-    QStringList &lines = *read;
+    if (!read->complete)
+        throw KvError(QCoreApplication::translate("kl_inifile", "Die Datei %1 kann nicht vollständig gelesen werden; "
+                                                                "die Einstellung wird darin nicht gespeichert.")
+                          .arg(displayPath(m_fileName)));
+    QStringList &lines = read->lines;
 
     // A line break in the value would start new lines (even a new section)
     // in the file.
@@ -131,24 +189,49 @@ void TIniFile::WriteString(const QString &Section, const QString &Key, const QSt
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     try {
-        writeFileAtomically(m_fileName, (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+        const QString text = lines.join(u"\r\n"_s) + u"\r\n"_s;
+        writeFileAtomically(m_fileName, (read->byteOrderMark ? encodingBom(read->encoding) : QByteArray())
+                                            + encodeText(text, read->encoding));
     } catch (const KvError &) {
         throw writeError(m_fileName);
     }
 }
 
-QString settingsFilePath(const QString &exePath)
+namespace {
+
+QString besideExecutable(const QString &exePath)
 {
     const QFileInfo exe(exePath);
     const QString name = (exe.suffix().isEmpty() ? exe.fileName()
                                                  : exe.fileName().chopped(exe.suffix().size() + 1))
         + u".ini"_s;
-    if (QFileInfo(exe.absolutePath()).isWritable())
-        return exe.absoluteDir().filePath(name);
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(name);
+    return exe.absoluteDir().filePath(name);
+}
+
+} // namespace
+
+QString settingsFilePath(const QString &exePath)
+{
+    const QString beside = besideExecutable(exePath);
+    if (QFileInfo(QFileInfo(exePath).absolutePath()).isWritable())
+        return beside;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QFileInfo(beside).fileName());
+}
+
+TIniFile settingsFile(const QString &exePath)
+{
+    const QString written = settingsFilePath(exePath);
+    const QString beside = besideExecutable(exePath);
+    return written == beside ? TIniFile(written) : TIniFile(written, {beside});
 }
 
 QString settingsFilePath()
 {
     return settingsFilePath(QCoreApplication::applicationFilePath());
+}
+
+TIniFile settingsFile()
+{
+    return settingsFile(QCoreApplication::applicationFilePath());
 }

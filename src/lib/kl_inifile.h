@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // An INI file read and written by section and key, like the Windows
 // private-profile functions: every read looks at the file as it is now, every
@@ -8,7 +9,12 @@
 class TIniFile
 {
 public:
-    explicit TIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
+    // readOnlyFiles: files whose keys apply where the file itself has none,
+    // the first one first; they are never written.
+    explicit TIniFile(QString fileName, QStringList readOnlyFiles = {})
+        : m_fileName(std::move(fileName)), m_readOnlyFiles(std::move(readOnlyFiles))
+    {
+    }
 
     const QString &FileName() const { return m_fileName; }
 
@@ -17,13 +23,16 @@ public:
     // empty). Sections and keys match without regard to letter case.
     QString ReadString(const QString &Section, const QString &Key, const QString &Default) const;
 
-    // Replaces or adds the one key and keeps every other line of the file.
-    // Writes through a temporary file, so a failed write never leaves the file
-    // half-written. Throws KvError "In %s kann nicht geschrieben werden".
+    // Replaces or adds the one key and keeps every other line of the file,
+    // in the file's encoding. Writes through a temporary file, so a failed
+    // write never leaves the file half-written. Throws KvError "In %s kann
+    // nicht geschrieben werden", also for a file that cannot be read; a file
+    // whose text a NUL cut short is never rewritten, and KvError says so.
     void WriteString(const QString &Section, const QString &Key, const QString &Value);
 
 private:
     QString m_fileName;
+    QStringList m_readOnlyFiles;
 };
 
 // The settings file of the program at exePath: its path with the extension
@@ -31,5 +40,10 @@ private:
 // folder cannot be written (an installed program), the same name in the
 // user's configuration folder.
 QString settingsFilePath(const QString &exePath);
-// The settings file of the running program.
+// The settings of the program at exePath, written to settingsFilePath. Where
+// that is the user's file, the file beside the executable (an
+// administrator's) is read as well, the user's values winning.
+TIniFile settingsFile(const QString &exePath);
+// The same for the running program.
 QString settingsFilePath();
+TIniFile settingsFile();

@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -32,11 +31,6 @@ int unicodeToAnsi(char16_t c)
         if (kAnsiHigh[i] == c)
             return 0x80 + i;
     return -1;
-}
-
-qsizetype lengthBeforeNul(const char16_t *p, qsizetype n)
-{
-    return std::find(p, p + n, u'\0') - p;
 }
 
 const char *findByte(const char *from, const char *to, char c)
@@ -81,18 +75,6 @@ QString decodeUtf8Line(QByteArrayView line)
     return keepMarks.decode(line);
 }
 
-QStringList splitUtf16(QByteArrayView bytes, bool bigEndian)
-{
-    // Decode in one go: a UTF-16 list is rare, and its units must be swapped
-    // or aligned anyway. A dangling odd byte decodes as a replacement char.
-    // The file's own mark is gone already; a U+FEFF after it is text, which
-    // the decoder would otherwise drop.
-    QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    return splitLines(text);
-}
-
 // The length of the run of ASCII characters at s, in whole blocks of eight
 // (0 when the first block holds another character or fewer than eight
 // remain): lists are mostly ASCII, and a block is tested and copied at once.
@@ -121,39 +103,21 @@ char *narrow(char *out, const char16_t *s, qsizetype n)
 
 } // namespace
 
-QStringList splitLines(QStringView text)
-{
-    const char16_t *p = text.utf16();
-    const qsizetype n = lengthBeforeNul(p, text.size());
-    QStringList lines;
-    const auto emit = [&](qsizetype b, qsizetype e) {
-        lines.append(QString(reinterpret_cast<const QChar *>(p + b), e - b));
-    };
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const char16_t c = p[i];
-        if (c == u'\r') {
-            emit(start, i);
-            i += (i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
-            start = i;
-        } else if (c == u'\n') {
-            emit(start, i);
-            start = ++i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n)
-        emit(start, n);
-    return lines;
-}
-
 LoadedText decodeTextFile(QByteArrayView bytes)
 {
     TextFileDecoder decoder;
     decoder.decode(bytes, true);
     return decoder.take();
+}
+
+TextFileDecoder::TextFileDecoder(TextEncoding known) : m_encodingKnown(true)
+{
+    m_text.encoding = known;
+}
+
+TextFileDecoder::TextFileDecoder(std::function<QString(QByteArrayView)> decodeLine)
+    : m_decodeLine(std::move(decodeLine)), m_encodingKnown(true)
+{
 }
 
 qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
@@ -183,16 +147,39 @@ qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
     switch (m_text.encoding) {
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE:
-        if (!last)
-            return bom;
-        m_text.lines = splitUtf16(bytes.sliced(bom), m_text.encoding == TextEncoding::Utf16BE);
-        m_ended = true;
-        return bytes.size();
+        return bom + decodeUtf16(bytes.sliced(bom), last);
     case TextEncoding::Ansi:
     case TextEncoding::Utf8:
         break;
     }
     return bom + decodeBytes(bytes.sliced(bom), last);
+}
+
+LoadedText TextFileDecoder::take()
+{
+    if (m_text.encoding == TextEncoding::Utf16LE || m_text.encoding == TextEncoding::Utf16BE) {
+        m_text.lines = m_utf16Lines.takeLines();
+        m_text.nulLine = m_utf16Lines.nulLine();
+    }
+    return std::move(m_text);
+}
+
+// Decodes the whole code units and leaves an odd byte for the next piece; at
+// the end a dangling byte is a replacement character. Each piece is decoded
+// on its own; the file's own mark is gone already, and a U+FEFF after it is
+// text, which the decoder would otherwise drop.
+qsizetype TextFileDecoder::decodeUtf16(QByteArrayView bytes, bool last)
+{
+    const qsizetype units = bytes.size() / 2;
+    QStringDecoder decoder(m_text.encoding == TextEncoding::Utf16BE ? QStringDecoder::Utf16BE
+                                                                    : QStringDecoder::Utf16LE,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes.first(2 * units));
+    if (last && bytes.size() % 2)
+        text += QChar(QChar::ReplacementCharacter);
+    m_utf16Lines.add(text, last);
+    m_ended = last || m_utf16Lines.ended();
+    return m_ended ? bytes.size() : 2 * units;
 }
 
 // Splits 8-bit or UTF-8 bytes into lines with memchr, which is many times
@@ -233,10 +220,17 @@ qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
             break;  // the line goes on in the next piece
         }
         const QByteArrayView line(pos, lineEnd - pos);
-        m_text.lines.append(utf8 ? decodeUtf8Line(line) : decodeAnsi(line));
+        m_text.lines.append(m_decodeLine ? m_decodeLine(line) : utf8 ? decodeUtf8Line(line) : decodeAnsi(line));
         pos = next;
     }
-    return m_ended ? bytes.size() : pos - begin;
+    if (m_ended) {
+        // Every piece starts at the start of a line: the NUL lies in the line
+        // made last unless a line end stands right before it.
+        const bool inLastLine = end > begin && end[-1] != '\n' && end[-1] != '\r';
+        m_text.nulLine = m_text.lines.size() + (inLastLine ? 0 : 1);
+        return bytes.size();
+    }
+    return pos - begin;
 }
 
 QString decodeAnsi(QByteArrayView bytes)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kl_lines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <functional>
 
 // The text encodings a list file can be read in and written back in. The
 // system's 8-bit code page is Windows-1252 on every platform: the lists are
@@ -16,6 +20,9 @@ struct LoadedText
 {
     QStringList lines;
     TextEncoding encoding = TextEncoding::Ansi;
+    // The line, counted from 1, in which a NUL character ended the text; 0
+    // when none did. What followed it was not read.
+    qsizetype nulLine = 0;
 };
 
 // Chooses the encoding by the byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE),
@@ -32,23 +39,30 @@ LoadedText decodeTextFile(QByteArrayView bytes);
 class TextFileDecoder
 {
 public:
+    // The encoding is chosen by the byte-order mark.
+    TextFileDecoder() = default;
+    // The encoding is known and the bytes begin after any mark.
+    explicit TextFileDecoder(TextEncoding known);
+    // A text in another encoding in which CR, LF and NUL are the bytes of
+    // their codes and never part of another character: decodeLine turns the
+    // bytes of one line into its text.
+    explicit TextFileDecoder(std::function<QString(QByteArrayView)> decodeLine);
+
     qsizetype decode(QByteArrayView bytes, bool last);
     // True once a NUL has ended the text: the rest of the file does not count.
     bool ended() const { return m_ended; }
-    LoadedText take() { return std::move(m_text); }
+    LoadedText take();
 
 private:
     qsizetype decodeBytes(QByteArrayView bytes, bool last);
+    qsizetype decodeUtf16(QByteArrayView bytes, bool last);
 
     LoadedText m_text;
+    LineSplitter m_utf16Lines;
+    std::function<QString(QByteArrayView)> m_decodeLine;
     bool m_encodingKnown = false;
     bool m_ended = false;
 };
-
-// A line ends at CR LF, a lone LF or a lone CR (so LF CR is two line ends); a
-// final line without a line end is a line; a line end at the very end adds no
-// empty line. A NUL character ends the text.
-QStringList splitLines(QStringView text);
 
 // The byte-order mark (if any) and the bytes of the given text; lossy is set
 // when a character had to be replaced by "?" (only Windows-1252 can lose).

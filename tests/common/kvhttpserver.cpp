@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <zlib.h>
+
 using namespace Qt::StringLiterals;
 
 namespace kvtest {
@@ -127,6 +129,24 @@ void HttpServer::sendInPieces(QTcpSocket *socket, const Answer &answer, int piec
     QTimer::singleShot(answer.pause, socket, [this, socket, answer, piece] {
         sendInPieces(socket, answer, piece + 1);
     });
+}
+
+QByteArray compressed(const QByteArray &data, Compression kind)
+{
+    const int windowBits = kind == Compression::Gzip ? MAX_WBITS + 16 : kind == Compression::Zlib ? MAX_WBITS : -MAX_WBITS;
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2 failed");
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        qFatal("deflate failed");
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
 }
 
 quint16 closedPort()

@@ -78,6 +78,11 @@ private:
     QList<HttpRequest> m_requests;
 };
 
+// The bytes as a server sends them under "Content-Encoding: gzip" or
+// "deflate" (the zlib format, or the bare deflate data some servers send).
+enum class Compression { Gzip, Zlib, RawDeflate };
+QByteArray compressed(const QByteArray &data, Compression kind);
+
 // A port on 127.0.0.1 where nothing listens: a refused connection stands for
 // a missing network.
 quint16 closedPort();

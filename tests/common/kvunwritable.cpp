@@ -22,7 +22,7 @@ void UnwritableTarget::addRows()
     QTest::addColumn<int>("kind");
     QTest::addRow("missing folder") << int(MissingFolder);
     QTest::addRow("read-only file") << int(ReadOnlyFile);
-    QTest::addRow("read-only folder") << int(ReadOnlyFolder);
+    QTest::addRow("read-only folder and file") << int(ReadOnlyFolderAndFile);
 }
 
 bool UnwritableTarget::ranUnprivileged(Kind kind)
@@ -50,9 +50,8 @@ UnwritableTarget::UnwritableTarget(const QString &folder, Kind kind, const QStri
         return;
     QDir().mkpath(m_folder);
     writeFile(m_path, kOldContent);
-    if (kind == ReadOnlyFile)
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    else
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (kind == ReadOnlyFolderAndFile)
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
 }
 
@@ -63,7 +62,7 @@ UnwritableTarget::~UnwritableTarget()
 
 void UnwritableTarget::makeWritable()
 {
-    if (m_kind == ReadOnlyFolder)
+    if (m_kind == ReadOnlyFolderAndFile)
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

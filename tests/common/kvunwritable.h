@@ -11,7 +11,9 @@ namespace kvtest {
 class UnwritableTarget
 {
 public:
-    enum Kind { MissingFolder, ReadOnlyFile, ReadOnlyFolder };
+    // A writable file in a read-only folder is written in place, so the
+    // folder's case has a read-only file too.
+    enum Kind { MissingFolder, ReadOnlyFile, ReadOnlyFolderAndFile };
 
     // The rows of a data-driven test, in the column "kind".
     static void addRows();

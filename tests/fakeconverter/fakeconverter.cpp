@@ -8,6 +8,8 @@
 //   err=TEXT     the same on standard error
 //   lines=N      write N lines "Zeile 00001" ... to standard output
 //   sleep=MS     wait MS milliseconds
+//   ignoreterm   ignore the request to end (SIGTERM) from now on
+//   pid=PATH     write the process id to PATH
 //   record=PATH  write the arguments to PATH, one per line, then
 //                "csv=present" or "csv=missing" for the CSV argument
 //   pdb          write the database file named after "-c"
@@ -23,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +90,12 @@ int main(int argc, char *argv[])
                 std::snprintf(line, sizeof line, "Zeile %05d\n", i);
                 put(stdout, line);
             }
+        } else if (name == "ignoreterm") {
+#ifdef SIGTERM
+            std::signal(SIGTERM, SIG_IGN);
+#endif
+        } else if (name == "pid") {
+            std::ofstream(value) << getpid() << '\n';
         } else if (name == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
         } else if (name == "record") {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+// One run of a console program, hidden, with standard output and standard
+// error captured together in the order the program wrote them. The program
+// path is taken as it is, a relative one against the working folder: never
+// searched for in PATH, so the file a caller checked is the one that runs.
+// A program still running when the run object goes away, or when this
+// program ends in any way, is ended with it.
+class ConsoleRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What is kept of the output: its end, so that the last words of a
+    // program that prints without end are seen.
+    static constexpr qsizetype kDefaultOutputLimit = qsizetype(1) << 20;
+    // How long a program that is asked to end may take before it is killed.
+    static constexpr std::chrono::milliseconds kDefaultKillDelay{3000};
+
+    ConsoleRun(const QString &program, const QStringList &arguments, QObject *parent = nullptr);
+    ~ConsoleRun() override;
+
+    void setOutputLimit(qsizetype bytes) { m_outputLimit = bytes; }
+    void setKillDelay(std::chrono::milliseconds delay) { m_killDelay = delay; }
+
+    // Starts the program and waits for its end; events are processed
+    // meanwhile as the flags allow (by default the windows repaint and timers
+    // run, but no user input is taken). Returns its exit code (128 plus the
+    // signal's number for a program killed by a signal), or -1 when it cannot
+    // be started.
+    int run(QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
+
+    // Asks a running program to end, and kills it when it has not ended after
+    // the kill delay.
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+    // What the program wrote, decoded in the platform's local 8-bit encoding;
+    // when more than the output limit, its last whole lines within the limit
+    // after a line "… (Ausgabe gekürzt)".
+    QString output() const;
+
+private:
+    void readOutput();
+
+    QProcess m_process;
+    QByteArray m_output;
+    bool m_outputCut = false;
+    bool m_cancelled = false;
+    qsizetype m_outputLimit = kDefaultOutputLimit;
+    std::chrono::milliseconds m_killDelay = kDefaultKillDelay;
+};
