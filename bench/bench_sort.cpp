@@ -38,8 +38,9 @@ QString listFile(int rows)
 // The generated list repeats its captions (two words of twenty); here every
 // caption is another text, its two words and a number, which is the most work
 // for the collation: each different text is collated once.
-QStringList withDistinctCaptions(QStringList lines)
+TextLines withDistinctCaptions(const TextLines &text)
 {
+    QStringList lines = text.toStringList();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString &line = lines[i];
         if (line.size() < 34 || line.startsWith(u'*'))
@@ -51,7 +52,7 @@ QStringList withDistinctCaptions(QStringList lines)
 }
 
 // One sort, from the caption order in which a list opens.
-void sortList(benchmark::State &state, const QStringList &lines)
+void sortList(benchmark::State &state, const TextLines &lines)
 {
     const int column = int(state.range(1));
     const SortOrder order = sortOrder(column, int(state.range(2)));

@@ -9,6 +9,7 @@
 #include "kl_fileio.h"
 #include "listgen.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,8 @@ LoadedList loadedList(const benchmark::State &state)
     return list;
 }
 
+// Streams the file into the atomic writer block by block, as Save and
+// kvcan-convert do.
 template <typename Write>
 void benchWriter(benchmark::State &state, Write &&write)
 {
@@ -41,9 +44,10 @@ void benchWriter(benchmark::State &state, Write &&write)
     const QString target = dir.filePath(u"out"_s);
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray file = write(list);
-        writeFileAtomically(target, file);
-        bytes = file.size();
+        AtomicFileWriter file(target);
+        write(list, file);
+        file.commit();
+        bytes = QFileInfo(target).size();
     }
     state.counters["rows"] = double(list.rows.rowCount());
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -51,22 +55,22 @@ void benchWriter(benchmark::State &state, Write &&write)
 
 void BM_ListText(benchmark::State &state)
 {
-    benchWriter(state, [](const LoadedList &list) { return listTextFile(list.text); });
+    benchWriter(state, [](const LoadedList &list, ByteSink &out) { writeListTextFile(list.text, out); });
 }
 
 void BM_Utf8Csv(benchmark::State &state)
 {
-    benchWriter(state, [](const LoadedList &list) { return utf8CsvFile(list.rows); });
+    benchWriter(state, [](const LoadedList &list, ByteSink &out) { writeUtf8CsvFile(list.rows, out); });
 }
 
 void BM_ListDbCsv(benchmark::State &state)
 {
-    benchWriter(state, [](const LoadedList &list) { return listDbCsvFile(list.rows, {}); });
+    benchWriter(state, [](const LoadedList &list, ByteSink &out) { writeListDbCsvFile(list.rows, {}, out); });
 }
 
 void BM_FullCsv(benchmark::State &state)
 {
-    benchWriter(state, [](const LoadedList &list) { return fullCsvFile(list.rows); });
+    benchWriter(state, [](const LoadedList &list, ByteSink &out) { writeFullCsvFile(list.rows, out); });
 }
 
 void sizes(benchmark::internal::Benchmark *b)

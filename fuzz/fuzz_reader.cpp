@@ -87,23 +87,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
     const LoadedText text = decodeTextFile(bytes);
+    const QStringList lines = text.lines.toStringList();
+    KV_FUZZ_CHECK(text.lines == lines);
 
-    for (const QString &line : text.lines)
+    for (const QString &line : lines)
         for (const QChar c : line)
             KV_FUZZ_CHECK(c != u'\r' && c != u'\n' && c != u'\0');
 
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         KV_FUZZ_CHECK(text.encoding == TextEncoding::Utf8);
-        checkUnicode(bytes.sliced(3), QStringConverter::Utf8, text.lines);
+        checkUnicode(bytes.sliced(3), QStringConverter::Utf8, lines);
     } else if (bytes.startsWith("\xFF\xFE")) {
         KV_FUZZ_CHECK(text.encoding == TextEncoding::Utf16LE);
-        checkUnicode(bytes.sliced(2), QStringConverter::Utf16LE, text.lines);
+        checkUnicode(bytes.sliced(2), QStringConverter::Utf16LE, lines);
     } else if (bytes.startsWith("\xFE\xFF")) {
         KV_FUZZ_CHECK(text.encoding == TextEncoding::Utf16BE);
-        checkUnicode(bytes.sliced(2), QStringConverter::Utf16BE, text.lines);
+        checkUnicode(bytes.sliced(2), QStringConverter::Utf16BE, lines);
     } else {
         KV_FUZZ_CHECK(text.encoding == TextEncoding::Ansi);
-        checkAnsi(bytes, text.lines);
+        checkAnsi(bytes, lines);
     }
     return 0;
 }

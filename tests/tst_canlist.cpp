@@ -52,6 +52,8 @@ private Q_SLOTS:
     void ordersLikeTheComparison();
     void sortsStablyByAnyColumn();
     void sortsEditedCaption();
+    void fitsInMemory_data();
+    void fitsInMemory();
 };
 
 void TestCanList::checksHeader_data()
@@ -281,6 +283,29 @@ void TestCanList::sortsEditedCaption()
     list.sortByColumn(ColCaption);
     QCOMPARE(columnTexts(list, ColCaption), (QStringList{u"Beta"_s, u"Zeta"_s}));
     QCOMPARE(recordCells(list, 0).constFirst(), u"Zeta"_s);
+}
+
+void TestCanList::fitsInMemory_data()
+{
+    QTest::addColumn<qint64>("textUnits");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<bool>("fits");
+    constexpr qint64 kMiB = qint64(1) << 20;
+    QTest::addRow("small list") << 100 * kMiB / 1000 << qint64(500) << true;
+    QTest::addRow("a million cans of 190 characters") << 191 * qint64(1'000'000) << qint64(1'000'000) << true;
+    QTest::addRow("ten million cans") << 191 * qint64(10'000'000) << qint64(10'000'000) << true;
+    QTest::addRow("2 GB of blank lines") << 2048 * kMiB << qint64(0) << true;
+    QTest::addRow("200 MB of one-character records") << 200 * kMiB << 100 * kMiB << false;
+    QTest::addRow("2 GB of one-character records") << 2048 * kMiB << 1024 * kMiB << false;
+    QTest::addRow("tiny records within the allowance") << qint64(2'000'000) << qint64(500'000) << true;
+}
+
+void TestCanList::fitsInMemory()
+{
+    QFETCH(qint64, textUnits);
+    QFETCH(qint64, records);
+    QFETCH(bool, fits);
+    QCOMPARE(CanList::fitsInMemory(textUnits, records), fits);
 }
 
 QTEST_GUILESS_MAIN(TestCanList)

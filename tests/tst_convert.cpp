@@ -91,6 +91,7 @@ private Q_SLOTS:
     void rejectsBadUse();
     void rejectsBadInput_data();
     void rejectsBadInput();
+    void tellsOfCharactersReplacedInListDb();
     void keepsOldFileWhenWritingFails();
     void writeProtectedFolder();
     void acceptsListWithoutRecords();
@@ -283,6 +284,11 @@ void TestConvert::rejectsBadInput_data()
         << kvtest::writeFile(path(u"falsch.txt"_s), kvtest::ansiFile(wrongHeader))
         << u"Falsches Dateiformat. Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
            "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s;
+    // A million one-character records would cost many times the file.
+    QTest::addRow("too large for memory")
+        << kvtest::writeFile(path(u"winzig.txt"_s), kvtest::ansiFile(kvtest::frameLines())
+                                                       + QByteArray("x\r\n").repeated(1'200'000))
+        << u"Die Datei ist zu groß"_s;
 }
 
 void TestConvert::rejectsBadInput()
@@ -298,6 +304,17 @@ void TestConvert::rejectsBadInput()
         QVERIFY(run.out.isEmpty());
         QCOMPARE(kvtest::readFile(output), "alter Inhalt");
     }
+}
+
+void TestConvert::tellsOfCharactersReplacedInListDb()
+{
+    for (const QString &target : {u"-"_s, path(u"ersetzt.csv"_s)}) {
+        const Run run = convert({m_list, u"-f"_s, u"listdb"_s, u"-n"_s, u"Dvůr 🍺"_s, u"-o"_s, target});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, u"kvcan-convert: 2 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden "
+                          "durch ? ersetzt.\n"_s);
+    }
+    QVERIFY(kvtest::readFile(path(u"ersetzt.csv"_s)).startsWith("Dv?r ?,Dose,Brauerei,"));
 }
 
 void TestConvert::keepsOldFileWhenWritingFails()

@@ -426,7 +426,7 @@ void TestDownload::decodesTheAnswerIntoRows()
 
     QCOMPARE(download(w).texts, QStringList());
     QCOMPARE(columnTexts(w, 0), QStringList{caption});
-    QVERIFY(w.LoadedStrings().lines.constFirst().startsWith(u'*'));
+    QVERIFY(w.LoadedStrings().lines.line(0).startsWith(u'*'));
     QCOMPARE(w.statusPanelText(1), editionPanel(u"01.12.2026"_s));
 }
 
@@ -613,7 +613,7 @@ void TestDownload::refusesTooLargeAnswers()
     const ListDownload answered = downloader.get(m_server->url(kDownloadPath.toString()));
     QCOMPARE(answered.ok, accepted);
     if (accepted)
-        QCOMPARE(answered.lines.mid(3, 2), kvtest::listLines(kDownloadedCans, kDownloadedEdition).mid(3));
+        QCOMPARE(answered.lines.toStringList().mid(3, 2), kvtest::listLines(kDownloadedCans, kDownloadedEdition).mid(3));
     else
         QCOMPARE(answered.errorText, u"Die Antwort des Servers ist größer als 4 KiB."_s);
 }

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void argumentsArriveIntact();
     void output_data();
     void output();
+    void tellsOfReplacedCharacters();
     void converterThatCannotStart();
     void cancelsEndlessConverter_data();
     void cancelsEndlessConverter();
@@ -652,6 +653,24 @@ void TestExportDialog::output()
     run.exec(*window);
     QCOMPARE(run.dialogsOpened, 1);
     QCOMPARE(run.messages, QStringList());
+}
+
+// Windows-1252 lacks "ů" and "🍺" of the database name: the file says "?"
+// for them, and the output says so before the converter's word.
+void TestExportDialog::tellsOfReplacedCharacters()
+{
+    writeSettings(kFake, path(u"dosen.pdb"_s), u"Dvůr 🍺"_s);
+    writeScript({});
+    auto window = windowWithList();
+    ExportRun run;
+    run.drive = [&](TwExportList &d) {
+        d.btConvert->click();
+        QCOMPARE(d.edOutput->toPlainText(),
+                 u"2 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden durch ? ersetzt.\n"
+                 "Export erfolgreich durchgeführt."_s);
+    };
+    run.exec(*window);
+    QVERIFY(kvtest::readFile(path(u"dosen.csv"_s)).startsWith("Dv?r ?,Dose,Brauerei,"));
 }
 
 // Fixed fault: a converter that could not be started used to be reported as

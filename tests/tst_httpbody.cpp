@@ -139,7 +139,7 @@ void TestHttpBody::decodesInPieces()
         for (qsizetype at = 0; at < body.size(); at += piece)
             decoder.add(QByteArrayView(body).sliced(at, std::min(piece, body.size() - at)), false);
         decoder.add({}, true);
-        const QStringList lines = decoder.take().lines;
+        const QStringList lines = decoder.take().lines.toStringList();
         QVERIFY2(lines == splitLines(text), qPrintable(u"pieces of %1: "_s.arg(piece) + lines.join(u'|')));
     }
 }

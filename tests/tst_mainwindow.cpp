@@ -71,6 +71,7 @@ private Q_SLOTS:
     void sortsByClickedHeader();
     void editsCaptionInPlace();
     void reportsUnreadableFile();
+    void refusesFileTooLargeForMemory();
 
 private:
     QString writeList(const QByteArray &bytes, const QString &name = u"liste.txt"_s)
@@ -375,7 +376,7 @@ void TestMainWindow::editsCaptionInPlace()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
-    const QStringList before = w.LoadedStrings().lines;
+    const QStringList before = w.LoadedStrings().lines.toStringList();
     const QModelIndex first = w.lvDosen->model()->index(0, 0);
     w.lvDosen->setFocus();
     w.lvDosen->setCurrentIndex(first);
@@ -420,6 +421,26 @@ void TestMainWindow::reportsUnreadableFile()
     QCOMPARE(w.rows().rowCount(), 0);
     QVERIFY(w.LoadedStrings().lines.isEmpty());
     QCOMPARE(w.statusPanelText(2), u"vorher"_s);
+}
+
+// A file of a million one-character records would cost many times its size
+// in memory: refused with a German message through Open, the list before it
+// gone as on any failed load, and the window usable.
+void TestMainWindow::refusesFileTooLargeForMemory()
+{
+    TwKelvraCanMain w({});
+    const QByteArray tiny = kvtest::ansiFile(kvtest::listLines({})) + QByteArray("x\r\n").repeated(1'200'000);
+    FileChooser::setNextAnswer(writeList(tiny, u"winzig.txt"_s));
+    ModalAnswerer answerer;
+    w.acFileOpen->trigger();
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY2(answerer.seen().first().labels.value(0).startsWith(u"Die Datei ist zu groß"_s),
+             qPrintable(answerer.seen().first().labels.value(0)));
+    QCOMPARE(w.rows().rowCount(), 0);
+    QVERIFY(!w.document().hasText());
+
+    w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
+    QCOMPARE(columnTexts(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
 }
 
 QTEST_MAIN(TestMainWindow)

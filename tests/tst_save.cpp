@@ -110,6 +110,8 @@ private Q_SLOTS:
     void failingWriteKeepsOldFile_data();
     void failingWriteKeepsOldFile();
     void writesFileOfReadOnlyFolderInPlace();
+    void tellsOfCharactersReplacedInListDb_data();
+    void tellsOfCharactersReplacedInListDb();
 };
 
 void TestSave::initTestCase()
@@ -269,6 +271,33 @@ void TestSave::writesFileOfReadOnlyFolderInPlace()
     QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(errorShown(seen), QString());
     QCOMPARE(kvtest::readFile(target), listFile());
+}
+
+void TestSave::tellsOfCharactersReplacedInListDb_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("shown");  // the message, or empty for none
+    // Read from UTF-8: "ů" in caption and brewery, "🍺" in the caption, and
+    // the country's "Č" in the header's category, the row's category cell and
+    // its country cell.
+    const QString replaced = u"6 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden durch ? "
+                             "ersetzt."_s;
+    QTest::addRow("listdb") << 2 << replaced;
+    QTest::addRow("utf-8 csv keeps them") << 1 << QString();
+    QTest::addRow("list text keeps them") << 0 << QString();
+}
+
+void TestSave::tellsOfCharactersReplacedInListDb()
+{
+    QFETCH(int, fileType);
+    QFETCH(QString, shown);
+    const QStringList lines = kvtest::listLines({{u"Dvůr 🍺"_s, u"Dvůr"_s, u""_s, u"Česko"_s}, kRows[0]});
+    Window w(kUtf8Bom + (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+    const QList<ModalAnswerer::Seen> seen = w.saveAs(fileType, w.path(u"dosen.csv"_s));
+    QCOMPARE(seen.size(), shown.isEmpty() ? 0 : 1);
+    if (!shown.isEmpty())
+        QVERIFY2(seen.first().labels.contains(shown), qPrintable(seen.first().labels.join(u'|')));
+    QVERIFY(QFile::exists(w.path(u"dosen.csv"_s)));
 }
 
 QTEST_MAIN(TestSave)

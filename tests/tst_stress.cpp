@@ -42,10 +42,10 @@ QStringList fieldsOf(QStringView line)
 }
 
 // The record lines of a list, in file order.
-QList<QStringView> recordLines(const QStringList &lines)
+QList<QStringView> recordLines(const TextLines &lines)
 {
     QList<QStringView> records;
-    for (const QString &line : lines)
+    for (const QStringView line : lines)
         if (!line.trimmed().isEmpty() && !line.startsWith(u'*'))
             records.append(line);
     return records;
@@ -253,7 +253,7 @@ void TestStress::loadsAMegabyteLine()
         QCOMPARE(noMessageExpected.count(), 0);
     }
     QCOMPARE(w.LoadedStrings().lines.size(), lines.size());
-    QCOMPARE(w.LoadedStrings().lines[4].size(), kBigLine);
+    QCOMPARE(w.LoadedStrings().lines.line(4).size(), kBigLine);
 
     w.setColumnToSort(ColExtra);
     const CanView rows = w.rows();

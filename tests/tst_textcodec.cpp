@@ -325,20 +325,21 @@ void TestTextCodec::writesInPlace()
 
     // One character at a time never takes the block path.
     QByteArray expected;
-    bool expectedLost = false;
+    qsizetype expectedReplaced = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const qsizetype length = pair ? 2 : 1;
         bool lost = false;
         expected += encodeAnsi(QStringView(text).mid(i, length), &lost);
-        expectedLost |= lost;
+        expectedReplaced += lost ? 1 : 0;
         i += length - 1;
     }
     QByteArray ansi(text.size(), '\0');
-    bool lost = false;
-    ansi.truncate(writeAnsi(ansi.data(), text, lost) - ansi.constData());
+    qsizetype replaced = 0;
+    ansi.truncate(writeAnsi(ansi.data(), text, replaced) - ansi.constData());
     QCOMPARE(ansi, expected);
-    QCOMPARE(lost, expectedLost);
+    QCOMPARE(replaced, expectedReplaced);
+    QCOMPARE(encodesInAnsi(text), expectedReplaced == 0);
 }
 
 QTEST_GUILESS_MAIN(TestTextCodec)

@@ -1,5 +1,6 @@
 #include "kc_categories.h"
 #include "kc_writers.h"
+#include "kl_error.h"
 #include "kl_textcodec.h"
 #include "kvtest.h"
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void ordersListDbCategories();
     void writesRowsInViewOrderWithEdits();
     void writesLargeListsInViewOrder();
+    void passesOnAFailedWrite();
     void collatesInTheUsersLocale_data();
     void collatesInTheUsersLocale();
 };
@@ -198,13 +200,14 @@ void TestWriters::writesListDbFile_data()
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<QString>("dbName");
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("replaced");  // characters written as "?"
 
-    QTest::addRow("no rows") << Rows() << QString() << "Ruv's Bierdosen,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
+    QTest::addRow("no rows") << Rows() << QString() << "Ruv's Bierdosen,Dose,Brauerei"_ba + kEmptyCategories + "\r\n" << 0;
     QTest::addRow("database name with commas") << Rows() << u"Meine, Dosen, alle"_s
-                                               << "Meine; Dosen; alle,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
+                                               << "Meine; Dosen; alle,Dose,Brauerei"_ba + kEmptyCategories + "\r\n" << 0;
     // A line break would end the header line early.
     QTest::addRow("database name with line breaks") << Rows() << u"A\r\nB\rC\nD"_s
-                                                    << "A  B C D,Dose,Brauerei"_ba + kEmptyCategories + "\r\n";
+                                                    << "A  B C D,Dose,Brauerei"_ba + kEmptyCategories + "\r\n" << 0;
 
     // Ten cans from Deutschland, two each from Belgien and Tschechien, in
     // mixed order; the first is the example can.
@@ -220,7 +223,7 @@ void TestWriters::writesListDbFile_data()
                             "\r\n"_ba;
     for (qsizetype i = 1; i < countries.size(); ++i)
         workedFile += u"%2,Dose %1,Brauerei Dose %1,%2\r\n"_s.arg(i + 1).arg(countries[i]).toLatin1();
-    QTest::addRow("worked example") << worked << QString() << workedFile;
+    QTest::addRow("worked example") << worked << QString() << workedFile << 0;
 
     QTest::addRow("commas in every value")
         << Rows{{u"Pils, hell"_s, u"Brauerei, A"_s, u"Ort, Teil"_s, u"Land, Nord"_s, u"1,2"_s, u"3,4"_s, u"5,6"_s,
@@ -228,24 +231,24 @@ void TestWriters::writesListDbFile_data()
         << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,Land; Nord,,,,,,,,,,,,,,\r\n"
            "Land; Nord,Pils; hell,Brauerei; A,Ort; Teil,Land; Nord,Inv.Nr.: 7;8,MHD: 1;2,Anschaffung: 3;4,"
-           "Sponsor: 5;6,Aufbew.: 9;0,Zusatz: a;b\r\n"_ba;
+           "Sponsor: 5;6,Aufbew.: 9;0,Zusatz: a;b\r\n"_ba << 0;
     QTest::addRow("quotes and semicolons unchanged, ? for what the code page lacks")
         << Rows{{u"\"Ale\"; stark"_s, u"Dvůr Králové"_s, u""_s, u"Česko"_s, u""_s, u""_s, u"€ 🍺"_s}}
         << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,?esko,,,,,,,,,,,,,,\r\n"
-           "?esko,\"Ale\"; stark,Dv?r Kr\xE1lov\xE9,?esko,Sponsor: \x80 ?\r\n"_ba;
+           "?esko,\"Ale\"; stark,Dv?r Kr\xE1lov\xE9,?esko,Sponsor: \x80 ?\r\n"_ba << 5;
     QTest::addRow("empty country: empty category, no country cell")
         << Rows{{u"A"_s, u"B"_s, u"Ort"_s}, {u"C"_s, u"D"_s, u""_s, u"Irland"_s}, {u"E"_s, u""_s}} << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,,Irland,,,,,,,,,,,,,\r\n"
            ",A,B,Ort\r\n"
            "Irland,C,D,Irland\r\n"
-           ",E,\r\n"_ba;
+           ",E,\r\n"_ba << 0;
     QTest::addRow("case variants: one category, named by the first row")
         << cansFrom({u"belgien"_s, u"Belgien"_s, u"BELGIEN"_s}) << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,belgien,,,,,,,,,,,,,,\r\n"
            "belgien,Dose 1,Brauerei Dose 1,belgien\r\n"
            "belgien,Dose 2,Brauerei Dose 2,Belgien\r\n"
-           "belgien,Dose 3,Brauerei Dose 3,BELGIEN\r\n"_ba;
+           "belgien,Dose 3,Brauerei Dose 3,BELGIEN\r\n"_ba << 0;
 }
 
 void TestWriters::writesListDbFile()
@@ -253,7 +256,12 @@ void TestWriters::writesListDbFile()
     QFETCH(Rows, rows);
     QFETCH(QString, dbName);
     QFETCH(QByteArray, file);
-    QCOMPARE(listDbCsvFile(canList(rows), dbName), file);
+    QFETCH(int, replaced);
+    const CanList list = canList(rows);
+    QCOMPARE(listDbCsvFile(list, dbName), file);
+    ByteArraySink sink;
+    QCOMPARE(writeListDbCsvFile(list, dbName, sink), replaced);
+    QCOMPARE(sink.take(), file);
 }
 
 void TestWriters::ordersListDbCategories_data()
@@ -367,6 +375,31 @@ void TestWriters::writesLargeListsInViewOrder()
         const QStringList &cells = lines[row + 1];
         QCOMPARE(cells.value(1), ReplaceCommas(list.cell(row, ColCaption)));
         QCOMPARE(cells.value(0), list.cell(row, ColCountry).toString());
+    }
+}
+
+// Large lists are written in blocks from two threads: a sink that fails on
+// the third block stops the writing, and its error reaches the caller.
+void TestWriters::passesOnAFailedWrite()
+{
+    class FailingSink : public ByteSink
+    {
+    public:
+        void write(QByteArrayView) override
+        {
+            if (++writes == 3)
+                throw KvError(u"Datenträger voll"_s);
+        }
+        int writes = 0;
+    };
+    Rows rows;
+    for (int i = 0; i < 30'000; ++i)
+        rows.append(can(u"Dose %1"_s.arg(i), u"Irland"_s));
+    const CanList list = canList(rows);
+    for (const auto &write : {writeUtf8CsvFile, writeFullCsvFile}) {
+        FailingSink sink;
+        QVERIFY_THROWS_EXCEPTION(KvError, write(list, sink));
+        QCOMPARE(sink.writes, 3);
     }
 }
 

@@ -16,12 +16,17 @@ bool CanListDocument::loadFile(const QString &path)
     // The old list goes first: a large list and its successor need not fit
     // into memory together.
     clear();
-    m_text = readTextFile(path);
-    m_filePath = path;
-    return appendRecords(m_text.lines);
+    try {
+        m_text = readTextFile(path);
+        m_filePath = path;
+        return appendRecords(m_text.lines);
+    } catch (...) {
+        clear();
+        throw;
+    }
 }
 
-void CanListDocument::setLines(QStringList lines)
+void CanListDocument::setLines(TextLines lines)
 {
     clear();
     m_text.lines = std::move(lines);
@@ -36,7 +41,7 @@ void CanListDocument::clearRows()
     m_edition.clear();
 }
 
-bool CanListDocument::appendRecords(const QStringList &lines)
+bool CanListDocument::appendRecords(const TextLines &lines)
 {
     if (!hasListHeader(lines))
         return false;
@@ -112,7 +117,15 @@ QByteArray CanListDocument::fileBytes(FileType type, const QString &dbName) cons
     return ::fileBytes(type, m_text, view(), dbName);
 }
 
-void CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName) const
+qsizetype CanListDocument::write(FileType type, ByteSink &out, const QString &dbName) const
 {
-    writeFileAtomically(path, fileBytes(type, dbName));
+    return writeFileOfType(type, m_text, view(), dbName, out);
+}
+
+qsizetype CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName) const
+{
+    AtomicFileWriter file(path);
+    const qsizetype replaced = write(type, file, dbName);
+    file.commit();
+    return replaced;
 }

@@ -25,21 +25,22 @@ public:
     // Reads a list file (by its byte-order mark, else Windows-1252) and makes
     // its records, as Open does. The lines are kept even when the header check
     // fails; then there are no rows and the result is false. Throws KvError
-    // when the file cannot be read.
+    // when the file cannot be read or is too large, and std::bad_alloc when
+    // memory runs out; then no list is loaded.
     bool loadFile(const QString &path);
 
     // The file the lines were read from; empty for a downloaded list.
     const QString &filePath() const { return m_filePath; }
 
     // The lines of a downloaded list, without rows; appendRecords makes them.
-    void setLines(QStringList lines);
+    void setLines(TextLines lines);
     const LoadedText &text() const { return m_text; }
     bool hasText() const { return !m_text.lines.isEmpty(); }
 
     // Adds one record per record line when the lines pass the header check
     // and sorts the rows by the sort column; false, and nothing changed, when
     // they do not.
-    bool appendRecords(const QStringList &lines);
+    bool appendRecords(const TextLines &lines);
 
     // The edition text of the lines last appended; null when they had none.
     const QString &edition() const { return m_edition; }
@@ -84,9 +85,12 @@ public:
     bool showsAll() const { return m_shown.empty() && !m_filter.isActive(); }
 
     // The bytes of a file of the type, of the rows shown; dbName only counts
-    // for the ListDB file. writeFile writes them atomically (throws KvError).
+    // for the ListDB file. write passes them to the sink as they are made,
+    // writeFile replaces the file atomically with them (both throw KvError);
+    // both return how many characters had to be replaced by "?".
     QByteArray fileBytes(FileType type, const QString &dbName = {}) const;
-    void writeFile(FileType type, const QString &path, const QString &dbName = {}) const;
+    qsizetype write(FileType type, ByteSink &out, const QString &dbName = {}) const;
+    qsizetype writeFile(FileType type, const QString &path, const QString &dbName = {}) const;
 
 private:
     void clearRows();

@@ -2,6 +2,7 @@
 
 #include "kc_columns.h"
 #include "kc_sortorder.h"
+#include "kl_textlines.h"
 
 #include <QHash>
 #include <QString>
@@ -13,7 +14,7 @@
 
 // True when the lines have at least three and the third holds the list's
 // header text at its fixed place.
-bool hasListHeader(const QStringList &lines);
+bool hasListHeader(const TextLines &lines);
 
 // The list's order of texts: ASCII letters compare without case, every other
 // character by its UTF-16 code; a shorter text comes before its extensions.
@@ -21,7 +22,8 @@ bool hasListHeader(const QStringList &lines);
 int compareCanText(QStringView a, QStringView b);
 
 // The can records of a list and their order. Records are numbered in file
-// order and keep only the number of the line they came from; their cells are
+// order and keep only where their line starts among the lines (which they
+// share with the document) and how far their fields reach; their cells are
 // cut from that line when asked for, so a list of a million cans costs little
 // more than its lines. The rows are all records in the order of the last sort.
 class CanList
@@ -31,11 +33,20 @@ public:
 
     // Adds one record per record line, in line order (no header check) and
     // returns the edition text of the last frame line holding "Ausgabe", or
-    // a null string when there is none.
-    QString appendRecords(const QStringList &lines);
+    // a null string when there is none. Throws KvError "Die Datei ist zu
+    // groß …", with nothing changed, when the records would take more memory
+    // than fitsInMemory allows.
+    QString appendRecords(const TextLines &lines);
+
+    // Whether a list of that many units of text (lines and their ends) and
+    // records may be loaded: the text, the records and a sort of them take at
+    // most six times the memory of the text's units (as a file in the 8-bit
+    // code page has as many bytes), or a small amount, whichever is more.
+    // Lines of a few characters each cost more as records than in the file.
+    static bool fitsInMemory(qsizetype textUnits, qsizetype records);
 
     qsizetype rowCount() const { return qsizetype(m_order.size()); }
-    qsizetype recordCount() const { return qsizetype(m_recordLine.size()); }
+    qsizetype recordCount() const { return qsizetype(m_recordStart.size()); }
     QStringView cell(qsizetype row, int column) const;
 
     // The cells of a record, as cell() gives them: for the writers, which
@@ -44,6 +55,25 @@ public:
     using RecordCells = std::array<QStringView, ColumnCount>;
     RecordCells recordCells(quint32 record) const;
     QStringView recordCell(quint32 record, int column) const;
+
+    // Ask the processor for what recordCells(record) will read, without
+    // waiting for it: where the line of the record starts, then the line.
+    // Rows in sorted order lie scattered over the whole text, and a writer
+    // that asks some rows ahead finds each line in the cache.
+    void prefetchRecordStart(quint32 record) const { prefetch(&m_recordStart[record]); }
+    void prefetchRecordLine(quint32 record) const
+    {
+        const char *line = reinterpret_cast<const char *>(m_lines.units() + m_recordStart[record]);
+        for (qsizetype at = 0; at < 2 * qsizetype(m_recordLength[record]); at += 64)
+            prefetch(line + at);
+    }
+
+    // The same for the field of one column, for a pass over the records in
+    // file order that reads one cell of each.
+    void prefetchRecordCell(quint32 record, int column) const
+    {
+        prefetch(m_lines.units() + m_recordStart[record] + kFieldSpans[size_t(column)].start);
+    }
 
     void setCaption(qsizetype row, const QString &caption) { setRecordCaption(recordAt(row), caption); }
     void setRecordCaption(quint32 record, const QString &caption);
@@ -61,10 +91,24 @@ public:
     const std::vector<quint32> &order() const { return m_order; }
 
 private:
+    static void prefetch(const void *address)
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    }
     const QString *editedCaption(quint32 record) const;
 
-    QStringList m_lines;
-    std::vector<quint32> m_recordLine;   // record -> index into m_lines
+    QStringView recordLine(quint32 record) const
+    {
+        return QStringView(m_lines.units() + m_recordStart[record], m_recordLength[record]);
+    }
+
+    TextLines m_lines;
+    std::vector<quint32> m_recordStart;  // record -> offset of its line in m_lines
+    std::vector<quint8> m_recordLength;  // record -> its line's length, up to the end of the last field
     std::vector<quint32> m_order;        // row -> record
     QHash<quint32, QString> m_captions;  // record -> caption edited in place
 };

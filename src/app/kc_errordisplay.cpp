@@ -1,5 +1,6 @@
 #include "kc_errordisplay.h"
 
+#include "kc_messages.h"
 #include "kl_error.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ QString currentErrorText()
     } catch (const KvError &e) {
         return e.message();
     } catch (const std::bad_alloc &) {
-        return QCoreApplication::translate("kc_errordisplay", "Nicht genügend Arbeitsspeicher");
+        return outOfMemoryMessage();
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {

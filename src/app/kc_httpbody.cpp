@@ -304,10 +304,7 @@ void HttpBodyDecoder::decodeWhole()
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     m_hasText = !text.isEmpty();
-    LineSplitter splitter;
-    splitter.add(text, true);
-    m_text.nulLine = splitter.nulLine();
-    m_text.lines = splitter.takeLines();
+    m_text.lines = splitLines(text, &m_text.nulLine);
     m_ended = true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "kl_textlines.h"
+
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -18,7 +19,7 @@ QUrl listDownloadUrl(const QString &configured = {});
 struct ListDownload
 {
     bool ok = false;
-    QStringList lines;
+    TextLines lines;
     bool hasText = false;  // false for an empty body, or one of a byte-order mark only
     QString errorText;
 };

@@ -258,7 +258,7 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
         ShowMessageDlg(nulCharacterWarning(LoadedStrings().nulLine), mtWarning, {mbOK}, 0);
 }
 
-void TwKelvraCanMain::LoadFromStrings(const QStringList &Strings)
+void TwKelvraCanMain::LoadFromStrings(const TextLines &Strings)
 {
     if (!hasListHeader(Strings)) {
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);

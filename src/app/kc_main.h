@@ -39,7 +39,7 @@ public:
     TIniFile &IniFile() const { return *FIniFile; }
 
     void LoadFromFile(const QString &Filename);
-    void LoadFromStrings(const QStringList &Strings);
+    void LoadFromStrings(const TextLines &Strings);
     void DownloadFile();
     void ExportCSV(const QString &Filename);
     void ExportListCSV(const QString &Filename, const QString &DBName);
@@ -131,7 +131,8 @@ private:
     void FormCreate(const QStringList &arguments);
     void prepareSaveDialog();
     void showEdition();
-    void writeList(FileType type, const QString &path, const QString &dbName = {});
+    // Writes the file and returns how many characters it replaced by "?".
+    qsizetype writeList(FileType type, const QString &path, const QString &dbName = {});
     void createRecentMenu();
     void rememberListFile(const QString &path);
     void restoreWindowLayout();

@@ -36,3 +36,16 @@ QString downloadFailedMessage()
                                        "Fehler aufgetreten.")
         .arg(kListOwnerHost);
 }
+
+QString outOfMemoryMessage()
+{
+    return QCoreApplication::translate("kc_messages", "Nicht genügend Arbeitsspeicher");
+}
+
+QString replacedCharactersMessage(qsizetype count)
+{
+    return QCoreApplication::translate("kc_messages",
+                                       "%1 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden "
+                                       "durch ? ersetzt.")
+        .arg(count);
+}

@@ -15,3 +15,10 @@ QString nulCharacterWarning(qsizetype line);
 // A download that failed.
 QString downloadFailedHeadline();
 QString downloadFailedMessage();
+
+// Memory ran out while loading, sorting or writing the list.
+QString outOfMemoryMessage();
+
+// After writing a ListDB file: how many characters Windows-1252 could not
+// hold, which were written as "?".
+QString replacedCharactersMessage(qsizetype count);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -132,7 +133,8 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
 }
 
 // Loads the list to convert into the document; false with a German message
-// why there is none.
+// why there is none. Throws KvError when the file cannot be read or is too
+// large.
 bool loadList(const Options &options, CanListDocument &document, QString &error)
 {
     bool listed = false;
@@ -152,12 +154,7 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
             error = tr("Datei %1 nicht gefunden.").arg(options.input);
             return false;
         }
-        try {
-            listed = document.loadFile(options.input);
-        } catch (const KvError &e) {
-            error = e.message();
-            return false;
-        }
+        listed = document.loadFile(options.input);
         if (document.text().nulLine > 0)
             printError(nulCharacterWarning(document.text().nulLine));
     }
@@ -166,10 +163,35 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
     return listed;
 }
 
-bool writeStandardOutput(const QByteArray &bytes)
+// Standard output as a sink: the file goes out in blocks as it is made.
+class StandardOutput : public ByteSink
 {
-    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
-        && std::fflush(stdout) == 0;
+public:
+    void write(QByteArrayView bytes) override
+    {
+        if (!bytes.isEmpty() && std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+            fail();
+    }
+    void finish()
+    {
+        if (std::fflush(stdout) != 0)
+            fail();
+    }
+
+private:
+    [[noreturn]] static void fail() { throw KvError(tr("Die Standardausgabe kann nicht geschrieben werden.")); }
+};
+
+// Writes the file; returns how many characters were replaced by "?".
+qsizetype writeOutput(const Options &options, const CanListDocument &document)
+{
+    if (options.output == u"-") {
+        StandardOutput out;
+        const qsizetype replaced = document.write(options.format, out, options.name);
+        out.finish();
+        return replaced;
+    }
+    return document.writeFile(options.format, options.output, options.name);
 }
 
 } // namespace
@@ -185,27 +207,32 @@ int main(int argc, char *argv[])
     if (const std::optional<int> code = parseOptions(parser, options))
         return *code;
 
+    // Memory running out is an error like any other: said, and the status
+    // tells in which step.
     CanListDocument document;
-    document.setSortOrder(options.order);
-    QString error;
-    if (!loadList(options, document, error)) {
-        printError(error);
-        return InputRejected;
-    }
-    document.setFilterText(options.filter);
-    const QByteArray bytes = document.fileBytes(options.format, options.name);
-
-    if (options.output == u"-") {
-        if (!writeStandardOutput(bytes)) {
-            printError(tr("Die Standardausgabe kann nicht geschrieben werden."));
-            return OutputFailed;
-        }
-        return Written;
-    }
     try {
-        writeFileAtomically(options.output, bytes);
+        document.setSortOrder(options.order);
+        QString error;
+        if (!loadList(options, document, error)) {
+            printError(error);
+            return InputRejected;
+        }
+        document.setFilterText(options.filter);
     } catch (const KvError &e) {
         printError(e.message());
+        return InputRejected;
+    } catch (const std::bad_alloc &) {
+        printError(outOfMemoryMessage());
+        return InputRejected;
+    }
+    try {
+        if (const qsizetype replaced = writeOutput(options, document))
+            printError(replacedCharactersMessage(replaced));
+    } catch (const KvError &e) {
+        printError(e.message());
+        return OutputFailed;
+    } catch (const std::bad_alloc &) {
+        printError(outOfMemoryMessage());
         return OutputFailed;
     }
     return Written;

@@ -64,9 +64,9 @@ QString ListDbConversion::commandLine() const
     return CommandLineText(m_converter, arguments());
 }
 
-void ListDbConversion::writeCsv(const CanListDocument &document) const
+qsizetype ListDbConversion::writeCsv(const CanListDocument &document) const
 {
-    document.writeFile(FileType::ListDbCsv, csvPath(), m_dbName);
+    return document.writeFile(FileType::ListDbCsv, csvPath(), m_dbName);
 }
 
 QString ListDbConversion::report(int exitCode, QString output, bool cancelled) const

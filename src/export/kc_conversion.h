@@ -37,8 +37,9 @@ public:
     // The command as a user reads it.
     QString commandLine() const;
 
-    // Writes the ListDB CSV file of the document's shown rows (throws KvError).
-    void writeCsv(const CanListDocument &document) const;
+    // Writes the ListDB CSV file of the document's shown rows (throws
+    // KvError); returns how many characters were replaced by "?".
+    qsizetype writeCsv(const CanListDocument &document) const;
 
     // What the dialog shows after a run: the converter's own words where it
     // had any, and ours for a converter that could not start (exitCode -1),

@@ -3,6 +3,7 @@
 #include "kc_busycursor.h"
 #include "kc_conversion.h"
 #include "kc_errordisplay.h"
+#include "kc_messages.h"
 #include "kl_filechooser.h"
 #include "kc_inputgate.h"
 #include "kl_console.h"
@@ -258,10 +259,12 @@ void TwExportList::btConvertClick()
     const ListDbConversion conversion(FConverter, FDestination, DBName());
     {
         const BusyCursor busy;
-        conversion.writeCsv(m_document);
+        const qsizetype replaced = conversion.writeCsv(m_document);
         ConsoleRun converter(FConverter, conversion.arguments());
         const int exitCode = runCancelable(converter);
-        edOutput->setPlainText(conversion.report(exitCode, converter.output(), converter.cancelled()));
+        // What was lost on the way into the file comes before the converter's word.
+        const QString lost = replaced ? replacedCharactersMessage(replaced) + u'\n' : QString();
+        edOutput->setPlainText(lost + conversion.report(exitCode, converter.output(), converter.cancelled()));
     }
     ConversionSettings::writeName(m_settings, DBName());
 }

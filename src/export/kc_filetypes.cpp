@@ -40,13 +40,21 @@ QString fileTypeFilter(FileType type)
     return QCoreApplication::translate("FileTypes", fileTypeInfo(type).filter);
 }
 
-QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName)
+qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
+                          ByteSink &out)
 {
     switch (type) {
-    case FileType::ListText: return listTextFile(text);
-    case FileType::Utf8Csv: return utf8CsvFile(rows);
-    case FileType::ListDbCsv: return listDbCsvFile(rows, dbName);
-    case FileType::FullCsv: return fullCsvFile(rows);
+    case FileType::ListText: writeListTextFile(text, out); break;
+    case FileType::Utf8Csv: writeUtf8CsvFile(rows, out); break;
+    case FileType::ListDbCsv: return writeListDbCsvFile(rows, dbName, out);
+    case FileType::FullCsv: writeFullCsvFile(rows, out); break;
     }
-    return {};
+    return 0;
+}
+
+QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName)
+{
+    ByteArraySink out;
+    writeFileOfType(type, text, rows, dbName, out);
+    return out.take();
 }

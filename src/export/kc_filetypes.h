@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kc_canview.h"
+#include "kl_bytesink.h"
 #include "kl_textcodec.h"
 
 #include <QByteArray>
@@ -32,5 +33,10 @@ QString fileTypeFilter(FileType type);
 // not a view of it. Every other type writes the rows of the view.
 inline bool writesRows(FileType type) { return type != FileType::ListText; }
 
-// The bytes of a file of the type; dbName only counts for the ListDB file.
+// Writes a file of the type to the sink, block by block; dbName only counts
+// for the ListDB file. Returns how many characters had to be replaced by "?"
+// (only the ListDB file replaces any).
+qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
+                          ByteSink &out);
+// The bytes of that file.
 QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName);

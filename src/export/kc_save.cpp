@@ -1,6 +1,7 @@
 #include "kc_main.h"
 
 #include "kc_canmodel.h"
+#include "kc_messages.h"
 #include "kl_msgbx.h"
 
 #include <QFileDialog>
@@ -48,7 +49,8 @@ void TwKelvraCanMain::acFileSaveExecute()
         return;
     m_savedName = filename;
     m_savedType = selectedSaveType(dSave);
-    writeList(m_savedType, filename);
+    if (const qsizetype replaced = writeList(m_savedType, filename))
+        ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);
 }
 
 void TwKelvraCanMain::ExportCSV(const QString &Filename)
@@ -61,8 +63,9 @@ void TwKelvraCanMain::ExportListCSV(const QString &Filename, const QString &DBNa
     writeList(FileType::ListDbCsv, Filename, DBName);
 }
 
-void TwKelvraCanMain::writeList(FileType type, const QString &path, const QString &dbName)
+qsizetype TwKelvraCanMain::writeList(FileType type, const QString &path, const QString &dbName)
 {
-    document().writeFile(type, path, dbName);
+    const qsizetype replaced = document().writeFile(type, path, dbName);
     m_model->markWritten(type);
+    return replaced;
 }

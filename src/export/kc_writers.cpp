@@ -1,178 +1,59 @@
 #include "kc_writers.h"
 
+#include "kc_blockwriter.h"
 #include "kc_categories.h"
 
 #include <algorithm>
-#include <cstring>
-#include <future>
+#include <atomic>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Copies the bytes and returns the end of the copy. An empty view may have no
-// data at all, which memcpy must not be given.
-char *copyBytes(char *d, QByteArrayView bytes)
-{
-    if (!bytes.isEmpty())
-        std::memcpy(d, bytes.data(), size_t(bytes.size()));
-    return d + bytes.size();
-}
-
 constexpr QByteArrayView kLineEnd = "\r\n";
 
-// Bytes written through a raw cursor: a million rows of ten cells make tens
-// of millions of small writes, too many for the checks of QByteArray's
-// append on each.
-class ByteBuffer
+// Rows are written in blocks of this many: large enough that a block costs
+// little to hand over, small enough that a few blocks held at once are
+// nothing beside the list.
+constexpr qsizetype kRowsPerBlock = 4096;
+
+// Passes the block on once it holds enough to be worth a write.
+void flushFull(ByteBuffer &block, ByteSink &out)
 {
-public:
-    // The cursor, with room for at least n bytes behind it.
-    char *room(qsizetype n)
-    {
-        if (m_end - m_cursor < n)
-            grow(n);
-        return m_cursor;
+    constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+    if (block.size() >= kBlockBytes) {
+        out.write(block.bytes());
+        block.clear();
     }
-    void advance(char *to) { m_cursor = to; }
+}
 
-    void append(QByteArrayView bytes)
-    {
-        m_cursor = copyBytes(room(bytes.size()), bytes);
-    }
-
-    qsizetype size() const { return m_cursor - m_begin; }
-    const char *data() const { return m_begin; }
-
-    QByteArray take()
-    {
-        m_bytes.truncate(size());
-        m_begin = m_cursor = m_end = nullptr;
-        return std::move(m_bytes);
-    }
-
-private:
-    void grow(qsizetype n)
-    {
-        const qsizetype used = size();
-        m_bytes.resize(std::max(2 * m_bytes.size(), used + n + 4096));
-        m_begin = m_bytes.data();
-        m_cursor = m_begin + used;
-        m_end = m_begin + m_bytes.size();
-    }
-
-    QByteArray m_bytes;
-    char *m_begin = nullptr;
-    char *m_cursor = nullptr;
-    char *m_end = nullptr;
-};
-
-// The rows of a view visited in the order their records have in the file:
-// the shown records ascending, each with the row that shows it.
-struct FileOrder
+// One line per row of the view, in row order, each made by
+// appendRow(out, row) without its line end. Blocks of rows are made on two
+// threads (see writeBlocksInOrder), so appendRow must not change shared
+// state.
+template <typename AppendRow>
+void writeRowLines(const CanView &rows, ByteSink &out, const AppendRow &appendRow)
 {
-    explicit FileOrder(const CanView &rows)
-    {
-        const std::vector<quint32> rowOf = rows.rowsOfRecords();
-        records.reserve(size_t(rows.rowCount()));
-        rowsOf.reserve(size_t(rows.rowCount()));
-        for (quint32 record = 0; record < rowOf.size(); ++record) {
-            if (rowOf[record] != CanView::kNotShown) {
-                records.push_back(record);
-                rowsOf.push_back(rowOf[record]);
-            }
+    // How many rows ahead the memory of a row is asked for: its line's start
+    // first, its line when that has arrived.
+    constexpr qsizetype kAhead = 16;
+    const qsizetype count = rows.rowCount();
+    const CanList &list = rows.list();
+    const auto makeBlock = [&](qsizetype block, ByteBuffer &lines) {
+        const qsizetype from = block * kRowsPerBlock;
+        const qsizetype to = std::min(count, from + kRowsPerBlock);
+        for (qsizetype row = from; row < to; ++row) {
+            if (row + kAhead < count)
+                list.prefetchRecordStart(rows.recordAt(row + kAhead));
+            if (row + kAhead / 2 < count)
+                list.prefetchRecordLine(rows.recordAt(row + kAhead / 2));
+            appendRow(lines, row);
+            lines.append(kLineEnd);
         }
-    }
-
-    std::vector<quint32> records;
-    std::vector<quint32> rowsOf;
-};
-
-// The lines of the rows, one per row. Rows come in the order of the last
-// sort, but their texts lie in memory in file order: visiting a million rows
-// in sorted order spends most of its time waiting for memory. So the lines
-// are built in file order and then copied into row order, which touches the
-// memory of each finished line once.
-class RowLines
-{
-public:
-    // appendLine(lines, record) appends the line of a record without its
-    // line end. Large lists are built in two halves at once, so appendLine
-    // must not change shared state.
-    template <typename AppendLine>
-    RowLines(const FileOrder &order, AppendLine &&appendLine)
-        : m_start(order.records.size() + 1), m_positionOfRow(order.records.size())
-    {
-        const auto build = [&](ByteBuffer &lines, size_t from, size_t to) {
-            for (size_t position = from; position < to; ++position) {
-                m_start[position] = lines.size();
-                appendLine(lines, order.records[position]);
-                lines.append(kLineEnd);
-            }
-        };
-        // Below that a second thread costs more than it saves.
-        constexpr size_t kHalvesFrom = 20'000;
-        const size_t count = order.records.size();
-        const size_t half = count >= kHalvesFrom ? count / 2 : count;
-        auto secondHalf = std::async(half < count ? std::launch::async : std::launch::deferred,
-                                     [&] { build(m_second, half, count); });
-        build(m_first, 0, half);
-        for (size_t position = 0; position < count; ++position)
-            m_positionOfRow[order.rowsOf[position]] = quint32(position);
-        secondHalf.get();
-        // The second half's lines continue the first's offsets.
-        for (size_t position = half; position < count; ++position)
-            m_start[position] += m_first.size();
-        m_start[count] = m_first.size() + m_second.size();
-    }
-
-    // Appends the lines in row order, each behind the bytes that
-    // lineStart(row) gives.
-    template <typename LineStart>
-    void appendInRowOrder(ByteBuffer &out, LineStart &&lineStart) const
-    {
-        const qsizetype rows = qsizetype(m_positionOfRow.size());
-        qsizetype size = m_start.back();
-        for (qsizetype row = 0; row < rows; ++row)
-            size += lineStart(row).size();
-        char *d = out.room(size);
-        // The lines are far apart in memory: ask for those of the rows
-        // ahead, their starts first, while copying this one.
-        constexpr qsizetype kAhead = 16;
-        for (qsizetype row = 0; row < rows; ++row) {
-            if (row + kAhead < rows) {
-                prefetch(&m_start[m_positionOfRow[size_t(row + kAhead)]]);
-                prefetch(lineAt(m_start[m_positionOfRow[size_t(row + kAhead / 2)]]));
-            }
-            const quint32 position = m_positionOfRow[size_t(row)];
-            const QByteArrayView head = lineStart(row);
-            const qsizetype length = m_start[position + 1] - m_start[position];
-            d = copyBytes(copyBytes(d, head), QByteArrayView(lineAt(m_start[position]), length));
-        }
-        out.advance(d);
-    }
-
-private:
-    static void prefetch(const void *address)
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        Q_UNUSED(address);
-#endif
-    }
-
-    const char *lineAt(qsizetype offset) const
-    {
-        return offset < m_first.size() ? m_first.data() + offset : m_second.data() + (offset - m_first.size());
-    }
-
-    ByteBuffer m_first;
-    ByteBuffer m_second;
-    std::vector<qsizetype> m_start;        // per position in file order, and the end
-    std::vector<quint32> m_positionOfRow;  // row -> position in file order
-};
+    };
+    writeBlocksInOrder((count + kRowsPerBlock - 1) / kRowsPerBlock, makeBlock, out);
+}
 
 // The end of the run of non-ASCII units that starts at from. The cell
 // writers below handle ASCII, the bulk of a list, unit by unit and hand such
@@ -219,41 +100,41 @@ void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns)
 }
 
 // The list's first columns, one per header, every cell quoted.
-QByteArray quotedCsvFile(const CanView &rows, const QStringList &headers)
+void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out)
 {
     const qsizetype columns = headers.size();
-    ByteBuffer out;
-    out.append(encodingBom(TextEncoding::Utf8));
-    appendQuotedLine(out, headers, columns);
-    out.append(kLineEnd);
+    ByteBuffer head;
+    head.append(encodingBom(TextEncoding::Utf8));
+    appendQuotedLine(head, headers, columns);
+    head.append(kLineEnd);
+    out.write(head.bytes());
     const CanList &list = rows.list();
-    const RowLines lines(FileOrder(rows), [&](ByteBuffer &line, quint32 record) {
-        appendQuotedLine(line, list.recordCells(record), columns);
+    writeRowLines(rows, out, [&](ByteBuffer &line, qsizetype row) {
+        appendQuotedLine(line, list.recordCells(rows.recordAt(row)), columns);
     });
-    lines.appendInRowOrder(out, [](qsizetype) { return QByteArrayView(); });
-    return out.take();
 }
 
-QByteArray unicodeTextFile(const QStringList &lines, TextEncoding encoding)
+// The lines in UTF-8 or UTF-16, each with CR LF, in blocks.
+void writeUnicodeTextFile(const LoadedText &text, TextEncoding encoding, ByteSink &out)
 {
-    ByteBuffer out;
-    out.append(encodingBom(encoding));
-    for (const QString &line : lines) {
-        char *d = out.room(3 * line.size() + 2 * kLineEnd.size());
-        for (const QStringView text : {QStringView(line), QStringView(u"\r\n")})
-            d = encoding == TextEncoding::Utf8 ? writeUtf8(d, text)
-                                               : writeUtf16(d, text, encoding == TextEncoding::Utf16BE);
-        out.advance(d);
+    ByteBuffer block;
+    block.append(encodingBom(encoding));
+    for (const QStringView line : text.lines) {
+        char *d = block.room(3 * line.size() + 2 * kLineEnd.size());
+        for (const QStringView part : {line, QStringView(u"\r\n")})
+            d = encoding == TextEncoding::Utf8 ? writeUtf8(d, part)
+                                               : writeUtf16(d, part, encoding == TextEncoding::Utf16BE);
+        block.advance(d);
+        flushFull(block, out);
     }
-    return out.take();
+    out.write(block.bytes());
 }
 
 // Text in Windows-1252; a character the code page lacks becomes "?": the
 // converter reads nothing but 8-bit text.
-void appendListDbText(ByteBuffer &out, QStringView text)
+void appendListDbText(ByteBuffer &out, QStringView text, qsizetype &replaced)
 {
-    bool lost = false;
-    out.advance(writeAnsi(out.room(text.size()), text, lost));
+    out.advance(writeAnsi(out.room(text.size()), text, replaced));
 }
 
 // An ASCII character of a ListDB value. The format knows no quoting: a comma
@@ -275,10 +156,9 @@ char listDbAscii(char16_t c)
 // A value of a ListDB file, its commas and line breaks replaced. The code
 // page writes no other character as one of them, so only ASCII needs the
 // replacement.
-void appendListDbValue(ByteBuffer &out, QStringView value)
+void appendListDbValue(ByteBuffer &out, QStringView value, qsizetype &replaced)
 {
     char *d = out.room(value.size());
-    bool lost = false;
     const char16_t *s = value.utf16();
     const char16_t *const end = s + value.size();
     while (s != end) {
@@ -287,7 +167,7 @@ void appendListDbValue(ByteBuffer &out, QStringView value)
             ++s;
         } else {
             const char16_t *const run = nonAsciiRunEnd(s, end);
-            d = writeAnsi(d, QStringView(s, run), lost);
+            d = writeAnsi(d, QStringView(s, run), replaced);
             s = run;
         }
     }
@@ -295,12 +175,12 @@ void appendListDbValue(ByteBuffer &out, QStringView value)
 }
 
 // An optional cell of a ListDB record: left out when its value is empty.
-void appendListDbCell(ByteBuffer &out, QByteArrayView prefix, QStringView value)
+void appendListDbCell(ByteBuffer &out, QByteArrayView prefix, QStringView value, qsizetype &replaced)
 {
     if (value.isEmpty())
         return;
     out.append(prefix);
-    appendListDbValue(out, value);
+    appendListDbValue(out, value, replaced);
 }
 
 } // namespace
@@ -312,82 +192,131 @@ QString ReplaceCommas(QStringView Text)
     return result;
 }
 
+void writeListTextFile(const LoadedText &text, ByteSink &out)
+{
+    const bool ansi = text.encoding == TextEncoding::Ansi
+        && std::all_of(text.lines.begin(), text.lines.end(), [](QStringView line) { return encodesInAnsi(line); });
+    if (!ansi) {
+        writeUnicodeTextFile(text, text.encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : text.encoding, out);
+        return;
+    }
+    ByteBuffer block;
+    qsizetype replaced = 0;
+    for (const QStringView line : text.lines) {
+        block.advance(writeAnsi(block.room(line.size()), line, replaced));
+        block.append(kLineEnd);
+        flushFull(block, out);
+    }
+    out.write(block.bytes());
+}
+
 QByteArray listTextFile(const LoadedText &text)
 {
-    if (text.encoding != TextEncoding::Ansi)
-        return unicodeTextFile(text.lines, text.encoding);
+    ByteArraySink out;
+    writeListTextFile(text, out);
+    return out.take();
+}
 
-    ByteBuffer out;
-    bool lost = false;
-    for (const QString &line : text.lines) {
-        out.advance(writeAnsi(out.room(line.size()), line, lost));
-        out.append(kLineEnd);
-    }
-    return lost ? unicodeTextFile(text.lines, TextEncoding::Utf8) : out.take();
+void writeUtf8CsvFile(const CanView &rows, ByteSink &out)
+{
+    // Caption, brewery, place and country: the list's first four columns.
+    writeQuotedCsvFile(rows, {u"Bezeichnung"_s, u"Brauerei"_s, u"Ort"_s, u"Land"_s}, out);
 }
 
 QByteArray utf8CsvFile(const CanView &rows)
 {
-    // Caption, brewery, place and country: the list's first four columns.
-    return quotedCsvFile(rows, {u"Bezeichnung"_s, u"Brauerei"_s, u"Ort"_s, u"Land"_s});
+    ByteArraySink out;
+    writeUtf8CsvFile(rows, out);
+    return out.take();
 }
 
-QByteArray fullCsvFile(const CanView &rows)
+void writeFullCsvFile(const CanView &rows, ByteSink &out)
 {
     QStringList headers;
     for (int column = 0; column < ColumnCount; ++column)
         headers.append(columnHeader(column));
-    return quotedCsvFile(rows, headers);
+    writeQuotedCsvFile(rows, headers, out);
+}
+
+QByteArray fullCsvFile(const CanView &rows)
+{
+    ByteArraySink out;
+    writeFullCsvFile(rows, out);
+    return out.take();
+}
+
+qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSink &out)
+{
+    constexpr qsizetype kCategoryCells = 15;
+    const CanList &list = rows.list();
+    ListDbCategories categories(categoryCollator());
+    // A row's category depends on all rows: count first, in file order
+    // (memory order of the records), and put the categories in front of the
+    // lines when they are made.
+    std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
+    const std::vector<quint32> rowOf = rows.rowsOfRecords();
+    for (quint32 record = 0; record < rowOf.size(); ++record) {
+        if (constexpr quint32 kAhead = 8; record + kAhead < rowOf.size())
+            list.prefetchRecordCell(record + kAhead, ColCountry);
+        if (const quint32 row = rowOf[record]; row != CanView::kNotShown)
+            countryOfRow[row] = quint32(categories.count(list.recordCell(record, ColCountry), row));
+    }
+    categories.order();
+
+    std::atomic<qsizetype> replaced = 0;
+    ByteBuffer head;
+    qsizetype headReplaced = 0;
+    appendListDbValue(head, dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName, headReplaced);
+    head.append(",Dose,Brauerei");
+    for (qsizetype n = 0; n < kCategoryCells; ++n) {
+        head.append(",");
+        if (n < categories.names().size())
+            appendListDbText(head, ReplaceCommas(categories.names()[n]), headReplaced);
+    }
+    head.append(kLineEnd);
+    out.write(head.bytes());
+
+    // The category cell of each text, made once; the lost characters of a
+    // category count on every row that shows it.
+    struct CategoryCell
+    {
+        QByteArray bytes;
+        qsizetype replaced = 0;
+    };
+    std::vector<CategoryCell> categoryCells(size_t(categories.textCount()));
+    for (size_t text = 0; text < categoryCells.size(); ++text) {
+        ByteBuffer cell;
+        appendListDbText(cell, ReplaceCommas(categories.categoryOf(qsizetype(text))), categoryCells[text].replaced);
+        categoryCells[text].bytes = cell.bytes().toByteArray();
+    }
+
+    writeRowLines(rows, out, [&](ByteBuffer &line, qsizetype row) {
+        const CategoryCell &category = categoryCells[countryOfRow[size_t(row)]];
+        line.append(category.bytes);
+        qsizetype lost = category.replaced;
+        const CanList::RecordCells cells = list.recordCells(rows.recordAt(row));
+        line.append(",");
+        appendListDbValue(line, cells[ColCaption], lost);
+        line.append(",");
+        appendListDbValue(line, cells[ColBrewery], lost);
+        appendListDbCell(line, ",", cells[ColPlace], lost);
+        appendListDbCell(line, ",", cells[ColCountry], lost);
+        // The converter's field order: inventory number before best-before.
+        appendListDbCell(line, ",Inv.Nr.: ", cells[ColInvNo], lost);
+        appendListDbCell(line, ",MHD: ", cells[ColBestBefore], lost);
+        appendListDbCell(line, ",Anschaffung: ", cells[ColAcquired], lost);
+        appendListDbCell(line, ",Sponsor: ", cells[ColSponsor], lost);
+        appendListDbCell(line, ",Aufbew.: ", cells[ColStorage], lost);
+        appendListDbCell(line, ",Zusatz: ", cells[ColExtra], lost);
+        if (lost)
+            replaced += lost;
+    });
+    return headReplaced + replaced;
 }
 
 QByteArray listDbCsvFile(const CanView &rows, const QString &dbName)
 {
-    constexpr qsizetype kCategoryCells = 15;
-    const CanList &list = rows.list();
-    const FileOrder order(rows);
-    ListDbCategories categories(categoryCollator());
-    // A row's category depends on all rows: count first, in file order, and
-    // put the categories in front of the lines when they are gathered.
-    std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
-    for (size_t position = 0; position < order.records.size(); ++position) {
-        const quint32 row = order.rowsOf[position];
-        countryOfRow[row] = quint32(categories.count(list.recordCell(order.records[position], ColCountry), row));
-    }
-    categories.order();
-
-    const RowLines lines(order, [&](ByteBuffer &line, quint32 record) {
-        const CanList::RecordCells cells = list.recordCells(record);
-        line.append(",");
-        appendListDbValue(line, cells[ColCaption]);
-        line.append(",");
-        appendListDbValue(line, cells[ColBrewery]);
-        appendListDbCell(line, ",", cells[ColPlace]);
-        appendListDbCell(line, ",", cells[ColCountry]);
-        // The converter's field order: inventory number before best-before.
-        appendListDbCell(line, ",Inv.Nr.: ", cells[ColInvNo]);
-        appendListDbCell(line, ",MHD: ", cells[ColBestBefore]);
-        appendListDbCell(line, ",Anschaffung: ", cells[ColAcquired]);
-        appendListDbCell(line, ",Sponsor: ", cells[ColSponsor]);
-        appendListDbCell(line, ",Aufbew.: ", cells[ColStorage]);
-        appendListDbCell(line, ",Zusatz: ", cells[ColExtra]);
-    });
-
-    ByteBuffer out;
-    appendListDbValue(out, dbName.isEmpty() ? u"Ruv's Bierdosen"_s : dbName);
-    out.append(",Dose,Brauerei");
-    for (qsizetype n = 0; n < kCategoryCells; ++n) {
-        out.append(",");
-        if (n < categories.names().size())
-            appendListDbText(out, ReplaceCommas(categories.names()[n]));
-    }
-    out.append(kLineEnd);
-
-    std::vector<QByteArray> categoryCells(size_t(categories.textCount()));
-    for (size_t text = 0; text < categoryCells.size(); ++text) {
-        ByteBuffer cell;
-        appendListDbText(cell, ReplaceCommas(categories.categoryOf(qsizetype(text))));
-        categoryCells[text] = cell.take();
-    }
-    lines.appendInRowOrder(out, [&](qsizetype row) { return QByteArrayView(categoryCells[countryOfRow[size_t(row)]]); });
+    ByteArraySink out;
+    writeListDbCsvFile(rows, dbName, out);
     return out.take();
 }

@@ -32,7 +32,12 @@ LoadedText readTextFile(const QString &path)
     };
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw fail();
-    TextFileDecoder decoder;
+    // Lines are found by their offsets in 32 bits (see CanList), and no list
+    // comes near that; a file past it is refused before anything is read.
+    if (file.size() >= kMaxTextFileBytes)
+        throw KvError(QCoreApplication::translate("kl_fileio", "Die Datei ist zu groß, um geöffnet zu werden: %1")
+                          .arg(displayPath(path)));
+    TextFileDecoder decoder(file.size());
     QByteArray buffer(kPiece, Qt::Uninitialized);
     qsizetype held = 0;  // bytes at the start of buffer that wait for the rest of their line
     for (;;) {
@@ -90,19 +95,6 @@ TargetInfo targetInfo(const QString &path)
     return info;
 }
 
-// A pipe, a terminal or a device like /dev/null: written into as it is,
-// never replaced by a regular file.
-bool writeIntoStream(const QString &path, const std::function<bool(QFileDevice &)> &write)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotCreate(path, file.errorString());
-    const bool written = write(file);
-    if (file.error() != QFileDevice::NoError || !file.flush())
-        throw cannotCreate(path, file.errorString());
-    return written;
-}
-
 // The replacement takes over the owner and mode of the file it replaces, as
 // a file written in place would keep them.
 void keepOwnerAndMode([[maybe_unused]] QSaveFile &file, [[maybe_unused]] const TargetInfo &replaced)
@@ -124,40 +116,69 @@ void keepOwnerAndMode([[maybe_unused]] QSaveFile &file, [[maybe_unused]] const T
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
-    writeFileAtomically(path, [&](QFileDevice &file) {
-        file.write(data);
-        return true;
-    });
+    AtomicFileWriter file(path);
+    file.write(data);
+    file.commit();
 }
 
 bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevice &)> &write)
 {
+    AtomicFileWriter file(path);
+    // Unless committed, the temporary file goes with the writer.
+    if (!write(file.device()))
+        return false;
+    file.commit();
+    return true;
+}
+
+AtomicFileWriter::AtomicFileWriter(const QString &path) : m_path(path)
+{
     const TargetInfo target = targetInfo(path);
     switch (target.kind) {
     case Target::Stream:
-        return writeIntoStream(path, write);
+        // A pipe, a terminal or a device like /dev/null: written into as it
+        // is, never replaced by a regular file.
+        m_file = std::make_unique<QFile>(path);
+        break;
     case Target::Other:
         throw cannotCreate(path, QCoreApplication::translate("kl_fileio", "Das Ziel ist keine gewöhnliche Datei."));
     case Target::Missing:
-    case Target::Regular:
+    case Target::Regular: {
+        auto file = std::make_unique<QSaveFile>(path);
+        // A writable file in a folder that is not (a shared folder) can be
+        // written only in place, without the safety of the replacement: there
+        // a failed or cancelled write leaves the file as far as it got.
+        file->setDirectWriteFallback(true);
+        m_replacement = file.get();
+        m_file = std::move(file);
         break;
     }
-    QSaveFile file(path);
-    // A writable file in a folder that is not (a shared folder) can be
-    // written only in place, without the safety of the replacement: there a
-    // failed or cancelled write leaves the file as far as it got.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotCreate(path, file.errorString());
-    keepOwnerAndMode(file, target);
-    // Unless committed, the temporary file goes with the QSaveFile.
-    if (!write(file))
-        return false;
+    }
+    if (!m_file->open(QIODevice::WriteOnly))
+        fail();
+    if (m_replacement)
+        keepOwnerAndMode(*m_replacement, target);
+}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::write(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty() && m_file->write(bytes.data(), bytes.size()) != bytes.size())
+        fail();
+}
+
+void AtomicFileWriter::commit()
+{
     // Flushed here, not by commit(): Qt 6.4 ignores a failed flush there and
     // puts the truncated file in place of the old one (a full disk would
     // leave an empty file where the user's list or settings were). A failed
     // write of a piece makes commit() fail.
-    if (file.error() != QFileDevice::NoError || !file.flush() || !file.commit())
-        throw cannotCreate(path, file.errorString());
-    return true;
+    if (m_file->error() != QFileDevice::NoError || !m_file->flush() || (m_replacement && !m_replacement->commit()))
+        fail();
+}
+
+void AtomicFileWriter::fail()
+{
+    throw cannotCreate(m_path, m_file->errorString());
 }

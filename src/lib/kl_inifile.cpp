@@ -82,7 +82,7 @@ std::optional<IniText> readIniText(const QString &fileName)
             text = decodeAs(TextEncoding::Utf8);
     }
     const bool utf16 = text.encoding == TextEncoding::Utf16LE || text.encoding == TextEncoding::Utf16BE;
-    ini.lines = std::move(text.lines);
+    ini.lines = text.lines.toStringList();
     ini.encoding = text.encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : text.encoding;
     ini.complete = text.nulLine == 0 && !(utf16 && bytes.size() % 2);
     return ini;

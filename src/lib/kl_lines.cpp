@@ -1,64 +1,58 @@
 #include "kl_lines.h"
 
-#include <algorithm>
-#include <utility>
+#include <bit>
+#include <cstring>
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-qsizetype lengthBeforeNul(const char16_t *p, qsizetype n)
+const char *findUnit(const char *from, const char *end, char c)
 {
-    return std::find(p, p + n, u'\0') - p;
+    // An empty range may have no data at all, and memchr must not see null.
+    if (from == end)
+        return end;
+    const void *hit = std::memchr(from, c, size_t(end - from));
+    return hit ? static_cast<const char *>(hit) : end;
 }
 
-} // namespace
-
-void LineSplitter::add(QStringView piece, bool last)
+const char16_t *findUnit(const char16_t *from, const char16_t *end, char16_t c)
 {
-    if (ended())
-        return;
-    const char16_t *p = piece.utf16();
-    const qsizetype n = lengthBeforeNul(p, piece.size());
-    const bool nul = n < piece.size();
-    qsizetype i = 0;
-    if (m_afterCr && n > 0) {
-        m_afterCr = false;
-        if (p[0] == u'\n')
-            i = 1;
+#if defined(__SSE2__)
+    // Eight units at a time where the processor offers it.
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    for (; end - from >= 8; from += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, wanted)))
+            return from + std::countr_zero(unsigned(hits)) / 2;
     }
-    qsizetype start = i;
-    for (; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        appendLine(QStringView(p + start, i - start));
-        if (c == u'\r') {
-            if (i + 1 < n && p[i + 1] == u'\n')
-                ++i;
-            else if (i + 1 == n)
-                m_afterCr = true;
-        }
-        start = i + 1;
+#else
+    // Else four: a wanted unit becomes zero after the XOR; then the usual
+    // test for a zero 16-bit lane, which never reports one where there is none.
+    constexpr quint64 kOnes = 0x0001'0001'0001'0001ull;
+    constexpr quint64 kHighs = 0x8000'8000'8000'8000ull;
+    const quint64 wanted = kOnes * c;
+    for (; end - from >= 4; from += 4) {
+        quint64 four;
+        std::memcpy(&four, from, sizeof four);
+        const quint64 t = four ^ wanted;
+        if ((t - kOnes) & ~t & kHighs)
+            break;
     }
-    m_partial.append(QStringView(p + start, n - start));
-    if (nul)
-        m_nulLine = m_lines.size() + 1;
-    if ((last || nul) && !m_partial.isEmpty())
-        appendLine({});
+#endif
+    while (from != end && *from != c)
+        ++from;
+    return from;
 }
 
-void LineSplitter::appendLine(QStringView rest)
+TextLines splitLines(QStringView text, qsizetype *nulLine)
 {
-    if (m_partial.isEmpty()) {
-        m_lines.append(rest.toString());
-        return;
-    }
-    m_partial.append(rest);
-    m_lines.append(std::exchange(m_partial, QString()));
-}
-
-QStringList splitLines(QStringView text)
-{
-    LineSplitter splitter;
-    splitter.add(text, true);
-    return splitter.takeLines();
+    TextLines lines;
+    lines.reserve(text.size() + 1);
+    const LinesFound found = findLines(text.utf16(), text.size(), true, [&](const char16_t *start, qsizetype length) {
+        lines.append(QStringView(start, length));
+    });
+    if (nulLine)
+        *nulLine = found.nulLine(lines.size());
+    return lines;
 }

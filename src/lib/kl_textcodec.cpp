@@ -1,9 +1,14 @@
 #include "kl_textcodec.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -31,48 +36,6 @@ int unicodeToAnsi(char16_t c)
         if (kAnsiHigh[i] == c)
             return 0x80 + i;
     return -1;
-}
-
-const char *findByte(const char *from, const char *to, char c)
-{
-    // An empty view may have no data at all, and memchr must not see null.
-    if (from == to)
-        return nullptr;
-    const void *hit = std::memchr(from, c, size_t(to - from));
-    return hit ? static_cast<const char *>(hit) : nullptr;
-}
-
-// True when a byte of [p, p+n) lies in 0x80..0x9F, the only bytes in which
-// Windows-1252 differs from Latin-1. Tests eight bytes at a time: lists use
-// these bytes seldom, so the rest can take the fast Latin-1 conversion.
-bool hasAnsiHighBytes(const char *p, qsizetype n)
-{
-    constexpr quint64 kOnes = 0x0101010101010101ull;
-    constexpr quint64 kHighs = 0x8080808080808080ull;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w;
-        std::memcpy(&w, p + i, 8);
-        // A byte of 100xxxxx becomes zero; then the usual test for a zero byte.
-        const quint64 t = (w & (kOnes * 0xE0)) ^ kHighs;
-        if ((t - kOnes) & ~t & kHighs)
-            return true;
-    }
-    for (; i < n; ++i)
-        if ((uchar(p[i]) & 0xE0) == 0x80)
-            return true;
-    return false;
-}
-
-// QString::fromUtf8 drops a U+FEFF at the start of what it decodes; in a line
-// of a list it is text (a no-break space, or a second mark) and must stay.
-QString decodeUtf8Line(QByteArrayView line)
-{
-    if (!line.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(line);
-    QStringDecoder keepMarks(QStringDecoder::Utf8,
-                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return keepMarks.decode(line);
 }
 
 // The length of the run of ASCII characters at s, in whole blocks of eight
@@ -105,9 +68,16 @@ char *narrow(char *out, const char16_t *s, qsizetype n)
 
 LoadedText decodeTextFile(QByteArrayView bytes)
 {
-    TextFileDecoder decoder;
+    TextFileDecoder decoder(bytes.size());
     decoder.decode(bytes, true);
     return decoder.take();
+}
+
+TextFileDecoder::TextFileDecoder(qsizetype expectedBytes)
+{
+    // One unit per byte at most (half that for UTF-16), and a line end for a
+    // last line without one.
+    m_text.lines.reserve(expectedBytes + 1);
 }
 
 TextFileDecoder::TextFileDecoder(TextEncoding known) : m_encodingKnown(true)
@@ -155,106 +125,117 @@ qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
     return bom + decodeBytes(bytes.sliced(bom), last);
 }
 
-LoadedText TextFileDecoder::take()
+qsizetype TextFileDecoder::linesFound(const LinesFound &found)
 {
-    if (m_text.encoding == TextEncoding::Utf16LE || m_text.encoding == TextEncoding::Utf16BE) {
-        m_text.lines = m_utf16Lines.takeLines();
-        m_text.nulLine = m_utf16Lines.nulLine();
+    if (found.nul) {
+        m_ended = true;
+        m_text.nulLine = found.nulLine(m_text.lines.size());
     }
-    return std::move(m_text);
+    return found.used;
 }
 
-// Decodes the whole code units and leaves an odd byte for the next piece; at
-// the end a dangling byte is a replacement character. Each piece is decoded
-// on its own; the file's own mark is gone already, and a U+FEFF after it is
-// text, which the decoder would otherwise drop.
+// The whole code units of the piece in the machine's order, an odd byte
+// left for the next piece; at the end a dangling byte is a replacement
+// character. No unit is dropped: the file's own mark is gone already, and a
+// U+FEFF after it is text.
 qsizetype TextFileDecoder::decodeUtf16(QByteArrayView bytes, bool last)
 {
     const qsizetype units = bytes.size() / 2;
-    QStringDecoder decoder(m_text.encoding == TextEncoding::Utf16BE ? QStringDecoder::Utf16BE
-                                                                    : QStringDecoder::Utf16LE,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes.first(2 * units));
-    if (last && bytes.size() % 2)
-        text += QChar(QChar::ReplacementCharacter);
-    m_utf16Lines.add(text, last);
-    m_ended = last || m_utf16Lines.ended();
-    return m_ended ? bytes.size() : 2 * units;
+    const bool dangling = last && bytes.size() % 2;
+    QString text(units + (dangling ? 1 : 0), Qt::Uninitialized);
+    if (m_text.encoding == TextEncoding::Utf16BE)
+        qFromBigEndian<char16_t>(bytes.data(), units, text.data());
+    else
+        qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
+    if (dangling)
+        text[units] = QChar::ReplacementCharacter;
+    const LinesFound found = findLines(QStringView(text).utf16(), text.size(), last, [&](const char16_t *start, qsizetype length) {
+        m_text.lines.append(QStringView(start, length));
+    });
+    linesFound(found);
+    return found.nul || last ? bytes.size() : 2 * found.used;
 }
 
-// Splits 8-bit or UTF-8 bytes into lines with memchr, which is many times
-// faster than a loop over the bytes; a line end never lies inside a UTF-8
-// sequence, so every line decodes on its own.
+// 8-bit or UTF-8 bytes: a line end never lies inside a UTF-8 sequence, so
+// every line decodes on its own, straight into the lines' buffer.
 qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
 {
-    const char *begin = bytes.data();
-    const char *end = begin + bytes.size();
-    if (const char *nul = findByte(begin, end, '\0')) {
-        end = nul;
-        m_ended = last = true;
-    }
     const bool utf8 = m_text.encoding == TextEncoding::Utf8;
-    const char *pos = begin;
-    const char *lf = nullptr;  // the next LF at or after pos, else end
-    while (pos < end) {
-        if (!lf || lf < pos) {
-            lf = findByte(pos, end, '\n');
-            if (!lf)
-                lf = end;
+    return linesFound(findLines(bytes.data(), bytes.size(), last, [&](const char *start, qsizetype length) {
+        const QByteArrayView line(start, length);
+        if (m_decodeLine) {
+            m_text.lines.append(m_decodeLine(line));
+            return;
         }
-        const char *lineEnd;
-        const char *next;
-        if (const char *cr = findByte(pos, lf, '\r')) {
-            lineEnd = cr;
-            next = cr + 1;
-            if (next < end && *next == '\n')
-                ++next;
-            else if (next == end && !last)
-                break;  // an LF in the next piece would belong to this line end
-        } else if (lf < end) {
-            lineEnd = lf;
-            next = lf + 1;
-        } else if (last) {
-            lineEnd = next = end;
-        } else {
-            break;  // the line goes on in the next piece
-        }
-        const QByteArrayView line(pos, lineEnd - pos);
-        m_text.lines.append(m_decodeLine ? m_decodeLine(line) : utf8 ? decodeUtf8Line(line) : decodeAnsi(line));
-        pos = next;
-    }
-    if (m_ended) {
-        // Every piece starts at the start of a line: the NUL lies in the line
-        // made last unless a line end stands right before it.
-        const bool inLastLine = end > begin && end[-1] != '\n' && end[-1] != '\r';
-        m_text.nulLine = m_text.lines.size() + (inLastLine ? 0 : 1);
-        return bytes.size();
-    }
-    return pos - begin;
+        // Every byte makes at most one unit, in UTF-8 as in the code page.
+        m_text.lines.appendWritten(length, [&](char16_t *out) {
+            return utf8 ? reinterpret_cast<char16_t *>(m_utf8.appendToBuffer(reinterpret_cast<QChar *>(out), line))
+                        : writeAnsiUnits(out, line);
+        });
+    }));
 }
 
 QString decodeAnsi(QByteArrayView bytes)
 {
-    QString out = QString::fromLatin1(bytes);
-    if (hasAnsiHighBytes(bytes.data(), bytes.size())) {
-        char16_t *d = reinterpret_cast<char16_t *>(out.data());
-        for (qsizetype i = 0; i < out.size(); ++i)
-            d[i] = ansiToUnicode(uchar(d[i]));
-    }
+    QString out(bytes.size(), Qt::Uninitialized);
+    writeAnsiUnits(reinterpret_cast<char16_t *>(out.data()), bytes);
     return out;
+}
+
+char16_t *writeAnsiUnits(char16_t *out, QByteArrayView bytes)
+{
+    const char *in = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: outside 0x80..0x9F (the only bytes in which
+    // Windows-1252 differs from Latin-1, and seldom in a list) a byte is the
+    // unit of the same number, and widening it is all there is to do.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topThree = _mm_set1_epi8(char(0xE0));
+    const __m128i high = _mm_set1_epi8(char(0x80));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(block, topThree), high)) != 0) {
+            for (qsizetype j = i; j < i + 16; ++j)
+                out[j] = ansiToUnicode(uchar(in[j]));
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = ansiToUnicode(uchar(in[i]));
+    return out + n;
 }
 
 QByteArray encodeAnsi(QStringView text, bool *lossy)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
-    bool lost = false;
-    out.truncate(writeAnsi(out.data(), text, lost) - out.constData());
+    qsizetype replaced = 0;
+    out.truncate(writeAnsi(out.data(), text, replaced) - out.constData());
     if (lossy)
-        *lossy = lost;
+        *lossy = replaced > 0;
     return out;
 }
 
-char *writeAnsi(char *out, QStringView text, bool &lost)
+bool encodesInAnsi(QStringView text)
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        if (const qsizetype ascii = asciiRun(s + i, n - i)) {
+            i += ascii;
+            continue;
+        }
+        if (unicodeToAnsi(s[i++]) < 0)
+            return false;
+    }
+    return true;
+}
+
+char *writeAnsi(char *out, QStringView text, qsizetype &replaced)
 {
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
@@ -269,7 +250,7 @@ char *writeAnsi(char *out, QStringView text, bool &lost)
             *out++ = char(b);
             continue;
         }
-        lost = true;
+        ++replaced;
         *out++ = '?';
         // A surrogate pair is one character and gets one substitute.
         if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(s[i]))

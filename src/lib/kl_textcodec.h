@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QStringView>
 
@@ -18,7 +19,7 @@ enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 // The raw lines of a list and the encoding of the file they were read from.
 struct LoadedText
 {
-    QStringList lines;
+    TextLines lines;
     TextEncoding encoding = TextEncoding::Ansi;
     // The line, counted from 1, in which a NUL character ended the text; 0
     // when none did. What followed it was not read.
@@ -39,8 +40,10 @@ LoadedText decodeTextFile(QByteArrayView bytes);
 class TextFileDecoder
 {
 public:
-    // The encoding is chosen by the byte-order mark.
-    TextFileDecoder() = default;
+    // The encoding is chosen by the byte-order mark. expectedBytes: the size
+    // of the whole file where known, so that the lines' buffer is made large
+    // enough at once.
+    explicit TextFileDecoder(qsizetype expectedBytes = 0);
     // The encoding is known and the bytes begin after any mark.
     explicit TextFileDecoder(TextEncoding known);
     // A text in another encoding in which CR, LF and NUL are the bytes of
@@ -51,14 +54,16 @@ public:
     qsizetype decode(QByteArrayView bytes, bool last);
     // True once a NUL has ended the text: the rest of the file does not count.
     bool ended() const { return m_ended; }
-    LoadedText take();
+    LoadedText take() { return std::move(m_text); }
 
 private:
     qsizetype decodeBytes(QByteArrayView bytes, bool last);
     qsizetype decodeUtf16(QByteArrayView bytes, bool last);
+    qsizetype linesFound(const LinesFound &found);
 
     LoadedText m_text;
-    LineSplitter m_utf16Lines;
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     std::function<QString(QByteArrayView)> m_decodeLine;
     bool m_encodingKnown = false;
     bool m_ended = false;
@@ -70,14 +75,18 @@ QByteArray encodingBom(TextEncoding encoding);
 QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nullptr);
 
 QString decodeAnsi(QByteArrayView bytes);
+// Decodes the bytes into units at out, which must have room for as many.
+char16_t *writeAnsiUnits(char16_t *out, QByteArrayView bytes);
 QByteArray encodeAnsi(QStringView text, bool *lossy = nullptr);
+// True when Windows-1252 holds every character of the text.
+bool encodesInAnsi(QStringView text);
 
 // Write the text's bytes at out and return the end of what they wrote; out
 // must have room for text.size() bytes (Windows-1252), 3 * text.size()
 // (UTF-8) or 2 * text.size() (UTF-16). The writers call them for every cell
 // of a million rows, where a temporary per call would cost more than the
-// encoding. writeAnsi sets lost when a "?" had to stand in; writeUtf8 writes
-// U+FFFD for a surrogate without its partner.
-char *writeAnsi(char *out, QStringView text, bool &lost);
+// encoding. writeAnsi adds to replaced the characters for which a "?" had
+// to stand in; writeUtf8 writes U+FFFD for a surrogate without its partner.
+char *writeAnsi(char *out, QStringView text, qsizetype &replaced);
 char *writeUtf8(char *out, QStringView text);
 char *writeUtf16(char *out, QStringView text, bool bigEndian);
