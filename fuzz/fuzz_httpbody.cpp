@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView body = newline < 0 ? QByteArrayView() : input.sliced(newline + 1);
 
     const LoadedText text = decodeHttpBody(body, contentType);
-    for (const QString &line : text.lines)
+    for (const QStringView line : text.lines)
         for (const QChar c : line)
             KV_FUZZ_CHECK(c != u'\r' && c != u'\n' && c != u'\0');
 

@@ -142,7 +142,7 @@ void checkSorted(const CanList &list, const SortOrder &order, const std::vector<
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QStringList lines = splitLines(decodeInput(QByteArrayView(data, qsizetype(size))));
+    const QStringList lines = splitLines(decodeInput(QByteArrayView(data, qsizetype(size)))).toStringList();
 
     if (hasListHeader(lines))
         KV_FUZZ_CHECK(lines[2].size() >= 56 && QStringView(lines[2]).sliced(34, 22) == kHeaderText);

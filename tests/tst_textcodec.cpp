@@ -54,7 +54,16 @@ void TestTextCodec::splitsLines()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    QCOMPARE(splitLines(text), lines);
+    qsizetype nulLine = -1;
+    QCOMPARE(splitLines(text, &nulLine), lines);
+    // A file in any encoding is split by the same rules, and a NUL is found
+    // in the same line.
+    for (const TextEncoding encoding :
+         {TextEncoding::Ansi, TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+        const LoadedText file = decodeTextFile(QByteArray(encodingBom(encoding) + encodeText(text, encoding)));
+        QCOMPARE(file.lines, lines);
+        QCOMPARE(file.nulLine, nulLine);
+    }
 }
 
 void TestTextCodec::decodesByByteOrderMark_data()
