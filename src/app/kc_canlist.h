@@ -63,16 +63,15 @@ public:
     void prefetchRecordStart(quint32 record) const { prefetch(&m_recordStart[record]); }
     void prefetchRecordLine(quint32 record) const
     {
-        const char *line = reinterpret_cast<const char *>(m_lines.units() + m_recordStart[record]);
-        for (qsizetype at = 0; at < 2 * qsizetype(m_recordLength[record]); at += 64)
-            prefetch(line + at);
+        prefetchUnits(m_lines.units() + m_recordStart[record], m_recordLength[record]);
     }
 
     // The same for the field of one column, for a pass over the records in
     // file order that reads one cell of each.
     void prefetchRecordCell(quint32 record, int column) const
     {
-        prefetch(m_lines.units() + m_recordStart[record] + kFieldSpans[size_t(column)].start);
+        const FieldSpan span = kFieldSpans[size_t(column)];
+        prefetchUnits(m_lines.units() + m_recordStart[record] + span.start, span.length);
     }
 
     void setCaption(qsizetype row, const QString &caption) { setRecordCaption(recordAt(row), caption); }
@@ -98,6 +97,15 @@ private:
 #else
         Q_UNUSED(address);
 #endif
+    }
+    // Every cache line the units touch: a line seldom starts at the start of
+    // one, and the trimming of a field reads its end first.
+    static void prefetchUnits(const char16_t *units, qsizetype count)
+    {
+        constexpr quintptr kCacheLine = 64;
+        const quintptr end = quintptr(units + count);
+        for (quintptr at = quintptr(units) & ~(kCacheLine - 1); at < end; at += kCacheLine)
+            prefetch(reinterpret_cast<const void *>(at));
     }
     const QString *editedCaption(quint32 record) const;
 

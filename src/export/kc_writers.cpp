@@ -194,8 +194,10 @@ QString ReplaceCommas(QStringView Text)
 
 void writeListTextFile(const LoadedText &text, ByteSink &out)
 {
+    // The line ends between the lines are LF, which the code page holds: the
+    // text is checked in one piece.
     const bool ansi = text.encoding == TextEncoding::Ansi
-        && std::all_of(text.lines.begin(), text.lines.end(), [](QStringView line) { return encodesInAnsi(line); });
+        && encodesInAnsi(QStringView(text.lines.units(), text.lines.unitCount()));
     if (!ansi) {
         writeUnicodeTextFile(text, text.encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : text.encoding, out);
         return;

@@ -56,12 +56,28 @@ qsizetype asciiRun(const char16_t *s, qsizetype n)
     return run;
 }
 
-// Copies n ASCII characters as bytes.
-char *narrow(char *out, const char16_t *s, qsizetype n)
+// Writes the run of ASCII characters at s (see asciiRun) as bytes at out
+// and returns its length.
+qsizetype narrowAsciiRun(char *out, const char16_t *s, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
+#if defined(__SSE2__)
+    // A block is tested and packed into its bytes in a few instructions.
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    qsizetype run = 0;
+    for (; run + 8 <= n; run += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + run));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, nonAscii), zero)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + run), _mm_packus_epi16(eight, eight));
+    }
+    return run;
+#else
+    const qsizetype run = asciiRun(s, n);
+    for (qsizetype i = 0; i < run; ++i)
         out[i] = char(s[i]);
-    return out + n;
+    return run;
+#endif
 }
 
 } // namespace
@@ -240,8 +256,8 @@ char *writeAnsi(char *out, QStringView text, qsizetype &replaced)
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
-        if (const qsizetype ascii = asciiRun(s + i, n - i)) {
-            out = narrow(out, s + i, ascii);
+        if (const qsizetype ascii = narrowAsciiRun(out, s + i, n - i)) {
+            out += ascii;
             i += ascii;
             continue;
         }
@@ -265,8 +281,8 @@ char *writeUtf8(char *out, QStringView text)
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (const qsizetype ascii = asciiRun(s + i, n - i)) {
-            d = reinterpret_cast<uchar *>(narrow(reinterpret_cast<char *>(d), s + i, ascii));
+        if (const qsizetype ascii = narrowAsciiRun(reinterpret_cast<char *>(d), s + i, n - i)) {
+            d += ascii;
             i += ascii - 1;
             continue;
         }
