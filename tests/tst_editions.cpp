@@ -74,11 +74,16 @@ void TestEditions::pairsRowsAsAMultiset()
     QFETCH(Cans, older);
     QFETCH(QList<int>, newRows);
     QFETCH(QList<int>, goneRows);
-    const EditionComparison comparison = compareEditions(listOf(current), listOf(older));
-    QCOMPARE(flagged(comparison.isNew), newRows);
-    QCOMPARE(flagged(comparison.isGone), goneRows);
-    QCOMPARE(comparison.newCount, newRows.size());
-    QCOMPARE(comparison.goneCount, goneRows.size());
+    // With a hash under which every can collides, the pairing must find the
+    // same rows, the slow way.
+    const RecordHash everyCanCollides = [](const CanList::RecordCells &) { return quint64(42); };
+    for (const EditionComparison &comparison : {compareEditions(listOf(current), listOf(older)),
+                                                compareEditions(listOf(current), listOf(older), everyCanCollides)}) {
+        QCOMPARE(flagged(comparison.isNew), newRows);
+        QCOMPARE(flagged(comparison.isGone), goneRows);
+        QCOMPARE(comparison.newCount, newRows.size());
+        QCOMPARE(comparison.goneCount, goneRows.size());
+    }
 }
 
 void TestEditions::countsAnEditedCaptionWithItsNewText()

@@ -8,9 +8,9 @@ namespace {
 
 // A fast hash of the ten values: eight bytes at a time, multiplied and
 // folded. Qt's string hash is keyed for hash tables facing untrusted keys
-// and takes most of the time here; a collision only costs a comparison of
-// the values, never a wrong result.
-quint64 recordHash(const CanList::RecordCells &cells)
+// and took most of the time here; a collision costs time, never a wrong
+// result (see compareEditions).
+quint64 fastHash(const CanList::RecordCells &cells)
 {
     constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ull;
     const auto mix = [](quint64 h, quint64 v) {
@@ -41,11 +41,11 @@ struct Entry
 };
 
 // The records by hash, equal hashes in file order.
-std::vector<Entry> byHash(const CanList &list)
+std::vector<Entry> byHash(const CanList &list, RecordHash hash)
 {
     std::vector<Entry> entries(size_t(list.recordCount()));
     for (quint32 record = 0; record < entries.size(); ++record)
-        entries[record] = {recordHash(list.recordCells(record)), record};
+        entries[record] = {hash(list.recordCells(record)), record};
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         return a.hash != b.hash ? a.hash < b.hash : a.record < b.record;
     });
@@ -61,11 +61,11 @@ size_t runEnd(const std::vector<Entry> &entries, size_t begin)
     return end;
 }
 
-
-// The pairing within runs of equal hashes, values compared: exact whatever
-// the hash, but it visits the rows in hash order, all over the memory.
-void pairByValues(const CanList &current, const CanList &older, const std::vector<Entry> &currentEntries,
-                  const std::vector<Entry> &olderEntries, EditionComparison &result)
+// Calls pair(c, cEnd, o, oEnd) for each run of equal hashes among the
+// current entries, [c, cEnd), with the run of that hash among the older ones,
+// [o, oEnd), empty when they have none.
+template <typename Pair>
+void forEachRun(const std::vector<Entry> &currentEntries, const std::vector<Entry> &olderEntries, Pair pair)
 {
     size_t o = 0;
     for (size_t c = 0; c < currentEntries.size();) {
@@ -74,23 +74,8 @@ void pairByValues(const CanList &current, const CanList &older, const std::vecto
         while (o < olderEntries.size() && olderEntries[o].hash < hash)
             ++o;
         const size_t oEnd = o < olderEntries.size() && olderEntries[o].hash == hash ? runEnd(olderEntries, o) : o;
-        // Usually a run holds equal values only; then each older row is
-        // looked at once. Different values with the same hash are passed over.
-        size_t firstFree = o;
-        for (; c < cEnd; ++c) {
-            const quint32 record = currentEntries[c].record;
-            const CanList::RecordCells cells = current.recordCells(record);
-            while (firstFree < oEnd && !result.isGone[olderEntries[firstFree].record])
-                ++firstFree;
-            for (size_t i = firstFree; i < oEnd; ++i) {
-                const quint32 candidate = olderEntries[i].record;
-                if (result.isGone[candidate] && older.recordCells(candidate) == cells) {
-                    result.isGone[candidate] = 0;
-                    result.isNew[record] = 0;
-                    break;
-                }
-            }
-        }
+        pair(c, cEnd, o, oEnd);
+        c = cEnd;
         o = oEnd;
     }
 }
@@ -106,18 +91,10 @@ bool pairByHashes(const CanList &current, const CanList &older, const std::vecto
     constexpr quint32 kNone = ~quint32(0);
     std::vector<quint32> partner;
     partner.resize(currentEntries.size(), kNone);
-    size_t o = 0;
-    for (size_t c = 0; c < currentEntries.size();) {
-        const quint64 hash = currentEntries[c].hash;
-        const size_t cEnd = runEnd(currentEntries, c);
-        while (o < olderEntries.size() && olderEntries[o].hash < hash)
-            ++o;
-        const size_t oEnd = o < olderEntries.size() && olderEntries[o].hash == hash ? runEnd(olderEntries, o) : o;
+    forEachRun(currentEntries, olderEntries, [&](size_t c, size_t cEnd, size_t o, size_t oEnd) {
         for (; c < cEnd && o < oEnd; ++c, ++o)
             partner[currentEntries[c].record] = olderEntries[o].record;
-        c = cEnd;
-        o = oEnd;
-    }
+    });
     // Half the rows each on two cores; each row's flags are its own bytes.
     const auto check = [&](quint32 begin, quint32 end) {
         for (quint32 record = begin; record < end; ++record) {
@@ -136,15 +113,45 @@ bool pairByHashes(const CanList &current, const CanList &older, const std::vecto
     return secondHalf.get() && firstOk;
 }
 
+// The pairing within runs of equal hashes, values compared: exact whatever
+// the hashes, but it visits the rows in hash order, all over the memory.
+void pairByValues(const CanList &current, const CanList &older, const std::vector<Entry> &currentEntries,
+                  const std::vector<Entry> &olderEntries, EditionComparison &result)
+{
+    forEachRun(currentEntries, olderEntries, [&](size_t c, size_t cEnd, size_t o, size_t oEnd) {
+        // Usually a run holds equal values only; then each older row is
+        // looked at once. Different values with the same hash are passed over.
+        size_t firstFree = o;
+        for (; c < cEnd; ++c) {
+            const quint32 record = currentEntries[c].record;
+            const CanList::RecordCells cells = current.recordCells(record);
+            while (firstFree < oEnd && !result.isGone[olderEntries[firstFree].record])
+                ++firstFree;
+            for (size_t i = firstFree; i < oEnd; ++i) {
+                const quint32 candidate = olderEntries[i].record;
+                if (result.isGone[candidate] && older.recordCells(candidate) == cells) {
+                    result.isGone[candidate] = 0;
+                    result.isNew[record] = 0;
+                    break;
+                }
+            }
+        }
+    });
+}
+
 } // namespace
 
 EditionComparison compareEditions(const CanList &current, const CanList &older)
 {
-    // Both sides sorted by hash and walked side by side: a run of equal
-    // hashes on both sides holds every pair there is.
-    // One side on each of two cores.
-    auto olderSide = std::async(std::launch::async, [&] { return byHash(older); });
-    const std::vector<Entry> currentEntries = byHash(current);
+    return compareEditions(current, older, fastHash);
+}
+
+EditionComparison compareEditions(const CanList &current, const CanList &older, RecordHash hash)
+{
+    // Both sides sorted by hash, one on each of two cores, and walked side by
+    // side: a run of equal hashes on both sides holds every pair there is.
+    auto olderSide = std::async(std::launch::async, [&] { return byHash(older, hash); });
+    const std::vector<Entry> currentEntries = byHash(current, hash);
     const std::vector<Entry> olderEntries = olderSide.get();
     const auto fresh = [&] {
         EditionComparison result;
@@ -152,6 +159,8 @@ EditionComparison compareEditions(const CanList &current, const CanList &older)
         result.isGone.assign(size_t(older.recordCount()), 1);
         return result;
     };
+    // The quick pairing holds unless two different cans share a hash, which
+    // a list would have to be made for; then the exact one decides.
     EditionComparison result = fresh();
     if (!pairByHashes(current, older, currentEntries, olderEntries, result)) {
         result = fresh();
