@@ -46,7 +46,7 @@ FilterBar::FilterBar(QWidget *parent)
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(cansCountText(9'999'999, 9'999'999, false)));
 
     m_newOnly->setObjectName(u"cbNewOnly"_s);
-    m_newOnly->setAccessibleDescription(tr("Zeigt nur die Dosen, die in der älteren Ausgabe fehlen."));
+    m_newOnly->setAccessibleDescription(tr("Zeigt nur die Dosen, die gegenüber der älteren Ausgabe neu sind."));
     m_newOnly->hide();
     connect(m_newOnly, &QCheckBox::toggled, this, &FilterBar::newOnlyToggled);
     m_comparison->setObjectName(u"pnComparison"_s);
