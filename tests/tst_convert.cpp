@@ -4,8 +4,6 @@
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
-#include <QEventLoop>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,34 +20,11 @@ QString converter()
     return kvtest::companionPath(QStringLiteral(KV_CONVERT));
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = kvtest::ProgramRun;
 
-// Runs the converter while this process's event loop goes on, so that a test
-// server in this process can answer it; environment: variables to set.
 Run convert(const QStringList &arguments, const QList<std::pair<QString, QString>> &environment = {})
 {
-    QProcess process;
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    for (const auto &[name, value] : environment)
-        variables.insert(name, value);
-    process.setProcessEnvironment(variables);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    process.start(converter(), arguments);
-    loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
+    return kvtest::runProgram(converter(), arguments, environment);
 }
 
 const QList<QStringList> kCans = {

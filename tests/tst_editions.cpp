@@ -1,3 +1,4 @@
+#include "kc_cancount.h"
 #include "kc_editions.h"
 #include "kvtest.h"
 
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void pairsRowsAsAMultiset_data();
     void pairsRowsAsAMultiset();
     void countsAnEditedCaptionWithItsNewText();
+    void documentShowsOnlyTheNewRowsWithTheFilter();
+    void documentEndsTheComparisonWithItsRecords();
 };
 
 void TestEditions::pairsRowsAsAMultiset_data()
@@ -71,11 +74,16 @@ void TestEditions::pairsRowsAsAMultiset()
     QFETCH(Cans, older);
     QFETCH(QList<int>, newRows);
     QFETCH(QList<int>, goneRows);
-    const EditionComparison comparison = compareEditions(listOf(current), listOf(older));
-    QCOMPARE(flagged(comparison.isNew), newRows);
-    QCOMPARE(flagged(comparison.isGone), goneRows);
-    QCOMPARE(comparison.newCount, newRows.size());
-    QCOMPARE(comparison.goneCount, goneRows.size());
+    // With a hash under which every can collides, the pairing must find the
+    // same rows, the slow way.
+    const RecordHash everyCanCollides = [](const CanList::RecordCells &) { return quint64(42); };
+    for (const EditionComparison &comparison : {compareEditions(listOf(current), listOf(older)),
+                                                compareEditions(listOf(current), listOf(older), everyCanCollides)}) {
+        QCOMPARE(flagged(comparison.isNew), newRows);
+        QCOMPARE(flagged(comparison.isGone), goneRows);
+        QCOMPARE(comparison.newCount, newRows.size());
+        QCOMPARE(comparison.goneCount, goneRows.size());
+    }
 }
 
 void TestEditions::countsAnEditedCaptionWithItsNewText()
@@ -86,6 +94,55 @@ void TestEditions::countsAnEditedCaptionWithItsNewText()
     const EditionComparison comparison = compareEditions(current, older);
     QCOMPARE(flagged(comparison.isNew), QList<int>{1});
     QCOMPARE(flagged(comparison.isGone), QList<int>{1});
+}
+
+void TestEditions::documentShowsOnlyTheNewRowsWithTheFilter()
+{
+    CanListDocument document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s), can(u"Craft"_s), can(u"Dunkel"_s)});
+    const CanListDocument older = kvtest::documentOf({can(u"Alt"_s), can(u"Craft"_s)});
+    document.setNewRecords(compareEditions(document.list(), older.list()).isNew);
+    QCOMPARE(shownCansText(document), u"4 Dosen"_s);
+
+    document.setShowsOnlyNew(true);
+    QCOMPARE(kvtest::columnTexts(document.view(), 0), (QStringList{u"Bock"_s, u"Dunkel"_s}));
+    QCOMPARE(shownCansText(document), u"2 neue von 4 Dosen"_s);
+    document.setFilterText(u"dunk"_s);
+    QCOMPARE(kvtest::columnTexts(document.view(), 0), QStringList{u"Dunkel"_s});
+    QCOMPARE(shownCansText(document), u"1 neue von 4 Dosen"_s);
+    document.setFilterText({});
+    document.sortByColumn(0);
+    QCOMPARE(kvtest::columnTexts(document.view(), 0), (QStringList{u"Bock"_s, u"Dunkel"_s}));
+
+    document.setShowsOnlyNew(false);
+    QCOMPARE(document.view().rowCount(), 4);
+    QVERIFY(document.isNewRecord(1) && !document.isNewRecord(2));
+}
+
+void TestEditions::documentEndsTheComparisonWithItsRecords()
+{
+    CanListDocument document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s)});
+    const auto compare = [&] {
+        document.setNewRecords({0, 1});
+        document.setShowsOnlyNew(true);
+        QCOMPARE(document.view().rowCount(), 1);
+    };
+    compare();
+    document.appendRecords(kvtest::listLines({can(u"Craft"_s)}));
+    QVERIFY(!document.isCompared() && !document.showsOnlyNew());
+    QCOMPARE(document.view().rowCount(), 3);
+
+    document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s)});
+    compare();
+    document.setLines(kvtest::listLines({}));
+    QVERIFY(!document.isCompared() && !document.showsOnlyNew());
+
+    document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s)});
+    compare();
+    document.endComparison();
+    QVERIFY(!document.isCompared() && document.showsAll());
+    // "Only new" means nothing without a comparison.
+    document.setShowsOnlyNew(true);
+    QVERIFY(document.showsAll());
 }
 
 QTEST_GUILESS_MAIN(TestEditions)

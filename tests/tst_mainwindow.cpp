@@ -115,7 +115,8 @@ void TestMainWindow::showsWindowColumnsAndMenu()
     }
     QCOMPARE(menus, (QStringList{
                         u"&Datei: [&Öffnen...|Ctrl+O] [&Zuletzt geöffnet|] [&Download von www.ruvs-bier.example|Ctrl+D] "
-                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Dr&ucken...|Ctrl+P] "
+                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Mit älterer Ausgabe ver&gleichen...|Ctrl+K] "
+                        "[En&tfernte Dosen...|] [Vergleich bee&nden|] [-] [Dr&ucken...|Ctrl+P] "
                         "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
                         u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
                         "[Bezeichnung &bearbeiten|F2] [&Filtern|Ctrl+F]"_s,

@@ -203,7 +203,7 @@ void TestPrint::offersCommands()
     QCOMPARE(entries.indexOf(w.acFilePdf), n1 - 1);
     QCOMPARE(entries.indexOf(w.acFilePrint), n1 - 2);
     QVERIFY(entries[n1 - 3]->isSeparator());
-    QCOMPARE(entries.indexOf(w.acFileExport), n1 - 4);
+    QVERIFY(entries.indexOf(w.acFileExport) < n1 - 3);
 }
 
 void TestPrint::warnsWithoutList_data()

@@ -9,15 +9,24 @@ QString shownCansText(const CanListDocument &document)
 {
     if (!document.hasText())
         return {};
-    return cansCountText(document.view().rowCount(), document.list().recordCount(), document.showsAll());
+    const qint64 shown = document.view().rowCount();
+    const qint64 total = document.list().recordCount();
+    if (document.showsOnlyNew())
+        return QCoreApplication::translate("kc_cancount", "%1 neue von %2")
+            .arg(germanNumber(shown), cansCountText(total, total, true));
+    return cansCountText(shown, total, document.showsAll());
+}
+
+QString germanNumber(qint64 number)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(number);
 }
 
 QString cansCountText(qint64 shown, qint64 total, bool allShown)
 {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const QString all = total == 1 ? QCoreApplication::translate("kc_cancount", "%1 Dose").arg(german.toString(1))
-                                   : QCoreApplication::translate("kc_cancount", "%1 Dosen").arg(german.toString(total));
+    const QString all = total == 1 ? QCoreApplication::translate("kc_cancount", "%1 Dose").arg(germanNumber(1))
+                                   : QCoreApplication::translate("kc_cancount", "%1 Dosen").arg(germanNumber(total));
     if (allShown)
         return all;
-    return QCoreApplication::translate("kc_cancount", "%1 von %2").arg(german.toString(shown), all);
+    return QCoreApplication::translate("kc_cancount", "%1 von %2").arg(germanNumber(shown), all);
 }

@@ -5,8 +5,9 @@
 class CanListDocument;
 
 // The count beside the filter field: "1.234 von 50.000 Dosen" while rows are
-// left out, "50.000 Dosen" when every row is shown, nothing when no list is
-// loaded. Digits are grouped the German way whatever the user's locale, as
+// left out, "37 neue von 50.000 Dosen" while only new rows are shown,
+// "50.000 Dosen" when every row is shown, nothing when no list is loaded. Digits are grouped the German way whatever the user's locale, as
 // the rest of the program speaks German.
 QString shownCansText(const CanListDocument &document);
 QString cansCountText(qint64 shown, qint64 total, bool allShown);
+QString germanNumber(qint64 number);

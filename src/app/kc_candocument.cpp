@@ -39,12 +39,25 @@ void CanListDocument::clearRows()
     m_view.clear();
     m_shown.clear();
     m_edition.clear();
+    endComparison();
+}
+
+void CanListDocument::endComparison()
+{
+    m_new.clear();
+    m_compared = false;
+    if (m_onlyNew) {
+        m_onlyNew = false;
+        updateView();
+    }
 }
 
 bool CanListDocument::appendRecords(const TextLines &lines)
 {
     if (!hasListHeader(lines))
         return false;
+    // Marks made for fewer records would not say which of these are new.
+    endComparison();
     m_edition = m_list.appendRecords(lines);
     m_filter.recordsChanged(m_list);
     // New records are shown until a filter says otherwise.
@@ -98,6 +111,23 @@ void CanListDocument::setShownRecords(std::vector<quint8> shown)
     updateView();
 }
 
+void CanListDocument::setNewRecords(std::vector<quint8> isNew)
+{
+    Q_ASSERT(isNew.size() == size_t(m_list.recordCount()));
+    m_new = std::move(isNew);
+    m_compared = true;
+    updateView();
+}
+
+void CanListDocument::setShowsOnlyNew(bool onlyNew)
+{
+    onlyNew = onlyNew && m_compared;
+    if (onlyNew == m_onlyNew)
+        return;
+    m_onlyNew = onlyNew;
+    updateView();
+}
+
 void CanListDocument::updateView()
 {
     // Made aside and swapped in, so that a failure leaves the old view whole.
@@ -105,7 +135,8 @@ void CanListDocument::updateView()
     if (!showsAll()) {
         const std::vector<quint8> &matching = m_filter.flags();
         for (const quint32 record : m_list.order()) {
-            if ((m_shown.empty() || m_shown[record]) && (matching.empty() || matching[record]))
+            if ((m_shown.empty() || m_shown[record]) && (!m_onlyNew || m_new[record])
+                && (matching.empty() || matching[record]))
                 view.push_back(record);
         }
     }

@@ -81,8 +81,22 @@ public:
     // is set (one flag per record, in file order); an empty vector lets every
     // record through.
     void setShownRecords(std::vector<quint8> shown);
-    // True when neither the filter nor the flags leave a record out.
-    bool showsAll() const { return m_shown.empty() && !m_filter.isActive(); }
+    // True when neither the filter, the flags nor "only new" leave a record
+    // out.
+    bool showsAll() const { return m_shown.empty() && !m_onlyNew && !m_filter.isActive(); }
+
+    // The records that are new compared with an older edition (one flag per
+    // record, in file order; kc_editions.h has the rule). The marks go with
+    // the records they were made for: a list loaded, downloaded or appended
+    // ends the comparison.
+    void setNewRecords(std::vector<quint8> isNew);
+    void endComparison();
+    bool isCompared() const { return m_compared; }
+    bool isNewRecord(quint32 record) const { return m_compared && m_new[record]; }
+    const std::vector<quint8> &newRecords() const { return m_new; }
+    // Shows, of the records the filter lets through, only the new ones.
+    void setShowsOnlyNew(bool onlyNew);
+    bool showsOnlyNew() const { return m_onlyNew; }
 
     // The bytes of a file of the type, of the rows shown; dbName only counts
     // for the ListDB file. write passes them to the sink as they are made,
@@ -104,5 +118,8 @@ private:
     CanFilter m_filter;
     SortOrder m_sortOrder;
     std::vector<quint8> m_shown;  // per record; empty: all
+    std::vector<quint8> m_new;    // per record, while compared
+    bool m_compared = false;
+    bool m_onlyNew = false;
     std::vector<quint32> m_view;  // the shown rows in sorted order, when not all
 };

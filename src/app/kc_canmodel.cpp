@@ -1,5 +1,9 @@
 #include "kc_canmodel.h"
 
+#include "kc_newmark.h"
+
+#include <QFont>
+#include <QIcon>
 #include <QScopeGuard>
 
 #include <vector>
@@ -19,12 +23,16 @@ void CanListModel::sortByColumn(int column)
 
 void CanListModel::sortRows(const SortOrder &order)
 {
-    if (m_document.view().rowCount() == 0) {
+    if (m_document.view().rowCount() == 0)
         m_document.setSortOrder(order);
-        return;
-    }
+    else
+        relayout([&](CanListDocument &document) { document.setSortOrder(order); });
+}
+
+void CanListModel::relayout(const std::function<void(CanListDocument &)> &change)
+{
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // The view learns of the end on every path; should the sort fail, the
+    // The view learns of the end on every path; should the change fail, the
     // rows stay as they were, and so do the indexes.
     const auto end = qScopeGuard([this] { Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint); });
     const QModelIndexList before = persistentIndexList();
@@ -33,9 +41,10 @@ void CanListModel::sortRows(const SortOrder &order)
     for (const QModelIndex &index : before)
         records.push_back(m_document.view().recordAt(index.row()));
 
-    m_document.setSortOrder(order);
+    change(m_document);
 
     if (!before.isEmpty()) {
+        // A record no longer shown gets an invalid index: its row is gone.
         const std::vector<quint32> rowOf = m_document.view().rowsOfRecords();
         QModelIndexList after;
         after.reserve(before.size());
@@ -66,9 +75,22 @@ int CanListModel::columnCount(const QModelIndex &parent) const
 
 QVariant CanListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
-    return m_document.view().cell(index.row(), index.column()).toString();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_document.view().cell(index.row(), index.column()).toString();
+    case Qt::FontRole:
+    case Qt::DecorationRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (m_document.isCompared() && m_document.isNewRecord(m_document.view().recordAt(index.row())))
+            return newRowMark(role, index.column());
+        return {};
+    default:
+        return {};
+    }
 }
 
 bool CanListModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <utility>
 
 // Holds the document of the list and shows the rows of its view to a view
@@ -31,6 +32,10 @@ public:
         return std::forward<Change>(change)(m_document);
     }
 
+    // Changes which rows are shown, their order or their marks, without a
+    // reset: the selection and the current row stay on their records while
+    // these are shown.
+    void relayout(const std::function<void(CanListDocument &)> &change);
     // Sort the rows through the document; selections and other persistent
     // indexes move with their rows.
     void setSortOrder(const SortOrder &order);

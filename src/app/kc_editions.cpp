@@ -1,75 +1,172 @@
 #include "kc_editions.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
+#include <cstring>
+#include <future>
 
 namespace {
 
-size_t recordHash(const CanList::RecordCells &cells)
+// A fast hash of the ten values: eight bytes at a time, multiplied and
+// folded. Qt's string hash is keyed for hash tables facing untrusted keys
+// and took most of the time here; a collision costs time, never a wrong
+// result (see compareEditions).
+quint64 fastHash(const CanList::RecordCells &cells)
 {
-    size_t seed = 0;
-    for (const QStringView cell : cells)
-        seed = qHash(cell, seed) ^ (seed * 0x9E3779B97F4A7C15ull);
-    return seed;
+    constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ull;
+    const auto mix = [](quint64 h, quint64 v) {
+        h = (h ^ v) * kMultiplier;
+        return h ^ (h >> 32);
+    };
+    quint64 h = 0;
+    for (const QStringView cell : cells) {
+        const auto *chars = reinterpret_cast<const char *>(cell.utf16());
+        size_t bytes = size_t(cell.size()) * sizeof(char16_t);
+        for (; bytes >= 8; bytes -= 8, chars += 8) {
+            quint64 v;
+            std::memcpy(&v, chars, 8);
+            h = mix(h, v);
+        }
+        quint64 rest = 0;
+        std::memcpy(&rest, chars, bytes);
+        // The length ends the value, so that "ab","c" and "a","bc" differ.
+        h = mix(h, rest ^ (quint64(cell.size()) << 48));
+    }
+    return h;
 }
 
 struct Entry
 {
-    size_t hash;
+    quint64 hash;
     quint32 record;
 };
+
+// The records by hash, equal hashes in file order.
+std::vector<Entry> byHash(const CanList &list, RecordHash hash)
+{
+    std::vector<Entry> entries(size_t(list.recordCount()));
+    for (quint32 record = 0; record < entries.size(); ++record)
+        entries[record] = {hash(list.recordCells(record)), record};
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.record < b.record;
+    });
+    return entries;
+}
+
+// The end of the run of equal hashes that starts at begin.
+size_t runEnd(const std::vector<Entry> &entries, size_t begin)
+{
+    size_t end = begin;
+    while (end < entries.size() && entries[end].hash == entries[begin].hash)
+        ++end;
+    return end;
+}
+
+// Calls pair(c, cEnd, o, oEnd) for each run of equal hashes among the
+// current entries, [c, cEnd), with the run of that hash among the older ones,
+// [o, oEnd), empty when they have none.
+template <typename Pair>
+void forEachRun(const std::vector<Entry> &currentEntries, const std::vector<Entry> &olderEntries, Pair pair)
+{
+    size_t o = 0;
+    for (size_t c = 0; c < currentEntries.size();) {
+        const quint64 hash = currentEntries[c].hash;
+        const size_t cEnd = runEnd(currentEntries, c);
+        while (o < olderEntries.size() && olderEntries[o].hash < hash)
+            ++o;
+        const size_t oEnd = o < olderEntries.size() && olderEntries[o].hash == hash ? runEnd(olderEntries, o) : o;
+        pair(c, cEnd, o, oEnd);
+        c = cEnd;
+        o = oEnd;
+    }
+}
+
+// The pairing by hash alone, the n-th current row of a run with the n-th
+// older one, each side in file order; then every pair is checked in the
+// current list's file order, which reads both lists nearly in order, since
+// editions keep most of their order. False when a pair's values differ: two
+// different cans with the same hash, which this pairing cannot sort out.
+bool pairByHashes(const CanList &current, const CanList &older, const std::vector<Entry> &currentEntries,
+                  const std::vector<Entry> &olderEntries, EditionComparison &result)
+{
+    constexpr quint32 kNone = ~quint32(0);
+    std::vector<quint32> partner;
+    partner.resize(currentEntries.size(), kNone);
+    forEachRun(currentEntries, olderEntries, [&](size_t c, size_t cEnd, size_t o, size_t oEnd) {
+        for (; c < cEnd && o < oEnd; ++c, ++o)
+            partner[currentEntries[c].record] = olderEntries[o].record;
+    });
+    // Half the rows each on two cores; each row's flags are its own bytes.
+    const auto check = [&](quint32 begin, quint32 end) {
+        for (quint32 record = begin; record < end; ++record) {
+            if (partner[record] == kNone)
+                continue;
+            if (current.recordCells(record) != older.recordCells(partner[record]))
+                return false;
+            result.isNew[record] = 0;
+            result.isGone[partner[record]] = 0;
+        }
+        return true;
+    };
+    const auto half = quint32(partner.size() / 2);
+    auto secondHalf = std::async(std::launch::async, check, half, quint32(partner.size()));
+    const bool firstOk = check(0, half);
+    return secondHalf.get() && firstOk;
+}
+
+// The pairing within runs of equal hashes, values compared: exact whatever
+// the hashes, but it visits the rows in hash order, all over the memory.
+void pairByValues(const CanList &current, const CanList &older, const std::vector<Entry> &currentEntries,
+                  const std::vector<Entry> &olderEntries, EditionComparison &result)
+{
+    forEachRun(currentEntries, olderEntries, [&](size_t c, size_t cEnd, size_t o, size_t oEnd) {
+        // Usually a run holds equal values only; then each older row is
+        // looked at once. Different values with the same hash are passed over.
+        size_t firstFree = o;
+        for (; c < cEnd; ++c) {
+            const quint32 record = currentEntries[c].record;
+            const CanList::RecordCells cells = current.recordCells(record);
+            while (firstFree < oEnd && !result.isGone[olderEntries[firstFree].record])
+                ++firstFree;
+            for (size_t i = firstFree; i < oEnd; ++i) {
+                const quint32 candidate = olderEntries[i].record;
+                if (result.isGone[candidate] && older.recordCells(candidate) == cells) {
+                    result.isGone[candidate] = 0;
+                    result.isNew[record] = 0;
+                    break;
+                }
+            }
+        }
+    });
+}
 
 } // namespace
 
 EditionComparison compareEditions(const CanList &current, const CanList &older)
 {
-    EditionComparison result;
-    result.isNew.assign(size_t(current.recordCount()), 0);
-    result.isGone.assign(size_t(older.recordCount()), 1);
-    result.goneCount = older.recordCount();
+    return compareEditions(current, older, fastHash);
+}
 
-    // The older rows by hash, equal hashes in file order: a current row takes
-    // the first older row with equal values that no earlier row has taken.
-    std::vector<Entry> byHash(size_t(older.recordCount()));
-    for (quint32 record = 0; record < byHash.size(); ++record)
-        byHash[record] = {recordHash(older.recordCells(record)), record};
-    std::sort(byHash.begin(), byHash.end(), [](const Entry &a, const Entry &b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.record < b.record;
-    });
-    // Per run of equal hashes, the first entry that may still be free: many
-    // equal rows are then paired in one pass, not one scan each.
-    std::vector<quint32> firstFree(byHash.size());
-    for (quint32 i = 0; i < firstFree.size(); ++i)
-        firstFree[i] = i;
-
-    for (quint32 record = 0; record < quint32(current.recordCount()); ++record) {
-        const CanList::RecordCells cells = current.recordCells(record);
-        const size_t hash = recordHash(cells);
-        const auto run = std::lower_bound(byHash.begin(), byHash.end(), hash,
-                                          [](const Entry &e, size_t h) { return e.hash < h; });
-        bool paired = false;
-        if (run != byHash.end() && run->hash == hash) {
-            const auto start = quint32(run - byHash.begin());
-            quint32 i = firstFree[start];
-            while (i < byHash.size() && byHash[i].hash == hash && !result.isGone[byHash[i].record])
-                ++i;
-            firstFree[start] = i;
-            // Different values with the same hash are passed over, not taken.
-            for (; i < byHash.size() && byHash[i].hash == hash; ++i) {
-                const quint32 candidate = byHash[i].record;
-                if (result.isGone[candidate] && older.recordCells(candidate) == cells) {
-                    result.isGone[candidate] = 0;
-                    --result.goneCount;
-                    paired = true;
-                    break;
-                }
-            }
-        }
-        if (!paired) {
-            result.isNew[record] = 1;
-            ++result.newCount;
-        }
+EditionComparison compareEditions(const CanList &current, const CanList &older, RecordHash hash)
+{
+    // Both sides sorted by hash, one on each of two cores, and walked side by
+    // side: a run of equal hashes on both sides holds every pair there is.
+    auto olderSide = std::async(std::launch::async, [&] { return byHash(older, hash); });
+    const std::vector<Entry> currentEntries = byHash(current, hash);
+    const std::vector<Entry> olderEntries = olderSide.get();
+    const auto fresh = [&] {
+        EditionComparison result;
+        result.isNew.assign(size_t(current.recordCount()), 1);
+        result.isGone.assign(size_t(older.recordCount()), 1);
+        return result;
+    };
+    // The quick pairing holds unless two different cans share a hash, which
+    // a list would have to be made for; then the exact one decides.
+    EditionComparison result = fresh();
+    if (!pairByHashes(current, older, currentEntries, olderEntries, result)) {
+        result = fresh();
+        pairByValues(current, older, currentEntries, olderEntries, result);
     }
+    result.newCount = std::ranges::count(result.isNew, 1);
+    result.goneCount = std::ranges::count(result.isGone, 1);
     return result;
 }

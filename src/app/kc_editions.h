@@ -20,3 +20,8 @@ struct EditionComparison
 };
 
 EditionComparison compareEditions(const CanList &current, const CanList &older);
+
+// The same with another hash of the ten values, which decides the speed,
+// never the result: the tests use one under which every can collides.
+using RecordHash = quint64 (*)(const CanList::RecordCells &);
+EditionComparison compareEditions(const CanList &current, const CanList &older, RecordHash hash);

@@ -2,10 +2,13 @@
 
 #include "kc_cancount.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +20,13 @@ constexpr int kPauseMs = 40;
 } // namespace
 
 FilterBar::FilterBar(QWidget *parent)
-    : QWidget(parent), m_field(new QLineEdit(this)), m_count(new QLabel(this))
+    : QWidget(parent),
+      m_field(new QLineEdit(this)),
+      m_count(new QLabel(this)),
+      m_newOnly(new QCheckBox(tr("Nur &neue"), this)),
+      m_comparison(new QWidget(this)),
+      m_compared(new QLabel(m_comparison)),
+      m_comparisonButtons(new QHBoxLayout)
 {
     setObjectName(u"pnFilter"_s);
     m_field->setObjectName(u"edFilter"_s);
@@ -36,10 +45,29 @@ FilterBar::FilterBar(QWidget *parent)
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(cansCountText(9'999'999, 9'999'999, false)));
 
-    auto *layout = new QHBoxLayout(this);
+    m_newOnly->setObjectName(u"cbNewOnly"_s);
+    m_newOnly->setAccessibleDescription(tr("Zeigt nur die Dosen, die gegenüber der älteren Ausgabe neu sind."));
+    m_newOnly->hide();
+    connect(m_newOnly, &QCheckBox::toggled, this, &FilterBar::newOnlyToggled);
+    m_comparison->setObjectName(u"pnComparison"_s);
+    m_compared->setObjectName(u"txCompared"_s);
+    m_compared->setTextFormat(Qt::PlainText);
+    m_compared->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *comparisonRow = new QHBoxLayout(m_comparison);
+    comparisonRow->setContentsMargins(0, 0, 0, 0);
+    comparisonRow->addWidget(m_compared, 1);
+    comparisonRow->addLayout(m_comparisonButtons);
+    m_comparison->hide();
+
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(m_field, 1);
+    filterRow->addWidget(m_newOnly);
+    filterRow->addWidget(m_count);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_field, 1);
-    layout->addWidget(m_count);
+    layout->setSpacing(2);
+    layout->addLayout(filterRow);
+    layout->addWidget(m_comparison);
 
     m_pause.setSingleShot(true);
     m_pause.setInterval(kPauseMs);
@@ -67,6 +95,24 @@ void FilterBar::focusField()
 {
     m_field->setFocus(Qt::ShortcutFocusReason);
     m_field->selectAll();
+}
+
+void FilterBar::setComparedFile(const QString &name)
+{
+    m_compared->setText(tr("Verglichen mit der älteren Ausgabe „%1“").arg(name));
+    m_comparison->setVisible(!name.isNull());
+    m_newOnly->setVisible(!name.isNull());
+}
+
+void FilterBar::addComparisonButton(QAction *action)
+{
+    auto *button = new QToolButton(m_comparison);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A tool button takes no keyboard focus by default; this one is reached
+    // with Tab like the check box beside it.
+    button->setFocusPolicy(Qt::StrongFocus);
+    m_comparisonButtons->addWidget(button);
 }
 
 bool FilterBar::eventFilter(QObject *watched, QEvent *event)

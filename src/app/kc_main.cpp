@@ -144,6 +144,7 @@ void TwKelvraCanMain::createComponents()
     dSave->setFileMode(QFileDialog::AnyFile);
     dSave->setDefaultSuffix(u"txt"_s);
     prepareSaveDialog();
+    createComparisonCommands();
 
     HTTP = new ListDownloader(this);
     HTTP->setObjectName(u"HTTP"_s);

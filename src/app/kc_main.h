@@ -18,6 +18,7 @@ class QModelIndex;
 class QTreeView;
 class TIniFile;
 class TkvProjectInfo;
+class TwGoneCans;
 class TwStatistics;
 
 // The main window: the can list as a sortable report list, three status
@@ -43,6 +44,10 @@ public:
     void DownloadFile();
     void ExportCSV(const QString &Filename);
     void ExportListCSV(const QString &Filename, const QString &DBName);
+    // Compares the list with an older edition read from the file: marks the
+    // new rows and keeps the gone ones for their window. A file that is not
+    // a list is reported as for Open, and the comparison stays as it was.
+    void CompareWithFile(const QString &olderFile);
 
     // The list, and its rows as the list view shows them, in its order.
     const CanListDocument &document() const;
@@ -73,6 +78,9 @@ public:
     QAction *acFilePrint = nullptr;
     QAction *acFilePdf = nullptr;
     QAction *acFileExit = nullptr;
+    QAction *acFileCompare = nullptr;
+    QAction *acFileGone = nullptr;
+    QAction *acFileEndComparison = nullptr;
     QAction *acEditFilter = nullptr;
     QAction *acHelpHomepage = nullptr;
     QAction *acHelpRuvsBier = nullptr;
@@ -85,6 +93,10 @@ public:
     QAction *acViewStatistics = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
+    QFileDialog *dCompare = nullptr;
+    // The gone rows of the older edition, while the list is compared with
+    // one; it holds that edition.
+    TwGoneCans *wGone = nullptr;
     ListDownloader *HTTP = nullptr;
     TkvProjectInfo *ProjectInfo = nullptr;
 
@@ -123,6 +135,10 @@ Q_SIGNALS:
 private:
     void createComponents();
     void createFilterBar();
+    void createComparisonCommands();
+    void compareAgain();
+    void endComparison();
+    void showComparison();
     QMenu *menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next);
     // An action of the window in the menu (before the entry "before", when
     // given); its handler runs guarded by the application's error display.
@@ -152,6 +168,8 @@ private:
     void acFilePrintExecute();
     void acFilePdfExecute();
     void acFileExitExecute();
+    void acFileCompareExecute();
+    void acFileGoneExecute();
     void acEditCopyExecute();
     void acEditCopyWithHeadingsExecute();
     void acEditCaptionExecute();

@@ -2,6 +2,7 @@
 // collectors who keep their list up to date every night.
 
 #include "kc_candocument.h"
+#include "kc_editions.h"
 #include "kc_listdownload.h"
 #include "kc_messages.h"
 #include "kl_error.h"
@@ -29,6 +30,8 @@ struct Options
     QString output = u"-"_s;
     QString name;
     QString filter;
+    QString newSince;   // the older edition whose new rows are written
+    QString goneSince;  // the older edition whose gone rows are written
     SortOrder order;
     bool download = false;
     QString url;
@@ -78,13 +81,22 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
                                      tr("Daten (MHD, Anschaffung) und Inventarnummern nach Wert, die anderen Spalten "
                                         "in deutscher Sortierfolge, leere Werte zuletzt; wie \"Ansicht\" > "
                                         "\"Daten und Nummern nach Wert\"."));
+    const QCommandLineOption newSince(u"new-since"_s,
+                                      tr("Nur die Dosen, die neu sind gegenüber der älteren Ausgabe ALT (einer "
+                                         "Listendatei); nicht mit -f txt."),
+                                      u"ALT"_s);
+    const QCommandLineOption goneSince(u"gone-since"_s,
+                                       tr("Statt der Liste die Dosen der älteren Ausgabe ALT schreiben, die in der "
+                                          "Liste fehlen; nicht mit -f txt."),
+                                       u"ALT"_s);
     const QCommandLineOption download(u"download"_s,
                                       tr("Die aktuelle Liste herunterladen wie der Download-Befehl, statt EINGABE."));
     const QCommandLineOption url(u"url"_s, tr("Mit --download: die Adresse, die statt der des Anbieters geladen wird."),
                                  u"URL"_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, tr("Diese Hilfe anzeigen."));
     const QCommandLineOption version(u"version"_s, tr("Die Versionsnummer anzeigen."));
-    parser.addOptions({format, output, name, sort, descending, byValue, filter, download, url, help, version});
+    parser.addOptions(
+        {format, output, name, sort, descending, byValue, filter, newSince, goneSince, download, url, help, version});
 
     const auto usage = [](const QString &text) {
         printError(text);
@@ -112,10 +124,17 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     if (parser.isSet(filter) && !writesRows(chosen->type))
         return usage(tr("Der Filter gilt nicht für die Dateiart %1: sie schreibt den Text der Liste unverändert.")
                          .arg(chosen->name.toString()));
+    if (parser.isSet(newSince) && parser.isSet(goneSince))
+        return usage(tr("--new-since und --gone-since schließen einander aus."));
+    if ((parser.isSet(newSince) || parser.isSet(goneSince)) && !writesRows(chosen->type))
+        return usage(tr("Ein Vergleich gilt nicht für die Dateiart %1: sie schreibt den Text der Liste unverändert.")
+                         .arg(chosen->name.toString()));
     options.order.descending = parser.isSet(descending);
     options.order.byValue = parser.isSet(byValue);
     options.format = chosen->type;
     options.filter = parser.value(filter);
+    options.newSince = parser.value(newSince);
+    options.goneSince = parser.value(goneSince);
     options.output = parser.value(output);
     options.name = parser.value(name);
     options.download = parser.isSet(download);
@@ -132,35 +151,48 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     return std::nullopt;
 }
 
+// Reads a list file into the document; false with a German message why
+// there is no list.
+bool loadListFile(const QString &path, CanListDocument &document, QString &error)
+{
+    if (!QFileInfo(path).isFile()) {
+        error = tr("Datei %1 nicht gefunden.").arg(path);
+        return false;
+    }
+    try {
+        if (!document.loadFile(path)) {
+            error = listFormatHeadline() + u' ' + listFormatMessage();
+            return false;
+        }
+    } catch (const KvError &e) {
+        error = e.message();
+        return false;
+    }
+    if (document.text().nulLine > 0)
+        printError(nulCharacterWarning(document.text().nulLine));
+    return true;
+}
+
 // Loads the list to convert into the document; false with a German message
-// why there is none. Throws KvError when the file cannot be read or is too
-// large.
+// why there is none. Throws KvError when a downloaded list is too large.
 bool loadList(const Options &options, CanListDocument &document, QString &error)
 {
-    bool listed = false;
-    if (options.download) {
-        ListDownloader downloader;
-        ListDownload answer = downloader.get(listDownloadUrl(options.url));
-        if (!answer.ok) {
-            error = downloadFailedHeadline() + u' ' + downloadFailedMessage() + u' ' + answer.errorText;
-            return false;
-        }
-        // A downloaded list is written back in the 8-bit code page, as the
-        // program does when no file was read.
-        document.setLines(std::move(answer.lines));
-        listed = document.appendRecords(document.text().lines);
-    } else {
-        if (!QFileInfo(options.input).isFile()) {
-            error = tr("Datei %1 nicht gefunden.").arg(options.input);
-            return false;
-        }
-        listed = document.loadFile(options.input);
-        if (document.text().nulLine > 0)
-            printError(nulCharacterWarning(document.text().nulLine));
+    if (!options.download)
+        return loadListFile(options.input, document, error);
+    ListDownloader downloader;
+    ListDownload answer = downloader.get(listDownloadUrl(options.url));
+    if (!answer.ok) {
+        error = downloadFailedHeadline() + u' ' + downloadFailedMessage() + u' ' + answer.errorText;
+        return false;
     }
-    if (!listed)
+    // A downloaded list is written back in the 8-bit code page, as the
+    // program does when no file was read.
+    document.setLines(std::move(answer.lines));
+    if (!document.appendRecords(document.text().lines)) {
         error = listFormatHeadline() + u' ' + listFormatMessage();
-    return listed;
+        return false;
+    }
+    return true;
 }
 
 // Standard output as a sink: the file goes out in blocks as it is made.
@@ -210,6 +242,10 @@ int main(int argc, char *argv[])
     // Memory running out is an error like any other: said, and the status
     // tells in which step.
     CanListDocument document;
+    // With a comparison, the rows written are the new ones of the list or
+    // the gone ones of the older edition; sort and filter apply to them.
+    CanListDocument older;
+    CanListDocument &written = options.goneSince.isNull() ? document : older;
     try {
         document.setSortOrder(options.order);
         QString error;
@@ -217,7 +253,19 @@ int main(int argc, char *argv[])
             printError(error);
             return InputRejected;
         }
-        document.setFilterText(options.filter);
+        const QString &olderFile = options.newSince.isNull() ? options.goneSince : options.newSince;
+        if (!olderFile.isNull()) {
+            older.setSortOrder(options.order);
+            if (!loadListFile(olderFile, older, error)) {
+                printError(error);
+                return InputRejected;
+            }
+            EditionComparison found = compareEditions(document.list(), older.list());
+            document.setNewRecords(std::move(found.isNew));
+            document.setShowsOnlyNew(true);
+            older.setShownRecords(std::move(found.isGone));
+        }
+        written.setFilterText(options.filter);
     } catch (const KvError &e) {
         printError(e.message());
         return InputRejected;
@@ -226,7 +274,7 @@ int main(int argc, char *argv[])
         return InputRejected;
     }
     try {
-        if (const qsizetype replaced = writeOutput(options, document))
+        if (const qsizetype replaced = writeOutput(options, written))
             printError(replacedCharactersMessage(replaced));
     } catch (const KvError &e) {
         printError(e.message());

@@ -5,10 +5,12 @@
 #include "kl_textcodec.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -70,6 +72,28 @@ QStringList columnTexts(const CanView &rows, int column)
     for (qsizetype row = 0; row < rows.rowCount(); ++row)
         out.append(rows.cell(row, column).toString());
     return out;
+}
+
+ProgramRun runProgram(const QString &program, const QStringList &arguments,
+                      const QList<std::pair<QString, QString>> &environment)
+{
+    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : environment)
+        variables.insert(name, value);
+    process.setProcessEnvironment(variables);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    process.start(program, arguments);
+    loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 QString writeFile(const QString &path, const QByteArray &bytes)

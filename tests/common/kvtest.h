@@ -38,6 +38,17 @@ QByteArray fileOfCans(const QList<QStringList> &cans, FileType type, int sortCol
 // The texts of a column, row by row as the view shows them.
 QStringList columnTexts(const CanView &rows, int column);
 
+struct ProgramRun
+{
+    int exitCode = -1;  // -1: crashed, or still running after a minute
+    QByteArray out;
+    QString err;
+};
+// Runs the program while this process's event loop goes on, so that a test
+// server in this process can answer it; environment: variables to set.
+ProgramRun runProgram(const QString &program, const QStringList &arguments,
+                      const QList<std::pair<QString, QString>> &environment = {});
+
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 

@@ -1,0 +1,131 @@
+#include "kc_gonewindow.h"
+
+#include "kc_busycursor.h"
+#include "kc_cancount.h"
+#include "kc_canmodel.h"
+#include "kc_columnmenu.h"
+#include "kc_errordisplay.h"
+#include "kc_messages.h"
+#include "kl_filechooser.h"
+#include "kl_msgbx.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The types of the Save dialog that write rows, in its order.
+QList<FileType> rowFileTypes()
+{
+    QList<FileType> types;
+    for (const FileTypeInfo &info : fileTypes())
+        if (writesRows(info.type))
+            types.append(info.type);
+    return types;
+}
+
+} // namespace
+
+TwGoneCans::TwGoneCans(CanListDocument document, const QString &olderFile, std::vector<quint8> isGone,
+                       QWidget *parent)
+    : QDialog(parent), m_olderFile(olderFile)
+{
+    setObjectName(u"wGoneCans"_s);
+    setWindowTitle(tr("Entfernte Dosen"));
+    m_model = new CanListModel(this);
+    m_model->reset([&](CanListDocument &shown) { shown = std::move(document); });
+    m_text = new QLabel(this);
+    m_text->setObjectName(u"txGone"_s);
+    m_text->setTextFormat(Qt::PlainText);
+
+    lvGone = new QTreeView(this);
+    lvGone->setObjectName(u"lvGone"_s);
+    lvGone->setAccessibleName(tr("Entfernte Dosen"));
+    lvGone->setModel(m_model);
+    lvGone->setRootIsDecorated(false);
+    lvGone->setUniformRowHeights(true);
+    lvGone->setAllColumnsShowFocus(true);
+    lvGone->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvGone->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvGone->header()->setSectionsClickable(true);
+    lvGone->header()->setSortIndicatorShown(false);
+    lvGone->header()->setStretchLastSection(false);
+    showDesignedColumns(lvGone->header());
+    m_text->setBuddy(lvGone);
+    connect(lvGone->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        runGuarded([&] {
+            const BusyCursor busy;
+            m_model->sortByColumn(column);
+        });
+    });
+
+    auto *buttons = new QDialogButtonBox(this);
+    btSave = buttons->addButton(tr("&Speichern..."), QDialogButtonBox::ActionRole);
+    btSave->setObjectName(u"btSave"_s);
+    btClose = buttons->addButton(tr("S&chließen"), QDialogButtonBox::RejectRole);
+    btClose->setObjectName(u"btClose"_s);
+    connect(btSave, &QPushButton::clicked, this, [this] { runGuarded([this] { btSaveClick(); }); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addWidget(lvGone, 1);
+    layout->addWidget(buttons);
+
+    dSave = new QFileDialog(this, tr("Entfernte Dosen speichern"));
+    dSave->setObjectName(u"dSave"_s);
+    dSave->setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const FileType type : rowFileTypes())
+        filters.append(fileTypeFilter(type));
+    dSave->setNameFilters(filters);
+    dSave->setDefaultSuffix(u"csv"_s);
+    if (QFileInfo(olderFile).isAbsolute())
+        dSave->setDirectory(QFileInfo(olderFile).absolutePath());
+
+    setGoneRecords(std::move(isGone));
+    resize(760, 400);
+}
+
+qsizetype TwGoneCans::goneCount() const
+{
+    return document().view().rowCount();
+}
+
+void TwGoneCans::setGoneRecords(std::vector<quint8> isGone)
+{
+    m_model->relayout([&](CanListDocument &older) { older.setShownRecords(std::move(isGone)); });
+    const qsizetype gone = goneCount();
+    const QString older = QFileInfo(m_olderFile).fileName();
+    m_text->setText(gone == 1 ? tr("1 Dose aus „%1“ fehlt in der aktuellen Liste.").arg(older)
+                              : tr("%1 Dosen aus „%2“ fehlen in der aktuellen Liste.").arg(germanNumber(gone), older));
+}
+
+const CanListDocument &TwGoneCans::document() const
+{
+    return m_model->document();
+}
+
+void TwGoneCans::btSaveClick()
+{
+    const QString path = FileChooser::exec(dSave);
+    if (path.isNull())
+        return;
+    const FileType type = rowFileTypes().value(dSave->nameFilters().indexOf(dSave->selectedNameFilter()),
+                                               FileType::Utf8Csv);
+    qsizetype replaced = 0;
+    {
+        const BusyCursor busy;
+        replaced = document().writeFile(type, path);
+    }
+    if (replaced)
+        ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);
+}

@@ -1,0 +1,357 @@
+// Comparing the list with an older edition: in the window (marks, "Nur neue",
+// the gone cans' window) and in kvcan-convert, which must give the same rows.
+
+#include "kc_application.h"
+#include "kc_canmodel.h"
+#include "kc_gonewindow.h"
+#include "kc_main.h"
+#include "kvtestgui.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFont>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+using kvtest::ModalAnswerer;
+
+namespace {
+
+QStringList can(const QString &caption, const QString &country = u"Deutschland"_s)
+{
+    return {caption, u"Brauerei "_s + caption, u"Ort"_s, country, u""_s, u""_s, u""_s, caption.size() > 3 ? u"7"_s : u"3"_s};
+}
+
+// New since the older edition: "Craft" and the second "Alt"; gone from it:
+// "Export" and "Bock" from Belgium (the Bock of the list is German).
+const QList<QStringList> kCurrent = {can(u"Alt"_s), can(u"Bock"_s), can(u"Craft"_s), can(u"Alt"_s), can(u"Dunkel"_s)};
+const QList<QStringList> kOlder = {can(u"Dunkel"_s), can(u"Export"_s), can(u"Alt"_s), can(u"Bock"_s, u"Belgien"_s),
+                                   can(u"Bock"_s)};
+const QList<QStringList> kNew = {can(u"Craft"_s), can(u"Alt"_s)};
+const QList<QStringList> kGone = {can(u"Export"_s), can(u"Bock"_s, u"Belgien"_s)};
+
+QString converter()
+{
+    return QStringLiteral(KV_CONVERT);
+}
+
+// "neu" when the row is marked new; the mark is bold text in every column, a
+// sign before the first one and a description for screen readers.
+QString markOf(const QAbstractItemModel *model, int row)
+{
+    const QModelIndex first = model->index(row, 0);
+    const QModelIndex second = model->index(row, 1);
+    const bool bold = first.data(Qt::FontRole).value<QFont>().bold() && second.data(Qt::FontRole).value<QFont>().bold();
+    const bool sign = !first.data(Qt::DecorationRole).value<QIcon>().isNull()
+        && second.data(Qt::DecorationRole).value<QIcon>().isNull();
+    const bool said = first.data(Qt::AccessibleDescriptionRole).toString() == u"Neu in dieser Ausgabe";
+    if (bold && sign && said)
+        return u"neu"_s;
+    return bold || sign || said ? u"halb markiert"_s : QString();
+}
+
+// The captions of the rows that are marked, with their mark, as the list
+// shows them.
+QStringList markedCaptions(const TwKelvraCanMain &window)
+{
+    QStringList captions;
+    const QAbstractItemModel *model = window.lvDosen->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (!markOf(model, row).isNull())
+            captions.append(model->index(row, 0).data().toString() + u' ' + markOf(model, row));
+    return captions;
+}
+
+QString countText(const TwKelvraCanMain &window)
+{
+    return window.findChild<QLabel *>(u"txCount"_s)->text();
+}
+
+} // namespace
+
+class TestCompare : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void marksNewRowsAndShowsOnlyThem();
+    void listsTheGoneCansAndSavesThem();
+    void tellsOfCharactersReplacedInGoneListDb();
+    void reportsAnOlderFileThatIsNoList_data();
+    void reportsAnOlderFileThatIsNoList();
+    void lastsUntilAnotherListOrTheEnd();
+    void countsAnEditedCaptionWithItsNewText();
+    void converterWritesTheWindowsRows_data();
+    void converterWritesTheWindowsRows();
+    void converterSortsAndFiltersTheWrittenRows();
+    void converterRejectsBadComparisons_data();
+    void converterRejectsBadComparisons();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // The window with the current list open, compared with the older one.
+    void compare(TwKelvraCanMain &window, const QString &older);
+
+    QTemporaryDir m_dir;
+    QString m_current;
+    QString m_older;
+};
+
+void TestCompare::initTestCase()
+{
+    setUpApplication();
+    QVERIFY(m_dir.isValid());
+    m_current = kvtest::writeFile(path(u"neu.txt"_s), kvtest::ansiFile(kvtest::listLines(kCurrent)));
+    m_older = kvtest::writeFile(path(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kOlder, u"01.10.2026"_s)));
+}
+
+void TestCompare::compare(TwKelvraCanMain &window, const QString &older)
+{
+    FileChooser::setNextAnswer(older);
+    ModalAnswerer answerer;
+    window.acFileCompare->trigger();
+    QCOMPARE(answerer.count(), 0);
+}
+
+void TestCompare::marksNewRowsAndShowsOnlyThem()
+{
+    TwKelvraCanMain w({m_current});
+    auto *onlyNew = w.findChild<QCheckBox *>(u"cbNewOnly"_s);
+    QVERIFY(!onlyNew->isVisibleTo(&w) && !w.acFileGone->isEnabled() && !w.acFileEndComparison->isEnabled());
+    compare(w, m_older);
+    QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s}));
+    // The second "Alt" of the list is the new one: the first has its partner.
+    QCOMPARE(kvtest::columnTexts(w, 0).mid(0, 2), (QStringList{u"Alt"_s, u"Alt"_s}));
+    QVERIFY(markOf(w.lvDosen->model(), 0).isNull());
+    QCOMPARE(markOf(w.lvDosen->model(), 1), u"neu"_s);
+    QVERIFY(onlyNew->isVisibleTo(&w) && w.acFileEndComparison->isEnabled());
+    QCOMPARE(w.acFileGone->text(), u"En&tfernte Dosen (2)..."_s);
+    QVERIFY(kvtest::labelTexts(&w).join(u'\n').contains(u"„alt.txt“"_s));
+    QCOMPARE(countText(w), u"5 Dosen"_s);
+    // The status panels keep telling what they always tell.
+    QCOMPARE(w.statusPanelText(1).trimmed(), u"Ausgabe 01.12.2026"_s);
+    QCOMPARE(w.statusPanelText(2), m_current);
+
+    QTest::mouseClick(onlyNew, Qt::LeftButton, {}, QPoint(5, onlyNew->height() / 2));
+    QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Alt"_s, u"Craft"_s}));
+    QCOMPARE(countText(w), u"2 neue von 5 Dosen"_s);
+    w.setFilterText(u"craft"_s);
+    QCOMPARE(kvtest::columnTexts(w, 0), QStringList{u"Craft"_s});
+    QCOMPARE(countText(w), u"1 neue von 5 Dosen"_s);
+    // A header click sorts the new rows as it sorts all.
+    w.setFilterText({});
+    kvtest::clickHeader(w.lvDosen->header(), 7);
+    QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Alt"_s, u"Craft"_s}));
+    onlyNew->click();
+    QCOMPARE(countText(w), u"5 Dosen"_s);
+}
+
+void TestCompare::listsTheGoneCansAndSavesThem()
+{
+    TwKelvraCanMain w({m_current});
+    compare(w, m_older);
+    w.acFileGone->trigger();
+    QVERIFY(w.wGone && w.wGone->isVisible());
+    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0), (QStringList{u"Bock"_s, u"Export"_s}));
+    QVERIFY(kvtest::labelTexts(w.wGone).contains(u"2 Dosen aus „alt.txt“ fehlen in der aktuellen Liste."_s));
+    // Equal numbers keep the older file's order.
+    kvtest::clickHeader(w.wGone->lvGone->header(), 7);
+    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0), (QStringList{u"Export"_s, u"Bock"_s}));
+    kvtest::clickHeader(w.wGone->lvGone->header(), 3);
+    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 3), (QStringList{u"Belgien"_s, u"Deutschland"_s}));
+
+    for (const FileType type : {FileType::Utf8Csv, FileType::ListDbCsv, FileType::FullCsv}) {
+        const QString saved = path(u"entfernt-%1.csv"_s.arg(int(type)));
+        FileChooser::setNextAnswer(saved, fileTypeFilter(type));
+        ModalAnswerer answerer;
+        w.wGone->btSave->click();
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(kvtest::readFile(saved), kvtest::fileOfCans(kGone, type, 3));
+    }
+}
+
+// The gone cans saved as a ListDB file tell of what the code page could not
+// hold, as Save does.
+void TestCompare::tellsOfCharactersReplacedInGoneListDb()
+{
+    const QStringList olderLines = kvtest::listLines({can(u"Dvůr"_s)}, u"01.10.2026"_s);
+    const QString older = kvtest::writeFile(path(u"alt-utf8.txt"_s),
+                                            "\xEF\xBB\xBF"_ba + (olderLines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+    TwKelvraCanMain w({m_current});
+    compare(w, older);
+    w.acFileGone->trigger();
+    FileChooser::setNextAnswer(path(u"entfernt-dvur.csv"_s), fileTypeFilter(FileType::ListDbCsv));
+    ModalAnswerer answerer;
+    w.wGone->btSave->click();
+    QCOMPARE(answerer.count(), 1);
+    // "ů" in the caption and in the brewery.
+    QVERIFY2(answerer.seen().first().labels.contains(
+                 u"2 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden durch ? ersetzt."_s),
+             qPrintable(answerer.seen().first().labels.join(u'|')));
+}
+
+void TestCompare::reportsAnOlderFileThatIsNoList_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<QString>("message");
+    QStringList wrongHeader = kvtest::listLines(kOlder);
+    wrongHeader[2] = wrongHeader[2].toLower();
+    QTest::addRow("wrong format") << kvtest::writeFile(path(u"falsch.txt"_s), kvtest::ansiFile(wrongHeader))
+                                  << u"Falsches Dateiformat"_s;
+    QTest::addRow("a folder") << m_dir.path() << m_dir.path();
+}
+
+void TestCompare::reportsAnOlderFileThatIsNoList()
+{
+    QFETCH(QString, older);
+    QFETCH(QString, message);
+    TwKelvraCanMain w({m_current});
+    compare(w, m_older);
+    FileChooser::setNextAnswer(older);
+    ModalAnswerer answerer;
+    w.acFileCompare->trigger();
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY2(answerer.seen().first().labels.join(u'\n').contains(message),
+             qPrintable(answerer.seen().first().labels.join(u'\n')));
+    // The list and the earlier comparison stay as they were.
+    QCOMPARE(kvtest::columnTexts(w, 0).size(), kCurrent.size());
+    QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s}));
+    QCOMPARE(w.acFileGone->text(), u"En&tfernte Dosen (2)..."_s);
+}
+
+void TestCompare::lastsUntilAnotherListOrTheEnd()
+{
+    TwKelvraCanMain w({m_current});
+    const auto compared = [&] {
+        return !markedCaptions(w).isEmpty() && w.wGone && w.acFileEndComparison->isEnabled()
+            && w.findChild<QCheckBox *>(u"cbNewOnly"_s)->isVisibleTo(&w);
+    };
+    const auto ended = [&] {
+        return markedCaptions(w).isEmpty() && !w.wGone && !w.acFileGone->isEnabled()
+            && !w.acFileEndComparison->isEnabled() && !w.findChild<QCheckBox *>(u"cbNewOnly"_s)->isVisibleTo(&w)
+            && w.document().showsAll();
+    };
+    compare(w, m_older);
+    w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
+    QVERIFY(compared());
+    w.acFileEndComparison->trigger();
+    QVERIFY(ended());
+
+    compare(w, m_older);
+    w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
+    w.LoadFromFile(m_older);
+    QVERIFY(ended());
+    QCOMPARE(countText(w), u"5 Dosen"_s);
+
+    // A new comparison replaces the one before: the older list against the
+    // current one as its older edition.
+    compare(w, m_current);
+    compare(w, m_older);
+    QCOMPARE(markedCaptions(w), QStringList());
+    QCOMPARE(w.acFileGone->text(), u"En&tfernte Dosen (0)..."_s);
+
+    w.LoadFromStrings(kvtest::listLines({can(u"Zwickel"_s)}));
+    QVERIFY(ended());
+}
+
+void TestCompare::countsAnEditedCaptionWithItsNewText()
+{
+    TwKelvraCanMain w({m_current});
+    compare(w, m_older);
+    QAbstractItemModel *model = w.lvDosen->model();
+    const int dunkel = int(kvtest::columnTexts(w, 0).indexOf(u"Dunkel"_s));
+    // Renamed, the Dunkel of the list is new and the older one is gone.
+    QVERIFY(model->setData(model->index(dunkel, 0), u"Dunkel hell"_s));
+    QTRY_COMPARE(w.acFileGone->text(), u"En&tfernte Dosen (3)..."_s);
+    QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s, u"Dunkel hell neu"_s}));
+    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0),
+             (QStringList{u"Bock"_s, u"Dunkel"_s, u"Export"_s}));
+}
+
+void TestCompare::converterWritesTheWindowsRows_data()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::addColumn<QString>("format");
+    for (const FileType type : {FileType::Utf8Csv, FileType::ListDbCsv, FileType::FullCsv})
+        QTest::addRow("%s", qPrintable(fileTypeInfo(type).name.toString())) << type << fileTypeInfo(type).name.toString();
+}
+
+void TestCompare::converterWritesTheWindowsRows()
+{
+    QFETCH(FileType, type);
+    QFETCH(QString, format);
+    TwKelvraCanMain w({m_current});
+    compare(w, m_older);
+    w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
+    const QString newSaved = path(u"neue.%1"_s.arg(format));
+    QCOMPARE(kvtest::saveAs(w, newSaved, type).size(), 0);
+    const kvtest::ProgramRun newRun = kvtest::runProgram(converter(), {m_current, u"--new-since"_s, m_older, u"-f"_s, format});
+    QCOMPARE(newRun.exitCode, 0);
+    QCOMPARE(newRun.out, kvtest::readFile(newSaved));
+    QCOMPARE(newRun.out, kvtest::fileOfCans(kNew, type, 0));
+
+    const QString goneSaved = path(u"weg.%1"_s.arg(format));
+    FileChooser::setNextAnswer(goneSaved, fileTypeFilter(type));
+    w.wGone->btSave->click();
+    const kvtest::ProgramRun goneRun =
+        kvtest::runProgram(converter(), {m_current, u"--gone-since"_s, m_older, u"-f"_s, format});
+    QCOMPARE(goneRun.exitCode, 0);
+    QCOMPARE(goneRun.out, kvtest::readFile(goneSaved));
+    QCOMPARE(goneRun.out, kvtest::fileOfCans(kGone, type, 0));
+}
+
+void TestCompare::converterSortsAndFiltersTheWrittenRows()
+{
+    const QString output = path(u"sortiert.csv"_s);
+    const kvtest::ProgramRun sorted = kvtest::runProgram(
+        converter(), {m_current, u"--gone-since"_s, m_older, u"-s"_s, u"3"_s, u"-r"_s, u"-f"_s, u"csv-all"_s,
+                      u"-o"_s, output});
+    QCOMPARE(sorted.exitCode, 0);
+    CanListDocument expected = kvtest::documentOf(kGone);
+    expected.setSortOrder({3, true, false});
+    QCOMPARE(kvtest::readFile(output), expected.fileBytes(FileType::FullCsv));
+
+    const kvtest::ProgramRun filtered =
+        kvtest::runProgram(converter(), {m_current, u"--new-since"_s, m_older, u"--filter"_s, u"brauerei alt"_s});
+    QCOMPARE(filtered.exitCode, 0);
+    QCOMPARE(filtered.out, kvtest::fileOfCans({can(u"Alt"_s)}, FileType::Utf8Csv, 0));
+    QVERIFY(filtered.err.isEmpty());
+}
+
+void TestCompare::converterRejectsBadComparisons_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QStringList wrongHeader = kvtest::listLines(kOlder);
+    wrongHeader[2] = wrongHeader[2].toLower();
+    const QString noList = kvtest::writeFile(path(u"keine-liste.txt"_s), kvtest::ansiFile(wrongHeader));
+    QTest::addRow("list text") << QStringList{u"--new-since"_s, m_older, u"-f"_s, u"txt"_s} << 2
+                               << u"Dateiart txt"_s;
+    QTest::addRow("both") << QStringList{u"--new-since"_s, m_older, u"--gone-since"_s, m_older} << 2
+                          << u"schließen einander aus"_s;
+    QTest::addRow("older missing") << QStringList{u"--gone-since"_s, path(u"fehlt.txt"_s)} << 1 << u"fehlt.txt"_s;
+    QTest::addRow("older no list") << QStringList{u"--new-since"_s, noList} << 1 << u"Falsches Dateiformat"_s;
+}
+
+void TestCompare::converterRejectsBadComparisons()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString output = kvtest::writeFile(path(u"bleibt.csv"_s), "alter Inhalt");
+    const kvtest::ProgramRun run = kvtest::runProgram(converter(), QStringList{m_current, u"-o"_s, output} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(kvtest::readFile(output), "alter Inhalt");
+}
+
+QTEST_MAIN(TestCompare)
+#include "tst_compare.moc"
