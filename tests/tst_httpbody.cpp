@@ -118,6 +118,7 @@ void TestHttpBody::decodesByContentType_data()
     QTest::addRow("utf-32 by another name, mark") << "text/plain; charset=utf-!32"_ba
                                                   << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << u"a"_s;
     QTest::addRow("empty body") << "text/plain; charset=utf-8"_ba << ""_ba << u""_s;
+    QTest::addRow("empty body, utf-16") << "text/plain; charset=utf-16"_ba << ""_ba << u""_s;
 }
 
 void TestHttpBody::decodesByContentType()

@@ -159,15 +159,15 @@ qsizetype TextFileDecoder::decodeUtf16(QByteArrayView bytes, bool last)
     const qsizetype units = bytes.size() / 2;
     const bool dangling = last && bytes.size() % 2;
     QString text(units + (dangling ? 1 : 0), Qt::Uninitialized);
-    if (m_text.encoding == TextEncoding::Utf16BE)
+    // An empty piece may have no data at all, which must not be copied.
+    if (units > 0 && m_text.encoding == TextEncoding::Utf16BE)
         qFromBigEndian<char16_t>(bytes.data(), units, text.data());
-    else
+    else if (units > 0)
         qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
     if (dangling)
         text[units] = QChar::ReplacementCharacter;
-    const LinesFound found = findLines(QStringView(text).utf16(), text.size(), last, [&](const char16_t *start, qsizetype length) {
-        m_text.lines.append(QStringView(start, length));
-    });
+    const auto line = [&](const char16_t *start, qsizetype length) { m_text.lines.append(QStringView(start, length)); };
+    const LinesFound found = findLines(QStringView(text).utf16(), text.size(), last, line);
     linesFound(found);
     return found.nul || last ? bytes.size() : 2 * found.used;
 }
