@@ -6,6 +6,7 @@
 #include "kl_utils.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -102,9 +103,10 @@ QString CanList::appendRecords(const TextLines &lines)
     const qsizetype units = base + lines.unitCount();
     const auto tooLarge = [&] {
         return KvError(QCoreApplication::translate("CanList",
-                                                   "Die Datei ist zu groß, um geöffnet zu werden: %L1 Zeilen "
+                                                   "Die Datei ist zu groß, um geöffnet zu werden: %1 Zeilen "
                                                    "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
-                           .arg(lines.size()));
+                           // German digit groups whatever the user's locale.
+                           .arg(QLocale(QLocale::German).toString(lines.size())));
     };
     if (units > qsizetype(std::numeric_limits<quint32>::max()))
         throw tooLarge();
