@@ -1,4 +1,6 @@
 #include "kc_application.h"
+#include "kc_canmodel.h"
+#include "kc_errordisplay.h"
 #include "kc_main.h"
 #include "kvtestgui.h"
 
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void editsCaptionInPlace();
     void reportsUnreadableFile();
     void refusesFileTooLargeForMemory();
+    void reportsMemoryRunningOutAndStaysUsable();
 
 private:
     QString writeList(const QByteArray &bytes, const QString &name = u"liste.txt"_s)
@@ -442,6 +445,33 @@ void TestMainWindow::refusesFileTooLargeForMemory()
 
     w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
     QCOMPARE(columnTexts(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
+}
+
+// Memory running out in the middle of a change of the rows (injected here):
+// the user reads why, the view hears the end of every change it heard begin,
+// and the rows stay as they were.
+void TestMainWindow::reportsMemoryRunningOutAndStaysUsable()
+{
+    TwKelvraCanMain w({writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)))});
+    w.show();
+    auto *model = qobject_cast<CanListModel *>(w.lvDosen->model());
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    w.lvDosen->setCurrentIndex(model->index(2, 0));
+    const auto failing = [](CanListDocument &) { throw std::bad_alloc(); };
+    for (const auto &change : std::initializer_list<std::function<void()>>{
+             [&] { model->relayout(failing); }, [&] { model->reset(failing); }}) {
+        QSignalSpy laidOut(model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        ModalAnswerer answerer;
+        runGuarded(change);
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.seen().first().labels.value(0), u"Nicht genügend Arbeitsspeicher."_s);
+        QCOMPARE(laidOut.count() + reset.count(), 1);
+        QVERIFY(!w.lvDosen->grab().isNull());
+        QCOMPARE(columnTexts(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
+    }
+    kvtest::clickHeader(w.lvDosen->header(), 7);
+    QCOMPARE(columnTexts(w, 7), (QStringList{u""_s, u"10"_s, u"9"_s}));
 }
 
 QTEST_MAIN(TestMainWindow)
