@@ -69,15 +69,20 @@ void TwKelvraCanMain::createComparisonCommands()
 
 void TwKelvraCanMain::CompareWithFile(const QString &olderFile)
 {
-    BusyCursor busy;
     // The gone rows sorted as the list is, from the start: set before the
     // rows exist, the order costs no second sort.
     CanListDocument older;
     older.setSortOrder(document().sortOrder());
-    if (!older.loadFile(olderFile)) {
+    bool listed = false;
+    {
+        BusyCursor busy;
+        listed = older.loadFile(olderFile);
+    }
+    if (!listed) {
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
         return;
     }
+    BusyCursor busy;
     EditionComparison found = compareEditions(document().list(), older.list());
     auto *gone = new TwGoneCans(std::move(older), olderFile, std::move(found.isGone), this);
     delete wGone;
