@@ -1,12 +1,9 @@
 #include "kc_errordisplay.h"
 
 #include "kc_messages.h"
-#include "kl_error.h"
 
 #include <QApplication>
 #include <QMessageBox>
-
-#include <new>
 
 void ShowApplicationError(const QString &text)
 {
@@ -18,17 +15,3 @@ void ShowApplicationError(const QString &text)
     box.exec();
 }
 
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const KvError &e) {
-        return e.message();
-    } catch (const std::bad_alloc &) {
-        return outOfMemoryMessage();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QCoreApplication::translate("kc_errordisplay", "Unbekannter Fehler");
-    }
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kc_messages.h"
+
 #include <QString>
 
 #include <exception>
@@ -14,8 +16,6 @@
 // have always seen it.
 void ShowApplicationError(const QString &text);
 
-// The text of the exception being handled (call inside a catch block only).
-QString currentErrorText();
 
 // Runs a command and hands any error that it does not catch itself to the
 // error display; the program then goes on with its event loop.

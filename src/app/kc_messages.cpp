@@ -1,8 +1,12 @@
 #include "kc_messages.h"
 
 #include "kc_hosts.h"
+#include "kl_error.h"
 
 #include <QCoreApplication>
+
+#include <exception>
+#include <new>
 
 QString listFormatHeadline()
 {
@@ -48,4 +52,19 @@ QString replacedCharactersMessage(qsizetype count)
                                        "%1 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden "
                                        "durch ? ersetzt.")
         .arg(count);
+}
+
+QString currentErrorText()
+{
+    try {
+        throw;
+    } catch (const KvError &e) {
+        return e.message();
+    } catch (const std::bad_alloc &) {
+        return outOfMemoryMessage();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QCoreApplication::translate("kc_messages", "Unbekannter Fehler");
+    }
 }

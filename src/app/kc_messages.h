@@ -22,3 +22,8 @@ QString outOfMemoryMessage();
 // After writing a ListDB file: how many characters Windows-1252 could not
 // hold, which were written as "?".
 QString replacedCharactersMessage(qsizetype count);
+
+// The text of the exception being handled (call inside a catch block only):
+// the program's own message, the one for memory running out, or the
+// library's.
+QString currentErrorText();

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <new>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -266,21 +265,15 @@ int main(int argc, char *argv[])
             older.setShownRecords(std::move(found.isGone));
         }
         written.setFilterText(options.filter);
-    } catch (const KvError &e) {
-        printError(e.message());
-        return InputRejected;
-    } catch (const std::bad_alloc &) {
-        printError(outOfMemoryMessage());
+    } catch (...) {
+        printError(currentErrorText());
         return InputRejected;
     }
     try {
         if (const qsizetype replaced = writeOutput(options, written))
             printError(replacedCharactersMessage(replaced));
-    } catch (const KvError &e) {
-        printError(e.message());
-        return OutputFailed;
-    } catch (const std::bad_alloc &) {
-        printError(outOfMemoryMessage());
+    } catch (...) {
+        printError(currentErrorText());
         return OutputFailed;
     }
     return Written;
