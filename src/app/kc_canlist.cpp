@@ -1,12 +1,12 @@
 #include "kc_canlist.h"
 
+#include "kc_cancount.h"
 #include "kc_cansort.h"
 #include "kc_valuesort.h"
 #include "kl_error.h"
 #include "kl_utils.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -105,8 +105,7 @@ QString CanList::appendRecords(const TextLines &lines)
         return KvError(QCoreApplication::translate("CanList",
                                                    "Die Datei ist zu groß, um geöffnet zu werden: %1 Zeilen "
                                                    "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
-                           // German digit groups whatever the user's locale.
-                           .arg(QLocale(QLocale::German).toString(lines.size())));
+                           .arg(germanNumber(lines.size())));
     };
     if (units > qsizetype(std::numeric_limits<quint32>::max()))
         throw tooLarge();

@@ -2,8 +2,6 @@
 
 #include "kc_newmark.h"
 
-#include <QFont>
-#include <QIcon>
 #include <QScopeGuard>
 
 #include <vector>
@@ -85,7 +83,7 @@ QVariant CanListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
-        if (m_document.isCompared() && m_document.isNewRecord(m_document.view().recordAt(index.row())))
+        if (m_document.isNewRecord(m_document.view().recordAt(index.row())))
             return newRowMark(role, index.column());
         return {};
     default:

@@ -1,11 +1,12 @@
 #include "kc_statisticschart.h"
 
+#include "kc_cancount.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
-#include <QLocale>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -60,9 +61,8 @@ StatisticsChart::StatisticsChart(StatisticsKind kind, const std::vector<Statisti
     setAnimationOptions(QChart::NoAnimation);
     QString title = chartTitle(kind);
     if (qsizetype(entries.size()) > kMaxBars) {
-        const QLocale german(QLocale::German, QLocale::Germany);
         title += u'\n' + tr("die ersten %1 von %2, alle in der Tabelle")
-                             .arg(german.toString(kMaxBars), german.toString(qsizetype(entries.size())));
+                             .arg(germanNumber(kMaxBars), germanNumber(qsizetype(entries.size())));
     }
     setTitle(title);
     addBars(kind, entries);

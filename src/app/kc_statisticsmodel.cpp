@@ -1,8 +1,8 @@
 #include "kc_statisticsmodel.h"
 
+#include "kc_cancount.h"
 #include "kc_columns.h"
 
-#include <QLocale>
 
 namespace {
 
@@ -45,7 +45,7 @@ QVariant StatisticsModel::data(const QModelIndex &index, int role) const
             return entry.label;
         // The numbers as a German reader writes them, also when pasted into
         // a spreadsheet.
-        return number < 0 ? QString() : QLocale(QLocale::German, QLocale::Germany).toString(number);
+        return number < 0 ? QString() : germanNumber(number);
     case Qt::TextAlignmentRole:
         return index.column() == LabelColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case SortRole:
