@@ -273,6 +273,17 @@ void TestCompare::countsAnEditedCaptionWithItsNewText()
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s, u"Dunkel hell neu"_s}));
     QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0),
              (QStringList{u"Bock"_s, u"Dunkel"_s, u"Export"_s}));
+
+    // Renamed to another can of the older edition, the row stays unmarked,
+    // and the other older can is the gone one now.
+    const QStringList x = can(u"X"_s);
+    const QStringList xNamedY = {u"Y"_s, x[1], x[2], x[3], x[4], x[5], x[6], x[7]};
+    TwKelvraCanMain v({kvtest::writeFile(path(u"x.txt"_s), kvtest::ansiFile(kvtest::listLines({x})))});
+    compare(v, kvtest::writeFile(path(u"xy.txt"_s), kvtest::ansiFile(kvtest::listLines({x, xNamedY}))));
+    QCOMPARE(kvtest::columnTexts(v.wGone->document().view(), 0), QStringList{u"Y"_s});
+    QVERIFY(v.lvDosen->model()->setData(v.lvDosen->model()->index(0, 0), u"Y"_s));
+    QTRY_COMPARE(kvtest::columnTexts(v.wGone->document().view(), 0), QStringList{u"X"_s});
+    QCOMPARE(markedCaptions(v), QStringList());
 }
 
 void TestCompare::converterWritesTheWindowsRows_data()

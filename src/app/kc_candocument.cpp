@@ -39,25 +39,31 @@ void CanListDocument::clearRows()
     m_view.clear();
     m_shown.clear();
     m_edition.clear();
-    endComparison();
+    forgetComparison();
+}
+
+void CanListDocument::forgetComparison()
+{
+    m_new.clear();
+    m_compared = false;
+    m_onlyNew = false;
 }
 
 void CanListDocument::endComparison()
 {
-    m_new.clear();
-    m_compared = false;
-    if (m_onlyNew) {
-        m_onlyNew = false;
+    const bool viewChanges = m_onlyNew;
+    forgetComparison();
+    if (viewChanges)
         updateView();
-    }
 }
 
 bool CanListDocument::appendRecords(const TextLines &lines)
 {
     if (!hasListHeader(lines))
         return false;
-    // Marks made for fewer records would not say which of these are new.
-    endComparison();
+    // Marks made for fewer records would not say which of these are new;
+    // the view is made anew below.
+    forgetComparison();
     m_edition = m_list.appendRecords(lines);
     m_filter.recordsChanged(m_list);
     // New records are shown until a filter says otherwise.
@@ -81,14 +87,15 @@ void CanListDocument::sortByColumn(int column)
     setSortOrder(order);
 }
 
-void CanListDocument::setCaption(qsizetype viewRow, const QString &caption)
+bool CanListDocument::setCaption(qsizetype viewRow, const QString &caption)
 {
     if (view().cell(viewRow, ColCaption) == caption)
-        return;
+        return false;
     const quint32 record = view().recordAt(viewRow);
     m_list.setRecordCaption(record, caption);
     m_filter.recordEdited(m_list, record);
     m_unsavedCaptions = true;
+    return true;
 }
 
 void CanListDocument::markWritten(FileType type)

@@ -58,8 +58,9 @@ public:
     // The rows shown, in the order shown.
     CanView view() const { return showsAll() ? CanView(m_list) : CanView(m_list, m_view); }
     // The row keeps being shown, whether it matches the filter or not, until
-    // the filter text changes.
-    void setCaption(qsizetype viewRow, const QString &caption);
+    // the filter text changes. False, and nothing done, when the caption is
+    // the same as before.
+    bool setCaption(qsizetype viewRow, const QString &caption);
 
     // Whether a caption was changed in place since the list was read and
     // not yet written by a file of a type that writes the rows: the list
@@ -108,6 +109,8 @@ public:
 
 private:
     void clearRows();
+    // Drops the marks and "only new", leaving the view to the caller.
+    void forgetComparison();
     void updateView();
 
     LoadedText m_text;

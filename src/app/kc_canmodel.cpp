@@ -95,8 +95,10 @@ bool CanListModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (!index.isValid() || index.column() != ColCaption || role != Qt::EditRole)
         return false;
-    m_document.setCaption(index.row(), value.toString());
-    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    // An unchanged caption changes nothing that depends on it (the filter,
+    // the comparison).
+    if (m_document.setCaption(index.row(), value.toString()))
+        Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
 

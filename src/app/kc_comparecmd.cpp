@@ -95,9 +95,10 @@ void TwKelvraCanMain::compareAgain()
 {
     BusyCursor busy;
     EditionComparison found = compareEditions(document().list(), wGone->document().list());
-    if (found.isNew == document().newRecords())
-        return;
-    m_model->relayout([&](CanListDocument &document) { document.setNewRecords(std::move(found.isNew)); });
+    // The gone rows may change while the new ones stay (a can renamed to
+    // another gone can): the main list is laid out again only when needed.
+    if (found.isNew != document().newRecords())
+        m_model->relayout([&](CanListDocument &document) { document.setNewRecords(std::move(found.isNew)); });
     wGone->setGoneRecords(std::move(found.isGone));
     showComparison();
 }
