@@ -1,6 +1,5 @@
 #include "kc_main.h"
 
-#include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_messages.h"
 #include "kl_msgbx.h"
@@ -66,7 +65,6 @@ void TwKelvraCanMain::ExportListCSV(const QString &Filename, const QString &DBNa
 
 qsizetype TwKelvraCanMain::writeList(FileType type, const QString &path, const QString &dbName)
 {
-    const BusyCursor busy;
     const qsizetype replaced = document().writeFile(type, path, dbName);
     m_model->markWritten(type);
     return replaced;
