@@ -94,7 +94,7 @@ FoldedTally foldTally(const TextTally &tally, const QCollator &collator)
     folded.groupOfText.resize(texts.size());
     for (const size_t t : byName) {
         if (folded.groups.empty() || collator.compare(folded.groups.back().name, texts[t].text) != 0)
-            folded.groups.push_back({texts[t].text, 0, texts[t].firstRow});
+            folded.groups.push_back({texts[t].text, 0});
         folded.groups.back().count += texts[t].count;
         folded.groupOfText[t] = folded.groups.size() - 1;
     }

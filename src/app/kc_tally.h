@@ -49,7 +49,6 @@ struct TallyGroup
 {
     QStringView name;
     qsizetype count;
-    qsizetype firstRow;
 };
 
 struct FoldedTally

@@ -9,7 +9,6 @@
 #include "kl_console.h"
 #include "kl_fonts.h"
 #include "kl_msgbx.h"
-#include "kl_utils.h"
 
 #include <QDir>
 #include <QFileDialog>
