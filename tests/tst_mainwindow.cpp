@@ -2,6 +2,8 @@
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
 #include "kc_main.h"
+#include "kl_inifile.h"
+#include "kvhttpserver.h"
 #include "kvtestgui.h"
 
 #include <QAbstractItemModelTester>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -145,6 +148,11 @@ void TestMainWindow::shortcutsStartTheirCommands()
     QFETCH(int, key);
     // A fresh window each time: a key pressed while the window is still being
     // activated again after a dialog could be lost.
+    // Ctrl+D really downloads: from a closed port here, as a test must not
+    // depend on a name server.
+    TIniFile(settingsFilePath())
+        .WriteString(u"Download"_s, u"URL"_s, u"http://127.0.0.1:%1/"_s.arg(kvtest::closedPort()));
+    const auto removeSettings = qScopeGuard([] { QFile::remove(settingsFilePath()); });
     TwKelvraCanMain w({});
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
