@@ -104,24 +104,14 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     }
 
     const qsizetype keyUnits = maker.keyUnits();
-    // Negative, zero or positive as the texts of the keys compare.
-    const auto compare = [&](const PrefixKey &a, const PrefixKey &b) {
-        if (a.high != b.high)
-            return a.high < b.high ? -1 : 1;
-        if (a.low != b.low)
-            return a.low < b.low ? -1 : 1;
-        // Equal keys: both texts share their first keyUnits units, so only
-        // texts longer than that can still differ.
-        if (a.whole && b.whole)
-            return 0;
+    // Equal keys: both texts share their first keyUnits units, and the rest
+    // decides.
+    const auto rest = [&](const PrefixKey &a, const PrefixKey &b) {
         const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
         return descending ? -c : c;
     };
-    const auto before = [&](const PrefixKey &a, const PrefixKey &b) {
-        const int c = compare(a, b);
-        return c != 0 ? c < 0 : a.number < b.number;
-    };
-    sortPrefixKeys(keys, before);
+    const auto compare = [&](const PrefixKey &a, const PrefixKey &b) { return comparePrefixKeys(a, b, rest); };
+    sortPrefixKeys(keys, compare);
 
     std::vector<quint32> order;
     order.reserve(keys.size());

@@ -1,6 +1,7 @@
 #include "kc_collation.h"
 
 #include "kc_prefixkey.h"
+#include "kc_twohalves.h"
 #include "kl_error.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <memory>
 
 namespace {
@@ -79,15 +79,11 @@ SortKeys makeSortKeys(const QStringView *first, const QStringView *last)
 std::vector<quint32> germanCollationRanks(const std::vector<QStringView> &texts, quint32 &rankCount)
 {
     // Collating is the costly part: many texts are collated in two halves at
-    // once, each with a collator of its own. Below that a second thread costs
-    // more than it saves.
-    constexpr size_t kHalvesFrom = 20'000;
+    // once, each with a collator of its own.
     const size_t count = texts.size();
-    const size_t half = count >= kHalvesFrom ? count / 2 : count;
-    auto secondHalf = std::async(half < count ? std::launch::async : std::launch::deferred,
-                                 [&] { return makeSortKeys(texts.data() + half, texts.data() + count); });
-    const SortKeys firstKeys = makeSortKeys(texts.data(), texts.data() + half);
-    const SortKeys secondKeys = secondHalf.get();
+    const auto [firstKeys, secondKeys] = inTwoHalves(
+        count, [&](size_t from, size_t to) { return makeSortKeys(texts.data() + from, texts.data() + to); });
+    const size_t half = firstKeys.at.size();
     std::vector<const quint8 *> keyStart(count);
     for (size_t i = 0; i < count; ++i)
         keyStart[i] = i < half ? &firstKeys.bytes[firstKeys.at[i]] : &secondKeys.bytes[secondKeys.at[i - half]];
@@ -107,17 +103,11 @@ std::vector<quint32> germanCollationRanks(const std::vector<QStringView> &texts,
         prefixes[i] = {word[0], word[1], quint32(i), b < kPrefixBytes};
     }
     // Equal prefixes of keys that go on beyond them: the rest decides.
-    const auto compare = [&](const PrefixKey &a, const PrefixKey &b) {
-        if (a.high != b.high)
-            return a.high < b.high ? -1 : 1;
-        if (a.low != b.low)
-            return a.low < b.low ? -1 : 1;
-        return a.whole ? 0 : std::strcmp(keyOf(a) + kPrefixBytes, keyOf(b) + kPrefixBytes);
+    const auto rest = [&](const PrefixKey &a, const PrefixKey &b) {
+        return std::strcmp(keyOf(a) + kPrefixBytes, keyOf(b) + kPrefixBytes);
     };
-    sortPrefixKeys(prefixes, [&](const PrefixKey &a, const PrefixKey &b) {
-        const int c = compare(a, b);
-        return c != 0 ? c < 0 : a.number < b.number;
-    });
+    const auto compare = [&](const PrefixKey &a, const PrefixKey &b) { return comparePrefixKeys(a, b, rest); };
+    sortPrefixKeys(prefixes, compare);
 
     std::vector<quint32> ranks(count);
     quint32 rank = 0;

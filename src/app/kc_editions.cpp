@@ -1,5 +1,7 @@
 #include "kc_editions.h"
 
+#include "kc_twohalves.h"
+
 #include <algorithm>
 #include <cstring>
 #include <future>
@@ -107,10 +109,9 @@ bool pairByHashes(const CanList &current, const CanList &older, const std::vecto
         }
         return true;
     };
-    const auto half = quint32(partner.size() / 2);
-    auto secondHalf = std::async(std::launch::async, check, half, quint32(partner.size()));
-    const bool firstOk = check(0, half);
-    return secondHalf.get() && firstOk;
+    const auto [firstOk, secondOk] =
+        inTwoHalves(partner.size(), [&](size_t from, size_t to) { return check(quint32(from), quint32(to)); });
+    return firstOk && secondOk;
 }
 
 // The pairing within runs of equal hashes, values compared: exact whatever

@@ -1,9 +1,9 @@
 #include "kc_filterindex.h"
 
 #include "kc_filterfold.h"
+#include "kc_twohalves.h"
 
 #include <algorithm>
-#include <future>
 #include <iterator>
 #include <string_view>
 
@@ -11,9 +11,6 @@ namespace {
 
 // Closes each value; no UTF-8 text holds this byte, and no folded word.
 constexpr char kValueEnd = '\xFF';
-
-// Below that a second thread costs more than it saves.
-constexpr size_t kHalvesFrom = 20'000;
 
 // The records lie in parts of this many at most, each folded into a text of
 // its own: no text is copied to grow beyond a few megabytes, which keeps the
@@ -29,18 +26,6 @@ void appendValues(std::string &out, const CanList::RecordCells &cells)
         appendFolded(out, cell);
         out.push_back(kValueEnd);
     }
-}
-
-// Runs work(from, to) over [0, count): from minimum on in two halves at
-// once, the second on a thread of its own.
-template <typename Work>
-void inTwoHalves(size_t count, size_t minimum, Work &&work)
-{
-    const size_t half = count >= minimum ? count / 2 : count;
-    auto second = std::async(half < count ? std::launch::async : std::launch::deferred,
-                             [&] { work(half, count); });
-    work(size_t(0), half);
-    second.get();
 }
 
 } // namespace
@@ -79,11 +64,10 @@ private:
 
 FilterIndex::FilterIndex(const CanList &list)
 {
-    std::vector<Part> secondHalf;
-    inTwoHalves(size_t(list.recordCount()), kHalvesFrom, [&](size_t from, size_t to) {
-        (from == 0 ? m_parts : secondHalf) = fold(list, quint32(from), quint32(to));
-    });
-    std::move(secondHalf.begin(), secondHalf.end(), std::back_inserter(m_parts));
+    auto [first, second] = inTwoHalves(size_t(list.recordCount()),
+                                       [&](size_t from, size_t to) { return fold(list, quint32(from), quint32(to)); });
+    m_parts = std::move(first);
+    std::move(second.begin(), second.end(), std::back_inserter(m_parts));
 }
 
 std::vector<FilterIndex::Part> FilterIndex::fold(const CanList &list, quint32 first, quint32 end)
@@ -124,10 +108,14 @@ void FilterIndex::match(const QList<QByteArray> &words, std::vector<quint8> &fla
         const bool look = !narrow || flags[it.key()];
         changed.emplace_back(it.key(), quint8(look && finders.allIn(it.value())));
     }
-    inTwoHalves(m_parts.size(), 2, [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            matchPart(m_parts[i], finders, flags.data() + m_parts[i].first, narrow);
-    });
+    // Each part is large enough for a thread of its own.
+    inTwoHalves(
+        m_parts.size(),
+        [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                matchPart(m_parts[i], finders, flags.data() + m_parts[i].first, narrow);
+        },
+        2);
     for (const auto &[record, flag] : changed)
         flags[record] = flag;
 }

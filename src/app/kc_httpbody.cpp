@@ -205,16 +205,9 @@ bool HttpBodyDecoder::choose(bool last, qsizetype &markLength)
     if (m_rule == Rule::ListFile) {
         if (!last && m_pending.size() < 3)
             return false;
-        // As a list file is read: by its byte-order mark, else Windows-1252.
-        TextEncoding encoding = TextEncoding::Ansi;
-        for (const TextEncoding marked : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
-            if (m_pending.startsWith(encodingBom(marked))) {
-                encoding = marked;
-                markLength = encodingBom(marked).size();
-                break;
-            }
-        }
-        m_lines = std::make_unique<TextFileDecoder>(encoding);
+        const MarkedEncoding marked = encodingByMark(m_pending);
+        markLength = marked.markLength;
+        m_lines = std::make_unique<TextFileDecoder>(marked.encoding);
         return true;
     }
     return chooseNamed(last, markLength);

@@ -65,17 +65,33 @@ void sortKeyRange(PrefixKey *first, PrefixKey *last, PrefixKey *scratch, const L
 
 } // namespace detail
 
-// Sorts the keys, which come in ascending order of their numbers, by before:
+// Negative, zero or positive as the values of two keys compare: by the
+// keys, and where they are equal and a value goes on beyond its key, by
+// rest(a, b), which compares what follows.
+template <typename Rest>
+int comparePrefixKeys(const PrefixKey &a, const PrefixKey &b, const Rest &rest)
+{
+    if (a.high != b.high)
+        return a.high < b.high ? -1 : 1;
+    if (a.low != b.low)
+        return a.low < b.low ? -1 : 1;
+    return a.whole && b.whole ? 0 : rest(a, b);
+}
+
+// Sorts the keys, which come in ascending order of their numbers, by compare
+// (negative, zero or positive), keys of equal values in number order:
 // distributed into 256 buckets by the first eight bits in which they differ,
 // then each bucket the same way, down to buckets small enough for std::sort
 // or of one key value. Only the bits that differ count: a column where every
 // value starts with "Brauerei " would otherwise land in one bucket.
-// Distribution keeps the order within a bucket, so keys that before finds
-// equal in their bits stay in number order unless before says otherwise.
-// before must order by high, then low, like the unsigned numbers, ascending.
-template <typename Less>
-void sortPrefixKeys(std::vector<PrefixKey> &keys, const Less &before)
+// compare must order by high, then low, like the unsigned numbers, ascending.
+template <typename Compare>
+void sortPrefixKeys(std::vector<PrefixKey> &keys, const Compare &compare)
 {
+    const auto before = [&](const PrefixKey &a, const PrefixKey &b) {
+        const int c = compare(a, b);
+        return c != 0 ? c < 0 : a.number < b.number;
+    };
     std::vector<PrefixKey> scratch(keys.size());
     detail::sortKeyRange(keys.data(), keys.data() + keys.size(), scratch.data(), before);
 }

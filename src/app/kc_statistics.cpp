@@ -2,12 +2,12 @@
 
 #include "kc_categories.h"
 #include "kc_tally.h"
+#include "kc_twohalves.h"
 #include "kc_valuesort.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <future>
 #include <map>
 #include <numeric>
 
@@ -199,15 +199,11 @@ CanStatistics countStatistics(const CanView &rows)
     // other, and in two halves at once on large lists; the row numbers keep
     // the names of folded values those of the earliest row shown.
     const std::vector<quint32> rowOf = rows.rowsOfRecords();
-    constexpr quint32 kHalvesFrom = 20'000;  // below that a second thread costs more than it saves
-    const auto records = quint32(rowOf.size());
-    const quint32 half = records >= kHalvesFrom ? records / 2 : records;
-    ColumnTallies tallies;
-    ColumnTallies secondTallies;
-    auto secondHalf = std::async(half < records ? std::launch::async : std::launch::deferred,
-                                 [&] { secondTallies.count(list, rowOf, half, records); });
-    tallies.count(list, rowOf, 0, half);
-    secondHalf.get();
+    auto [tallies, secondTallies] = inTwoHalves(rowOf.size(), [&](size_t from, size_t to) {
+        ColumnTallies half;
+        half.count(list, rowOf, quint32(from), quint32(to));
+        return half;
+    });
     tallies.merge(secondTallies);
 
     CanStatistics statistics;

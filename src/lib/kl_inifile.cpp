@@ -67,23 +67,22 @@ std::optional<IniText> readIniText(const QString &fileName)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
 
-    const auto decodeAs = [&bytes](TextEncoding encoding) {
-        TextFileDecoder decoder(encoding);
-        decoder.decode(bytes, true);
-        return decoder.take();
-    };
     IniText ini;
-    LoadedText text = decodeTextFile(bytes);
-    ini.byteOrderMark = text.encoding != TextEncoding::Ansi;
+    const MarkedEncoding marked = encodingByMark(bytes);
+    ini.byteOrderMark = marked.markLength > 0;
+    TextEncoding encoding = marked.encoding;
     if (!ini.byteOrderMark) {
         if (const std::optional<TextEncoding> utf16 = unmarkedUtf16(bytes))
-            text = decodeAs(*utf16);
+            encoding = *utf16;
         else if (isUtf8(bytes))
-            text = decodeAs(TextEncoding::Utf8);
+            encoding = TextEncoding::Utf8;
     }
-    const bool utf16 = text.encoding == TextEncoding::Utf16LE || text.encoding == TextEncoding::Utf16BE;
+    TextFileDecoder decoder(encoding);
+    decoder.decode(bytes.sliced(marked.markLength), true);
+    const LoadedText text = decoder.take();
+    const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
     ini.lines = text.lines.toStringList();
-    ini.encoding = text.encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : text.encoding;
+    ini.encoding = encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : encoding;
     ini.complete = text.nulLine == 0 && !(utf16 && bytes.size() % 2);
     return ini;
 }

@@ -114,20 +114,9 @@ qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
     if (!m_encodingKnown) {
         if (bytes.size() < 3 && !last)
             return 0;  // could still become a byte-order mark
-        static const struct
-        {
-            QByteArrayView mark;
-            TextEncoding encoding;
-        } marks[] = {{"\xEF\xBB\xBF", TextEncoding::Utf8},
-                     {"\xFF\xFE", TextEncoding::Utf16LE},
-                     {"\xFE\xFF", TextEncoding::Utf16BE}};
-        for (const auto &m : marks) {
-            if (bytes.startsWith(m.mark)) {
-                m_text.encoding = m.encoding;
-                bom = m.mark.size();
-                break;
-            }
-        }
+        const MarkedEncoding marked = encodingByMark(bytes);
+        m_text.encoding = marked.encoding;
+        bom = marked.markLength;
         m_encodingKnown = true;
     }
     switch (m_text.encoding) {
@@ -327,6 +316,16 @@ QByteArray encodingBom(TextEncoding encoding)
     case TextEncoding::Utf16LE: return QByteArrayLiteral("\xFF\xFE");
     case TextEncoding::Utf16BE: return QByteArrayLiteral("\xFE\xFF");
     case TextEncoding::Ansi: break;
+    }
+    return {};
+}
+
+MarkedEncoding encodingByMark(QByteArrayView start)
+{
+    for (const TextEncoding marked : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+        const QByteArray mark = encodingBom(marked);
+        if (start.startsWith(mark))
+            return {marked, mark.size()};
     }
     return {};
 }

@@ -72,6 +72,15 @@ private:
 // The byte-order mark (if any) and the bytes of the given text; lossy is set
 // when a character had to be replaced by "?" (only Windows-1252 can lose).
 QByteArray encodingBom(TextEncoding encoding);
+
+// The encoding a byte-order mark at the start of the bytes names, and the
+// mark's length: as a list file is read, Windows-1252 where there is none.
+struct MarkedEncoding
+{
+    TextEncoding encoding = TextEncoding::Ansi;
+    qsizetype markLength = 0;
+};
+MarkedEncoding encodingByMark(QByteArrayView start);
 QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nullptr);
 
 QString decodeAnsi(QByteArrayView bytes);
