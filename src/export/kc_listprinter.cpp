@@ -7,6 +7,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -128,6 +130,23 @@ bool ListPrinter::print(QPagedPaintDevice &device, const Progress &progress) con
         }
     };
 
+    // The marked rows' styles, each measured once: the cells were fitted in
+    // the plain font, and a marked one may be wider.
+    struct MarkedStyle
+    {
+        QFont table;
+        QFont font;
+        ElidingFitter fitter;
+    };
+    std::vector<MarkedStyle> styles;
+    const auto styleOf = [&](const QFont &table) -> const MarkedStyle & {
+        for (const MarkedStyle &style : styles)
+            if (style.table == table)
+                return style;
+        const QFont style = markedFont(font, table);
+        return styles.emplace_back(MarkedStyle{table, style, ElidingFitter(style, &device, page.padding)});
+    };
+
     if (progress && !progress(0, pages.pageCount()))
         return false;
     for (int index = 0; index < pages.pageCount(); ++index) {
@@ -154,12 +173,9 @@ bool ListPrinter::print(QPagedPaintDevice &device, const Progress &progress) con
                 painter.fillRect(QRectF(0, top, page.width, page.rowHeight), kRowShade);
             const auto marked = m_marked.constFind(row.viewRow);
             if (marked != m_marked.cend()) {
-                // The cells were fitted in the plain font; the marked one may
-                // be wider.
-                const QFont style = markedFont(font, *marked);
-                const ElidingFitter styleFitter(style, &device, page.padding);
-                painter.setFont(style);
-                drawCells(top, row.cells, &styleFitter);
+                const MarkedStyle &style = styleOf(*marked);
+                painter.setFont(style.font);
+                drawCells(top, row.cells, &style.fitter);
                 painter.setFont(font);
             } else {
                 drawCells(top, row.cells, nullptr);
