@@ -21,6 +21,7 @@ private Q_SLOTS:
     void write_data();
     void write();
     void writtenValuesReadBack();
+    void severalKeysInOneWrite();
     void writeCreatesTheFolder();
     void writeProtectedFolder_data();
     void writeProtectedFolder();
@@ -146,6 +147,25 @@ void TestIniFile::writtenValuesReadBack()
     QCOMPARE(ini.ReadString(u"Export"_s, u"Converter"_s, {}), u"/opt/mit Leer/listdb.exe"_s);
     QCOMPARE(ini.ReadString(u"Export"_s, u"Destination"_s, {}), longValue.left(2047));
     QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, u"Davizazavadezu"_s), QString());
+}
+
+// Several keys at once give the file that writing them one by one gives.
+void TestIniFile::severalKeysInOneWrite()
+{
+    QTemporaryDir dir;
+    const QByteArray before("[Zuletzt]\r\nDatei2=alt\r\n\r\n[Export]\r\nName=bleibt\r\n");
+    const QList<std::pair<QString, QString>> entries{
+        {u"Datei1"_s, u"/a.txt"_s}, {u"Datei2"_s, QString()}, {u"Ordner"_s, u"/listen"_s}};
+    const QString oneByOne = dir.filePath(u"einzeln.ini"_s);
+    const QString atOnce = dir.filePath(u"zusammen.ini"_s);
+    kvtest::writeFile(oneByOne, before);
+    kvtest::writeFile(atOnce, before);
+    for (const auto &[key, value] : entries)
+        TIniFile(oneByOne).WriteString(u"Zuletzt"_s, key, value);
+    TIniFile(atOnce).WriteStrings(u"Zuletzt"_s, entries);
+    QCOMPARE(kvtest::readFile(atOnce), kvtest::readFile(oneByOne));
+    QCOMPARE(kvtest::readFile(atOnce),
+             QByteArray("[Zuletzt]\r\nDatei2=\r\nDatei1=/a.txt\r\nOrdner=/listen\r\n\r\n[Export]\r\nName=bleibt\r\n"));
 }
 
 void TestIniFile::writeCreatesTheFolder()

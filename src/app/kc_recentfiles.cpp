@@ -77,8 +77,10 @@ QStringList read(const TIniFile &settings)
 
 void write(TIniFile &settings, const QStringList &files)
 {
+    QList<std::pair<QString, QString>> entries;
     for (int i = 0; i < kLimit; ++i)
-        settings.WriteString(kSection, fileKey(i), files.value(i));
+        entries.append({fileKey(i), files.value(i)});
+    settings.WriteStrings(kSection, entries);
 }
 
 QString lastFolder(const TIniFile &settings)

@@ -127,31 +127,10 @@ std::optional<QString> findValue(const QString &fileName, const QString &Section
     return std::nullopt;
 }
 
-} // namespace
-
-QString TIniFile::ReadString(const QString &Section, const QString &Key, const QString &Default) const
+// Replaces the key's line in the section or adds one at the section's
+// end, the section at the file's end where there is none.
+void setEntry(QStringList &lines, const QString &Section, const QString &Key, const QString &Value)
 {
-    if (std::optional<QString> value = findValue(m_fileName, Section, Key))
-        return *std::move(value);
-    for (const QString &fallback : m_readOnlyFiles)
-        if (std::optional<QString> value = findValue(fallback, Section, Key))
-            return *std::move(value);
-    return Default;
-}
-
-void TIniFile::WriteString(const QString &Section, const QString &Key, const QString &Value)
-{
-    // Never rewrite a file whose content we could not see whole: its other
-    // sections would be lost.
-    std::optional<IniText> read = readIniText(m_fileName);
-    if (!read)
-        throw writeError(m_fileName);
-    if (!read->complete)
-        throw KvError(QCoreApplication::translate("kl_inifile", "Die Datei %1 kann nicht vollständig gelesen werden; "
-                                                                "die Einstellung wird darin nicht gespeichert.")
-                          .arg(displayPath(m_fileName)));
-    QStringList &lines = read->lines;
-
     // A line break in the value would start new lines (even a new section)
     // in the file.
     QString value = Value;
@@ -184,11 +163,43 @@ void TIniFile::WriteString(const QString &Section, const QString &Key, const QSt
         lines.append(u'[' + Section + u']');
         lines.append(entry);
     }
+}
+
+} // namespace
+
+QString TIniFile::ReadString(const QString &Section, const QString &Key, const QString &Default) const
+{
+    if (std::optional<QString> value = findValue(m_fileName, Section, Key))
+        return *std::move(value);
+    for (const QString &fallback : m_readOnlyFiles)
+        if (std::optional<QString> value = findValue(fallback, Section, Key))
+            return *std::move(value);
+    return Default;
+}
+
+void TIniFile::WriteString(const QString &Section, const QString &Key, const QString &Value)
+{
+    WriteStrings(Section, {{Key, Value}});
+}
+
+void TIniFile::WriteStrings(const QString &Section, const QList<std::pair<QString, QString>> &Entries)
+{
+    // Never rewrite a file whose content we could not see whole: its other
+    // sections would be lost.
+    std::optional<IniText> read = readIniText(m_fileName);
+    if (!read)
+        throw writeError(m_fileName);
+    if (!read->complete)
+        throw KvError(QCoreApplication::translate("kl_inifile", "Die Datei %1 kann nicht vollständig gelesen werden; "
+                                                                "die Einstellung wird darin nicht gespeichert.")
+                          .arg(displayPath(m_fileName)));
+    for (const auto &[key, value] : Entries)
+        setEntry(read->lines, Section, key, value);
 
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     try {
-        const QString text = lines.join(u"\r\n"_s) + u"\r\n"_s;
+        const QString text = read->lines.join(u"\r\n"_s) + u"\r\n"_s;
         writeFileAtomically(m_fileName, (read->byteOrderMark ? encodingBom(read->encoding) : QByteArray())
                                             + encodeText(text, read->encoding));
     } catch (const KvError &) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // An INI file read and written by section and key, like the Windows
 // private-profile functions: every read looks at the file as it is now, every
 // write reaches the disk at once. Creating the object touches nothing.
@@ -29,6 +31,8 @@ public:
     // nicht geschrieben werden", also for a file that cannot be read; a file
     // whose text a NUL cut short is never rewritten, and KvError says so.
     void WriteString(const QString &Section, const QString &Key, const QString &Value);
+    // The same for several keys of one section (key, value), in one write.
+    void WriteStrings(const QString &Section, const QList<std::pair<QString, QString>> &Entries);
 
 private:
     QString m_fileName;
