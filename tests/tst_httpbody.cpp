@@ -1,5 +1,7 @@
+#include "kc_contentdecoder.h"
 #include "kc_httpbody.h"
 #include "kl_textcodec.h"
+#include "kvhttpserver.h"
 
 #include <QTest>
 
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void decodesInPieces();
     void survivesMalformedHeaders_data();
     void survivesMalformedHeaders();
+    void undoesCodingByteByByte_data();
+    void undoesCodingByteByByte();
 };
 
 void TestHttpBody::decodesByContentType_data()
@@ -168,6 +172,45 @@ void TestHttpBody::survivesMalformedHeaders()
     const QByteArray body = "<?xml encoding=\"\xE4"_ba;
     QCOMPARE(decodeHttpBody(body, contentType).lines,
              QStringList{utf8 ? u"<?xml encoding=\"\uFFFD"_s : QString::fromLatin1(body)});
+}
+
+
+const QByteArray kPlainBody = QByteArray("Pils;Br\xE4u\r\n").repeated(100);
+
+void TestHttpBody::undoesCodingByteByByte_data()
+{
+    QTest::addColumn<QByteArray>("coding");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("complete");
+    const QByteArray list = kPlainBody;
+    using kvtest::Compression;
+    QTest::addRow("gzip") << "gzip"_ba << kvtest::compressed(list, Compression::Gzip) << true;
+    QTest::addRow("deflate") << "deflate"_ba << kvtest::compressed(list, Compression::Zlib) << true;
+    // The format shows only in the first two bytes together.
+    QTest::addRow("bare deflate") << "deflate"_ba << kvtest::compressed(list, Compression::RawDeflate) << true;
+    QTest::addRow("bare deflate cut off") << "deflate"_ba
+                                          << kvtest::compressed(list, Compression::RawDeflate).left(9) << false;
+    QTest::addRow("one byte of deflate") << "deflate"_ba << kvtest::compressed(list, Compression::Zlib).left(1)
+                                         << false;
+}
+
+// A server may send a compressed body a byte at a time.
+void TestHttpBody::undoesCodingByteByByte()
+{
+    QFETCH(QByteArray, coding);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, complete);
+    ContentDecoder decoder(coding);
+    QByteArray out;
+    for (const char byte : std::as_const(body)) {
+        QVERIFY(decoder.decode(QByteArrayView(&byte, 1), [&](QByteArrayView piece) {
+            out.append(piece);
+            return true;
+        }));
+    }
+    QCOMPARE(decoder.complete(), complete);
+    if (complete)
+        QCOMPARE(out, kPlainBody);
 }
 
 QTEST_GUILESS_MAIN(TestHttpBody)

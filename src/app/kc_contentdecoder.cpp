@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 namespace {
 
 constexpr uInt kOutputPiece = 64 * 1024;
@@ -16,6 +18,7 @@ struct ContentDecoder::Stream
     z_stream z{};
     bool started = false;  // the zlib stream was set up
     bool ended = false;    // a stream came to its end and nothing followed yet
+    QByteArray head;       // a deflate body's first byte, until the second shows its format
     ~Stream()
     {
         if (started)
@@ -58,16 +61,27 @@ bool ContentDecoder::decode(QByteArrayView piece, const Output &output)
         break;
     }
     z_stream &z = m_stream->z;
+    QByteArray joined;
     if (!m_stream->started) {
         if (piece.isEmpty())
             return true;
         // "deflate" means the zlib format, but servers also send the bare
-        // deflate data: its first two bytes are no valid zlib header.
+        // deflate data: its first two bytes are no valid zlib header. They
+        // may come in two pieces.
         int windowBits = MAX_WBITS + 16;
         if (m_coding == Coding::Deflate) {
-            const bool zlibHeader = piece.size() >= 2 && (uchar(piece[0]) & 0x0F) == Z_DEFLATED
+            if (!m_stream->head.isEmpty()) {
+                joined = std::exchange(m_stream->head, {});
+                joined.append(piece);
+                piece = joined;
+            }
+            if (piece.size() < 2) {
+                m_stream->head = piece.toByteArray();
+                return true;
+            }
+            const bool zlibHeader = (uchar(piece[0]) & 0x0F) == Z_DEFLATED
                 && ((uchar(piece[0]) << 8) | uchar(piece[1])) % 31 == 0;
-            windowBits = zlibHeader || piece.size() < 2 ? MAX_WBITS : -MAX_WBITS;
+            windowBits = zlibHeader ? MAX_WBITS : -MAX_WBITS;
         }
         if (inflateInit2(&z, windowBits) != Z_OK)
             return false;
@@ -112,5 +126,5 @@ bool ContentDecoder::complete() const
         break;
     }
     // A body of no bytes at all is empty, not cut off.
-    return !m_stream->started || m_stream->ended;
+    return (!m_stream->started && m_stream->head.isEmpty()) || m_stream->ended;
 }
