@@ -55,6 +55,7 @@ public:
     QStringList fileAnswers;
     int unusedFileAnswers = 0;
     QStringList messages;
+    QList<Qt::CursorShape> cursorsOverMessages;  // the cursor as each message came up
     int dialogsOpened = 0;
 
     void exec(TwKelvraCanMain &window)
@@ -93,6 +94,8 @@ private:
             });
         } else {
             messages.append(kvtest::labelTexts(widget).join(u'\n'));
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            cursorsOverMessages.append(cursor ? cursor->shape() : Qt::ArrowCursor);
             QTimer::singleShot(0, widget, [widget] { kvtest::ModalAnswerer::acceptDefault(widget); });
         }
     }
@@ -713,10 +716,13 @@ void TestExportDialog::cancelsEndlessConverter()
     ExportRun run;
     QString captionWhileRunning;
     bool enabledWhileRunning = false;
+    bool busyWhileRunning = false;
     run.drive = [&](TwExportList &d) {
         QTimer::singleShot(500, &d, [&] {
             captionWhileRunning = d.btClose->text();
             enabledWhileRunning = d.btClose->isEnabled();
+            busyWhileRunning = QGuiApplication::overrideCursor()
+                && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
             // Input elsewhere waits: no file dialog, no second command.
             QTest::mouseClick(d.btPdb, Qt::LeftButton);
             QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
@@ -733,8 +739,11 @@ void TestExportDialog::cancelsEndlessConverter()
     run.exec(*window);
     QCOMPARE(captionWhileRunning, u"&Abbrechen"_s);
     QVERIFY(enabledWhileRunning);
+    QVERIFY(busyWhileRunning);
     QCOMPARE(run.messages.size(), 1);
     QVERIFY2(run.messages.constFirst().contains(u"Konverter abbrechen?"_s), qPrintable(run.messages.constFirst()));
+    // The question waits for an answer: the ordinary cursor over it.
+    QCOMPARE(run.cursorsOverMessages, QList<Qt::CursorShape>{Qt::ArrowCursor});
     QCOMPARE(run.dialogsOpened, 1);
 }
 

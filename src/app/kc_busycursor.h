@@ -3,13 +3,28 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-// Shows the busy cursor over all windows of the program for as long as it
-// lives, and puts the previous cursor back on every path out.
-class BusyCursor
+// A cursor over all windows of the program for as long as it lives; the
+// previous one comes back on every path out.
+class OverrideCursor
 {
 public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
+    explicit OverrideCursor(Qt::CursorShape shape) { QGuiApplication::setOverrideCursor(shape); }
+    ~OverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
+    OverrideCursor(const OverrideCursor &) = delete;
+    OverrideCursor &operator=(const OverrideCursor &) = delete;
+};
+
+// The busy cursor, during long work.
+class BusyCursor : public OverrideCursor
+{
+public:
+    BusyCursor() : OverrideCursor(Qt::WaitCursor) {}
+};
+
+// The ordinary cursor while a question waits for an answer in the middle of
+// long work.
+class AnswerCursor : public OverrideCursor
+{
+public:
+    AnswerCursor() : OverrideCursor(Qt::ArrowCursor) {}
 };

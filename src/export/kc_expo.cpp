@@ -276,6 +276,7 @@ int TwExportList::runCancelable(ConsoleRun &converter)
     btClose->setText(tr("&Abbrechen"));
     disconnect(btClose, &QPushButton::clicked, this, &QDialog::accept);
     const QMetaObject::Connection asking = connect(btClose, &QPushButton::clicked, this, [&converter] {
+        const AnswerCursor answering;
         if (ShowMessageDlg(tr("Konverter abbrechen?"), mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
             converter.cancel();
     });
