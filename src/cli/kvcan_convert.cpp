@@ -260,9 +260,12 @@ int main(int argc, char *argv[])
                 return InputRejected;
             }
             EditionComparison found = compareEditions(document.list(), older.list());
-            document.setNewRecords(std::move(found.isNew));
-            document.setShowsOnlyNew(true);
-            older.setShownRecords(std::move(found.isGone));
+            if (&written == &document) {
+                document.setNewRecords(std::move(found.isNew));
+                document.setShowsOnlyNew(true);
+            } else {
+                older.setShownRecords(std::move(found.isGone));
+            }
         }
         written.setFilterText(options.filter);
     } catch (...) {
