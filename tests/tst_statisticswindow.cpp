@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCheckBox>
 #include <QChartView>
 #include <QClipboard>
 #include <QFileDialog>
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void clickFiltersTheMainWindow_data();
     void clickFiltersTheMainWindow();
     void followsTheFilterOnceSettled();
+    void countsOnlyTheNewCans();
     void sortsTableByHeader();
     void copiesTabSeparated();
     void savesPicture_data();
@@ -197,20 +199,25 @@ void TestStatisticsWindow::titlesTheCount_data()
 {
     QTest::addColumn<qsizetype>("shown");
     QTest::addColumn<qsizetype>("all");
+    QTest::addColumn<bool>("onlyNew");
     QTest::addColumn<QString>("title");
-    QTest::addRow("no list") << qsizetype(0) << qsizetype(0) << u"Statistik"_s;
-    QTest::addRow("all shown") << qsizetype(50000) << qsizetype(50000) << u"Statistik – 50.000 Dosen"_s;
-    QTest::addRow("part shown") << qsizetype(1234) << qsizetype(50000) << u"Statistik – 1.234 von 50.000 Dosen"_s;
-    QTest::addRow("none shown") << qsizetype(0) << qsizetype(7) << u"Statistik – 0 von 7 Dosen"_s;
-    QTest::addRow("one can") << qsizetype(1) << qsizetype(1) << u"Statistik – 1 Dose"_s;
+    QTest::addRow("no list") << qsizetype(0) << qsizetype(0) << false << u"Statistik"_s;
+    QTest::addRow("all shown") << qsizetype(50000) << qsizetype(50000) << false << u"Statistik – 50.000 Dosen"_s;
+    QTest::addRow("part shown") << qsizetype(1234) << qsizetype(50000) << false
+                                << u"Statistik – 1.234 von 50.000 Dosen"_s;
+    QTest::addRow("none shown") << qsizetype(0) << qsizetype(7) << false << u"Statistik – 0 von 7 Dosen"_s;
+    QTest::addRow("one can") << qsizetype(1) << qsizetype(1) << false << u"Statistik – 1 Dose"_s;
+    QTest::addRow("only new") << qsizetype(37) << qsizetype(50000) << true << u"Statistik – 37 neue von 50.000 Dosen"_s;
+    QTest::addRow("every can new") << qsizetype(3) << qsizetype(3) << true << u"Statistik – 3 neue von 3 Dosen"_s;
 }
 
 void TestStatisticsWindow::titlesTheCount()
 {
     QFETCH(qsizetype, shown);
     QFETCH(qsizetype, all);
+    QFETCH(bool, onlyNew);
     QFETCH(QString, title);
-    QCOMPARE(TwStatistics::titleFor(shown, all), title);
+    QCOMPARE(TwStatistics::titleFor(shown, all, onlyNew), title);
 }
 
 void TestStatisticsWindow::showsEachTab_data()
@@ -332,6 +339,20 @@ void TestStatisticsWindow::followsTheFilterOnceSettled()
     QCOMPARE(w.statistics->windowTitle(), u"Statistik – 2 von 4 Dosen"_s);
     QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Japan=2"_s});
     QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Storage)), (QStringList{u"Karton 2=1"_s, u"Karton 10=1"_s}));
+}
+
+// With "Nur neue" the window counts the new cans and its title says so, as
+// the count beside the filter field does.
+void TestStatisticsWindow::countsOnlyTheNewCans()
+{
+    Windows w;
+    w.main.CompareWithFile(
+        kvtest::writeFile(w.m_dir.filePath(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kRows.first(3)))));
+    w.main.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
+    QTRY_COMPARE(w.main.rows().rowCount(), 1);
+    QTRY_COMPARE(w.statistics->windowTitle(), u"Statistik – 1 neue von 4 Dosen"_s);
+    QVERIFY(w.waitForCount());
+    QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Chile=1"_s});
 }
 
 void TestStatisticsWindow::sortsTableByHeader()

@@ -9,12 +9,8 @@ QString shownCansText(const CanListDocument &document)
 {
     if (!document.hasText())
         return {};
-    const qint64 shown = document.view().rowCount();
-    const qint64 total = document.list().recordCount();
-    if (document.showsOnlyNew())
-        return QCoreApplication::translate("kc_cancount", "%1 neue von %2")
-            .arg(germanNumber(shown), cansCountText(total, total, true));
-    return cansCountText(shown, total, document.showsAll());
+    return cansCountText(document.view().rowCount(), document.list().recordCount(), document.showsAll(),
+                         document.showsOnlyNew());
 }
 
 QString germanNumber(qint64 number)
@@ -22,10 +18,12 @@ QString germanNumber(qint64 number)
     return QLocale(QLocale::German, QLocale::Germany).toString(number);
 }
 
-QString cansCountText(qint64 shown, qint64 total, bool allShown)
+QString cansCountText(qint64 shown, qint64 total, bool allShown, bool onlyNew)
 {
     const QString all = total == 1 ? QCoreApplication::translate("kc_cancount", "%1 Dose").arg(germanNumber(1))
                                    : QCoreApplication::translate("kc_cancount", "%1 Dosen").arg(germanNumber(total));
+    if (onlyNew)
+        return QCoreApplication::translate("kc_cancount", "%1 neue von %2").arg(germanNumber(shown), all);
     if (allShown)
         return all;
     return QCoreApplication::translate("kc_cancount", "%1 von %2").arg(germanNumber(shown), all);

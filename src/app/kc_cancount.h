@@ -10,6 +10,6 @@ class CanListDocument;
 // Digits are grouped the German way whatever the user's locale, as the rest
 // of the program speaks German.
 QString shownCansText(const CanListDocument &document);
-QString cansCountText(qint64 shown, qint64 total, bool allShown);
+QString cansCountText(qint64 shown, qint64 total, bool allShown, bool onlyNew = false);
 // A number with German digit groups ("1.000.000"), whatever the locale.
 QString germanNumber(qint64 number);

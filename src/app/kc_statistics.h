@@ -38,6 +38,7 @@ struct CanStatistics
 {
     qsizetype shownRows = 0;
     qsizetype allRows = 0;
+    bool onlyNew = false;  // the rows counted are the new ones of a comparison
     std::array<std::vector<StatisticsEntry>, kStatisticsKinds> tables;
 
     const std::vector<StatisticsEntry> &table(StatisticsKind kind) const { return tables[size_t(kind)]; }

@@ -1,12 +1,13 @@
 #include "kc_statisticscounter.h"
 
+#include "kc_candocument.h"
 #include "kc_canviewcopy.h"
 #include "kc_errordisplay.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
-StatisticsCounter::StatisticsCounter(std::function<CanView()> rows, QObject *parent)
-    : QObject(parent), m_rows(std::move(rows))
+StatisticsCounter::StatisticsCounter(std::function<const CanListDocument &()> document, QObject *parent)
+    : QObject(parent), m_document(std::move(document))
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
@@ -36,7 +37,13 @@ void StatisticsCounter::countNow()
     m_again = false;
     m_counting = true;
     // Copied here, on the window's thread, where the document changes.
-    m_watcher.setFuture(QtConcurrent::run([copy = CanViewCopy(m_rows())] { return countStatistics(copy.view()); }));
+    const CanListDocument &document = m_document();
+    m_watcher.setFuture(
+        QtConcurrent::run([copy = CanViewCopy(document.view()), onlyNew = document.showsOnlyNew()] {
+            CanStatistics statistics = countStatistics(copy.view());
+            statistics.onlyNew = onlyNew;
+            return statistics;
+        }));
 }
 
 void StatisticsCounter::finished()

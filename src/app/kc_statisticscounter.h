@@ -2,6 +2,8 @@
 
 #include "kc_statistics.h"
 
+class CanListDocument;
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
@@ -20,7 +22,7 @@ class StatisticsCounter : public QObject
 public:
     static constexpr int kSettleMs = 150;
 
-    StatisticsCounter(std::function<CanView()> rows, QObject *parent = nullptr);
+    StatisticsCounter(std::function<const CanListDocument &()> document, QObject *parent = nullptr);
     ~StatisticsCounter() override;
 
     // The rows changed: counts once they have settled.
@@ -36,7 +38,7 @@ Q_SIGNALS:
 private:
     void finished();
 
-    std::function<CanView()> m_rows;
+    std::function<const CanListDocument &()> m_document;
     QTimer m_settle;
     QFutureWatcher<CanStatistics> m_watcher;
     bool m_counting = false;  // until the count is reported

@@ -76,7 +76,7 @@ TwStatistics::TwStatistics(TwKelvraCanMain *main) : QWidget(main, Qt::Window), m
         dSavePicture->setDefaultSuffix(filter == pictureFilter(PictureFormat::Svg) ? u"svg"_s : u"png"_s);
     });
 
-    m_counter = new StatisticsCounter([main] { return main->rows(); }, this);
+    m_counter = new StatisticsCounter([main]() -> const CanListDocument & { return main->document(); }, this);
     connect(m_counter, &StatisticsCounter::counted, this, &TwStatistics::showStatistics);
     connect(main, &TwKelvraCanMain::shownRowsChanged, this, &TwStatistics::rowsChanged);
 
@@ -84,11 +84,11 @@ TwStatistics::TwStatistics(TwKelvraCanMain *main) : QWidget(main, Qt::Window), m
     resize(900, 680);
 }
 
-QString TwStatistics::titleFor(qsizetype shown, qsizetype all)
+QString TwStatistics::titleFor(qsizetype shown, qsizetype all, bool onlyNew)
 {
     if (all == 0)
         return tr("Statistik");
-    return tr("Statistik – %1").arg(cansCountText(shown, all, shown == all));
+    return tr("Statistik – %1").arg(cansCountText(shown, all, shown == all, onlyNew));
 }
 
 bool TwStatistics::isCounting() const
@@ -116,7 +116,7 @@ void TwStatistics::rowsChanged()
 
 void TwStatistics::showStatistics(const CanStatistics &statistics)
 {
-    setWindowTitle(titleFor(statistics.shownRows, statistics.allRows));
+    setWindowTitle(titleFor(statistics.shownRows, statistics.allRows, statistics.onlyNew));
     for (int k = 0; k < kStatisticsKinds; ++k)
         m_tabs[size_t(k)]->setEntries(statistics.tables[size_t(k)]);
 }

@@ -33,7 +33,7 @@ public:
     bool isCounting() const;
 
     // The window's title for a count: the rows counted of all.
-    static QString titleFor(qsizetype shown, qsizetype all);
+    static QString titleFor(qsizetype shown, qsizetype all, bool onlyNew = false);
 
 Q_SIGNALS:
     // A bar or a table row was clicked: the main window should show the
