@@ -74,22 +74,13 @@ private:
 std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf,
                                     bool descending, std::vector<bool> *newText)
 {
-    std::vector<QStringView> texts(count);
-    for (quint32 i = 0; i < count; ++i)
-        texts[i] = textOf(i);
-    return orderByCanText(texts, descending, newText);
-}
-
-std::vector<quint32> orderByCanText(const std::vector<QStringView> &texts, bool descending,
-                                    std::vector<bool> *newText)
-{
     // One pass over the texts to learn which units they begin with, one to
     // make the keys: each pass reads every text once, from far memory.
-    const auto count = quint32(texts.size());
+    std::vector<QStringView> texts(count);
     const auto seen = std::make_unique<bool[]>(kUnits);
     std::vector<char16_t> different;
     for (quint32 i = 0; i < count; ++i) {
-        const QStringView text = texts[i];
+        const QStringView text = texts[i] = textOf(i);
         const char16_t *units = text.utf16();
         for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u) {
             if (!seen[units[u]]) {

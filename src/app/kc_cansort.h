@@ -19,6 +19,3 @@ inline char16_t foldCanUnit(char16_t c)
 // the one before (true at the first).
 std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf,
                                     bool descending = false, std::vector<bool> *newText = nullptr);
-// The same for texts at hand, numbered by their places.
-std::vector<quint32> orderByCanText(const std::vector<QStringView> &texts, bool descending = false,
-                                    std::vector<bool> *newText = nullptr);

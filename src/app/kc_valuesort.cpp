@@ -79,7 +79,8 @@ std::vector<quint32> orderByCollation(quint32 count, const std::function<QString
     for (quint32 number = 0; number < count; ++number)
         texts[number] = textOf(number);
     std::vector<bool> newText;
-    const std::vector<quint32> byText = orderByCanText(texts, false, &newText);
+    const std::vector<quint32> byText =
+        orderByCanText(count, [&](quint32 number) { return texts[number]; }, false, &newText);
 
     // The empty texts come first in the text order, in ascending order.
     constexpr quint32 kEmpty = ~quint32(0);
