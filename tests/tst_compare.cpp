@@ -12,7 +12,9 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QIcon>
+#include <QSignalSpy>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,7 @@ class TestCompare : public QObject
 private Q_SLOTS:
     void initTestCase();
     void marksNewRowsAndShowsOnlyThem();
+    void signSitsInTheFirstColumnShown();
     void listsTheGoneCansAndSavesThem();
     void tellsOfCharactersReplacedInGoneListDb();
     void reportsAnOlderFileThatIsNoList_data();
@@ -151,6 +154,37 @@ void TestCompare::marksNewRowsAndShowsOnlyThem()
     QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Alt"_s, u"Craft"_s}));
     onlyNew->click();
     QCOMPARE(countText(w), u"5 Dosen"_s);
+}
+
+// A user who hides the caption column still sees the sign, in the column
+// that is now the first; shown again, the caption has it back.
+void TestCompare::signSitsInTheFirstColumnShown()
+{
+    TwKelvraCanMain w({m_current});
+    compare(w, m_older);
+    const QAbstractItemModel *model = w.lvDosen->model();
+    const auto signColumns = [model] {
+        QList<int> columns;
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (!model->index(1, column).data(Qt::DecorationRole).value<QIcon>().isNull())
+                columns.append(column);
+        return columns;
+    };
+    QCOMPARE(signColumns(), QList<int>{0});
+    // The column menu's item, as the menu shows it when it opens.
+    auto *columns = w.findChild<QMenu *>(u"pmColumns"_s);
+    const auto toggleCaptionColumn = [&] {
+        Q_EMIT columns->aboutToShow();
+        w.findChild<QAction *>(u"acColumn0"_s)->trigger();
+    };
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    toggleCaptionColumn();
+    QVERIFY(w.lvDosen->header()->isSectionHidden(0));
+    QTRY_COMPARE(signColumns(), QList<int>{1});
+    QVERIFY(!changes.isEmpty());  // the view repaints the sign where it moved
+    toggleCaptionColumn();
+    QVERIFY(!w.lvDosen->header()->isSectionHidden(0));
+    QTRY_COMPARE(signColumns(), QList<int>{0});
 }
 
 void TestCompare::listsTheGoneCansAndSavesThem()

@@ -4,6 +4,7 @@
 
 #include <QScopeGuard>
 
+#include <utility>
 #include <vector>
 
 void CanListModel::setSortOrder(const SortOrder &order)
@@ -84,11 +85,22 @@ QVariant CanListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         if (m_document.isNewRecord(m_document.view().recordAt(index.row())))
-            return newRowMark(role, index.column());
+            return newRowMark(role, index.column() == m_signColumn);
         return {};
     default:
         return {};
     }
+}
+
+void CanListModel::setSignColumn(int column)
+{
+    if (column == m_signColumn)
+        return;
+    const int before = std::exchange(m_signColumn, column);
+    if (rowCount() == 0)
+        return;
+    for (const int changed : {before, column})
+        Q_EMIT dataChanged(index(0, changed), index(rowCount() - 1, changed), {Qt::DecorationRole});
 }
 
 bool CanListModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -42,6 +42,8 @@ public:
     void sortByColumn(int column);
     // The rows stay as they are; only whether the captions are saved changes.
     void markWritten(FileType type) { m_document.markWritten(type); }
+    // The column in which a new row shows its sign: the first one shown.
+    void setSignColumn(int column);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -65,4 +67,5 @@ private:
     };
 
     CanListDocument m_document;
+    int m_signColumn = 0;
 };

@@ -22,6 +22,16 @@ void showDesignedColumns(QHeaderView *header)
     }
 }
 
+int firstShownColumn(const QHeaderView *header)
+{
+    for (int place = 0; place < header->count(); ++place) {
+        const int column = header->logicalIndex(place);
+        if (!header->isSectionHidden(column))
+            return column;
+    }
+    return 0;
+}
+
 ColumnMenu::ColumnMenu(QTreeView *view, QWidget *parent) : QMenu(tr("&Spalten"), parent), m_view(view)
 {
     setObjectName(u"pmColumns"_s);

@@ -7,6 +7,8 @@ class QTreeView;
 
 // The table as designed: every column shown at its designed width.
 void showDesignedColumns(QHeaderView *header);
+// The column shown leftmost (the last column shown cannot be hidden).
+int firstShownColumn(const QHeaderView *header);
 
 // The columns of the table: one check item per column to show or hide it
 // (the last column shown cannot be hidden), "Spaltenbreiten anpassen" and

@@ -3,6 +3,7 @@
 #include "kc_busycursor.h"
 #include "kc_cancount.h"
 #include "kc_canmodel.h"
+#include "kc_columnmenu.h"
 #include "kc_editions.h"
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTreeView>
@@ -41,6 +43,12 @@ void TwKelvraCanMain::createComparisonCommands()
             m_model->relayout([&](CanListDocument &document) { document.setShowsOnlyNew(onlyNew); });
         });
     });
+    // The "neu" sign stays before the first column shown. Hiding or showing
+    // a column resizes its section, before the header counts it hidden or
+    // shown: hence queued.
+    connect(
+        lvDosen->header(), &QHeaderView::sectionResized, this,
+        [this] { m_model->setSignColumn(firstShownColumn(lvDosen->header())); }, Qt::QueuedConnection);
     // Every list loaded or downloaded replaces the records the comparison
     // was made for; the document has then dropped its marks.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -85,6 +93,7 @@ void TwKelvraCanMain::CompareWithFile(const QString &olderFile)
     BusyCursor busy;
     EditionComparison found = compareEditions(document().list(), older.list());
     auto *gone = new TwGoneCans(std::move(older), olderFile, std::move(found.isGone), this);
+    m_model->setSignColumn(firstShownColumn(lvDosen->header()));
     delete wGone;
     wGone = gone;
     m_model->relayout([&](CanListDocument &document) { document.setNewRecords(std::move(found.isNew)); });

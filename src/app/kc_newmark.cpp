@@ -51,7 +51,7 @@ QSize newRowSignSize()
     return {metrics.horizontalAdvance(signText()) + 6, metrics.height() + 2};
 }
 
-QVariant newRowMark(int role, int column)
+QVariant newRowMark(int role, bool withSign)
 {
     switch (role) {
     case Qt::FontRole: {
@@ -61,7 +61,7 @@ QVariant newRowMark(int role, int column)
         return bold;
     }
     case Qt::DecorationRole:
-        if (column == 0) {
+        if (withSign) {
             static const QIcon sign = paintSign();
             return sign;
         }
