@@ -12,10 +12,10 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QIcon>
-#include <QSignalSpy>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>

@@ -146,13 +146,13 @@ void TestMainWindow::shortcutsStartTheirCommands()
 {
     QFETCH(QString, action);
     QFETCH(int, key);
-    // A fresh window each time: a key pressed while the window is still being
-    // activated again after a dialog could be lost.
     // Ctrl+D really downloads: from a closed port here, as a test must not
     // depend on a name server.
     TIniFile(settingsFilePath())
         .WriteString(u"Download"_s, u"URL"_s, u"http://127.0.0.1:%1/"_s.arg(kvtest::closedPort()));
     const auto removeSettings = qScopeGuard([] { QFile::remove(settingsFilePath()); });
+    // A fresh window each time: a key pressed while the window is still being
+    // activated again after a dialog could be lost.
     TwKelvraCanMain w({});
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));

@@ -93,9 +93,9 @@ void TwKelvraCanMain::CompareWithFile(const QString &olderFile)
     BusyCursor busy;
     EditionComparison found = compareEditions(document().list(), older.list());
     auto *gone = new TwGoneCans(std::move(older), olderFile, std::move(found.isGone), this);
-    m_model->setSignColumn(firstShownColumn(lvDosen->header()));
     delete wGone;
     wGone = gone;
+    m_model->setSignColumn(firstShownColumn(lvDosen->header()));
     m_model->relayout([&](CanListDocument &document) { document.setNewRecords(std::move(found.isNew)); });
     showComparison();
 }

@@ -14,4 +14,3 @@ void ShowApplicationError(const QString &text)
                     QApplication::activeWindow());
     box.exec();
 }
-

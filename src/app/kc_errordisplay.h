@@ -16,7 +16,6 @@
 // have always seen it.
 void ShowApplicationError(const QString &text);
 
-
 // Runs a command and hands any error that it does not catch itself to the
 // error display; the program then goes on with its event loop.
 template <typename Command>

@@ -3,7 +3,6 @@
 #include "kc_cancount.h"
 #include "kc_columns.h"
 
-
 namespace {
 
 enum StatisticsColumn { LabelColumn, CountColumn, TotalColumn };
