@@ -11,7 +11,7 @@
 // the list view's update), so OnWindow - LoadOlder is what the comparison
 // adds to loading the older file.
 #include "kc_candocument.h"
-#include "kc_editions.h"
+#include "kc_compare.h"
 #include "kc_main.h"
 #include "kl_fileio.h"
 #include "listgen.h"

@@ -2,7 +2,7 @@
 // first line is the header's value, the rest the body.
 
 #include "fuzzcheck.h"
-#include "kc_httpbody.h"
+#include "kc_downloadbody.h"
 #include "kl_textcodec.h"
 
 #include <algorithm>

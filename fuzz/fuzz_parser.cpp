@@ -4,7 +4,7 @@
 #include "fuzzcheck.h"
 #include "kc_canlist.h"
 #include "kc_columns.h"
-#include "kc_valuesort.h"
+#include "kc_sortvalue.h"
 #include "kl_textcodec.h"
 
 #include <QCollator>

@@ -1,5 +1,5 @@
 #include "kc_canlist.h"
-#include "kc_cansort.h"
+#include "kc_sort.h"
 #include "kvtest.h"
 
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 
 #include "kc_application.h"
 #include "kc_canmodel.h"
-#include "kc_gonewindow.h"
+#include "kc_comparegone.h"
 #include "kc_main.h"
 #include "kvtestgui.h"
 

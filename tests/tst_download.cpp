@@ -1,5 +1,5 @@
 #include "kc_hosts.h"
-#include "kc_listdownload.h"
+#include "kc_download.h"
 #include "kc_main.h"
 #include "kl_inifile.h"
 #include "kvhttpserver.h"

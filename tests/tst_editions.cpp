@@ -1,5 +1,5 @@
 #include "kc_cancount.h"
-#include "kc_editions.h"
+#include "kc_compare.h"
 #include "kvtest.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "kc_contentdecoder.h"
-#include "kc_httpbody.h"
+#include "kc_downloaddecoder.h"
+#include "kc_downloadbody.h"
 #include "kl_textcodec.h"
 #include "kvhttpserver.h"
 

@@ -1,4 +1,4 @@
-#include "kc_droppedfile.h"
+#include "kc_drop.h"
 #include "kc_recentfiles.h"
 #include "kc_rowtext.h"
 #include "kc_windowlayout.h"

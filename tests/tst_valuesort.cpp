@@ -1,5 +1,5 @@
 #include "kc_canlist.h"
-#include "kc_valuesort.h"
+#include "kc_sortvalue.h"
 #include "kvtest.h"
 
 #include <QCollator>

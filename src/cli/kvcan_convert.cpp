@@ -2,8 +2,8 @@
 // collectors who keep their list up to date every night.
 
 #include "kc_candocument.h"
-#include "kc_editions.h"
-#include "kc_listdownload.h"
+#include "kc_compare.h"
+#include "kc_download.h"
 #include "kc_messages.h"
 #include "kl_error.h"
 #include "kl_fileio.h"

@@ -3,7 +3,7 @@
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_hosts.h"
-#include "kc_listdownload.h"
+#include "kc_download.h"
 #include "kc_messages.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"

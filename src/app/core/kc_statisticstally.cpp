@@ -1,4 +1,4 @@
-#include "kc_tally.h"
+#include "kc_statisticstally.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "kc_main.h"
 
 #include "kc_errordisplay.h"
-#include "kc_listprinter.h"
+#include "kc_printer.h"
 #include "kl_fileio.h"
 
 #include <QAbstractItemModel>

@@ -2,7 +2,7 @@
 
 #include "kc_busycursor.h"
 #include "kc_cancount.h"
-#include "kc_chartpicture.h"
+#include "kc_statisticspicture.h"
 #include "kc_errordisplay.h"
 #include "kc_main.h"
 #include "kc_statisticschart.h"

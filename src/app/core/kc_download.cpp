@@ -1,8 +1,8 @@
-#include "kc_listdownload.h"
+#include "kc_download.h"
 
-#include "kc_contentdecoder.h"
+#include "kc_downloaddecoder.h"
 #include "kc_hosts.h"
-#include "kc_httpbody.h"
+#include "kc_downloadbody.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

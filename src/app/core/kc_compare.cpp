@@ -1,4 +1,4 @@
-#include "kc_editions.h"
+#include "kc_compare.h"
 
 #include "kc_twohalves.h"
 

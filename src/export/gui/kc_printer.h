@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kc_pagination.h"
+#include "kc_printpages.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "kc_gonewindow.h"
+#include "kc_comparegone.h"
 
 #include "kc_busycursor.h"
 #include "kc_cancount.h"

@@ -5,7 +5,7 @@
 #include "kc_columnmenu.h"
 #include "kc_errordisplay.h"
 #include "kc_hosts.h"
-#include "kc_listdownload.h"
+#include "kc_download.h"
 #include "kc_messages.h"
 #include "kl_about.h"
 #include "kl_fonts.h"

@@ -1,4 +1,4 @@
-#include "kc_canfilter.h"
+#include "kc_filter.h"
 
 #include "kc_filterfold.h"
 

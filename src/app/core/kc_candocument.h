@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kc_canfilter.h"
+#include "kc_filter.h"
 #include "kc_canlist.h"
 #include "kc_canview.h"
 #include "kc_filetypes.h"

@@ -1,6 +1,6 @@
-#include "kc_collation.h"
+#include "kc_sortcollation.h"
 
-#include "kc_prefixkey.h"
+#include "kc_sortprefixkey.h"
 #include "kc_twohalves.h"
 #include "kl_error.h"
 

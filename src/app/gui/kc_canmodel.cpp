@@ -1,6 +1,6 @@
 #include "kc_canmodel.h"
 
-#include "kc_newmark.h"
+#include "kc_comparemark.h"
 
 #include <QScopeGuard>
 

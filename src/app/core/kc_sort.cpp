@@ -1,7 +1,7 @@
-#include "kc_cansort.h"
+#include "kc_sort.h"
 
 #include "kc_canlist.h"
-#include "kc_prefixkey.h"
+#include "kc_sortprefixkey.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "kc_droppedfile.h"
+#include "kc_drop.h"
 
 #include <QCoreApplication>
 #include <QDir>

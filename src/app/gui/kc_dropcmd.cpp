@@ -1,6 +1,6 @@
 #include "kc_main.h"
 
-#include "kc_droppedfile.h"
+#include "kc_drop.h"
 #include "kc_errordisplay.h"
 #include "kl_msgbx.h"
 

@@ -1,8 +1,8 @@
 #include "kc_canlist.h"
 
 #include "kc_cancount.h"
-#include "kc_cansort.h"
-#include "kc_valuesort.h"
+#include "kc_sort.h"
+#include "kc_sortvalue.h"
 #include "kl_error.h"
 #include "kl_utils.h"
 

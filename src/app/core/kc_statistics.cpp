@@ -1,9 +1,9 @@
 #include "kc_statistics.h"
 
 #include "kc_categories.h"
-#include "kc_tally.h"
+#include "kc_statisticstally.h"
 #include "kc_twohalves.h"
-#include "kc_valuesort.h"
+#include "kc_sortvalue.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "kc_valuesort.h"
+#include "kc_sortvalue.h"
 
-#include "kc_cansort.h"
-#include "kc_collation.h"
+#include "kc_sort.h"
+#include "kc_sortcollation.h"
 #include "kc_columns.h"
 #include "kl_utils.h"
 

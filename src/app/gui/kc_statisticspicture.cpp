@@ -1,4 +1,4 @@
-#include "kc_chartpicture.h"
+#include "kc_statisticspicture.h"
 
 #include <QBuffer>
 #include <QFileInfo>

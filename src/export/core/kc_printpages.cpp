@@ -1,4 +1,4 @@
-#include "kc_pagination.h"
+#include "kc_printpages.h"
 
 #include <QCoreApplication>
 

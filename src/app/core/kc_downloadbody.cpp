@@ -1,4 +1,4 @@
-#include "kc_httpbody.h"
+#include "kc_downloadbody.h"
 
 #include "kl_textcodec.h"
 

@@ -4,12 +4,12 @@
 #include "kc_cancount.h"
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
-#include "kc_editions.h"
+#include "kc_compare.h"
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
-#include "kc_gonewindow.h"
+#include "kc_comparegone.h"
 #include "kc_messages.h"
-#include "kc_newmark.h"
+#include "kc_comparemark.h"
 #include "kl_msgbx.h"
 
 #include <QAction>

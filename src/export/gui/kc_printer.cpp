@@ -1,4 +1,4 @@
-#include "kc_listprinter.h"
+#include "kc_printer.h"
 
 #include "kl_error.h"
 

@@ -1,4 +1,4 @@
-#include "kc_contentdecoder.h"
+#include "kc_downloaddecoder.h"
 
 #include <QByteArray>
 #include <QList>

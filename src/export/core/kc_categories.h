@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kc_tally.h"
+#include "kc_statisticstally.h"
 
 #include <QCollator>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "kc_newmark.h"
+#include "kc_comparemark.h"
 
 #include <QCoreApplication>
 #include <QFont>
