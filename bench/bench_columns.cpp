@@ -50,6 +50,6 @@ void sizes(benchmark::internal::Benchmark *b)
             b->Args({n, middle});
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_FitColumnWidths)->Apply(sizes);

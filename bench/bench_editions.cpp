@@ -105,7 +105,7 @@ void sizes(benchmark::internal::Benchmark *b)
     b->ArgName("rows")->Arg(100'000)->Arg(1'000'000);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Compare)->Apply(sizes);
 BENCHMARK(BM_LoadOlder)->Apply(sizes);

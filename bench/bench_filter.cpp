@@ -110,7 +110,7 @@ void sizes(benchmark::internal::Benchmark *b)
         b->Arg(n);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_FirstFilter)->Apply(sizes);
 BENCHMARK(BM_OneWord)->Apply(sizes);

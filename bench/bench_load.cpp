@@ -141,7 +141,7 @@ void sortSizes(benchmark::internal::Benchmark *b)
             b->Args({kSizes[2], column});
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_ReadDecodeSplit)->Apply(sizes);
 BENCHMARK(BM_ParseRows)->Apply(sizes);

@@ -40,7 +40,7 @@ void BM_SavePdf(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_SavePdf)
     ->ArgName("rows")

@@ -116,7 +116,7 @@ void captionOrders(benchmark::internal::Benchmark *b)
         b->Args({1'000'000, ColCaption, order});
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Sort)->Apply(everyColumnAndOrder);
 BENCHMARK(BM_SortDistinctCaptions)->Apply(captionOrders);

@@ -84,7 +84,7 @@ void sizes(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_CountStatistics)->Apply(sizes);
 BENCHMARK(BM_CountStatisticsOfCopy)->Apply(sizes);

@@ -82,7 +82,7 @@ void sizes(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_ListText)->Apply(sizes);
 BENCHMARK(BM_Utf8Csv)->Apply(sizes);

@@ -27,7 +27,7 @@ qint64 peakResidentBytes()
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     const qint64 peak = peakResidentBytes();
     std::printf("rows %lld, load %lld ms\n", static_cast<long long>(window.rows().rowCount()),
                 static_cast<long long>(elapsed));
-    std::printf("file %.1f MB, peak RSS %.1f MB (%.2f x file; %.1f MB before loading)\n", fileSize / 1e6,
-                peak / 1e6, double(peak) / double(fileSize), before / 1e6);
+    std::printf("file %.1f MB, peak RSS %.1f MB (%.2f x file; %.1f MB before loading)\n", fileSize / 1e6, peak / 1e6,
+                double(peak) / double(fileSize), before / 1e6);
     return 0;
 }

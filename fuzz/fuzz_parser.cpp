@@ -138,7 +138,7 @@ void checkSorted(const CanList &list, const SortOrder &order, const std::vector<
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

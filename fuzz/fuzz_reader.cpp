@@ -81,7 +81,7 @@ void checkUnicode(QByteArrayView payload, QStringConverter::Encoding encoding, c
     checkLinesCoverText(units(text), views);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -90,8 +90,8 @@ void checkListDb(const QByteArray &file, const CanList &rows)
     const QList<QByteArrayView> lines = crlfLines(file);
     KV_FUZZ_CHECK(lines.size() == rows.rowCount() + 1);
     KV_FUZZ_CHECK(lines[0].count(',') == 17);
-    static constexpr int kOptional[] = {ColPlace, ColCountry, ColInvNo, ColBestBefore, ColAcquired, ColSponsor,
-                                        ColStorage, ColExtra};
+    static constexpr int kOptional[] = {ColPlace,    ColCountry, ColInvNo,   ColBestBefore,
+                                        ColAcquired, ColSponsor, ColStorage, ColExtra};
     for (qsizetype row = 0; row < rows.rowCount(); ++row) {
         qsizetype cells = 3;
         for (const int column : kOptional)
@@ -103,7 +103,7 @@ void checkListDb(const QByteArray &file, const CanList &rows)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

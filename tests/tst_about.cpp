@@ -1,9 +1,9 @@
 #include "kc_hosts.h"
 #include "kc_main.h"
 #include "kl_about.h"
-#include "kl_placement.h"
 #include "kl_fonts.h"
 #include "kl_msgbx.h"
+#include "kl_placement.h"
 #include "kvseams.h"
 #include "kvtestgui.h"
 
@@ -66,7 +66,7 @@ QRect workArea()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-} // namespace
+}  // namespace
 
 class TestAbout : public QObject
 {
@@ -117,7 +117,8 @@ void TestAbout::shellOpensAddresses_data()
     QTest::addColumn<QStringList>("opened");
     QTest::addRow("bare host") << u"www.kelvra.example"_s << QStringList{u"http://www.kelvra.example"_s};
     QTest::addRow("host and query") << u"www.kelvra.example/vercheck.php?product=kvcan&version=1.05"_s
-                                    << QStringList{u"http://www.kelvra.example/vercheck.php?product=kvcan&version=1.05"_s};
+                                    << QStringList{
+                                           u"http://www.kelvra.example/vercheck.php?product=kvcan&version=1.05"_s};
     QTest::addRow("host and port") << u"localhost:8080/bier"_s << QStringList{u"http://localhost:8080/bier"_s};
     QTest::addRow("http") << u"http://www.ruvs-bier.example/bier"_s
                           << QStringList{u"http://www.ruvs-bier.example/bier"_s};
@@ -172,8 +173,7 @@ void TestAbout::versionStringAndUpdatePage_data()
     QTest::addRow("beta with build") << 2 << 0 << 4 << rtBetaRelease << u"2.00.4 beta"_s << u"2.00"_s;
     QTest::addRow("candidate") << 3 << 1 << 0 << rtReleaseCandidate << u"3.01 RC"_s << u"3.01"_s;
     QTest::addRow("candidate with build") << 3 << 1 << 2 << rtReleaseCandidate << u"3.01 RC2"_s << u"3.01"_s;
-    QTest::addRow("largest") << 65535 << 65535 << 65535 << rtFinalRelease << u"65535.65535.65535"_s
-                             << u"65535.65535"_s;
+    QTest::addRow("largest") << 65535 << 65535 << 65535 << rtFinalRelease << u"65535.65535.65535"_s << u"65535.65535"_s;
 }
 
 void TestAbout::versionStringAndUpdatePage()
@@ -209,8 +209,8 @@ void TestAbout::loadedTakesVersionInformation_data()
     QTest::addRow("low 16 bits") << u"70000.-1.0.0"_s << QList<int>{4464, 65535, 0} << u"4464.65535"_s;
     QTest::addRow("empty parts keep stored") << u"1.5"_s << QList<int>{1, 8, 7} << u"1.08.7"_s;
     QTest::addRow("trailing text keeps stored") << u"1x.5 .0.0"_s << QList<int>{9, 8, 0} << u"9.08"_s;
-    QTest::addRow("beyond 32 bits keeps stored") << u"99999999999.0x100000000.2"_s << QList<int>{9, 8, 7}
-                                                 << u"9.08.7"_s;
+    QTest::addRow("beyond 32 bits keeps stored")
+        << u"99999999999.0x100000000.2"_s << QList<int>{9, 8, 7} << u"9.08.7"_s;
     QTest::addRow("no separator") << u"15"_s << QList<int>{9, 8, 7} << u"9.08.7"_s;
 }
 
@@ -297,8 +297,9 @@ void TestAbout::projectOpensWebPages()
     info.setVersionMinor(1);
     info.DisplayHomepage();
     info.UpdateCheck();
-    QCOMPARE(shell.urls(), QStringList({u"http://www.beispiel.example/projekt"_s,
-                                        u"http://www.beispiel.example/projekt/vercheck.php?product=bsp&version=2.01"_s}));
+    QCOMPARE(shell.urls(),
+             QStringList({u"http://www.beispiel.example/projekt"_s,
+                          u"http://www.beispiel.example/projekt/vercheck.php?product=bsp&version=2.01"_s}));
 }
 
 void TestAbout::aboutBoxShowsProject_data()
@@ -312,15 +313,15 @@ void TestAbout::aboutBoxShowsProject_data()
     QTest::addColumn<bool>("name2Visible");
     QTest::addRow("brand name") << u"kelvraCan"_s << u"kvcan"_s << true << u"Info über kelvraCan"_s << u"kelvra"_s
                                 << u"Can"_s << true;
-    QTest::addRow("capital K does not match") << u"KelvraCan"_s << u"kvcan"_s << false << u"Info über KelvraCan"_s
-                                              << u"KelvraCan"_s << u"Soft"_s << false;
+    QTest::addRow("capital K does not match")
+        << u"KelvraCan"_s << u"kvcan"_s << false << u"Info über KelvraCan"_s << u"KelvraCan"_s << u"Soft"_s << false;
     QTest::addRow("brand word only") << u"kelvra"_s << QString() << true << u"Info über kelvra"_s << u"kelvra"_s
                                      << QString() << true;
-    QTest::addRow("no name") << QString() << u"kvcan"_s << false << u"Programminformation"_s << u"kelvra"_s
-                             << u"Soft"_s << true;
+    QTest::addRow("no name") << QString() << u"kvcan"_s << false << u"Programminformation"_s << u"kelvra"_s << u"Soft"_s
+                             << true;
     QTest::addRow("placeholder name") << u"<info not available>"_s << u"kvcan"_s << true
-                                      << u"Info über <info not available>"_s << u"<info not available>"_s
-                                      << u"Soft"_s << false;
+                                      << u"Info über <info not available>"_s << u"<info not available>"_s << u"Soft"_s
+                                      << false;
 }
 
 void TestAbout::aboutBoxShowsProject()
@@ -578,8 +579,8 @@ void TestAbout::helpCommandsOpenAddresses_data()
     QTest::addColumn<QString>("supportHomepage");
     QTest::addColumn<QString>("opened");
     QTest::addRow("maker's homepage") << u"acHelpHomepage"_s << QString() << u"http://"_s + kMakerHost;
-    QTest::addRow("homepage follows the project") << u"acHelpHomepage"_s << u"www.anders.example/start"_s
-                                                  << u"http://www.anders.example/start"_s;
+    QTest::addRow("homepage follows the project")
+        << u"acHelpHomepage"_s << u"www.anders.example/start"_s << u"http://www.anders.example/start"_s;
     QTest::addRow("beer page") << u"acHelpRuvsBier"_s << QString() << u"http://"_s + kListOwnerHost + u"/bier"_s;
     QTest::addRow("List homepage") << u"acHelpListHomepage"_s << QString() << kListAppHomepage.toString();
 }

@@ -32,7 +32,7 @@ QStringList recordCells(const CanList &list, quint32 record)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestCanList : public QObject
 {
@@ -88,7 +88,8 @@ void TestCanList::checksHeader()
 void TestCanList::readsWorkedExample()
 {
     const QStringList example{u"Probebräu Spezial"_s, u"Brauerei Probe"_s, u"Musterhausen"_s, u"Deutschland"_s,
-                              u"31.03.13"_s, u"07.12"_s, u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s};
+                              u"31.03.13"_s,          u"07.12"_s,          u"Tauschbörse"_s,  u"417"_s,
+                              u"Karton 4"_s,          u"0,5 l"_s};
     CanList list;
     const QString edition = list.appendRecords(frameLines() << recordLine(example));
     QCOMPARE(list.rowCount(), 1);
@@ -161,8 +162,8 @@ void TestCanList::trimsPaddingAtEveryLength()
 void TestCanList::takesEditionFromLastFrameLine()
 {
     CanList list;
-    QString edition = list.appendRecords({u"* Ausgabe eins"_s, u"  Ausgabe im Datensatz"_s, u"* Ausgabe zwei"_s,
-                                          u"* ausgabe klein"_s});
+    QString edition = list.appendRecords(
+        {u"* Ausgabe eins"_s, u"  Ausgabe im Datensatz"_s, u"* Ausgabe zwei"_s, u"* ausgabe klein"_s});
     QCOMPARE(edition, u"Ausgabe zwei"_s);
     QVERIFY(list.appendRecords({u"* keine"_s}).isNull());
 }
@@ -252,8 +253,8 @@ void TestCanList::ordersLikeTheComparison()
     std::iota(expected.begin(), expected.end(), 0u);
     std::stable_sort(expected.begin(), expected.end(),
                      [&](quint32 a, quint32 b) { return compareCanText(texts[a], texts[b]) > 0; });
-    const std::vector<quint32> reversed =
-        orderByCanText(quint32(texts.size()), [&](quint32 i) { return texts[i]; }, true);
+    const std::vector<quint32> reversed = orderByCanText(
+        quint32(texts.size()), [&](quint32 i) { return texts[i]; }, true);
     QCOMPARE(QList<quint32>(reversed.cbegin(), reversed.cend()), expected);
 }
 

@@ -27,7 +27,10 @@ namespace {
 
 QStringList can(const QString &caption, const QString &country = u"Deutschland"_s)
 {
-    return {caption, u"Brauerei "_s + caption, u"Ort"_s, country, u""_s, u""_s, u""_s, caption.size() > 3 ? u"7"_s : u"3"_s};
+    return {caption,  u"Brauerei "_s + caption,
+            u"Ort"_s, country,
+            u""_s,    u""_s,
+            u""_s,    caption.size() > 3 ? u"7"_s : u"3"_s};
 }
 
 // New since the older edition: "Craft" and the second "Alt"; gone from it:
@@ -75,7 +78,7 @@ QString countText(const TwKelvraCanMain &window)
     return window.findChild<QLabel *>(u"txCount"_s)->text();
 }
 
-} // namespace
+}  // namespace
 
 class TestCompare : public QObject
 {
@@ -305,8 +308,7 @@ void TestCompare::countsAnEditedCaptionWithItsNewText()
     QVERIFY(model->setData(model->index(dunkel, 0), u"Dunkel hell"_s));
     QTRY_COMPARE(w.acFileGone->text(), u"En&tfernte Dosen (3)..."_s);
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s, u"Dunkel hell neu"_s}));
-    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0),
-             (QStringList{u"Bock"_s, u"Dunkel"_s, u"Export"_s}));
+    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0), (QStringList{u"Bock"_s, u"Dunkel"_s, u"Export"_s}));
 
     // Renamed to another can of the older edition, the row stays unmarked,
     // and the other older can is the gone one now.
@@ -325,7 +327,8 @@ void TestCompare::converterWritesTheWindowsRows_data()
     QTest::addColumn<FileType>("type");
     QTest::addColumn<QString>("format");
     for (const FileType type : {FileType::Utf8Csv, FileType::ListDbCsv, FileType::FullCsv})
-        QTest::addRow("%s", qPrintable(fileTypeInfo(type).name.toString())) << type << fileTypeInfo(type).name.toString();
+        QTest::addRow("%s", qPrintable(fileTypeInfo(type).name.toString()))
+            << type << fileTypeInfo(type).name.toString();
 }
 
 void TestCompare::converterWritesTheWindowsRows()
@@ -337,7 +340,8 @@ void TestCompare::converterWritesTheWindowsRows()
     w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
     const QString newSaved = path(u"neue.%1"_s.arg(format));
     QCOMPARE(kvtest::saveAs(w, newSaved, type).size(), 0);
-    const kvtest::ProgramRun newRun = kvtest::runProgram(converter(), {m_current, u"--new-since"_s, m_older, u"-f"_s, format});
+    const kvtest::ProgramRun newRun =
+        kvtest::runProgram(converter(), {m_current, u"--new-since"_s, m_older, u"-f"_s, format});
     QCOMPARE(newRun.exitCode, 0);
     QCOMPARE(newRun.out, kvtest::readFile(newSaved));
     QCOMPARE(newRun.out, kvtest::fileOfCans(kNew, type, 0));
@@ -356,8 +360,8 @@ void TestCompare::converterSortsAndFiltersTheWrittenRows()
 {
     const QString output = path(u"sortiert.csv"_s);
     const kvtest::ProgramRun sorted = kvtest::runProgram(
-        converter(), {m_current, u"--gone-since"_s, m_older, u"-s"_s, u"3"_s, u"-r"_s, u"-f"_s, u"csv-all"_s,
-                      u"-o"_s, output});
+        converter(),
+        {m_current, u"--gone-since"_s, m_older, u"-s"_s, u"3"_s, u"-r"_s, u"-f"_s, u"csv-all"_s, u"-o"_s, output});
     QCOMPARE(sorted.exitCode, 0);
     CanListDocument expected = kvtest::documentOf(kGone);
     expected.setSortOrder({3, true, false});
@@ -378,8 +382,7 @@ void TestCompare::converterRejectsBadComparisons_data()
     QStringList wrongHeader = kvtest::listLines(kOlder);
     wrongHeader[2] = wrongHeader[2].toLower();
     const QString noList = kvtest::writeFile(path(u"keine-liste.txt"_s), kvtest::ansiFile(wrongHeader));
-    QTest::addRow("list text") << QStringList{u"--new-since"_s, m_older, u"-f"_s, u"txt"_s} << 2
-                               << u"Dateiart txt"_s;
+    QTest::addRow("list text") << QStringList{u"--new-since"_s, m_older, u"-f"_s, u"txt"_s} << 2 << u"Dateiart txt"_s;
     QTest::addRow("both") << QStringList{u"--new-since"_s, m_older, u"--gone-since"_s, m_older} << 2
                           << u"schließen einander aus"_s;
     QTest::addRow("older missing") << QStringList{u"--gone-since"_s, path(u"fehlt.txt"_s)} << 1 << u"fehlt.txt"_s;

@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
 };
 
-} // namespace
+}  // namespace
 
 class TestConsole : public QObject
 {
@@ -66,17 +66,17 @@ void TestConsole::joinPath_data()
     QTest::addColumn<QString>("joined");
     const QString other = QDir::separator() == u'/' ? u"\\"_s : u"/"_s;
     QTest::addRow("one separator added") << native(u"/opt/kv"_s) << u"listdb.exe"_s << native(u"/opt/kv/listdb.exe"_s);
-    QTest::addRow("folder ends in separator") << native(u"/opt/kv/"_s) << u"listdb.exe"_s
-                                              << native(u"/opt/kv/listdb.exe"_s);
-    QTest::addRow("name starts with separator") << native(u"/opt/kv"_s) << native(u"/listdb.exe"_s)
-                                                << native(u"/opt/kv/listdb.exe"_s);
-    QTest::addRow("both give two separators") << native(u"/opt/kv/"_s) << native(u"/listdb.exe"_s)
-                                              << native(u"/opt/kv//listdb.exe"_s);
+    QTest::addRow("folder ends in separator")
+        << native(u"/opt/kv/"_s) << u"listdb.exe"_s << native(u"/opt/kv/listdb.exe"_s);
+    QTest::addRow("name starts with separator")
+        << native(u"/opt/kv"_s) << native(u"/listdb.exe"_s) << native(u"/opt/kv/listdb.exe"_s);
+    QTest::addRow("both give two separators")
+        << native(u"/opt/kv/"_s) << native(u"/listdb.exe"_s) << native(u"/opt/kv//listdb.exe"_s);
     QTest::addRow("empty folder") << QString() << u"listdb.exe"_s << u"listdb.exe"_s;
     QTest::addRow("empty folder, rooted name") << QString() << native(u"/listdb.exe"_s) << native(u"/listdb.exe"_s);
     QTest::addRow("empty name") << native(u"/opt/kv"_s) << QString() << native(u"/opt/kv/"_s);
-    QTest::addRow("empty name, folder ends in separator") << native(u"/opt/kv/"_s) << QString()
-                                                         << native(u"/opt/kv/"_s);
+    QTest::addRow("empty name, folder ends in separator")
+        << native(u"/opt/kv/"_s) << QString() << native(u"/opt/kv/"_s);
     QTest::addRow("the other separator is a plain character")
         << native(u"/opt/kv"_s) + other << u"listdb.exe"_s << native(u"/opt/kv"_s) + other + native(u"/listdb.exe"_s);
     QTest::addRow("no normalisation") << native(u"a/./b"_s) << native(u"../c"_s) << native(u"a/./b/../c"_s);
@@ -169,8 +169,8 @@ void TestConsole::argumentsArriveIntact()
 {
     QTemporaryDir dir;
     const QString record = dir.filePath(u"args.txt"_s);
-    const QStringList arguments{u"record="_s + record, u"mit Leerzeichen"_s, u"\"in Anführungszeichen\""_s,
-                                QString(), u"a\\b"_s, u"-c"_s};
+    const QStringList arguments{
+        u"record="_s + record, u"mit Leerzeichen"_s, u"\"in Anführungszeichen\""_s, QString(), u"a\\b"_s, u"-c"_s};
     QString captured;
     QCOMPARE(RunConsoleProgram(kFake, arguments, captured), 0);
     QCOMPARE(QString::fromUtf8(kvtest::readFile(record)), arguments.join(u'\n') + u'\n');

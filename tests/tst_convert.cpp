@@ -28,8 +28,8 @@ Run convert(const QStringList &arguments, const QList<std::pair<QString, QString
 }
 
 const QList<QStringList> kCans = {
-    {u"Zwickel, naturtrüb"_s, u"Brauerei \"Adler\""_s, u"Bräuhausen"_s, u"Deutschland"_s, u"31.03.13"_s,
-     u"07.12"_s, u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s},
+    {u"Zwickel, naturtrüb"_s, u"Brauerei \"Adler\""_s, u"Bräuhausen"_s, u"Deutschland"_s, u"31.03.13"_s, u"07.12"_s,
+     u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s},
     {u"Ale"_s, u"Liffey"_s, u"Dublin"_s, u"Irland"_s, u""_s, u""_s, u""_s, u"9"_s},
     {u"bier"_s, u"Probe"_s, u""_s, u"Belgien"_s, u""_s, u""_s, u""_s, u"10"_s},
 };
@@ -46,7 +46,7 @@ const QList<QStringList> kMixedCans = {
     {u"Bier"_s, u""_s, u"Öhringen"_s, u"Oman"_s, u"31.03.13"_s, u""_s, u"Tante"_s, u"A7"_s},
 };
 
-} // namespace
+}  // namespace
 
 class TestConvert : public QObject
 {
@@ -115,10 +115,10 @@ void TestConvert::writesWhatTheSaveCommandWrites()
     QCOMPARE(run.out, kvtest::readFile(saved));
 
     const QString written = path(u"datei-%1-%2.out"_s.arg(type).arg(sortColumn));
-    QCOMPARE(convert({u"--format"_s, kTypes[type], u"--sort"_s, QString::number(sortColumn), u"--output"_s, written,
-                      m_list})
-                 .exitCode,
-             0);
+    QCOMPARE(
+        convert({u"--format"_s, kTypes[type], u"--sort"_s, QString::number(sortColumn), u"--output"_s, written, m_list})
+            .exitCode,
+        0);
     QCOMPARE(kvtest::readFile(written), run.out);
 }
 
@@ -231,8 +231,7 @@ void TestConvert::rejectsBadUse_data()
     QTest::addRow("input with download") << QStringList{u"--download"_s, m_list} << u"--download"_s;
     QTest::addRow("filter of the list text") << QStringList{u"-f"_s, u"txt"_s, u"-F"_s, u"bier"_s, m_list}
                                              << u"Der Filter gilt nicht für die Dateiart txt"_s;
-    QTest::addRow("url without download") << QStringList{u"--url"_s, u"http://127.0.0.1/"_s, m_list}
-                                          << u"--url"_s;
+    QTest::addRow("url without download") << QStringList{u"--url"_s, u"http://127.0.0.1/"_s, m_list} << u"--url"_s;
 }
 
 void TestConvert::rejectsBadUse()
@@ -260,10 +259,9 @@ void TestConvert::rejectsBadInput_data()
         << u"Falsches Dateiformat. Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
            "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s;
     // A million one-character records would cost many times the file.
-    QTest::addRow("too large for memory")
-        << kvtest::writeFile(path(u"winzig.txt"_s), kvtest::ansiFile(kvtest::frameLines())
-                                                       + QByteArray("x\r\n").repeated(1'200'000))
-        << u"Die Datei ist zu groß"_s;
+    QTest::addRow("too large for memory") << kvtest::writeFile(
+        path(u"winzig.txt"_s), kvtest::ansiFile(kvtest::frameLines()) + QByteArray("x\r\n").repeated(1'200'000))
+                                          << u"Die Datei ist zu groß"_s;
 }
 
 void TestConvert::rejectsBadInput()
@@ -286,8 +284,9 @@ void TestConvert::tellsOfCharactersReplacedInListDb()
     for (const QString &target : {u"-"_s, path(u"ersetzt.csv"_s)}) {
         const Run run = convert({m_list, u"-f"_s, u"listdb"_s, u"-n"_s, u"Dvůr 🍺"_s, u"-o"_s, target});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.err, u"kvcan-convert: 2 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden "
-                          "durch ? ersetzt.\n"_s);
+        QCOMPARE(run.err,
+                 u"kvcan-convert: 2 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden "
+                 "durch ? ersetzt.\n"_s);
     }
     QVERIFY(kvtest::readFile(path(u"ersetzt.csv"_s)).startsWith("Dv?r ?,Dose,Brauerei,"));
 }
@@ -344,8 +343,9 @@ void TestConvert::warnsOfTextEndedByNul()
     const QString input = kvtest::writeFile(path(u"nul.txt"_s), whole.left(cut) + '\0' + whole.mid(cut));
     const Run run = convert({input, u"-f"_s, u"txt"_s});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, u"kvcan-convert: Die Datei enthält ab Zeile 6 ein NUL-Zeichen; der Rest der Datei wurde "
-                      "nicht gelesen.\n"_s);
+    QCOMPARE(run.err,
+             u"kvcan-convert: Die Datei enthält ab Zeile 6 ein NUL-Zeichen; der Rest der Datei wurde "
+             "nicht gelesen.\n"_s);
     // The blanks before the NUL are the list's last line.
     QCOMPARE(run.out, whole.left(cut) + "\r\n");
 }
@@ -368,8 +368,8 @@ void TestConvert::downloads()
     HttpServer server;
     const QByteArray list = kvtest::ansiFile(kvtest::listLines(kCans));
     server.setScript({HttpServer::reply(200, list, {"Content-Type: text/plain; charset=windows-1252"})});
-    const Run run = convert({u"--download"_s, u"--url"_s, server.url(u"/redirect/bier/bier.txt"_s).toString(),
-                             u"-f"_s, u"txt"_s});
+    const Run run =
+        convert({u"--download"_s, u"--url"_s, server.url(u"/redirect/bier/bier.txt"_s).toString(), u"-f"_s, u"txt"_s});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, list);
     QCOMPARE(server.requests().size(), 1);

@@ -27,7 +27,7 @@ std::vector<quint8> showing(const CanListDocument &document, const QStringList &
     return shown;
 }
 
-} // namespace
+}  // namespace
 
 // The list document that the window and the converter share: loading, the
 // sort, the rows shown and the files written of them.
@@ -184,7 +184,9 @@ void TestDocument::convertsTheShownRows()
     QCOMPARE(kvtest::readFile(conversion.csvPath()),
              "Meine,Dose,Brauerei,Irland,,,,,,,,,,,,,,\r\nIrland,Ale,Liffey,Dublin,Irland\r\n"_ba);
     // A converter that could not start is said so, with the command to try by hand.
-    QCOMPARE(conversion.report(-1, {}), u"Der Konverter konnte nicht gestartet werden.\n\"/opt/list db/listdb\" -c \"%1\" \"%2\""_s.arg(destination, conversion.csvPath()));
+    QCOMPARE(conversion.report(-1, {}),
+             u"Der Konverter konnte nicht gestartet werden.\n\"/opt/list db/listdb\" -c \"%1\" \"%2\""_s.arg(
+                 destination, conversion.csvPath()));
 }
 
 void TestDocument::tracksCaptionsNotYetSaved_data()

@@ -1,5 +1,5 @@
-#include "kc_hosts.h"
 #include "kc_download.h"
+#include "kc_hosts.h"
 #include "kc_main.h"
 #include "kl_inifile.h"
 #include "kvhttpserver.h"
@@ -54,8 +54,8 @@ int overrideCursorShape()
 // What the user saw of the message boxes during one command.
 struct Shown
 {
-    QStringList texts;         // all labels of each box, joined
-    QList<int> cursorShapes;   // the override cursor while each box was open
+    QStringList texts;        // all labels of each box, joined
+    QList<int> cursorShapes;  // the override cursor while each box was open
     QList<bool> mainWindowVisible;
 };
 
@@ -85,7 +85,7 @@ bool isDownloadError(const QString &text)
     return text.contains(kErrorHeadline) && text.contains(kErrorText);
 }
 
-} // namespace
+}  // namespace
 
 class TestDownload : public QObject
 {
@@ -242,8 +242,8 @@ void TestDownload::loadsTheList_data()
     QTest::addRow("203") << HttpServer::reply(203, list);
     QTest::addRow("299") << HttpServer::reply(299, list);
     // Slower in total than the stall limit, but never silent for as long.
-    QTest::addRow("200, trickling in")
-        << HttpServer::trickle(HttpServer::response(200, list), 15, std::chrono::milliseconds(100));
+    QTest::addRow("200, trickling in") << HttpServer::trickle(HttpServer::response(200, list), 15,
+                                                              std::chrono::milliseconds(100));
 }
 
 void TestDownload::loadsTheList()
@@ -296,8 +296,8 @@ void TestDownload::reportsFailures_data()
     QTest::addRow("500") << Script{HttpServer::reply(500, list)} << false << 1;
     QTest::addRow("dropped connection") << Script{HttpServer::closeWithoutAnswer()} << false << -1;
     const QByteArray whole = HttpServer::response(200, list);
-    QTest::addRow("connection broken inside the body") << Script{HttpServer::send(whole.first(whole.size() - 100))}
-                                                       << false << -1;
+    QTest::addRow("connection broken inside the body")
+        << Script{HttpServer::send(whole.first(whole.size() - 100))} << false << -1;
     QTest::addRow("no HTTP answer") << Script{HttpServer::send("Willkommen\r\n\r\n")} << false << -1;
     QTest::addRow("server never answers") << Script{HttpServer::neverAnswer()} << false << 1;
     QTest::addRow("connection refused") << Script{} << true << 0;
@@ -399,18 +399,18 @@ void TestDownload::decodesTheAnswerIntoRows_data()
     // server names none for a text file.
     const QStringList czech = kvtest::listLines({{u"Ležák €"_s}});
     QTest::addRow("text/plain without charset") << "text/plain"_ba << kvtest::ansiFile(czech) << u"Ležák €"_s;
-    QTest::addRow("no content type, CR only") << QByteArray() << kvtest::ansiFile(czech).replace("\r\n", "\r")
-                                              << u"Ležák €"_s;
+    QTest::addRow("no content type, CR only")
+        << QByteArray() << kvtest::ansiFile(czech).replace("\r\n", "\r") << u"Ležák €"_s;
     QTest::addRow("text/plain without charset, utf-8 mark")
-        << "text/plain"_ba << "\xEF\xBB\xBF" + czech.join(u"\n"_s).toUtf8() << u"Ležák €"_s;
+        << "text/plain"_ba
+        << "\xEF\xBB\xBF" + czech.join(u"\n"_s).toUtf8() << u"Ležák €"_s;
     const QStringList euro = kvtest::listLines({{u"Bräu€"_s}});
     QTest::addRow("windows-1252") << "text/plain; charset=windows-1252"_ba << kvtest::ansiFile(euro) << u"Bräu€"_s;
     // The mark must not make the first frame line a row.
     QTest::addRow("utf-8 with byte-order mark") << "text/plain; charset=UTF-8"_ba
                                                 << "\xEF\xBB\xBF" + euro.join(u"\n"_s).toUtf8() << u"Bräu€"_s;
     // A named charset is followed: ISO-8859-1 knows no euro sign.
-    QTest::addRow("iso-8859-1") << "text/plain; charset=ISO-8859-1"_ba << kvtest::ansiFile(euro)
-                                << u"Bräu\u0080"_s;
+    QTest::addRow("iso-8859-1") << "text/plain; charset=ISO-8859-1"_ba << kvtest::ansiFile(euro) << u"Bräu\u0080"_s;
 }
 
 void TestDownload::decodesTheAnswerIntoRows()
@@ -508,7 +508,7 @@ void TestDownload::undoesContentCoding_data()
     QTest::addRow("bare deflate") << "deflate"_ba << kvtest::compressed(list, Compression::RawDeflate);
     QTest::addRow("two gzip members") << "gzip"_ba
                                       << kvtest::compressed(list.left(100), Compression::Gzip)
-                                             + kvtest::compressed(list.mid(100), Compression::Gzip);
+            + kvtest::compressed(list.mid(100), Compression::Gzip);
     QTest::addRow("identity") << "identity"_ba << list;
 }
 
@@ -537,14 +537,13 @@ void TestDownload::rejectsBrokenBodies_data()
     const QByteArray zlib = kvtest::compressed(list, Compression::Zlib);
     const QString incomplete = u"Die Antwort des Servers ist unvollständig."_s;
     const QString broken = u"Die komprimierte Antwort des Servers ist fehlerhaft."_s;
-    QTest::addRow("gzip cut, its length exact") << HttpServer::response(200, gzip.left(gzip.size() / 2),
-                                                                        {"Content-Encoding: gzip"})
-                                                << incomplete;
+    QTest::addRow("gzip cut, its length exact")
+        << HttpServer::response(200, gzip.left(gzip.size() / 2), {"Content-Encoding: gzip"}) << incomplete;
     QTest::addRow("gzip cut, connection closed")
         << "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n" + gzip.left(gzip.size() / 2)
         << incomplete;
-    QTest::addRow("gzip without its trailer") << HttpServer::response(200, gzip.chopped(8), {"Content-Encoding: gzip"})
-                                              << incomplete;
+    QTest::addRow("gzip without its trailer")
+        << HttpServer::response(200, gzip.chopped(8), {"Content-Encoding: gzip"}) << incomplete;
     QTest::addRow("deflate cut") << HttpServer::response(200, zlib.chopped(10), {"Content-Encoding: deflate"})
                                  << incomplete;
     QByteArray damaged = gzip;
@@ -591,16 +590,14 @@ void TestDownload::refusesTooLargeAnswers_data()
     const QByteArray exact = list + QByteArray(4096 - list.size() - 2, ' ') + "\r\n";
     QTest::addRow("exactly the limit") << HttpServer::response(200, exact) << true;
     QTest::addRow("length above the limit") << HttpServer::response(200, large) << false;
-    QTest::addRow("no length, more than the limit")
-        << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + large << false;
+    QTest::addRow("no length, more than the limit") << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + large << false;
     QTest::addRow("chunked, more than the limit")
         << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-               + QByteArray::number(large.size(), 16) + "\r\n" + large + "\r\n0\r\n\r\n"
+            + QByteArray::number(large.size(), 16) + "\r\n" + large + "\r\n0\r\n\r\n"
         << false;
-    QTest::addRow("compressed, more than the limit once undone")
-        << HttpServer::response(200, kvtest::compressed(list + QByteArray(100000, ' '), kvtest::Compression::Gzip),
-                                {"Content-Encoding: gzip"})
-        << false;
+    QTest::addRow("compressed, more than the limit once undone") << HttpServer::response(
+        200, kvtest::compressed(list + QByteArray(100000, ' '), kvtest::Compression::Gzip), {"Content-Encoding: gzip"})
+                                                                 << false;
 }
 
 void TestDownload::refusesTooLargeAnswers()
@@ -613,7 +610,8 @@ void TestDownload::refusesTooLargeAnswers()
     const ListDownload answered = downloader.get(m_server->url(kDownloadPath.toString()));
     QCOMPARE(answered.ok, accepted);
     if (accepted)
-        QCOMPARE(answered.lines.toStringList().mid(3, 2), kvtest::listLines(kDownloadedCans, kDownloadedEdition).mid(3));
+        QCOMPARE(answered.lines.toStringList().mid(3, 2),
+                 kvtest::listLines(kDownloadedCans, kDownloadedEdition).mid(3));
     else
         QCOMPARE(answered.errorText, u"Die Antwort des Servers ist größer als 4 KiB."_s);
 }

@@ -32,7 +32,7 @@ QList<int> flagged(const std::vector<quint8> &flags)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestEditions : public QObject
 {

@@ -113,7 +113,7 @@ QString textOf(const QWidget *widget)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 class TestExportDialog : public QObject
 {
@@ -180,10 +180,10 @@ void TestExportDialog::cleanup()
 
 std::unique_ptr<TwKelvraCanMain> TestExportDialog::windowWithList()
 {
-    const QString list = kvtest::writeFile(
-        path(u"bier.txt"_s),
-        kvtest::ansiFile(kvtest::listLines({{u"Pils"_s, u"Brauerei Nord"_s, u"Deutschland"_s},
-                                            {u"Lager"_s, u"Brauerei Süd"_s, u"Österreich"_s}})));
+    const QString list =
+        kvtest::writeFile(path(u"bier.txt"_s),
+                          kvtest::ansiFile(kvtest::listLines({{u"Pils"_s, u"Brauerei Nord"_s, u"Deutschland"_s},
+                                                              {u"Lager"_s, u"Brauerei Süd"_s, u"Österreich"_s}})));
     return std::make_unique<TwKelvraCanMain>(QStringList{list});
 }
 
@@ -236,7 +236,7 @@ void TestExportDialog::layout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parentName");
     QTest::addColumn<QString>("className");
-    QTest::addColumn<QRect>("geometry"); // labels size themselves: only their place counts
+    QTest::addColumn<QRect>("geometry");  // labels size themselves: only their place counts
     QTest::addColumn<QString>("text");
     const QString form = u"wExportList"_s;
     QTest::addRow("gbListDB") << u"gbListDB"_s << form << u"QGroupBox"_s << QRect(8, 8, 361, 49)
@@ -248,19 +248,16 @@ void TestExportDialog::layout_data()
     QTest::addRow("gbPdb") << u"gbPdb"_s << form << u"QGroupBox"_s << QRect(8, 64, 361, 49)
                            << u"List-Datenbank (.pdb)"_s;
     QTest::addRow("txPdb") << u"txPdb"_s << u"gbPdb"_s << u"QLabel"_s << QRect(12, 24, 0, 0) << u"(leer)"_s;
-    QTest::addRow("btPdb") << u"btPdb"_s << u"gbPdb"_s << u"QPushButton"_s << QRect(272, 16, 75, 25)
-                           << u"Aus&wählen"_s;
+    QTest::addRow("btPdb") << u"btPdb"_s << u"gbPdb"_s << u"QPushButton"_s << QRect(272, 16, 75, 25) << u"Aus&wählen"_s;
     QTest::addRow("txBezeichnung") << u"txBezeichnung"_s << form << u"QLabel"_s << QRect(8, 128, 0, 0)
                                    << u"&Bezeichnung der Datenbank:"_s;
     QTest::addRow("edBezeichnung") << u"edBezeichnung"_s << form << u"QLineEdit"_s << QRect(176, 124, 193, 21)
                                    << u"Davizazavadezu"_s;
     QTest::addRow("bvLine") << u"bvLine"_s << form << u"QFrame"_s << QRect(8, 156, 361, 17) << QString();
-    QTest::addRow("btClose") << u"btClose"_s << form << u"QPushButton"_s << QRect(8, 168, 75, 25)
-                             << u"&Schließen"_s;
+    QTest::addRow("btClose") << u"btClose"_s << form << u"QPushButton"_s << QRect(8, 168, 75, 25) << u"&Schließen"_s;
     QTest::addRow("btConvert") << u"btConvert"_s << form << u"QPushButton"_s << QRect(92, 168, 75, 25)
                                << u"&Konvertieren"_s;
-    QTest::addRow("edOutput") << u"edOutput"_s << form << u"QPlainTextEdit"_s << QRect(8, 208, 361, 109)
-                              << QString();
+    QTest::addRow("edOutput") << u"edOutput"_s << form << u"QPlainTextEdit"_s << QRect(8, 208, 361, 109) << QString();
 }
 
 void TestExportDialog::layout()
@@ -319,8 +316,7 @@ void TestExportDialog::dialogProperties()
 
         QCOMPARE(d.dListDB->windowTitle(), u"Auswählen"_s);
         QCOMPARE(d.dListDB->acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(d.dListDB->nameFilters(),
-                 (QStringList{u"Ausführbare Programme (*.exe)"_s, u"Alle Dateien (*)"_s}));
+        QCOMPARE(d.dListDB->nameFilters(), (QStringList{u"Ausführbare Programme (*.exe)"_s, u"Alle Dateien (*)"_s}));
         QCOMPARE(d.dListDB->defaultSuffix(), u"exe"_s);
         QCOMPARE(d.dPdb->windowTitle(), u"Zieldatei auswählen"_s);
         QCOMPARE(d.dPdb->acceptMode(), QFileDialog::AcceptSave);
@@ -508,8 +504,9 @@ void TestExportDialog::cancellingWritesNothing()
 void TestExportDialog::confirmingWritesUnchangedPath()
 {
     const QString destination = path(u"dosen.pdb"_s);
-    kvtest::writeFile(m_ini, "[Export]\r\nconverter = " + QFile::encodeName(kFake) + "\r\ndestination = "
-                                 + QFile::encodeName(destination) + "\r\n");
+    kvtest::writeFile(m_ini,
+                      "[Export]\r\nconverter = " + QFile::encodeName(kFake)
+                          + "\r\ndestination = " + QFile::encodeName(destination) + "\r\n");
     auto window = windowWithList();
     ExportRun run;
     run.fileAnswers = {kFake, destination};
@@ -522,8 +519,9 @@ void TestExportDialog::confirmingWritesUnchangedPath()
     };
     run.exec(*window);
     QCOMPARE(initial, (QStringList{kFake, destination}));
-    QCOMPARE(firstSection(m_ini), "[Export]\r\nConverter=" + QFile::encodeName(kFake) + "\r\nDestination="
-                                          + QFile::encodeName(destination) + "\r\n");
+    QCOMPARE(firstSection(m_ini),
+             "[Export]\r\nConverter=" + QFile::encodeName(kFake) + "\r\nDestination=" + QFile::encodeName(destination)
+                 + "\r\n");
 }
 
 // The whole export: CSV beside the database, converter run with it, its
@@ -626,8 +624,7 @@ void TestExportDialog::output_data()
     const QString failed = u"Der Konverter wurde mit dem Fehlercode %1 beendet."_s;
     QTest::addRow("output") << QStringList{u"out=Datenbank geschrieben.\\n"_s} << u"Datenbank geschrieben.\n"_s;
     QTest::addRow("nothing written") << QStringList{} << u"Export erfolgreich durchgeführt."_s;
-    QTest::addRow("error text only") << QStringList{u"err=Fehler: Spalte fehlt\\n"_s}
-                                     << u"Fehler: Spalte fehlt\n"_s;
+    QTest::addRow("error text only") << QStringList{u"err=Fehler: Spalte fehlt\\n"_s} << u"Fehler: Spalte fehlt\n"_s;
     QTest::addRow("more than 255 bytes") << QStringList{u"lines=40"_s} << lines;
     QTest::addRow("CR LF") << QStringList{u"out=a\\r\\nb\\r\\n"_s} << u"a\nb\n"_s;
     QTest::addRow("umlauts") << QStringList{u"out=Größe ändern"_s} << u"Größe ändern"_s;
@@ -636,8 +633,8 @@ void TestExportDialog::output_data()
     QTest::addRow("failure code after output")
         << QStringList{u"out=Lese CSV\\n"_s, u"err=Fehler in Zeile 2\\n"_s, u"exit=1"_s}
         << u"Lese CSV\nFehler in Zeile 2\n"_s + failed.arg(1);
-    QTest::addRow("failure code after output without line end") << QStringList{u"err=kaputt"_s, u"exit=2"_s}
-                                                                << u"kaputt\n"_s + failed.arg(2);
+    QTest::addRow("failure code after output without line end")
+        << QStringList{u"err=kaputt"_s, u"exit=2"_s} << u"kaputt\n"_s + failed.arg(2);
     QTest::addRow("killed") << QStringList{u"crash"_s} << failed.arg(128 + 9);
 }
 
@@ -721,8 +718,8 @@ void TestExportDialog::cancelsEndlessConverter()
         QTimer::singleShot(500, &d, [&] {
             captionWhileRunning = d.btClose->text();
             enabledWhileRunning = d.btClose->isEnabled();
-            busyWhileRunning = QGuiApplication::overrideCursor()
-                && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            busyWhileRunning =
+                QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
             // Input elsewhere waits: no file dialog, no second command.
             QTest::mouseClick(d.btPdb, Qt::LeftButton);
             QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
@@ -782,8 +779,7 @@ void TestExportDialog::settingsThatCannotBeWritten()
         // cannot write, so its settings go to a configuration folder that
         // is write-protected as well.
         QTemporaryDir config;
-        QFile::setPermissions(config.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                                 | QFile::ExeOther);
+        QFile::setPermissions(config.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         const QByteArray old = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         QString output;

@@ -26,7 +26,7 @@ struct stat statusOf(const QString &path)
     return status;
 }
 
-} // namespace
+}  // namespace
 
 // Where the atomic writer puts its bytes: a regular file is replaced as a
 // whole, anything else is never replaced by one.
@@ -145,7 +145,8 @@ void TestFileIo::refusesOtherTargets()
         writeFileAtomically(path, "neu\r\n");
         QFAIL("written");
     } catch (const KvError &e) {
-        QVERIFY2(e.message().startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(path)), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(path)),
+                 qPrintable(e.message()));
     }
     QCOMPARE(statusOf(path).st_mode & S_IFMT, type);
     if (listener >= 0)

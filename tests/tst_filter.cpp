@@ -62,7 +62,7 @@ QStringList captions(const CanView &rows)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // The quick filter of the list document: which rows match a text, how the
 // result follows edits, sorts and new lists, and the count shown beside it.
@@ -176,8 +176,8 @@ void TestFilter::keepsFilterForTheNextList()
     document.setFilterText(u"deutschland"_s);
     QCOMPARE(shownCans(document), u"1,3,7"_s);
 
-    QVERIFY(document.loadFile(kvtest::writeFile(dir.filePath(u"liste.txt"_s),
-                                                kvtest::ansiFile(kvtest::listLines(kCans.mid(2))))));
+    QVERIFY(document.loadFile(
+        kvtest::writeFile(dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans.mid(2))))));
     QCOMPARE(document.filterText(), u"deutschland"_s);
     QCOMPARE(shownCans(document), u"3,7"_s);
 

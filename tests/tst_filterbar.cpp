@@ -6,8 +6,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +72,7 @@ void clickHeader(TwKelvraCanMain &w, int section)
                       QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
 }
 
-} // namespace
+}  // namespace
 
 // The filter bar of the main window: the field, its keys and the count, and
 // how the rows it leaves follow sorting, new lists, edits and saving.
@@ -294,9 +294,8 @@ void TestFilterBar::savesOnlyShownRows()
     const QString saved = m_dir->filePath(u"gespeichert."_s + fileTypeInfo(FileType(type)).suffix);
     QCOMPARE(kvtest::saveAs(*w, saved, FileType(type)).size(), 0);
     // The text is the list file as read, every can in it.
-    const QByteArray expected = writesRows(FileType(type))
-        ? kvtest::fileOfCans(kGermanCans, FileType(type), ColInvNo)
-        : kvtest::readFile(m_dir->filePath(u"liste.txt"_s));
+    const QByteArray expected = writesRows(FileType(type)) ? kvtest::fileOfCans(kGermanCans, FileType(type), ColInvNo)
+                                                           : kvtest::readFile(m_dir->filePath(u"liste.txt"_s));
     QCOMPARE(kvtest::readFile(saved), expected);
 }
 

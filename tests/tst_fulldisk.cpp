@@ -44,7 +44,7 @@ Attempt runConverter(const QStringList &arguments, const QString &standardOutput
     return {QString::fromUtf8(process.readAllStandardError()), process.exitCode(), process.readAllStandardOutput()};
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(Writer)
 
@@ -78,9 +78,10 @@ void TestFullDisk::failingWriteKeepsOldFile_data()
 {
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<FullDisk::Kind>("kind");
-    const std::pair<const char *, Writer> writers[] = {
-        {"small file", Writer::SmallFile}, {"large file", Writer::LargeFile}, {"settings", Writer::Settings},
-        {"kvcan-convert", Writer::Converter}};
+    const std::pair<const char *, Writer> writers[] = {{"small file", Writer::SmallFile},
+                                                       {"large file", Writer::LargeFile},
+                                                       {"settings", Writer::Settings},
+                                                       {"kvcan-convert", Writer::Converter}};
     for (const auto &[name, writer] : writers) {
         QTest::addRow("%s, full file system", name) << writer << FullDisk::FullFileSystem;
         QTest::addRow("%s, file size limit", name) << writer << FullDisk::SizeLimit;

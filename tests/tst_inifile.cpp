@@ -45,10 +45,10 @@ void TestIniFile::read_data()
     QTest::addRow("present but empty") << QByteArray("[Export]\r\nName=\r\n") << QString();
     QTest::addRow("present, blanks only") << QByteArray("[Export]\r\nName=   \r\n") << QString();
     QTest::addRow("letter case ignored") << QByteArray("[EXPORT]\r\nnAmE=Dosen\r\n") << u"Dosen"_s;
-    QTest::addRow("blanks around key and value") << QByteArray("[ Export ]\r\n  Name  =  Meine Dosen  \r\n")
-                                                 << u"Meine Dosen"_s;
-    QTest::addRow("key of another section") << QByteArray("[Andere]\r\nName=X\r\n[Export]\r\nDestination=Y\r\n")
-                                            << missing;
+    QTest::addRow("blanks around key and value")
+        << QByteArray("[ Export ]\r\n  Name  =  Meine Dosen  \r\n") << u"Meine Dosen"_s;
+    QTest::addRow("key of another section")
+        << QByteArray("[Andere]\r\nName=X\r\n[Export]\r\nDestination=Y\r\n") << missing;
     QTest::addRow("key before every section") << QByteArray("Name=X\r\n[Export]\r\n") << missing;
     QTest::addRow("first of two keys") << QByteArray("[Export]\r\nName=Erster\r\nName=Zweiter\r\n") << u"Erster"_s;
     QTest::addRow("first of two sections")
@@ -57,15 +57,15 @@ void TestIniFile::read_data()
     QTest::addRow("comment") << QByteArray("[Export]\r\n;Name=X\r\n") << missing;
     QTest::addRow("LF line ends") << QByteArray("[Export]\nName=Dosen\n") << u"Dosen"_s;
     QTest::addRow("CR line ends") << QByteArray("[Export]\rName=Dosen") << u"Dosen"_s;
-    QTest::addRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF[Export]\r\nName=Bierdosen Größe\r\n")
-                                                << u"Bierdosen Größe"_s;
+    QTest::addRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Export]\r\nName=Bierdosen Größe\r\n") << u"Bierdosen Größe"_s;
     QTest::addRow("8-bit code page") << QByteArray("[Export]\r\nName=M\xFCnchen\r\n") << u"München"_s;
     // As a Windows editor saves a file as "Unicode".
     const QString text = u"[Export]\r\nName=Ležák\r\n"_s;
-    QTest::addRow("UTF-16 LE with byte-order mark") << encodingBom(TextEncoding::Utf16LE)
-            + encodeText(text, TextEncoding::Utf16LE) << u"Ležák"_s;
-    QTest::addRow("UTF-16 BE with byte-order mark") << encodingBom(TextEncoding::Utf16BE)
-            + encodeText(text, TextEncoding::Utf16BE) << u"Ležák"_s;
+    QTest::addRow("UTF-16 LE with byte-order mark")
+        << encodingBom(TextEncoding::Utf16LE) + encodeText(text, TextEncoding::Utf16LE) << u"Ležák"_s;
+    QTest::addRow("UTF-16 BE with byte-order mark")
+        << encodingBom(TextEncoding::Utf16BE) + encodeText(text, TextEncoding::Utf16BE) << u"Ležák"_s;
     QTest::addRow("UTF-16 LE without byte-order mark") << encodeText(text, TextEncoding::Utf16LE) << u"Ležák"_s;
     QTest::addRow("UTF-16 BE without byte-order mark") << encodeText(text, TextEncoding::Utf16BE) << u"Ležák"_s;
     QTest::addRow("UTF-8 without byte-order mark") << text.toUtf8() << u"Ležák"_s;
@@ -102,24 +102,24 @@ void TestIniFile::write_data()
     QTest::addRow("key added at the end of its section")
         << QByteArray("[Export]\r\nConverter=c\r\n\r\n[Andere]\r\nName=bleibt\r\n") << u"neu"_s
         << QByteArray("[Export]\r\nConverter=c\r\nName=neu\r\n\r\n[Andere]\r\nName=bleibt\r\n");
-    QTest::addRow("section added after a blank line") << QByteArray("[Andere]\nx=1\n") << u"neu"_s
-                                                      << QByteArray("[Andere]\r\nx=1\r\n\r\n[Export]\r\nName=neu\r\n");
-    QTest::addRow("line breaks cannot start new lines") << QByteArray() << u"a\r\n[Export]\nName=b"_s
-                                                        << QByteArray("[Export]\r\nName=a  [Export] Name=b\r\n");
+    QTest::addRow("section added after a blank line")
+        << QByteArray("[Andere]\nx=1\n") << u"neu"_s << QByteArray("[Andere]\r\nx=1\r\n\r\n[Export]\r\nName=neu\r\n");
+    QTest::addRow("line breaks cannot start new lines")
+        << QByteArray() << u"a\r\n[Export]\nName=b"_s << QByteArray("[Export]\r\nName=a  [Export] Name=b\r\n");
     QTest::addRow("8-bit file keeps its umlauts") << QByteArray("[Andere]\r\nOrt=M\xFCnchen\r\n") << u"Größe"_s
                                                   << QByteArray("[Andere]\r\nOrt=München\r\n\r\n[Export]\r\n"
                                                                 "Name=Größe\r\n");
     // A file keeps its encoding, and every other section and key.
     const QString other = u"[Andere]\r\nOrt=Plzeň\r\n[Export]\r\nName=alt\r\n"_s;
     const QString changed = u"[Andere]\r\nOrt=Plzeň\r\n[Export]\r\nName=Ležák\r\n"_s;
-    for (const auto &[name, encoding] : {std::pair{"UTF-16 LE", TextEncoding::Utf16LE},
-                                         std::pair{"UTF-16 BE", TextEncoding::Utf16BE},
-                                         std::pair{"UTF-8", TextEncoding::Utf8}}) {
-        QTest::addRow("%s with byte-order mark", name) << encodingBom(encoding) + encodeText(other, encoding)
-                                                       << u"Ležák"_s
-                                                       << encodingBom(encoding) + encodeText(changed, encoding);
-        QTest::addRow("%s without byte-order mark", name) << encodeText(other, encoding) << u"Ležák"_s
-                                                          << encodeText(changed, encoding);
+    for (const auto &[name, encoding] :
+         {std::pair{"UTF-16 LE", TextEncoding::Utf16LE}, std::pair{"UTF-16 BE", TextEncoding::Utf16BE},
+          std::pair{"UTF-8", TextEncoding::Utf8}}) {
+        QTest::addRow("%s with byte-order mark", name)
+            << encodingBom(encoding) + encodeText(other, encoding) << u"Ležák"_s
+            << encodingBom(encoding) + encodeText(changed, encoding);
+        QTest::addRow("%s without byte-order mark", name)
+            << encodeText(other, encoding) << u"Ležák"_s << encodeText(changed, encoding);
     }
 }
 
@@ -201,9 +201,8 @@ void TestIniFile::writeProtectedFolder()
     if (!fileWritable)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    const auto restore =
+        qScopeGuard([&] { QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
 
     TIniFile ini(path);
     try {
@@ -243,8 +242,8 @@ void TestIniFile::fileReadOnlyInPartIsNotOverwritten_data()
     QTest::addRow("NUL in the middle") << QByteArray("[Export]\r\nName=alt\r\n\0[Andere]\r\nWichtig=ja\r\n", 37);
     QTest::addRow("UTF-16 with a NUL") << encodingBom(TextEncoding::Utf16LE)
             + encodeText(u"[Export]\r\nName=alt\r\n\0[Andere]"_s, TextEncoding::Utf16LE);
-    QTest::addRow("UTF-16 with a dangling byte") << encodingBom(TextEncoding::Utf16LE)
-            + encodeText(u"[Export]\r\nName=alt\r\n"_s, TextEncoding::Utf16LE) + 'x';
+    QTest::addRow("UTF-16 with a dangling byte")
+        << encodingBom(TextEncoding::Utf16LE) + encodeText(u"[Export]\r\nName=alt\r\n"_s, TextEncoding::Utf16LE) + 'x';
 }
 
 // A file that cannot be read whole is never rewritten: the part that could
@@ -260,8 +259,9 @@ void TestIniFile::fileReadOnlyInPartIsNotOverwritten()
         ini.WriteString(u"Export"_s, u"Name"_s, u"neu"_s);
         QFAIL("written");
     } catch (const KvError &e) {
-        QCOMPARE(e.message(), u"Die Datei %1 kann nicht vollständig gelesen werden; die Einstellung wird darin nicht "
-                              "gespeichert."_s.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(e.message(),
+                 u"Die Datei %1 kann nicht vollständig gelesen werden; die Einstellung wird darin nicht "
+                 "gespeichert."_s.arg(QDir::toNativeSeparators(path)));
     }
     QCOMPARE(kvtest::readFile(path), content);
 }
@@ -273,8 +273,8 @@ void TestIniFile::userValuesWin_data()
     QTest::addColumn<QString>("value");
     const QByteArray administrator = "[Download]\r\nURL=http://verwalter.example/\r\n";
     QTest::addRow("no user file") << QByteArray() << administrator << u"http://verwalter.example/"_s;
-    QTest::addRow("user file without the key") << "[Export]\r\nName=x\r\n"_ba << administrator
-                                               << u"http://verwalter.example/"_s;
+    QTest::addRow("user file without the key")
+        << "[Export]\r\nName=x\r\n"_ba << administrator << u"http://verwalter.example/"_s;
     QTest::addRow("user's value") << "[Download]\r\nURL=http://ich.example/\r\n"_ba << administrator
                                   << u"http://ich.example/"_s;
     QTest::addRow("user's empty value") << "[Download]\r\nURL=\r\n"_ba << administrator << QString();

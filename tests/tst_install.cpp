@@ -44,7 +44,7 @@ void writeDownloadUrl(const QString &iniFile, const QUrl &url)
     kvtest::writeFile(iniFile, "[Download]\r\nURL=" + url.toEncoded() + "\r\n");
 }
 
-} // namespace
+}  // namespace
 
 // The program as a user gets it from "cmake --install": the files in the
 // usual places of a prefix, and both programs running from there.
@@ -74,8 +74,8 @@ void TestInstall::initTestCase()
     QVERIFY(m_prefix.isValid());
     // The unprivileged user who starts the program must reach it.
     QVERIFY(QFile::setPermissions(m_prefix.path(), kOpenFolder));
-    const Run install = run(QStringLiteral(KV_CMAKE),
-                            {u"--install"_s, QStringLiteral(KV_BUILD_DIR), u"--prefix"_s, m_prefix.path()});
+    const Run install =
+        run(QStringLiteral(KV_CMAKE), {u"--install"_s, QStringLiteral(KV_BUILD_DIR), u"--prefix"_s, m_prefix.path()});
     QVERIFY2(install.exitCode == 0, install.output.constData());
 }
 
@@ -193,8 +193,8 @@ void TestInstall::installedProgramSettings()
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     const QStringList command{installed(u"bin/kvcan"_s), u"/D"_s};
     if (geteuid() == 0)
-        program.start(u"setpriv"_s, QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s}
-                                       + command);
+        program.start(u"setpriv"_s,
+                      QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s} + command);
     else
         program.start(command.first(), command.mid(1));
     const auto stop = qScopeGuard([&] {

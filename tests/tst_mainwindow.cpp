@@ -23,8 +23,8 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
-using kvtest::columnTexts;
 using kvtest::clickHeader;
+using kvtest::columnTexts;
 using kvtest::ModalAnswerer;
 
 namespace {
@@ -51,7 +51,7 @@ const QList<QStringList> kThreeCans = {
     {u"Zwickel"_s, u"Mittel Bräu"_s, u""_s, u"Deutschland"_s, u""_s, u""_s, u""_s, u""_s},
 };
 
-} // namespace
+}  // namespace
 
 class TestMainWindow : public QObject
 {
@@ -104,9 +104,9 @@ void TestMainWindow::showsWindowColumnsAndMenu()
         headers.append(model->headerData(c, Qt::Horizontal).toString());
         widths.append(w.lvDosen->header()->sectionSize(c));
     }
-    QCOMPARE(headers, (QStringList{u"Bierbezeichnung"_s, u"Brauerei"_s, u"Herkunftsort"_s, u"Herkunftsland"_s,
-                                   u"MHD"_s, u"Anschaffung"_s, u"Sponsor"_s, u"Inv.Nr."_s, u"Aufbewahrung"_s,
-                                   u"Zusatzinformationen"_s}));
+    QCOMPARE(headers,
+             (QStringList{u"Bierbezeichnung"_s, u"Brauerei"_s, u"Herkunftsort"_s, u"Herkunftsland"_s, u"MHD"_s,
+                          u"Anschaffung"_s, u"Sponsor"_s, u"Inv.Nr."_s, u"Aufbewahrung"_s, u"Zusatzinformationen"_s}));
     QCOMPARE(widths, (QList<int>{150, 180, 100, 100, 80, 80, 150, 50, 150, 150}));
     QCOMPARE(w.statusPanelText(0), u"Bereit."_s);
     QCOMPARE(w.statusPanelText(1), QString());
@@ -119,16 +119,18 @@ void TestMainWindow::showsWindowColumnsAndMenu()
             entry += u" ["_s + (a->isSeparator() ? u"-"_s : a->text() + u'|' + a->shortcut().toString()) + u']';
         menus.append(entry);
     }
-    QCOMPARE(menus, (QStringList{
-                        u"&Datei: [&Öffnen...|Ctrl+O] [&Zuletzt geöffnet|] [&Download von www.ruvs-bier.example|Ctrl+D] "
-                        "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Mit älterer Ausgabe ver&gleichen...|Ctrl+K] "
-                        "[En&tfernte Dosen...|] [Vergleich bee&nden|] [-] [Dr&ucken...|Ctrl+P] "
-                        "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
-                        u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
-                        "[Bezeichnung &bearbeiten|F2] [&Filtern|Ctrl+F]"_s,
-                        u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|] [-] [&Statistik...|F9]"_s,
-                        u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
-                        "[&List Homepage...|] [&Info...|]"_s}));
+    QCOMPARE(
+        menus,
+        (QStringList{
+            u"&Datei: [&Öffnen...|Ctrl+O] [&Zuletzt geöffnet|] [&Download von www.ruvs-bier.example|Ctrl+D] "
+            "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Mit älterer Ausgabe ver&gleichen...|Ctrl+K] "
+            "[En&tfernte Dosen...|] [Vergleich bee&nden|] [-] [Dr&ucken...|Ctrl+P] "
+            "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
+            u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
+            "[Bezeichnung &bearbeiten|F2] [&Filtern|Ctrl+F]"_s,
+            u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|] [-] [&Statistik...|F9]"_s,
+            u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
+            "[&List Homepage...|] [&Info...|]"_s}));
 }
 
 void TestMainWindow::shortcutsStartTheirCommands_data()
@@ -231,8 +233,9 @@ void TestMainWindow::rejectsWrongFormatButKeepsLines()
     w.LoadFromFile(path);
     QVERIFY(sawFormatMessage(answerer));
     const ModalAnswerer::Seen &message = answerer.seen().first();
-    QVERIFY(message.labels.join(u'\n').contains(u"Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
-                                    "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s));
+    QVERIFY(message.labels.join(u'\n').contains(
+        u"Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
+        "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s));
     QCOMPARE(w.rows().rowCount(), 0);
     QCOMPARE(w.LoadedStrings().lines.size(), lines);
     QCOMPARE(w.statusPanelText(1), u"vorher"_s);
@@ -267,9 +270,8 @@ void TestMainWindow::readsBadInputWithoutHarm_data()
     QTest::addRow("line of 100000 characters")
         << kvtest::ansiFile(longLines) << false << 0
         << QStringList{u"Ale"_s, u"bier"_s, u"Langer Name"_s + QString(21, u'x'), u"Zwickel"_s};
-    QTest::addRow("invalid utf-8 after bom")
-        << "\xEF\xBB\xBF"_ba + QByteArray(crlf).replace("Ale", "A\xFF\xFE") << false << 0
-        << QStringList{u"A\uFFFD\uFFFD"_s, u"bier"_s, u"Zwickel"_s};
+    QTest::addRow("invalid utf-8 after bom") << "\xEF\xBB\xBF"_ba + QByteArray(crlf).replace("Ale", "A\xFF\xFE")
+                                             << false << 0 << QStringList{u"A\uFFFD\uFFFD"_s, u"bier"_s, u"Zwickel"_s};
 }
 
 // A NUL ends the text; the user is told where, after the list is shown,
@@ -288,8 +290,8 @@ void TestMainWindow::readsBadInputWithoutHarm()
     if (formatMessage)
         expected.append(kFormatHeadline);
     if (nulLine > 0)
-        expected.append(u"Die Datei enthält ab Zeile %1 ein NUL-Zeichen; der Rest der Datei wurde nicht gelesen."_s
-                            .arg(nulLine));
+        expected.append(
+            u"Die Datei enthält ab Zeile %1 ein NUL-Zeichen; der Rest der Datei wurde nicht gelesen."_s.arg(nulLine));
     const QStringList shown = messagesShown(answerer);
     QCOMPARE(shown.size(), expected.size());
     for (qsizetype i = 0; i < shown.size(); ++i)
@@ -466,8 +468,8 @@ void TestMainWindow::reportsMemoryRunningOutAndStaysUsable()
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     w.lvDosen->setCurrentIndex(model->index(2, 0));
     const auto failing = [](CanListDocument &) { throw std::bad_alloc(); };
-    for (const auto &change : std::initializer_list<std::function<void()>>{
-             [&] { model->relayout(failing); }, [&] { model->reset(failing); }}) {
+    for (const auto &change : std::initializer_list<std::function<void()>>{[&] { model->relayout(failing); },
+                                                                           [&] { model->reset(failing); }}) {
         QSignalSpy laidOut(model, &QAbstractItemModel::layoutChanged);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
         ModalAnswerer answerer;

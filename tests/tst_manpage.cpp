@@ -67,7 +67,7 @@ void addOptionRows(const QStringList &options)
         QTest::addRow("%s", qPrintable(option)) << option;
 }
 
-} // namespace
+}  // namespace
 
 // The converter's manual page and its --help name the same options, so that
 // an option added to the program fails here until its page describes it.

@@ -27,8 +27,8 @@ constexpr int kStaysOpen = -1;
 
 struct Outcome
 {
-    int result;      // the modal result, or kStaysOpen when the action left the dialog open
-    int closeResult; // what the close box gave afterwards (only when it stayed open)
+    int result;       // the modal result, or kStaysOpen when the action left the dialog open
+    int closeResult;  // what the close box gave afterwards (only when it stayed open)
 };
 
 // Shows the dialog modally, runs `act` once it is up and active, and closes
@@ -102,7 +102,7 @@ QPoint centredOn(const QRect &over, QSize size)
     return {over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2};
 }
 
-} // namespace
+}  // namespace
 
 class TestMsgBx : public QObject
 {
@@ -188,7 +188,7 @@ void TestMsgBx::stateAfterConstruction()
     const QString saved = DefaultDialogCaption;
     DefaultDialogCaption = u"kelvraCan"_s;
     TwKvMessage dialog;
-    DefaultDialogCaption = u"später"_s; // the caption is taken once
+    DefaultDialogCaption = u"später"_s;  // the caption is taken once
     QCOMPARE(dialog.windowTitle(), u"kelvraCan"_s);
     DefaultDialogCaption = saved;
 
@@ -214,37 +214,35 @@ void TestMsgBx::buttonRow_data()
     QTest::addColumn<int>("enterOnFocus");
     QTest::addColumn<int>("enterOffButtons");
 
-    const QStringList all{u"&Ja"_s,          u"&Nein"_s,        u"Ok"_s,          u"Abbrechen"_s,
-                          u"Abbruch"_s,      u"&Wiederholen"_s, u"&Ignorieren"_s, u"&Alle"_s,
+    const QStringList all{u"&Ja"_s,           u"&Nein"_s,        u"Ok"_s,          u"Abbrechen"_s,
+                          u"Abbruch"_s,       u"&Wiederholen"_s, u"&Ignorieren"_s, u"&Alle"_s,
                           u"Nein für alle"_s, u"Ja für alle"_s,  u"&Hilfe"_s};
     QTest::addRow("ok") << TMsgDlgButtons{mbOK} << QStringList{u"Ok"_s} << u"Ok"_s << 1 << 1 << 1;
     QTest::addRow("yes no cancel") << TMsgDlgButtons{mbCancel, mbNo, mbYes}
                                    << QStringList{u"&Ja"_s, u"&Nein"_s, u"Abbrechen"_s} << u"&Ja"_s << 2 << 6 << 6;
-    QTest::addRow("yes no") << TMsgDlgButtons{mbYes, mbNo} << QStringList{u"&Ja"_s, u"&Nein"_s} << u"&Ja"_s << 7
-                            << 6 << 6;
+    QTest::addRow("yes no") << TMsgDlgButtons{mbYes, mbNo} << QStringList{u"&Ja"_s, u"&Nein"_s} << u"&Ja"_s << 7 << 6
+                            << 6;
     QTest::addRow("ok ignore") << TMsgDlgButtons{mbOK, mbIgnore} << QStringList{u"Ok"_s, u"&Ignorieren"_s} << u"Ok"_s
                                << kStaysOpen << 1 << 1;
-    QTest::addRow("ok cancel") << TMsgDlgButtons{mbOK, mbCancel} << QStringList{u"Ok"_s, u"Abbrechen"_s} << u"Ok"_s
-                               << 2 << 1 << 1;
+    QTest::addRow("ok cancel") << TMsgDlgButtons{mbOK, mbCancel} << QStringList{u"Ok"_s, u"Abbrechen"_s} << u"Ok"_s << 2
+                               << 1 << 1;
     // Two cancel buttons: the first in the row wins; the focus starts on the
     // first button, not on the default one.
-    QTest::addRow("no ok") << TMsgDlgButtons{mbOK, mbNo} << QStringList{u"&Nein"_s, u"Ok"_s} << u"Ok"_s << 7 << 7
-                           << 1;
+    QTest::addRow("no ok") << TMsgDlgButtons{mbOK, mbNo} << QStringList{u"&Nein"_s, u"Ok"_s} << u"Ok"_s << 7 << 7 << 1;
     QTest::addRow("abort retry ignore") << TMsgDlgButtons{mbAbort, mbRetry, mbIgnore}
                                         << QStringList{u"Abbruch"_s, u"&Wiederholen"_s, u"&Ignorieren"_s} << QString()
                                         << 3 << 3 << kStaysOpen;
     QTest::addRow("to all") << TMsgDlgButtons{mbYesToAll, mbNoToAll, mbAll}
-                            << QStringList{u"&Alle"_s, u"Nein für alle"_s, u"Ja für alle"_s} << QString()
-                            << kStaysOpen << 12 << kStaysOpen;
-    QTest::addRow("every element") << TMsgDlgButtons{mbYes,    mbNo,      mbOK,       mbCancel, mbAbort, mbRetry,
-                                                     mbIgnore, mbAll,     mbNoToAll,  mbYesToAll, mbHelp, mbClose}
+                            << QStringList{u"&Alle"_s, u"Nein für alle"_s, u"Ja für alle"_s} << QString() << kStaysOpen
+                            << 12 << kStaysOpen;
+    QTest::addRow("every element") << TMsgDlgButtons{mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                                     mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose}
                                    << all << u"&Ja"_s << 2 << 6 << 6;
     QTest::addRow("help only") << TMsgDlgButtons{mbHelp} << QStringList{u"&Hilfe"_s} << QString() << kStaysOpen
                                << kStaysOpen << kStaysOpen;
     QTest::addRow("close only") << TMsgDlgButtons{mbClose} << QStringList() << QString() << kStaysOpen << kStaysOpen
                                 << kStaysOpen;
-    QTest::addRow("empty") << TMsgDlgButtons{} << QStringList() << QString() << kStaysOpen << kStaysOpen
-                           << kStaysOpen;
+    QTest::addRow("empty") << TMsgDlgButtons{} << QStringList() << QString() << kStaysOpen << kStaysOpen << kStaysOpen;
 }
 
 void TestMsgBx::buttonRow()
@@ -318,7 +316,7 @@ void TestMsgBx::enterFromInputActivatesDefault()
 void TestMsgBx::showCallsReturnResult()
 {
     {
-        kvtest::ModalAnswerer answerer; // presses the default button
+        kvtest::ModalAnswerer answerer;  // presses the default button
         QCOMPARE(ShowMessageDlg(u"Text"_s, mtWarning, {mbYes, mbNo}, 0), qint16(mrYes));
         QCOMPARE(answerer.count(), 1);
         QCOMPARE(answerer.seen().first().className, u"TwKvMessage"_s);
@@ -424,8 +422,8 @@ void TestMsgBx::centredOverMainWindow_data()
     QTest::addColumn<QRect>("mainWindow");
     QTest::addColumn<QString>("expect");
     QTest::addRow("centred") << QRect(100, 80, 600, 400) << u"centred"_s;
-    QTest::addRow("crosses right and bottom") << QRect(screenRect().right() - 150, screenRect().bottom() - 100, 400, 300)
-                                              << u"pulled back"_s;
+    QTest::addRow("crosses right and bottom")
+        << QRect(screenRect().right() - 150, screenRect().bottom() - 100, 400, 300) << u"pulled back"_s;
     QTest::addRow("above left of the screen") << QRect(-600, -500, 300, 200) << u"origin"_s;
 }
 
@@ -440,9 +438,9 @@ void TestMsgBx::centredOverMainWindow()
     const QSize outer = dialog->frameGeometry().size();
     const QRect area = primaryWorkArea();
     const QPoint expected = expect == u"centred"_s ? centredOn(window.frameGeometry(), outer)
-                            : expect == u"origin"_s ? QPoint(0, 0)
-                                                    : QPoint(area.x() + area.width() - outer.width(),
-                                                             area.y() + area.height() - outer.height());
+        : expect == u"origin"_s
+        ? QPoint(0, 0)
+        : QPoint(area.x() + area.width() - outer.width(), area.y() + area.height() - outer.height());
     QCOMPARE(dialog->frameGeometry().topLeft(), expected);
 }
 
@@ -467,9 +465,9 @@ void TestMsgBx::explicitPosition()
     const QSize outer = dialog->frameGeometry().size();
     const QRect area = primaryWorkArea();
     const QPoint expected = expect == u"as given"_s ? QPoint(left, top)
-                            : expect == u"centred"_s ? centredOn(screenRect(), outer)
-                                                     : QPoint(area.x() + area.width() - outer.width(),
-                                                              area.y() + area.height() - outer.height());
+        : expect == u"centred"_s
+        ? centredOn(screenRect(), outer)
+        : QPoint(area.x() + area.width() - outer.width(), area.y() + area.height() - outer.height());
     QCOMPARE(dialog->frameGeometry().topLeft(), expected);
 }
 
@@ -480,21 +478,21 @@ void TestMsgBx::buttonAlignRules()
     const int outer = dialog.frameGeometry().width();
     dialog.setButtons({mbYes, mbNo});
     QCOMPARE(lefts(rowButtons(dialog)), leftAligned(2));
-    dialog.setButtonAlign(taCenter); // does not centre
+    dialog.setButtonAlign(taCenter);  // does not centre
     QCOMPARE(lefts(rowButtons(dialog)), leftAligned(2));
     dialog.setButtonAlign(taRightJustify);
     QCOMPARE(lefts(rowButtons(dialog)), rightAligned(2, outer));
     QCOMPARE(rowButtons(dialog).last()->x(), outer - 91);
-    dialog.setButtonAlign(taLeftJustify); // a right-aligned row stays
+    dialog.setButtonAlign(taLeftJustify);  // a right-aligned row stays
     QCOMPARE(lefts(rowButtons(dialog)), rightAligned(2, outer));
-    dialog.setButtons({mbYes, mbNo}); // until the row is rebuilt
+    dialog.setButtons({mbYes, mbNo});  // until the row is rebuilt
     QCOMPARE(lefts(rowButtons(dialog)), leftAligned(2));
 
     dialog.setButtonAlign(taRightJustify);
-    dialog.setButtons({mbOK, mbCancel, mbHelp}); // rebuilt while right-aligned
+    dialog.setButtons({mbOK, mbCancel, mbHelp});  // rebuilt while right-aligned
     QCOMPARE(lefts(rowButtons(dialog)), rightAligned(3, outer));
     rowButtons(dialog).first()->move(8, 8);
-    dialog.setButtonAlign(taRightJustify); // the same value does nothing
+    dialog.setButtonAlign(taRightJustify);  // the same value does nothing
     QCOMPARE(rowButtons(dialog).first()->x(), 8);
 }
 
@@ -507,7 +505,7 @@ void TestMsgBx::buttonsWrittenTwice()
     QCOMPARE(captions(rowButtons(*dialog)), QStringList{u"Ok"_s});
     QCOMPARE(dialog->GetButton(mbYes), nullptr);
     QCOMPARE(dialog->Buttons(), TMsgDlgButtons{mbOK});
-    dialog->setButtons({mbOK}); // the same set again still rebuilds
+    dialog->setButtons({mbOK});  // the same set again still rebuilds
     QCOMPARE(rowButtons(*dialog).size(), 1);
     QCOMPARE(runModal(*dialog, [] { QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape); }).result,
              int(mrOk));
@@ -532,18 +530,17 @@ void TestMsgBx::kinds_data()
                                   << u"&Passwort:"_s << u"edPassword"_s;
     QTest::addRow("change password") << int(mtChangePassword) << 1
                                      << QStringList{u"txPasswordMessage"_s, u"txOldPassword"_s, u"edOldPassword"_s,
-                                                    u"txPassword"_s, u"edPassword"_s, u"txPassword2"_s,
+                                                    u"txPassword"_s,        u"edPassword"_s,    u"txPassword2"_s,
                                                     u"edPassword2"_s}
                                      << u"&neues Passwort:"_s << u"edOldPassword"_s;
     const QStringList parameterEdit{u"txParameterMessage"_s, u"txParameter"_s, u"edParameter"_s};
     QTest::addRow("string") << int(mtStringParameter) << 2 << parameterEdit << original << u"edParameter"_s;
     QTest::addRow("numeric") << int(mtNumericParameter) << 2 << parameterEdit << original << u"edParameter"_s;
-    QTest::addRow("boolean") << int(mtBooleanParameter) << 2
-                             << QStringList{u"txParameterMessage"_s, u"cbParameter"_s} << original
-                             << u"cbParameter"_s;
+    QTest::addRow("boolean") << int(mtBooleanParameter) << 2 << QStringList{u"txParameterMessage"_s, u"cbParameter"_s}
+                             << original << u"cbParameter"_s;
     QTest::addRow("select") << int(mtStringSelectParameter) << 2
-                            << QStringList{u"txParameterMessage"_s, u"txParameter"_s, u"cbParameterList"_s}
-                            << original << u"cbParameterList"_s;
+                            << QStringList{u"txParameterMessage"_s, u"txParameter"_s, u"cbParameterList"_s} << original
+                            << u"cbParameterList"_s;
 }
 
 void TestMsgBx::kinds()
@@ -594,7 +591,7 @@ void TestMsgBx::kindMovesAreKept()
     QVERIFY(dialog.edPassword2->isVisibleTo(&dialog));
     dialog.setCustomDlgType(mtPassword);
     QVERIFY(!dialog.edPassword2->isVisibleTo(&dialog));
-    dialog.setCustomDlgType(mtMessage); // keeps the caption of the last password kind
+    dialog.setCustomDlgType(mtMessage);  // keeps the caption of the last password kind
     QCOMPARE(dialog.txPassword->text(), u"&Passwort:"_s);
     QCOMPARE(dialog.nbContent->currentIndex(), 0);
 }
@@ -636,7 +633,7 @@ void TestMsgBx::digitFilterRejectsPastedLetters()
     dialog.edParameter->paste();
     QCOMPARE(dialog.edParameter->text(), u"34"_s);
 
-    dialog.setCustomDlgType(mtStringParameter); // the filter ends with the kind
+    dialog.setCustomDlgType(mtStringParameter);  // the filter ends with the kind
     QApplication::clipboard()->setText(u"x"_s);
     dialog.edParameter->paste();
     QCOMPARE(dialog.edParameter->text(), u"34x"_s);
@@ -721,7 +718,7 @@ void TestMsgBx::iconImages()
     for (const QPixmap &icon : dialog.ilIcons) {
         const QImage image = icon.toImage();
         QCOMPARE(image.size(), QSize(32, 32));
-        QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // transparent around the symbol
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);  // transparent around the symbol
         QVERIFY(image.pixelColor(16, 20).alpha() > 0);
         QVERIFY(!seen.contains(image));
         seen.append(image);
@@ -756,7 +753,7 @@ void TestMsgBx::mnemonicsInLabels()
     };
     QCOMPARE(mnemonic(u"&Fehler && Warnung"_s), linked(u"&Fehler && Warnung"_s));
     QCOMPARE(mnemonic(u"A&&B"_s), unlinked(u"A&B"_s));
-    QVERIFY(mnemonic(u"&Fehler"_s) != unlinked(u"Fehler"_s)); // the F is underlined
+    QVERIFY(mnemonic(u"&Fehler"_s) != unlinked(u"Fehler"_s));  // the F is underlined
 
     auto dialog = makeDialog({mbOK});
     dialog->setHeadline(u"&Kopf && Fuß"_s);

@@ -45,7 +45,7 @@ QStringList captions(const PrintPage &page)
     return texts;
 }
 
-} // namespace
+}  // namespace
 
 class TestPagination : public QObject
 {
@@ -74,10 +74,10 @@ void TestPagination::sharesPageWidth_data()
     QTest::addRow("a column left out") << QList<int>{ColCaption, ColCountry} << QList<double>{150, 150}
                                        << QList<double>{300, 300};
     QTest::addRow("one column takes the page") << QList<int>{ColExtra} << QList<double>{20} << QList<double>{600};
-    QTest::addRow("all squeezed to nothing") << QList<int>{ColCaption, ColPlace} << QList<double>{0, 0}
-                                             << QList<double>{300, 300};
-    QTest::addRow("one squeezed to nothing") << QList<int>{ColCaption, ColPlace} << QList<double>{0, 30}
-                                             << QList<double>{0, 600};
+    QTest::addRow("all squeezed to nothing")
+        << QList<int>{ColCaption, ColPlace} << QList<double>{0, 0} << QList<double>{300, 300};
+    QTest::addRow("one squeezed to nothing")
+        << QList<int>{ColCaption, ColPlace} << QList<double>{0, 30} << QList<double>{0, 600};
 }
 
 void TestPagination::sharesPageWidth()

@@ -160,7 +160,7 @@ private:
     int m_row;
 };
 
-} // namespace
+}  // namespace
 
 class TestPrint : public QObject
 {
@@ -242,8 +242,9 @@ void TestPrint::writesPdfOfTable()
     QVERIFY2(lines[0].contains(u"Ausgabe 01.12.2026"_s), qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(u"Gedruckt am "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s)),
              qPrintable(lines[0]));
-    QCOMPARE(lines[1].simplified(), u"Bierbezeichnung Brauerei Herkunftsort Herkunftsland MHD Anschaffung "
-                                    "Sponsor Inv.Nr. Aufbewahrung Zusatzinformationen"_s);
+    QCOMPARE(lines[1].simplified(),
+             u"Bierbezeichnung Brauerei Herkunftsort Herkunftsland MHD Anschaffung "
+             "Sponsor Inv.Nr. Aufbewahrung Zusatzinformationen"_s);
     // In the table's order: by country.
     QCOMPARE(lines[2].simplified(), u"Zwickel Brauerei Z Bamberg Deutschland 31.12.26 7"_s);
     QCOMPARE(lines[3].simplified(), u"Ale Brauerei A Dublin Irland 12"_s);

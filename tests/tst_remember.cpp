@@ -111,9 +111,9 @@ void TestRemember::readsHandEditedRecentFiles()
 {
     const QString a = file(u"a"_s);
     const QString b = file(u"b"_s);
-    kvtest::writeFile(path(u"kvcan.ini"_s), ("[Zuletzt]\r\nDatei1=\r\nDatei2=" + QFile::encodeName(a) + "\r\nDatei3="
-                                             + QFile::encodeName(b) + "\r\nDatei4=" + QFile::encodeName(a)
-                                             + "\r\nDatei9=" + QFile::encodeName(b) + "\r\n"));
+    kvtest::writeFile(path(u"kvcan.ini"_s),
+                      ("[Zuletzt]\r\nDatei1=\r\nDatei2=" + QFile::encodeName(a) + "\r\nDatei3=" + QFile::encodeName(b)
+                       + "\r\nDatei4=" + QFile::encodeName(a) + "\r\nDatei9=" + QFile::encodeName(b) + "\r\n"));
     QCOMPARE(RecentFiles::read(TIniFile(path(u"kvcan.ini"_s))), (QStringList{a, b}));
 }
 
@@ -176,8 +176,8 @@ void TestRemember::copiesARowAsTabSeparatedText_data()
     QTest::addColumn<QString>("text");
     const QString headings = u"Bierbezeichnung\tBrauerei\tHerkunftsort\tHerkunftsland\tMHD\tAnschaffung\t"
                              "Sponsor\tInv.Nr.\tAufbewahrung\tZusatzinformationen\n"_s;
-    const QStringList full{u"Pils"_s, u"Brauerei Nord"_s, u"Kiel"_s, u"Deutschland"_s, u"01.02.27"_s,
-                           u"03.26"_s, u"Onkel"_s, u"12"_s, u"Keller"_s, u"Dose & Deckel"_s};
+    const QStringList full{u"Pils"_s,  u"Brauerei Nord"_s, u"Kiel"_s, u"Deutschland"_s, u"01.02.27"_s,
+                           u"03.26"_s, u"Onkel"_s,         u"12"_s,   u"Keller"_s,      u"Dose & Deckel"_s};
     const QString fullLine = u"Pils\tBrauerei Nord\tKiel\tDeutschland\t01.02.27\t03.26\tOnkel\t12\tKeller\t"
                              "Dose & Deckel"_s;
     QTest::addRow("ten values") << full << false << fullLine;

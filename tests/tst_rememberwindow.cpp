@@ -187,7 +187,7 @@ bool drop(TwKelvraCanMain &w, const QList<QUrl> &urls)
     return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
 }
 
-} // namespace
+}  // namespace
 
 // What the main window remembers between runs and the ways into and out of
 // its table: the layout kept in the settings file, the header and row menus,
@@ -315,11 +315,10 @@ void TestRememberWindow::headerMenuHidesColumnsButNotTheLast()
     show(w);
     QMenu *menu = openHeaderMenu(w, 3);
     QVERIFY(menu);
-    QCOMPARE(entries(menu), (QStringList{u"Bierbezeichnung [x]"_s, u"Brauerei [x]"_s, u"Herkunftsort [x]"_s,
-                                         u"Herkunftsland [x]"_s, u"MHD [x]"_s, u"Anschaffung [x]"_s,
-                                         u"Sponsor [x]"_s, u"Inv.Nr. [x]"_s, u"Aufbewahrung [x]"_s,
-                                         u"Zusatzinformationen [x]"_s, u"-"_s, u"Spaltenbreiten an&passen"_s,
-                                         u"&Standardansicht"_s}));
+    QCOMPARE(entries(menu),
+             (QStringList{u"Bierbezeichnung [x]"_s, u"Brauerei [x]"_s, u"Herkunftsort [x]"_s, u"Herkunftsland [x]"_s,
+                          u"MHD [x]"_s, u"Anschaffung [x]"_s, u"Sponsor [x]"_s, u"Inv.Nr. [x]"_s, u"Aufbewahrung [x]"_s,
+                          u"Zusatzinformationen [x]"_s, u"-"_s, u"Spaltenbreiten an&passen"_s, u"&Standardansicht"_s}));
     for (int column = 0; column < ColumnCount - 1; ++column)
         choose(openHeaderMenu(w, ColumnCount - 1), columnHeader(column));
     QList<bool> expected(ColumnCount, true);
@@ -363,14 +362,14 @@ void TestRememberWindow::copiesTheRow_data()
 {
     QTest::addColumn<std::function<void(TwKelvraCanMain &)>>("copy");
     QTest::addColumn<QString>("text");
-    QTest::addRow("Bearbeiten > Kopieren") << std::function([](TwKelvraCanMain &w) { w.acEditCopy->trigger(); })
-                                           << kAleRow;
+    QTest::addRow("Bearbeiten > Kopieren")
+        << std::function([](TwKelvraCanMain &w) { w.acEditCopy->trigger(); }) << kAleRow;
     QTest::addRow("Bearbeiten > Kopieren mit Überschriften")
         << std::function([](TwKelvraCanMain &w) { w.acEditCopyWithHeadings->trigger(); })
         << kHeadings + u'\n' + kAleRow;
-    QTest::addRow("Ctrl+C in the table")
-        << std::function([](TwKelvraCanMain &w) { QTest::keyClick(w.lvDosen, Qt::Key_C, Qt::ControlModifier); })
-        << kAleRow;
+    QTest::addRow("Ctrl+C in the table") << std::function([](TwKelvraCanMain &w) {
+        QTest::keyClick(w.lvDosen, Qt::Key_C, Qt::ControlModifier);
+    }) << kAleRow;
     QTest::addRow("Ctrl+Shift+C in the table") << std::function([](TwKelvraCanMain &w) {
         QTest::keyClick(w.lvDosen, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     }) << kHeadings + u'\n' + kAleRow;
@@ -400,8 +399,9 @@ void TestRememberWindow::rowMenuActsOnTheClickedRow()
     show(w);
     w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(2, 0));
     const QStringList seen = rowMenu(w, 0, ColAcquired, u"&Kopieren"_s);
-    QCOMPARE(seen, (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s, u"Bezeichnung &bearbeiten"_s,
-                                u"-"_s, u"Filtern nach „03.26“"_s}));
+    QCOMPARE(seen,
+             (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s, u"Bezeichnung &bearbeiten"_s, u"-"_s,
+                          u"Filtern nach „03.26“"_s}));
     QCOMPARE(QGuiApplication::clipboard()->text(), kAleRow);
     QCOMPARE(w.lvDosen->currentIndex().row(), 0);
     QCOMPARE(w.lvDosen->selectionModel()->selectedRows().size(), 1);
@@ -491,8 +491,7 @@ void TestRememberWindow::listsRecentFiles()
 
     // Kept for the next start, where a list named on the command line counts.
     TwKelvraCanMain next({files[0]});
-    QCOMPARE(recentEntries(next).mid(0, 2),
-             (QStringList{u"&1 "_s + files[0], u"&2 "_s + files[6]}));
+    QCOMPARE(recentEntries(next).mid(0, 2), (QStringList{u"&1 "_s + files[0], u"&2 "_s + files[6]}));
 
     next.miRecent->findChild<QAction *>(u"acRecentClear"_s)->trigger();
     QVERIFY(!next.miRecent->isEnabled());

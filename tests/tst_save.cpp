@@ -93,7 +93,7 @@ QString errorShown(const QList<ModalAnswerer::Seen> &seen)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 class TestSave : public QObject
 {
@@ -227,8 +227,9 @@ void TestSave::remembersTypeAndName()
         });
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].title, u"Dosenliste speichern"_s);
-        QCOMPARE(types, (QStringList{u"Davizazavadezun (*.txt)"_s, u"CSV-Datei UTF-8 (*.csv)"_s,
-                                     u"CSV-Datei für ListDB (*.csv)"_s, u"CSV-Datei UTF-8, alle Spalten (*.csv)"_s}));
+        QCOMPARE(types,
+                 (QStringList{u"Davizazavadezun (*.txt)"_s, u"CSV-Datei UTF-8 (*.csv)"_s,
+                              u"CSV-Datei für ListDB (*.csv)"_s, u"CSV-Datei UTF-8, alle Spalten (*.csv)"_s}));
         QCOMPARE(type, u"CSV-Datei für ListDB (*.csv)"_s);
         QCOMPARE(files, QStringList{first});
     }

@@ -75,7 +75,7 @@ QStringList sixteenCountries()
     return times(counts);
 }
 
-} // namespace
+}  // namespace
 
 class TestStatistics : public QObject
 {
@@ -106,8 +106,8 @@ void TestStatistics::countsEachStatistic_data()
     QTest::addRow("countries: beyond fourteen in Sonstige")
         << StatisticsKind::Countries << sixteenCountries()
         << QStringList{u"Land A=17"_s, u"Land B=16"_s, u"Land C=15"_s, u"Land D=14"_s, u"Land E=13"_s,
-                       u"Land F=12"_s, u"Land G=11"_s, u"Land H=10"_s, u"Land I=9"_s, u"Land J=8"_s,
-                       u"Land K=7"_s, u"Land L=6"_s, u"Land M=5"_s, u"Land N=4"_s, u"Sonstige=5"_s};
+                       u"Land F=12"_s, u"Land G=11"_s, u"Land H=10"_s, u"Land I=9"_s,  u"Land J=8"_s,
+                       u"Land K=7"_s,  u"Land L=6"_s,  u"Land M=5"_s,  u"Land N=4"_s,  u"Sonstige=5"_s};
     QTest::addRow("countries: empty value counted as one")
         << StatisticsKind::Countries << QStringList{QString(), u"Chile"_s, QString()}
         << QStringList{u"(ohne Angabe)=2"_s, u"Chile=1"_s};
@@ -121,16 +121,15 @@ void TestStatistics::countsEachStatistic_data()
         if (i < 20)
             top.append(name + (i < 2 ? u"=3"_s : u"=1"_s));
     }
-    QTest::addRow("breweries: the twenty with most cans, ties by name") << StatisticsKind::Breweries
-        << QStringList(breweries.crbegin(), breweries.crend()) << top;
+    QTest::addRow("breweries: the twenty with most cans, ties by name")
+        << StatisticsKind::Breweries << QStringList(breweries.crbegin(), breweries.crend()) << top;
     QTest::addRow("breweries: case variants folded")
         << StatisticsKind::Breweries << QStringList{u"brauhaus Süd"_s, u"Brauhaus Nord"_s, u"Brauhaus süd"_s}
         << QStringList{u"brauhaus Süd=2"_s, u"Brauhaus Nord=1"_s};
 
     QTest::addRow("storage: natural order, no place last")
-        << StatisticsKind::Storage
-        << QStringList{u"Karton 10"_s, QString(), u"regal 1"_s, u"Karton 2"_s, u"Karton 10"_s, u"karton 2"_s,
-                       u"Keller"_s}
+        << StatisticsKind::Storage << QStringList{u"Karton 10"_s, QString(),     u"regal 1"_s, u"Karton 2"_s,
+                                                  u"Karton 10"_s, u"karton 2"_s, u"Keller"_s}
         << QStringList{u"Karton 2=2"_s, u"Karton 10=2"_s, u"Keller=1"_s, u"regal 1=1"_s, u"(ohne Angabe)=1"_s};
     QTest::addRow("storage: numbers inside names")
         << StatisticsKind::Storage << QStringList{u"Karton 10"_s, u"Karton 9"_s, u"Karton 100"_s, u"Karton 9a"_s}
@@ -141,8 +140,7 @@ void TestStatistics::countsEachStatistic_data()
         << QStringList{u"07.12"_s, u"1.2013"_s, u"15.3.13"_s, u"12.1999"_s, u"01.99"_s, u"02.13"_s}
         << QStringList{u"1999=2/2"_s, u"2012=1/3"_s, u"2013=3/6"_s};
     QTest::addRow("acquisitions: no date last")
-        << StatisticsKind::Acquisitions
-        << QStringList{u"Sommer 13"_s, u"07.12"_s, QString(), u"32.01.20"_s, u"01.70"_s}
+        << StatisticsKind::Acquisitions << QStringList{u"Sommer 13"_s, u"07.12"_s, QString(), u"32.01.20"_s, u"01.70"_s}
         << QStringList{u"1970=1/1"_s, u"2012=1/2"_s, u"ohne Datum=3"_s};
     QTest::addRow("acquisitions: only no date")
         << StatisticsKind::Acquisitions << QStringList{QString(), u"bald"_s} << QStringList{u"ohne Datum=2"_s};
@@ -167,9 +165,9 @@ void TestStatistics::givesFilterTexts_data()
 
     QTest::addRow("countries: the name; none for Sonstige")
         << StatisticsKind::Countries << sixteenCountries()
-        << QStringList{u"Land A"_s, u"Land B"_s, u"Land C"_s, u"Land D"_s, u"Land E"_s, u"Land F"_s, u"Land G"_s,
-                       u"Land H"_s, u"Land I"_s, u"Land J"_s, u"Land K"_s, u"Land L"_s, u"Land M"_s, u"Land N"_s,
-                       QString()};
+        << QStringList{u"Land A"_s, u"Land B"_s, u"Land C"_s, u"Land D"_s, u"Land E"_s,
+                       u"Land F"_s, u"Land G"_s, u"Land H"_s, u"Land I"_s, u"Land J"_s,
+                       u"Land K"_s, u"Land L"_s, u"Land M"_s, u"Land N"_s, QString()};
     QTest::addRow("countries: a country named Sonstige is one")
         << StatisticsKind::Countries << QStringList{u"Sonstige"_s, QString()} << QStringList{QString(), u"Sonstige"_s};
     QTest::addRow("storage: the name; none for no place")
@@ -205,9 +203,9 @@ void TestStatistics::ranksLabelsForTables_data()
     QTest::addRow("no value of their own last")
         << StatisticsKind::Countries << times({{QString(), 3}, {u"Sonstige"_s, 2}, {u"Chile"_s, 1}})
         << QStringList{u"Chile"_s, u"Sonstige"_s, u"(ohne Angabe)"_s};
-    QTest::addRow("years, then no date")
-        << StatisticsKind::Acquisitions << QStringList{u"x"_s, u"01.2001"_s, u"01.99"_s}
-        << QStringList{u"1999"_s, u"2001"_s, u"ohne Datum"_s};
+    QTest::addRow("years, then no date") << StatisticsKind::Acquisitions
+                                         << QStringList{u"x"_s, u"01.2001"_s, u"01.99"_s}
+                                         << QStringList{u"1999"_s, u"2001"_s, u"ohne Datum"_s};
 }
 
 void TestStatistics::ranksLabelsForTables()

@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
-#include <QCheckBox>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -124,7 +124,8 @@ QStringList chartRows(const StatisticsChart *chart)
         line = line ? line : qobject_cast<QLineSeries *>(series);
     QStringList rows;
     for (int i = 0; i < set->count(); ++i) {
-        QString text = QString(categories[i]).remove(QChar(0x200B)) + u'=' + QLocale(QLocale::German).toString(qlonglong(set->at(i)));
+        QString text = QString(categories[i]).remove(QChar(0x200B)) + u'='
+            + QLocale(QLocale::German).toString(qlonglong(set->at(i)));
         if (line && i < line->count())
             text += u'/' + QLocale(QLocale::German).toString(qlonglong(line->at(i).y()));
         rows.append(text);
@@ -144,7 +145,7 @@ void clickBar(const StatisticsTab *tab, int bar)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(chart->mapToScene(inChart)));
 }
 
-} // namespace
+}  // namespace
 
 class TestStatisticsWindow : public QObject
 {
@@ -287,8 +288,7 @@ void TestStatisticsWindow::clickFiltersTheMainWindow_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("shown");
     QTest::addRow("a country") << StatisticsKind::Countries << 0 << u"Japan"_s << 2;
-    QTest::addRow("a brewery, named after its first row") << StatisticsKind::Breweries << 0 << u"Brauhaus Nord"_s
-                                                          << 2;
+    QTest::addRow("a brewery, named after its first row") << StatisticsKind::Breweries << 0 << u"Brauhaus Nord"_s << 2;
     QTest::addRow("a storage place") << StatisticsKind::Storage << 1 << u"Karton 10"_s << 1;
     QTest::addRow("a year") << StatisticsKind::Acquisitions << 1 << u".13"_s << 2;
     QTest::addRow("no place: nothing") << StatisticsKind::Storage << 2 << QString() << 4;
@@ -309,8 +309,8 @@ void TestStatisticsWindow::clickFiltersTheMainWindow()
     QCOMPARE(w.main.filterText(), filter);
     QCOMPARE(w.main.rows().rowCount(), shown);
     QVERIFY(w.waitForCount());
-    QCOMPARE(w.statistics->windowTitle(), shown == 4 ? u"Statistik – 4 Dosen"_s
-                                                     : u"Statistik – %1 von 4 Dosen"_s.arg(shown));
+    QCOMPARE(w.statistics->windowTitle(),
+             shown == 4 ? u"Statistik – 4 Dosen"_s : u"Statistik – %1 von 4 Dosen"_s.arg(shown));
 
     w.main.setFilterText({});
     QVERIFY(w.waitForCount());
@@ -406,10 +406,9 @@ void TestStatisticsWindow::savesPicture_data()
     QTest::addColumn<QByteArray>("start");
     QTest::addRow("PNG") << u"bild.png"_s << u"PNG-Bild (*.png)"_s << u"bild.png"_s << "\x89PNG"_ba;
     QTest::addRow("SVG") << u"bild.svg"_s << u"SVG-Grafik (*.svg)"_s << u"bild.svg"_s << "<?xml"_ba;
-    QTest::addRow("no extension: the chosen type's") << u"bild"_s << u"SVG-Grafik (*.svg)"_s << u"bild.svg"_s
-                                                     << "<?xml"_ba;
-    QTest::addRow("the extension typed wins") << u"bild.svg"_s << u"PNG-Bild (*.png)"_s << u"bild.svg"_s
-                                              << "<?xml"_ba;
+    QTest::addRow("no extension: the chosen type's")
+        << u"bild"_s << u"SVG-Grafik (*.svg)"_s << u"bild.svg"_s << "<?xml"_ba;
+    QTest::addRow("the extension typed wins") << u"bild.svg"_s << u"PNG-Bild (*.png)"_s << u"bild.svg"_s << "<?xml"_ba;
 }
 
 void TestStatisticsWindow::savesPicture()

@@ -89,17 +89,21 @@ QByteArray listDbTail(const QStringList &cells)
 {
     const auto value = [&](int column) { return QString(cells[column]).replace(u',', u';'); };
     QString line = u',' + value(ColCaption) + u',' + value(ColBrewery);
-    const std::pair<int, QString> optional[] = {
-        {ColPlace, {}}, {ColCountry, {}}, {ColInvNo, u"Inv.Nr.: "_s}, {ColBestBefore, u"MHD: "_s},
-        {ColAcquired, u"Anschaffung: "_s}, {ColSponsor, u"Sponsor: "_s}, {ColStorage, u"Aufbew.: "_s},
-        {ColExtra, u"Zusatz: "_s}};
+    const std::pair<int, QString> optional[] = {{ColPlace, {}},
+                                                {ColCountry, {}},
+                                                {ColInvNo, u"Inv.Nr.: "_s},
+                                                {ColBestBefore, u"MHD: "_s},
+                                                {ColAcquired, u"Anschaffung: "_s},
+                                                {ColSponsor, u"Sponsor: "_s},
+                                                {ColStorage, u"Aufbew.: "_s},
+                                                {ColExtra, u"Zusatz: "_s}};
     for (const auto &[column, label] : optional)
         if (!cells[column].isEmpty())
             line += u',' + label + value(column);
     return line.toLatin1();
 }
 
-} // namespace
+}  // namespace
 
 // Lists far beyond what a collector has, through the real window: nothing is
 // lost or reordered on the way from the file to the view and back to disk.
@@ -242,8 +246,8 @@ void TestStress::loadsAMegabyteLine()
     QString longLine(kBigLine, Qt::Uninitialized);
     for (qsizetype i = 0; i < longLine.size(); ++i)
         longLine[i] = QChar(char16_t(u'A' + i % 26));
-    const QStringList lines =
-        kvtest::listLines({{u"Vorher"_s, u"Brauerei 1"_s}}) << longLine << kvtest::recordLine({u"Nachher"_s});
+    const QStringList lines = kvtest::listLines({{u"Vorher"_s, u"Brauerei 1"_s}})
+        << longLine << kvtest::recordLine({u"Nachher"_s});
     const QByteArray file = kvtest::ansiFile(lines);
 
     TwKelvraCanMain w({});

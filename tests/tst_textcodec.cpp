@@ -4,8 +4,8 @@
 #include "kvtest.h"
 
 #include <QStringDecoder>
-#include <QTemporaryDir>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -79,22 +79,30 @@ void TestTextCodec::decodesByByteOrderMark_data()
     QTest::addRow("utf-16 be") << "\xFE\xFF\x00\xE4\x00\r\x00\n"_ba << QStringList{u"ä"_s}
                                << int(TextEncoding::Utf16BE);
     QTest::addRow("bom alone") << "\xEF\xBB\xBF"_ba << QStringList() << int(TextEncoding::Utf8);
-    QTest::addRow("utf-16 without bom stops at first nul") << QByteArray("a\x00" "b\x00", 4) << QStringList{u"a"_s}
-                                                          << int(TextEncoding::Ansi);
-    QTest::addRow("invalid utf-8 after bom") << "\xEF\xBB\xBFok\xFF\r\nx"_ba
-                                             << QStringList{u"ok\uFFFD"_s, u"x"_s} << int(TextEncoding::Utf8);
-    QTest::addRow("ansi euro and undefined") << "\x80\x81\xE4"_ba << QStringList{u"€\u0081ä"_s}
-                                             << int(TextEncoding::Ansi);
+    QTest::addRow("utf-16 without bom stops at first nul") << QByteArray("a\x00"
+                                                                         "b\x00",
+                                                                         4)
+                                                           << QStringList{u"a"_s} << int(TextEncoding::Ansi);
+    QTest::addRow("invalid utf-8 after bom")
+        << "\xEF\xBB\xBFok\xFF\r\nx"_ba << QStringList{u"ok\uFFFD"_s, u"x"_s} << int(TextEncoding::Utf8);
+    QTest::addRow("ansi euro and undefined")
+        << "\x80\x81\xE4"_ba << QStringList{u"€\u0081ä"_s} << int(TextEncoding::Ansi);
     // Only the first mark is the file's; a U+FEFF after it is text and stays.
-    QTest::addRow("utf-8 no-break space starts a line") << "\xEF\xBB\xBF\r\n\xEF\xBB\xBF" "F\r"_ba
+    QTest::addRow("utf-8 no-break space starts a line") << "\xEF\xBB\xBF\r\n\xEF\xBB\xBF"
+                                                           "F\r"_ba
                                                         << QStringList{u""_s, u"\uFEFFF"_s} << int(TextEncoding::Utf8);
-    QTest::addRow("utf-8 second mark") << "\xEF\xBB\xBF\xEF\xBB\xBF" "a"_ba << QStringList{u"\uFEFFa"_s}
-                                       << int(TextEncoding::Utf8);
-    QTest::addRow("utf-8 two marks after the file's") << "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "a"_ba
+    QTest::addRow("utf-8 second mark") << "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                          "a"_ba
+                                       << QStringList{u"\uFEFFa"_s} << int(TextEncoding::Utf8);
+    QTest::addRow("utf-8 two marks after the file's") << "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                         "a"_ba
                                                       << QStringList{u"\uFEFF\uFEFFa"_s} << int(TextEncoding::Utf8);
-    QTest::addRow("utf-16 le second mark") << "\xFF\xFE\xFF\xFE" "a\x00"_ba << QStringList{u"\uFEFFa"_s}
-                                           << int(TextEncoding::Utf16LE);
-    QTest::addRow("utf-16 be second mark") << QByteArray("\xFE\xFF\xFE\xFF\x00" "a", 6)
+    QTest::addRow("utf-16 le second mark") << "\xFF\xFE\xFF\xFE"
+                                              "a\x00"_ba
+                                           << QStringList{u"\uFEFFa"_s} << int(TextEncoding::Utf16LE);
+    QTest::addRow("utf-16 be second mark") << QByteArray("\xFE\xFF\xFE\xFF\x00"
+                                                         "a",
+                                                         6)
                                            << QStringList{u"\uFEFFa"_s} << int(TextEncoding::Utf16BE);
 }
 
@@ -120,7 +128,9 @@ void TestTextCodec::decodesInPieces_data()
     QTest::addRow("utf-16 be, odd end") << "\xFE\xFF\x00\xE4\x00\n\x00"_ba;
     QTest::addRow("nul ends text") << QByteArray("ab\r\nc\0d\r\ne", 9);
     QTest::addRow("nul after line end") << QByteArray("ab\r\0\nc", 6);
-    QTest::addRow("utf-16 le, nul ends text") << QByteArray("\xFF\xFE" "a\0\r\0b\0\0\0c\0", 12);
+    QTest::addRow("utf-16 le, nul ends text") << QByteArray("\xFF\xFE"
+                                                            "a\0\r\0b\0\0\0c\0",
+                                                            12);
     QTest::addRow("utf-16 le, surrogate pair") << "\xFF\xFE\x3C\xD8\x7A\xDF\n\x00"_ba;
 }
 
@@ -166,7 +176,10 @@ void TestTextCodec::tellsTheLineOfTheNul_data()
     QTest::addRow("right after CR") << QByteArray("a\r\0\nc", 5) << qsizetype(2);
     QTest::addRow("after an empty line") << QByteArray("a\n\n\0", 4) << qsizetype(3);
     QTest::addRow("utf-8") << QByteArray("\xEF\xBB\xBF\xC3\xA4\n\xC3\xB6\0", 9) << qsizetype(2);
-    QTest::addRow("utf-16 le") << QByteArray("\xFF\xFE" "a\0\n\0b\0\0\0", 10) << qsizetype(2);
+    QTest::addRow("utf-16 le") << QByteArray("\xFF\xFE"
+                                             "a\0\n\0b\0\0\0",
+                                             10)
+                               << qsizetype(2);
     QTest::addRow("utf-16 be, after LF") << QByteArray("\xFE\xFF\0a\0\n\0\0", 8) << qsizetype(2);
     QTest::addRow("utf-16 without mark") << QByteArray("a\0b\0", 4) << qsizetype(1);
 }
@@ -256,7 +269,8 @@ void TestTextCodec::reportsUnreadableFile()
             readTextFile(path);
             QFAIL("no error");
         } catch (const KvError &e) {
-            QVERIFY2(e.message().startsWith(u"Datei "_s + QDir::toNativeSeparators(path) + u" kann nicht geöffnet werden. "_s),
+            QVERIFY2(e.message().startsWith(u"Datei "_s + QDir::toNativeSeparators(path)
+                                            + u" kann nicht geöffnet werden. "_s),
                      qPrintable(e.message()));
         }
     }
@@ -328,8 +342,9 @@ void TestTextCodec::writesInPlace()
     for (const bool bigEndian : {false, true}) {
         QByteArray utf16(2 * text.size(), '\0');
         utf16.truncate(writeUtf16(utf16.data(), text, bigEndian) - utf16.constData());
-        QCOMPARE(utf16, QByteArray(QStringEncoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE)
-                                       .encode(text)));
+        QCOMPARE(
+            utf16,
+            QByteArray(QStringEncoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE).encode(text)));
     }
 
     // One character at a time never takes the block path.

@@ -29,7 +29,7 @@ CanList listOf(int column, const QStringList &values)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 // The value order beside the text order: dates and inventory numbers by
 // value, names by German collation, blanks last, ties in file order.
@@ -106,10 +106,10 @@ void TestValueSort::ordersColumn_data()
         << QStringList{u"01.01.1969"_s, u"1.1.70"_s, u"12.99"_s, u"1.1.00"_s, u"31.12.69"_s, u"1.1.2070"_s};
     QTest::addRow("invalid dates after the dates, in text order")
         << int(ColBestBefore) << true << false
-        << QStringList{u"32.01.20"_s, u"00.13"_s, u"31.02.20"_s, u"0.1.20"_s, u"1.13.20"_s, u"13.2020"_s,
-                       u"1.1.020"_s, u"001.1.20"_s, u"1.1.20."_s, u"1. 1.20"_s, u"1.1.20"_s, u"bald"_s}
-        << QStringList{u"1.1.20"_s, u"31.02.20"_s, u"0.1.20"_s, u"00.13"_s, u"001.1.20"_s, u"1. 1.20"_s,
-                       u"1.1.020"_s, u"1.1.20."_s, u"1.13.20"_s, u"13.2020"_s, u"32.01.20"_s, u"bald"_s};
+        << QStringList{u"32.01.20"_s, u"00.13"_s,    u"31.02.20"_s, u"0.1.20"_s,  u"1.13.20"_s, u"13.2020"_s,
+                       u"1.1.020"_s,  u"001.1.20"_s, u"1.1.20."_s,  u"1. 1.20"_s, u"1.1.20"_s,  u"bald"_s}
+        << QStringList{u"1.1.20"_s,  u"31.02.20"_s, u"0.1.20"_s,  u"00.13"_s,   u"001.1.20"_s, u"1. 1.20"_s,
+                       u"1.1.020"_s, u"1.1.20."_s,  u"1.13.20"_s, u"13.2020"_s, u"32.01.20"_s, u"bald"_s};
     QTest::addRow("digits other than ASCII are no date")
         << int(ColAcquired) << true << false << QStringList{u"\u0661\u0662.13"_s, u"\uFF11.13"_s, u"12.13"_s}
         << QStringList{u"12.13"_s, u"\u0661\u0662.13"_s, u"\uFF11.13"_s};
@@ -117,8 +117,7 @@ void TestValueSort::ordersColumn_data()
         << int(ColBestBefore) << true << false << QStringList{u"3.1.20"_s, u"  2.1.20"_s, u" 1.20"_s}
         << QStringList{u" 1.20"_s, u"  2.1.20"_s, u"3.1.20"_s};
     QTest::addRow("equal dates in file order")
-        << int(ColBestBefore) << true << false
-        << QStringList{u"05.03.2020"_s, u"1.1.20"_s, u"5.3.20"_s, u"05.03.20"_s}
+        << int(ColBestBefore) << true << false << QStringList{u"05.03.2020"_s, u"1.1.20"_s, u"5.3.20"_s, u"05.03.20"_s}
         << QStringList{u"1.1.20"_s, u"05.03.2020"_s, u"5.3.20"_s, u"05.03.20"_s};
     QTest::addRow("dates, others, blanks")
         << int(ColAcquired) << true << false << QStringList{u""_s, u"ohne"_s, u"01.13"_s, u""_s, u"?"_s, u"12.12"_s}
@@ -132,9 +131,9 @@ void TestValueSort::ordersColumn_data()
     QTest::addRow("numbers by value, not by text")
         << int(ColInvNo) << true << false << QStringList{u"1"_s, u"10"_s, u"100"_s, u"11"_s, u"2"_s}
         << QStringList{u"1"_s, u"2"_s, u"10"_s, u"11"_s, u"100"_s};
-    QTest::addRow("leading zeros")
-        << int(ColInvNo) << true << false << QStringList{u"010"_s, u"9"_s, u"007"_s, u"7"_s, u"0"_s, u"000"_s}
-        << QStringList{u"0"_s, u"000"_s, u"007"_s, u"7"_s, u"9"_s, u"010"_s};
+    QTest::addRow("leading zeros") << int(ColInvNo) << true << false
+                                   << QStringList{u"010"_s, u"9"_s, u"007"_s, u"7"_s, u"0"_s, u"000"_s}
+                                   << QStringList{u"0"_s, u"000"_s, u"007"_s, u"7"_s, u"9"_s, u"010"_s};
     QTest::addRow("no numbers after the numbers, in text order")
         << int(ColInvNo) << true << false
         << QStringList{u"12a"_s, u"-3"_s, u"1 2"_s, u"+4"_s, u"3.0"_s, u"5"_s, u""_s, u"\uFF15"_s}
@@ -153,12 +152,12 @@ void TestValueSort::ordersColumn_data()
     QTest::addRow("case ignored, ties in file order")
         << int(ColBrewery) << true << false << QStringList{u"bier"_s, u"Bier"_s, u"ALE"_s, u"BIER"_s}
         << QStringList{u"ALE"_s, u"bier"_s, u"Bier"_s, u"BIER"_s};
-    QTest::addRow("accents count")
-        << int(ColPlace) << true << false << QStringList{u"é"_s, u"f"_s, u"e"_s, u"E"_s, u"e\u0301"_s}
-        << QStringList{u"e"_s, u"E"_s, u"é"_s, u"e\u0301"_s, u"f"_s};
-    QTest::addRow("Ö among the O")
-        << int(ColCountry) << true << false << QStringList{u"Österreich"_s, u"Ozeanien"_s, u"Oman"_s, u"Ost"_s}
-        << QStringList{u"Oman"_s, u"Ost"_s, u"Österreich"_s, u"Ozeanien"_s};
+    QTest::addRow("accents count") << int(ColPlace) << true << false
+                                   << QStringList{u"é"_s, u"f"_s, u"e"_s, u"E"_s, u"e\u0301"_s}
+                                   << QStringList{u"e"_s, u"E"_s, u"é"_s, u"e\u0301"_s, u"f"_s};
+    QTest::addRow("Ö among the O") << int(ColCountry) << true << false
+                                   << QStringList{u"Österreich"_s, u"Ozeanien"_s, u"Oman"_s, u"Ost"_s}
+                                   << QStringList{u"Oman"_s, u"Ost"_s, u"Österreich"_s, u"Ozeanien"_s};
     QTest::addRow("blanks last, in file order")
         << int(ColSponsor) << true << false << QStringList{u""_s, u"Onkel"_s, u""_s, u"Tante"_s}
         << QStringList{u"Onkel"_s, u"Tante"_s, u""_s, u""_s};
@@ -168,9 +167,9 @@ void TestValueSort::ordersColumn_data()
         << QStringList{u"Zwickel"_s, u"Bock"_s, u"Äppler"_s, u"apfel"_s, u"Apfel"_s, u""_s};
 
     // The text order, as a header click sorts, and its reverse.
-    QTest::addRow("text order")
-        << int(ColBestBefore) << false << false << QStringList{u"01.02.15"_s, u""_s, u"01.01.16"_s, u"31.03.13"_s}
-        << QStringList{u""_s, u"01.01.16"_s, u"01.02.15"_s, u"31.03.13"_s};
+    QTest::addRow("text order") << int(ColBestBefore) << false << false
+                                << QStringList{u"01.02.15"_s, u""_s, u"01.01.16"_s, u"31.03.13"_s}
+                                << QStringList{u""_s, u"01.01.16"_s, u"01.02.15"_s, u"31.03.13"_s};
     QTest::addRow("text order descending, ties in file order")
         << int(ColCaption) << false << true << QStringList{u"bier"_s, u"Ale"_s, u"Bier"_s, u""_s, u"Äppler"_s}
         << QStringList{u"Äppler"_s, u"bier"_s, u"Bier"_s, u"Ale"_s, u""_s};
@@ -199,22 +198,22 @@ void TestValueSort::comparesLongNumbersByValue()
 {
     // Longer than any 64-bit number; no field of the list is that long, but
     // an order must still be an order.
-    const QStringList texts{u"100000000000000000000"_s, u"18446744073709551616"_s, u"9999999999999999999"_s,
-                            u"0000000000000000000000000000001"_s, u"18446744073709551615"_s,
-                            u"018446744073709551616"_s};
+    const QStringList texts{u"100000000000000000000"_s, u"18446744073709551616"_s,
+                            u"9999999999999999999"_s,   u"0000000000000000000000000000001"_s,
+                            u"18446744073709551615"_s,  u"018446744073709551616"_s};
     const auto order = [&](bool descending) {
         QStringList out;
-        for (const quint32 i : orderByValue(quint32(texts.size()), ColInvNo,
-                                            [&](quint32 i) { return QStringView(texts[i]); }, descending))
+        for (const quint32 i : orderByValue(
+                 quint32(texts.size()), ColInvNo, [&](quint32 i) { return QStringView(texts[i]); }, descending))
             out.append(texts[i]);
         return out;
     };
-    QCOMPARE(order(false), (QStringList{u"0000000000000000000000000000001"_s, u"9999999999999999999"_s,
-                                        u"18446744073709551615"_s, u"18446744073709551616"_s,
-                                        u"018446744073709551616"_s, u"100000000000000000000"_s}));
-    QCOMPARE(order(true), (QStringList{u"100000000000000000000"_s, u"18446744073709551616"_s,
-                                       u"018446744073709551616"_s, u"18446744073709551615"_s,
-                                       u"9999999999999999999"_s, u"0000000000000000000000000000001"_s}));
+    QCOMPARE(order(false),
+             (QStringList{u"0000000000000000000000000000001"_s, u"9999999999999999999"_s, u"18446744073709551615"_s,
+                          u"18446744073709551616"_s, u"018446744073709551616"_s, u"100000000000000000000"_s}));
+    QCOMPARE(order(true),
+             (QStringList{u"100000000000000000000"_s, u"18446744073709551616"_s, u"018446744073709551616"_s,
+                          u"18446744073709551615"_s, u"9999999999999999999"_s, u"0000000000000000000000000000001"_s}));
 }
 
 void TestValueSort::collatesLikeGermanCollator_data()

@@ -16,13 +16,16 @@ const QString NA = u"<info not available>"_s;
 // All fourteen values in the order of the resource's keys, then the parts.
 QStringList allValues(const TkvVersionInfo &info)
 {
-    return {info.CompanyName(),  info.FileDescription(),  info.FileVersion(), info.Internalname(),
-            info.LegalCopyright(), info.LegalTradeMarks(), info.OriginalFilename(), info.ProductName(),
-            info.ProductVersion(), info.Comments(),       info.MajorVersion(), info.MinorVersion(),
-            info.Release(),        info.Build()};
+    return {info.CompanyName(),      info.FileDescription(),
+            info.FileVersion(),      info.Internalname(),
+            info.LegalCopyright(),   info.LegalTradeMarks(),
+            info.OriginalFilename(), info.ProductName(),
+            info.ProductVersion(),   info.Comments(),
+            info.MajorVersion(),     info.MinorVersion(),
+            info.Release(),          info.Build()};
 }
 
-} // namespace
+}  // namespace
 
 class TestVersionInfo : public QObject
 {
@@ -41,9 +44,10 @@ private Q_SLOTS:
 void TestVersionInfo::ownExecutable()
 {
     const TkvVersionInfo info;
-    QCOMPARE(allValues(info), QStringList({u"kelvra.example"_s, u"Davizazavadezu"_s, u"1.5.0.0"_s, u"kelvraCan"_s,
-                                           info.LegalCopyright(), QString(), u"kvcan.exe"_s, u"kelvraCan"_s,
-                                           u"1.0.0.0"_s, QString(), u"1"_s, u"5"_s, u"0"_s, u"0"_s}));
+    QCOMPARE(allValues(info),
+             QStringList({u"kelvra.example"_s, u"Davizazavadezu"_s, u"1.5.0.0"_s, u"kelvraCan"_s, info.LegalCopyright(),
+                          QString(), u"kvcan.exe"_s, u"kelvraCan"_s, u"1.0.0.0"_s, QString(), u"1"_s, u"5"_s, u"0"_s,
+                          u"0"_s}));
     QVERIFY(info.LegalCopyright().contains(u"kelvra.example"));
 }
 
@@ -86,8 +90,8 @@ void TestVersionInfo::secondGetInfoReplacesAllValues()
     const kvtest::VersionResourceOverride resource(kvtest::versionResource(
         {{u"CompanyName"_s, u"Firma"_s}, {u"FileVersion"_s, u"7.8"_s}, {u"Comments"_s, u"Hinweis"_s}}));
     info.GetInfo(other);
-    QCOMPARE(allValues(info), QStringList({u"Firma"_s, {}, u"7.8"_s, {}, {}, {}, {}, {}, {}, u"Hinweis"_s,
-                                           u"7"_s, {}, {}, u"8"_s}));
+    QCOMPARE(allValues(info),
+             QStringList({u"Firma"_s, {}, u"7.8"_s, {}, {}, {}, {}, {}, {}, u"Hinweis"_s, u"7"_s, {}, {}, u"8"_s}));
 }
 
 void TestVersionInfo::fileVersionSplit_data()

@@ -15,8 +15,8 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
-using kvtest::columnTexts;
 using kvtest::clickHeader;
+using kvtest::columnTexts;
 using kvtest::ModalAnswerer;
 
 namespace {
@@ -40,7 +40,7 @@ const QList<QStringList> kCans = {
     {u"bier"_s, u"Probe"_s, u""_s, u"Belgien"_s, u"01.02.15"_s, u""_s, u""_s, u"11"_s},
 };
 
-} // namespace
+}  // namespace
 
 // The menu "Ansicht": the sort column from the keyboard, the descending and
 // the value order, and both remembered in the settings file.
@@ -86,16 +86,16 @@ void TestViewMenu::showsTheMenu()
         entries.append(a->text() + (a->isCheckable() ? u" [ ]"_s : QString()) + (a->menu() ? u" >"_s : QString()));
     const qsizetype first = entries.indexOf(u"Sortieren &nach >"_s);
     QVERIFY2(first >= 0, qPrintable(entries.join(u", ")));
-    QCOMPARE(entries.mid(first, 3), (QStringList{u"Sortieren &nach >"_s, u"&Absteigend [ ]"_s,
-                                                 u"&Daten und Nummern nach Wert [ ]"_s}));
+    QCOMPARE(entries.mid(first, 3),
+             (QStringList{u"Sortieren &nach >"_s, u"&Absteigend [ ]"_s, u"&Daten und Nummern nach Wert [ ]"_s}));
     QStringList items;
     for (QAction *a : w.miViewSortBy->actions()) {
         QVERIFY(a->isCheckable());
         items.append(a->text());
     }
-    QCOMPARE(items, (QStringList{u"Bierbezeichnung"_s, u"Brauerei"_s, u"Herkunftsort"_s, u"Herkunftsland"_s,
-                                 u"MHD"_s, u"Anschaffung"_s, u"Sponsor"_s, u"Inv.Nr."_s, u"Aufbewahrung"_s,
-                                 u"Zusatzinformationen"_s}));
+    QCOMPARE(items,
+             (QStringList{u"Bierbezeichnung"_s, u"Brauerei"_s, u"Herkunftsort"_s, u"Herkunftsland"_s, u"MHD"_s,
+                          u"Anschaffung"_s, u"Sponsor"_s, u"Inv.Nr."_s, u"Aufbewahrung"_s, u"Zusatzinformationen"_s}));
     QVERIFY(w.alSortColumns->isExclusive());
     QCOMPARE(checkedColumn(w), 0);
     QVERIFY(!w.acViewDescending->isChecked());

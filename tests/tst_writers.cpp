@@ -24,7 +24,8 @@ CanList canList(const Rows &rows)
 // Caption, brewery, place, country, best-before, bought, sponsor, inventory
 // number, storage, additional information.
 const QStringList kExampleCan{u"Probebräu Spezial"_s, u"Brauerei Probe"_s, u"Musterhausen"_s, u"Deutschland"_s,
-                              u"31.03.13"_s, u"07.12"_s, u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s};
+                              u"31.03.13"_s,          u"07.12"_s,          u"Tauschbörse"_s,  u"417"_s,
+                              u"Karton 4"_s,          u"0,5 l"_s};
 
 QStringList can(const QString &caption, const QString &country)
 {
@@ -60,7 +61,7 @@ const QByteArray kUtf8Bom = "\xEF\xBB\xBF"_ba;
 const QByteArray kCsvHeader = "\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"\r\n"_ba;
 const QByteArray kEmptyCategories = ",,,,,,,,,,,,,,,"_ba;
 
-} // namespace
+}  // namespace
 
 class TestWriters : public QObject
 {
@@ -94,14 +95,16 @@ void TestWriters::writesListText_data()
     const QStringList lines{u"Bräu €"_s, u""_s, u"x"_s};
     QTest::addRow("windows-1252") << lines << int(TextEncoding::Ansi) << "Br\xE4u \x80\r\n\r\nx\r\n"_ba;
     QTest::addRow("utf-8") << lines << int(TextEncoding::Utf8)
-                           << "\xEF\xBB\xBF" "Br\xC3\xA4u \xE2\x82\xAC\r\n\r\nx\r\n"_ba;
+                           << "\xEF\xBB\xBF"
+                              "Br\xC3\xA4u \xE2\x82\xAC\r\n\r\nx\r\n"_ba;
     QTest::addRow("utf-16 le") << QStringList{u"ä€"_s} << int(TextEncoding::Utf16LE)
                                << "\xFF\xFE\xE4\x00\xAC\x20\r\x00\n\x00"_ba;
     QTest::addRow("utf-16 be") << QStringList{u"ä€"_s} << int(TextEncoding::Utf16BE)
                                << "\xFE\xFF\x00\xE4\x20\xAC\x00\r\x00\n"_ba;
     QTest::addRow("windows-1252 lacks a character: utf-8 with mark")
         << QStringList{u"Bräu"_s, u"Dvůr Králové"_s} << int(TextEncoding::Ansi)
-        << "\xEF\xBB\xBF" "Br\xC3\xA4u\r\nDv\xC5\xAFr Kr\xC3\xA1lov\xC3\xA9\r\n"_ba;
+        << "\xEF\xBB\xBF"
+           "Br\xC3\xA4u\r\nDv\xC5\xAFr Kr\xC3\xA1lov\xC3\xA9\r\n"_ba;
     QTest::addRow("no lines") << QStringList() << int(TextEncoding::Utf8) << kUtf8Bom;
 }
 
@@ -134,8 +137,10 @@ void TestWriters::writesBackWhatWasRead_data()
     QTest::addRow("windows-1252, cr lf") << crlf << crlf;
     QTest::addRow("utf-8, cr only") << "\xEF\xBB\xBF\xC3\xA4\r\xF0\x9F\x8D\xBA"_ba
                                     << "\xEF\xBB\xBF\xC3\xA4\r\n\xF0\x9F\x8D\xBA\r\n"_ba;
-    QTest::addRow("utf-16 le, lf") << "\xFF\xFEx\x00\n\x00"_ba << "\xFF\xFEx\x00\r\x00\n\x00"_ba;
-    QTest::addRow("utf-16 be") << "\xFE\xFF\x00x"_ba << "\xFE\xFF\x00x\x00\r\x00\n"_ba;
+    QTest::addRow("utf-16 le, lf") << "\xFF\xFEx\x00\n\x00"_ba
+                                   << "\xFF\xFEx\x00\r\x00\n\x00"_ba;
+    QTest::addRow("utf-16 be") << "\xFE\xFF\x00x"_ba
+                               << "\xFE\xFF\x00x\x00\r\x00\n"_ba;
 }
 
 void TestWriters::writesBackWhatWasRead()
@@ -149,8 +154,7 @@ void TestWriters::keepsCharactersTheCodePageLacks()
 {
     // A downloaded list keeps the 8-bit encoding of the last file read, but
     // may hold any character: nothing of it may turn into "?".
-    const LoadedText downloaded{kvtest::listLines({kExampleCan, can(u"Dvůr 🍺"_s, u"Česko"_s)}),
-                                TextEncoding::Ansi};
+    const LoadedText downloaded{kvtest::listLines({kExampleCan, can(u"Dvůr 🍺"_s, u"Česko"_s)}), TextEncoding::Ansi};
     const LoadedText readBack = decodeTextFile(listTextFile(downloaded));
     QCOMPARE(readBack.lines, downloaded.lines);
     QCOMPARE(readBack.encoding, TextEncoding::Utf8);
@@ -162,14 +166,15 @@ void TestWriters::writesUtf8Csv_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addRow("no rows") << Rows() << kUtf8Bom + kCsvHeader;
     QTest::addRow("example can: four columns") << Rows{kExampleCan}
-        << kUtf8Bom + kCsvHeader
-               + "\"Probebr\xC3\xA4u Spezial\",\"Brauerei Probe\",\"Musterhausen\",\"Deutschland\"\r\n"_ba;
-    QTest::addRow("quote doubled, comma kept") << Rows{{u"Ale \"Hop\""_s, u"Brauerei, A"_s, u"\""_s, u"a\"\"b"_s}}
+                                               << kUtf8Bom + kCsvHeader
+            + "\"Probebr\xC3\xA4u Spezial\",\"Brauerei Probe\",\"Musterhausen\",\"Deutschland\"\r\n"_ba;
+    QTest::addRow("quote doubled, comma kept")
+        << Rows{{u"Ale \"Hop\""_s, u"Brauerei, A"_s, u"\""_s, u"a\"\"b"_s}}
         << kUtf8Bom + kCsvHeader + "\"Ale \"\"Hop\"\"\",\"Brauerei, A\",\"\"\"\",\"a\"\"\"\"b\"\r\n"_ba;
     QStringList onlyExtra(10);
     onlyExtra[9] = u"nur Zusatz"_s;
     QTest::addRow("empty values") << Rows{{u"x"_s}, onlyExtra}
-        << kUtf8Bom + kCsvHeader + "\"x\",\"\",\"\",\"\"\r\n\"\",\"\",\"\",\"\"\r\n"_ba;
+                                  << kUtf8Bom + kCsvHeader + "\"x\",\"\",\"\",\"\"\r\n\"\",\"\",\"\",\"\"\r\n"_ba;
 }
 
 void TestWriters::writesUtf8Csv()
@@ -202,18 +207,21 @@ void TestWriters::writesListDbFile_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("replaced");  // characters written as "?"
 
-    QTest::addRow("no rows") << Rows() << QString() << "Ruv's Bierdosen,Dose,Brauerei"_ba + kEmptyCategories + "\r\n" << 0;
-    QTest::addRow("database name with commas") << Rows() << u"Meine, Dosen, alle"_s
-                                               << "Meine; Dosen; alle,Dose,Brauerei"_ba + kEmptyCategories + "\r\n" << 0;
+    QTest::addRow("no rows") << Rows() << QString() << "Ruv's Bierdosen,Dose,Brauerei"_ba + kEmptyCategories + "\r\n"
+                             << 0;
+    QTest::addRow("database name with commas")
+        << Rows() << u"Meine, Dosen, alle"_s << "Meine; Dosen; alle,Dose,Brauerei"_ba + kEmptyCategories + "\r\n"
+        << 0;
     // A line break would end the header line early.
-    QTest::addRow("database name with line breaks") << Rows() << u"A\r\nB\rC\nD"_s
-                                                    << "A  B C D,Dose,Brauerei"_ba + kEmptyCategories + "\r\n" << 0;
+    QTest::addRow("database name with line breaks")
+        << Rows() << u"A\r\nB\rC\nD"_s << "A  B C D,Dose,Brauerei"_ba + kEmptyCategories + "\r\n"
+        << 0;
 
     // Ten cans from Deutschland, two each from Belgien and Tschechien, in
     // mixed order; the first is the example can.
-    const QStringList countries{u"Deutschland"_s, u"Belgien"_s, u"Deutschland"_s, u"Tschechien"_s,
+    const QStringList countries{u"Deutschland"_s, u"Belgien"_s,     u"Deutschland"_s, u"Tschechien"_s,
                                 u"Deutschland"_s, u"Deutschland"_s, u"Deutschland"_s, u"Belgien"_s,
-                                u"Deutschland"_s, u"Deutschland"_s, u"Tschechien"_s, u"Deutschland"_s,
+                                u"Deutschland"_s, u"Deutschland"_s, u"Tschechien"_s,  u"Deutschland"_s,
                                 u"Deutschland"_s, u"Deutschland"_s};
     Rows worked = cansFrom(countries);
     worked[0] = kExampleCan;
@@ -231,24 +239,27 @@ void TestWriters::writesListDbFile_data()
         << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,Land; Nord,,,,,,,,,,,,,,\r\n"
            "Land; Nord,Pils; hell,Brauerei; A,Ort; Teil,Land; Nord,Inv.Nr.: 7;8,MHD: 1;2,Anschaffung: 3;4,"
-           "Sponsor: 5;6,Aufbew.: 9;0,Zusatz: a;b\r\n"_ba << 0;
+           "Sponsor: 5;6,Aufbew.: 9;0,Zusatz: a;b\r\n"_ba
+        << 0;
     QTest::addRow("quotes and semicolons unchanged, ? for what the code page lacks")
-        << Rows{{u"\"Ale\"; stark"_s, u"Dvůr Králové"_s, u""_s, u"Česko"_s, u""_s, u""_s, u"€ 🍺"_s}}
-        << QString()
+        << Rows{{u"\"Ale\"; stark"_s, u"Dvůr Králové"_s, u""_s, u"Česko"_s, u""_s, u""_s, u"€ 🍺"_s}} << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,?esko,,,,,,,,,,,,,,\r\n"
-           "?esko,\"Ale\"; stark,Dv?r Kr\xE1lov\xE9,?esko,Sponsor: \x80 ?\r\n"_ba << 5;
+           "?esko,\"Ale\"; stark,Dv?r Kr\xE1lov\xE9,?esko,Sponsor: \x80 ?\r\n"_ba
+        << 5;
     QTest::addRow("empty country: empty category, no country cell")
         << Rows{{u"A"_s, u"B"_s, u"Ort"_s}, {u"C"_s, u"D"_s, u""_s, u"Irland"_s}, {u"E"_s, u""_s}} << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,,Irland,,,,,,,,,,,,,\r\n"
            ",A,B,Ort\r\n"
            "Irland,C,D,Irland\r\n"
-           ",E,\r\n"_ba << 0;
+           ",E,\r\n"_ba
+        << 0;
     QTest::addRow("case variants: one category, named by the first row")
         << cansFrom({u"belgien"_s, u"Belgien"_s, u"BELGIEN"_s}) << QString()
         << "Ruv's Bierdosen,Dose,Brauerei,belgien,,,,,,,,,,,,,,\r\n"
            "belgien,Dose 1,Brauerei Dose 1,belgien\r\n"
            "belgien,Dose 2,Brauerei Dose 2,Belgien\r\n"
-           "belgien,Dose 3,Brauerei Dose 3,BELGIEN\r\n"_ba << 0;
+           "belgien,Dose 3,Brauerei Dose 3,BELGIEN\r\n"_ba
+        << 0;
 }
 
 void TestWriters::writesListDbFile()
@@ -276,10 +287,11 @@ void TestWriters::ordersListDbCategories_data()
         return names;
     };
 
-    QTest::addRow("by descending count")
-        << QStringList{u"Irland"_s, u"Belgien"_s, u"Belgien"_s, u"Chile"_s, u"Belgien"_s, u"Chile"_s}
-        << fifteen({u"Belgien"_s, u"Chile"_s, u"Irland"_s})
-        << QStringList{u"Irland"_s, u"Belgien"_s, u"Belgien"_s, u"Chile"_s, u"Belgien"_s, u"Chile"_s};
+    QTest::addRow("by descending count") << QStringList{u"Irland"_s, u"Belgien"_s, u"Belgien"_s,
+                                                        u"Chile"_s,  u"Belgien"_s, u"Chile"_s}
+                                         << fifteen({u"Belgien"_s, u"Chile"_s, u"Irland"_s})
+                                         << QStringList{u"Irland"_s, u"Belgien"_s, u"Belgien"_s,
+                                                        u"Chile"_s,  u"Belgien"_s, u"Chile"_s};
     QTest::addRow("equal counts by name, ignoring case, umlaut by its letter")
         << QStringList{u"ozeanien"_s, u"Österreich"_s, u"dänemark"_s, u"Albanien"_s, u"Chile"_s}
         << fifteen({u"Albanien"_s, u"Chile"_s, u"dänemark"_s, u"Österreich"_s, u"ozeanien"_s})
@@ -308,7 +320,7 @@ void TestWriters::ordersListDbCategories_data()
 
     // Counts beyond a thousand: still by count, then by name, names intact.
     const QStringList big = repeated(u"Chile"_s, 1200) + repeated(u"Zypern"_s, 1500) + repeated(u"Belgien"_s, 1200)
-                            + repeated(u"Dänemark"_s, 999);
+        + repeated(u"Dänemark"_s, 999);
     QTest::addRow("more than a thousand rows")
         << big << fifteen({u"Zypern"_s, u"Belgien"_s, u"Chile"_s, u"Dänemark"_s}) << big;
 }
@@ -331,20 +343,22 @@ void TestWriters::writesRowsInViewOrderWithEdits()
 {
     // Sorted by caption, the first row of Belgium is not the first in the
     // file: the category is named after the row shown first.
-    CanList list = canList({can(u"Zwickel"_s, u"Irland"_s), can(u"Dunkel"_s, u"belgien"_s),
-                            can(u"Ale"_s, u"Belgien"_s), can(u"Bock"_s, u"Chile"_s)});
+    CanList list = canList({can(u"Zwickel"_s, u"Irland"_s), can(u"Dunkel"_s, u"belgien"_s), can(u"Ale"_s, u"Belgien"_s),
+                            can(u"Bock"_s, u"Chile"_s)});
     list.sortByColumn(ColCaption);
     list.setCaption(0, u"Ale, neu"_s);
-    QCOMPARE(utf8CsvFile(list), kUtf8Bom + kCsvHeader
-                                    + "\"Ale, neu\",\"Brauerei Ale\",\"\",\"Belgien\"\r\n"
-                                      "\"Bock\",\"Brauerei Bock\",\"\",\"Chile\"\r\n"
-                                      "\"Dunkel\",\"Brauerei Dunkel\",\"\",\"belgien\"\r\n"
-                                      "\"Zwickel\",\"Brauerei Zwickel\",\"\",\"Irland\"\r\n"_ba);
-    QCOMPARE(listDbCsvFile(list, {}), "Ruv's Bierdosen,Dose,Brauerei,Belgien,Chile,Irland,,,,,,,,,,,,\r\n"
-                                      "Belgien,Ale; neu,Brauerei Ale,Belgien\r\n"
-                                      "Chile,Bock,Brauerei Bock,Chile\r\n"
-                                      "Belgien,Dunkel,Brauerei Dunkel,belgien\r\n"
-                                      "Irland,Zwickel,Brauerei Zwickel,Irland\r\n"_ba);
+    QCOMPARE(utf8CsvFile(list),
+             kUtf8Bom + kCsvHeader
+                 + "\"Ale, neu\",\"Brauerei Ale\",\"\",\"Belgien\"\r\n"
+                   "\"Bock\",\"Brauerei Bock\",\"\",\"Chile\"\r\n"
+                   "\"Dunkel\",\"Brauerei Dunkel\",\"\",\"belgien\"\r\n"
+                   "\"Zwickel\",\"Brauerei Zwickel\",\"\",\"Irland\"\r\n"_ba);
+    QCOMPARE(listDbCsvFile(list, {}),
+             "Ruv's Bierdosen,Dose,Brauerei,Belgien,Chile,Irland,,,,,,,,,,,,\r\n"
+             "Belgien,Ale; neu,Brauerei Ale,Belgien\r\n"
+             "Chile,Bock,Brauerei Bock,Chile\r\n"
+             "Belgien,Dunkel,Brauerei Dunkel,belgien\r\n"
+             "Irland,Zwickel,Brauerei Zwickel,Irland\r\n"_ba);
     QVERIFY(fullCsvFile(list).contains("\r\n\"Ale, neu\",\"Brauerei Ale\""));
 }
 

@@ -17,12 +17,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const std::array<const char16_t *, 20> kWords = {
-    u"Pils", u"Export", u"Weißbier", u"Märzen", u"Bock", u"Lager", u"Dunkel", u"Helles", u"Zwickel", u"Kölsch",
-    u"Öko", u"Spezial", u"Premium", u"Urtyp", u"Gold", u"Radler", u"Äppler", u"Stout", u"Ale", u"Brüder"};
+    u"Pils", u"Export",  u"Weißbier", u"Märzen", u"Bock", u"Lager",  u"Dunkel", u"Helles", u"Zwickel", u"Kölsch",
+    u"Öko",  u"Spezial", u"Premium",  u"Urtyp",  u"Gold", u"Radler", u"Äppler", u"Stout",  u"Ale",     u"Brüder"};
 
-const std::array<const char16_t *, 12> kPlaces = {
-    u"München", u"Köln", u"Düsseldorf", u"Pilsen", u"Brügge", u"Dublin", u"Wien", u"Zürich", u"Bamberg",
-    u"Kulmbach", u"Görlitz", u"Jever"};
+const std::array<const char16_t *, 12> kPlaces = {u"München", u"Köln",     u"Düsseldorf", u"Pilsen",
+                                                  u"Brügge",  u"Dublin",   u"Wien",       u"Zürich",
+                                                  u"Bamberg", u"Kulmbach", u"Görlitz",    u"Jever"};
 
 QString country(QRandomGenerator &rng)
 {
@@ -43,7 +43,7 @@ QString field(const QString &text, int length)
     return text.left(length).leftJustified(length, u' ');
 }
 
-} // namespace
+}  // namespace
 
 QByteArray generateCanList(int records, quint32 seed)
 {
@@ -56,7 +56,9 @@ QByteArray generateCanList(int records, quint32 seed)
     line(u"*"_s + QString(33, u' ') + u"R U V ' S      B I E R"_s + QString(20, u' ') + u'*');
     line(u"*"_s + QString(80, u'*'));
     for (int i = 0; i < records; ++i) {
-        const auto pick = [&rng](const auto &words) { return QString::fromUtf16(words[rng.bounded(int(words.size()))]); };
+        const auto pick = [&rng](const auto &words) {
+            return QString::fromUtf16(words[rng.bounded(int(words.size()))]);
+        };
         QString text = u"  "_s + field(pick(kWords) + u' ' + pick(kWords), 32);
         text += field(u"Brauerei "_s + pick(kWords), 32);
         if (rng.bounded(20) == 0) {  // a short line: the rest is missing
@@ -65,9 +67,13 @@ QByteArray generateCanList(int records, quint32 seed)
         }
         text += field(rng.bounded(10) == 0 ? QString() : pick(kPlaces), 17);
         text += field(country(rng), 17);
-        text += field(u"%1.%2.%3"_s.arg(rng.bounded(1, 29), 2, 10, QChar(u'0')).arg(rng.bounded(1, 13), 2, 10, QChar(u'0'))
-                          .arg(rng.bounded(0, 30), 2, 10, QChar(u'0')), 12);
-        text += field(u"%1.%2"_s.arg(rng.bounded(1, 13), 2, 10, QChar(u'0')).arg(rng.bounded(90, 125) % 100, 2, 10, QChar(u'0')), 12);
+        text += field(u"%1.%2.%3"_s.arg(rng.bounded(1, 29), 2, 10, QChar(u'0'))
+                          .arg(rng.bounded(1, 13), 2, 10, QChar(u'0'))
+                          .arg(rng.bounded(0, 30), 2, 10, QChar(u'0')),
+                      12);
+        text += field(
+            u"%1.%2"_s.arg(rng.bounded(1, 13), 2, 10, QChar(u'0')).arg(rng.bounded(90, 125) % 100, 2, 10, QChar(u'0')),
+            12);
         text += field(rng.bounded(3) == 0 ? u"Tauschbörse"_s : QString(), 22);
         text += field(QString::number(i + 1), 6);
         text += field(u"Karton %1"_s.arg(rng.bounded(1, 200)), 17);

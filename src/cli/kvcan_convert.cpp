@@ -56,14 +56,13 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     for (const FileTypeInfo &type : fileTypes())
         formatNames.append(type.name.toString());
     const QCommandLineOption format({u"f"_s, u"format"_s},
-                                    tr("Dateiart: %1 (Vorgabe: csv).").arg(formatNames.join(u", "_s)),
-                                    u"FORMAT"_s, u"csv"_s);
+                                    tr("Dateiart: %1 (Vorgabe: csv).").arg(formatNames.join(u", "_s)), u"FORMAT"_s,
+                                    u"csv"_s);
     const QCommandLineOption output({u"o"_s, u"output"_s},
                                     tr("Die zu schreibende Datei; \"-\" schreibt auf die Standardausgabe (Vorgabe)."),
                                     u"DATEI"_s, u"-"_s);
     const QCommandLineOption name({u"n"_s, u"name"_s},
-                                  tr("Datenbankname für listdb (Vorgabe: leer, also \"Ruv's Bierdosen\")."),
-                                  u"NAME"_s);
+                                  tr("Datenbankname für listdb (Vorgabe: leer, also \"Ruv's Bierdosen\")."), u"NAME"_s);
     const QCommandLineOption sort({u"s"_s, u"sort"_s},
                                   tr("Die Spalte 0-9, nach der sortiert wird, wie ein Klick auf ihre Überschrift "
                                      "(Vorgabe: 0)."),
@@ -225,7 +224,7 @@ qsizetype writeOutput(const Options &options, const CanListDocument &document)
     return document.writeFile(options.format, options.output, options.name);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {

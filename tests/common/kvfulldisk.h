@@ -54,8 +54,7 @@ public:
             if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 qFatal("cannot fill the disk");
             const QByteArray block(4096, 'f');
-            while (filler.write(block) == block.size()) {
-            }
+            while (filler.write(block) == block.size()) {}
             return;
         }
         // Beyond the limit the kernel sends SIGXFSZ, which would end the
@@ -104,6 +103,6 @@ private:
     void (*m_oldHandler)(int) = SIG_DFL;
 };
 
-} // namespace kvtest
+}  // namespace kvtest
 
 Q_DECLARE_METATYPE(kvtest::FullDisk::Kind)

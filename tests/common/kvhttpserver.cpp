@@ -43,13 +43,27 @@ QByteArray HttpServer::response(int status, const QByteArray &body, const QList<
 {
     QByteArray reason = "Status";
     switch (status) {
-    case 200: reason = "OK"; break;
-    case 204: reason = "No Content"; break;
-    case 301: reason = "Moved Permanently"; break;
-    case 302: reason = "Found"; break;
-    case 304: reason = "Not Modified"; break;
-    case 404: reason = "Not Found"; break;
-    case 500: reason = "Internal Server Error"; break;
+    case 200:
+        reason = "OK";
+        break;
+    case 204:
+        reason = "No Content";
+        break;
+    case 301:
+        reason = "Moved Permanently";
+        break;
+    case 302:
+        reason = "Found";
+        break;
+    case 304:
+        reason = "Not Modified";
+        break;
+    case 404:
+        reason = "Not Found";
+        break;
+    case 500:
+        reason = "Internal Server Error";
+        break;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     for (const QByteArray &header : headers)
@@ -126,14 +140,15 @@ void HttpServer::sendInPieces(QTcpSocket *socket, const Answer &answer, int piec
         socket->disconnectFromHost();
         return;
     }
-    QTimer::singleShot(answer.pause, socket, [this, socket, answer, piece] {
-        sendInPieces(socket, answer, piece + 1);
-    });
+    QTimer::singleShot(answer.pause, socket,
+                       [this, socket, answer, piece] { sendInPieces(socket, answer, piece + 1); });
 }
 
 QByteArray compressed(const QByteArray &data, Compression kind)
 {
-    const int windowBits = kind == Compression::Gzip ? MAX_WBITS + 16 : kind == Compression::Zlib ? MAX_WBITS : -MAX_WBITS;
+    const int windowBits = kind == Compression::Gzip ? MAX_WBITS + 16
+        : kind == Compression::Zlib                  ? MAX_WBITS
+                                                     : -MAX_WBITS;
     z_stream z{};
     if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         qFatal("deflateInit2 failed");
@@ -158,4 +173,4 @@ quint16 closedPort()
     return port;
 }
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -33,8 +33,8 @@ public:
     {
         enum class Kind { Send, Close, Silent };
         Kind kind = Kind::Send;
-        QByteArray bytes;  // for Send: written as they are, then the connection is closed
-        int pieces = 1;    // for Send: written in this many parts ...
+        QByteArray bytes;                    // for Send: written as they are, then the connection is closed
+        int pieces = 1;                      // for Send: written in this many parts ...
         std::chrono::milliseconds pause{0};  // ... with this pause before each but the first
     };
     static Answer send(QByteArray raw) { return {Answer::Kind::Send, std::move(raw)}; }
@@ -87,4 +87,4 @@ QByteArray compressed(const QByteArray &data, Compression kind);
 // a missing network.
 quint16 closedPort();
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -37,4 +37,4 @@ inline VersionResource versionResource(const QHash<QString, QString> &values)
     return resource;
 }
 
-} // namespace kvtest
+}  // namespace kvtest

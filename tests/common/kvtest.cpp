@@ -31,8 +31,7 @@ QString recordLine(const QStringList &cells)
 QStringList frameLines(const QString &edition)
 {
     QString header = u"*"_s + QString(33, u' ') + u"R U V ' S      B I E R"_s;
-    return {u"*"_s + QString(60, u'*'),
-            u"*          Ausgabe "_s + edition + QString(40, u' '),
+    return {u"*"_s + QString(60, u'*'), u"*          Ausgabe "_s + edition + QString(40, u' '),
             header + QString(10, u' ') + u'*'};
 }
 
@@ -118,8 +117,9 @@ int rerunUnprivileged(const char *testFunction, QString *output, const QStringLi
         return -1;
     // The build folder may not be reachable for "nobody": run a copy.
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                          | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                              | QFile::ReadGroup | QFile::ExeGroup);
     const QString copy = dir.filePath(u"unprivileged-test"_s);
     QFile::copy(QCoreApplication::applicationFilePath(), copy);
     for (const QString &program : companions)
@@ -127,8 +127,9 @@ int rerunUnprivileged(const char *testFunction, QString *output, const QStringLi
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(dir.path());
-    process.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s, copy,
-                                 QString::fromLatin1(testFunction)});
+    process.start(u"setpriv"_s,
+                  {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s, copy,
+                   QString::fromLatin1(testFunction)});
     process.waitForFinished(120000);
     if (output)
         *output = QString::fromLocal8Bit(process.readAll());
@@ -141,4 +142,4 @@ QString companionPath(const QString &program)
     return QFileInfo::exists(beside) ? beside : program;
 }
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -60,4 +60,4 @@ QByteArray readFile(const QString &path);
 int rerunUnprivileged(const char *testFunction, QString *output = nullptr, const QStringList &companions = {});
 QString companionPath(const QString &program);
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -23,8 +23,7 @@ QStringList columnTexts(const TwKelvraCanMain &window, int column)
 
 void clickHeader(QHeaderView *header, int section)
 {
-    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
-                    header->height() / 2);
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
@@ -88,4 +87,4 @@ QList<ModalAnswerer::Seen> saveAs(TwKelvraCanMain &window, const QString &path, 
     return answerer.seen();
 }
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -86,4 +86,4 @@ private:
     ShellOpener m_previous;
 };
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -15,7 +15,7 @@ namespace {
 
 const QByteArray kOldContent = "alte Datei\r\n"_ba;
 
-} // namespace
+}  // namespace
 
 void UnwritableTarget::addRows()
 {
@@ -42,8 +42,7 @@ bool UnwritableTarget::ranUnprivileged(Kind kind)
 }
 
 UnwritableTarget::UnwritableTarget(const QString &folder, Kind kind, const QString &fileName)
-    : m_kind(kind),
-      m_folder(QDir(folder).filePath(kind == MissingFolder ? u"fehlt"_s : u"alt"_s)),
+    : m_kind(kind), m_folder(QDir(folder).filePath(kind == MissingFolder ? u"fehlt"_s : u"alt"_s)),
       m_path(QDir(m_folder).filePath(fileName))
 {
     if (kind == MissingFolder)
@@ -74,4 +73,4 @@ void UnwritableTarget::checkUntouched()
     QCOMPARE(QDir(m_folder).entryList(QDir::Files), old ? QStringList{QFileInfo(m_path).fileName()} : QStringList());
 }
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -43,4 +43,4 @@ private:
     QString m_path;
 };
 
-} // namespace kvtest
+}  // namespace kvtest

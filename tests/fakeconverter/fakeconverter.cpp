@@ -55,7 +55,7 @@ bool exists(const std::string &path)
     return std::ifstream(path).good();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kc_filter.h"
 #include "kc_canlist.h"
 #include "kc_canview.h"
 #include "kc_filetypes.h"
+#include "kc_filter.h"
 #include "kl_textcodec.h"
 
 #include <QString>

@@ -33,7 +33,7 @@ QStringView lineField(QStringView line, int column)
     return TrimRightSpaces(line.sliced(start, std::min(span.length, line.size() - start)));
 }
 
-} // namespace
+}  // namespace
 
 QString columnHeader(int column)
 {

@@ -28,8 +28,16 @@ struct FieldSpan
 };
 
 inline constexpr std::array<FieldSpan, ColumnCount> kFieldSpans = {{
-    {2, 32}, {34, 32}, {66, 17}, {83, 17}, {100, 12},
-    {112, 12}, {124, 22}, {146, 6}, {152, 17}, {169, 19},
+    {2, 32},
+    {34, 32},
+    {66, 17},
+    {83, 17},
+    {100, 12},
+    {112, 12},
+    {124, 22},
+    {146, 6},
+    {152, 17},
+    {169, 19},
 }};
 
 // The column's header as the list view shows it.

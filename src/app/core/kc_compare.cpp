@@ -48,9 +48,8 @@ std::vector<Entry> byHash(const CanList &list, RecordHash hash)
     std::vector<Entry> entries(size_t(list.recordCount()));
     for (quint32 record = 0; record < entries.size(); ++record)
         entries[record] = {hash(list.recordCells(record)), record};
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.record < b.record;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.hash != b.hash ? a.hash < b.hash : a.record < b.record; });
     return entries;
 }
 
@@ -140,7 +139,7 @@ void pairByValues(const CanList &current, const CanList &older, const std::vecto
     });
 }
 
-} // namespace
+}  // namespace
 
 EditionComparison compareEditions(const CanList &current, const CanList &older)
 {

@@ -1,8 +1,8 @@
 #include "kc_download.h"
 
+#include "kc_downloadbody.h"
 #include "kc_downloaddecoder.h"
 #include "kc_hosts.h"
-#include "kc_downloadbody.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -139,7 +139,7 @@ bool isSuccess(const QVariant &status)
     return status.isValid() && status.toInt() >= 200 && status.toInt() < 300;
 }
 
-} // namespace
+}  // namespace
 
 QUrl listDownloadUrl(const QString &configured)
 {
@@ -192,9 +192,8 @@ ListDownload ListDownloader::get(const QUrl &url)
             reply->readAll();
         }
     });
-    connect(&stall, &QTimer::timeout, &loop, [&] {
-        giveUp(tr("Der Server hat %1 Sekunden lang nichts gesendet.").arg(seconds(m_stallLimit)));
-    });
+    connect(&stall, &QTimer::timeout, &loop,
+            [&] { giveUp(tr("Der Server hat %1 Sekunden lang nichts gesendet.").arg(seconds(m_stallLimit))); });
 
     // A server that keeps sending a little, too little to ever finish.
     QElapsedTimer clock;
@@ -216,9 +215,8 @@ ListDownload ListDownloader::get(const QUrl &url)
     QTimer total;
     total.setSingleShot(true);
     total.setInterval(m_timeLimit);
-    connect(&total, &QTimer::timeout, &loop, [&] {
-        giveUp(tr("Der Download hat länger als %1 Sekunden gedauert.").arg(seconds(m_timeLimit)));
-    });
+    connect(&total, &QTimer::timeout, &loop,
+            [&] { giveUp(tr("Der Download hat länger als %1 Sekunden gedauert.").arg(seconds(m_timeLimit))); });
 
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {

@@ -176,7 +176,7 @@ QByteArray byteOrderMark(const char *name)
     return mark;
 }
 
-} // namespace
+}  // namespace
 
 HttpBodyDecoder::HttpBodyDecoder(QByteArrayView contentType)
 {
@@ -217,8 +217,8 @@ bool HttpBodyDecoder::chooseNamed(bool last, qsizetype &markLength)
 {
     // The name goes to the platform as a C string: a NUL or control
     // character can only be garbage.
-    const bool plausible = std::all_of(m_charset.cbegin(), m_charset.cend(),
-                                       [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
+    const bool plausible =
+        std::all_of(m_charset.cbegin(), m_charset.cend(), [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
     const char *name = m_charset.constData();
     if (!plausible || !QStringDecoder(name).isValid()) {
         // Unknown: every byte becomes the character of the same code.
@@ -258,7 +258,8 @@ bool HttpBodyDecoder::chooseNamed(bool last, qsizetype &markLength)
     // of a line is text.
     auto decoder = std::make_shared<QStringDecoder>(
         name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    m_lines = std::make_unique<TextFileDecoder>([decoder](QByteArrayView line) { return QString(decoder->decode(line)); });
+    m_lines =
+        std::make_unique<TextFileDecoder>([decoder](QByteArrayView line) { return QString(decoder->decode(line)); });
     return true;
 }
 

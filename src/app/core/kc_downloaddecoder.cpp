@@ -11,7 +11,7 @@ namespace {
 
 constexpr uInt kOutputPiece = 64 * 1024;
 
-} // namespace
+}  // namespace
 
 struct ContentDecoder::Stream
 {
@@ -79,8 +79,8 @@ bool ContentDecoder::decode(QByteArrayView piece, const Output &output)
                 m_stream->head = piece.toByteArray();
                 return true;
             }
-            const bool zlibHeader = (uchar(piece[0]) & 0x0F) == Z_DEFLATED
-                && ((uchar(piece[0]) << 8) | uchar(piece[1])) % 31 == 0;
+            const bool zlibHeader =
+                (uchar(piece[0]) & 0x0F) == Z_DEFLATED && ((uchar(piece[0]) << 8) | uchar(piece[1])) % 31 == 0;
             windowBits = zlibHeader ? MAX_WBITS : -MAX_WBITS;
         }
         if (inflateInit2(&z, windowBits) != Z_OK)

@@ -13,7 +13,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("kc_droppedfile", text);
 }
 
-} // namespace
+}  // namespace
 
 bool carriesLocalFiles(const QList<QUrl> &urls)
 {

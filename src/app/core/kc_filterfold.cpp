@@ -69,7 +69,7 @@ const FoldTable &foldTable()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 void appendFolded(std::string &out, QStringView text)
 {

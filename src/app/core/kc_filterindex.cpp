@@ -28,7 +28,7 @@ void appendValues(std::string &out, const CanList::RecordCells &cells)
     }
 }
 
-} // namespace
+}  // namespace
 
 // The words of a filter, the longest first: it is searched through the
 // whole text, the others only in the records where it was found. A plain

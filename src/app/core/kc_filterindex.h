@@ -31,9 +31,9 @@ public:
 private:
     struct Part
     {
-        quint32 first = 0;           // the part's first record
-        std::string text;            // the folded values of its records
-        std::vector<quint32> ends;   // per record of the part: where its values end in text
+        quint32 first = 0;          // the part's first record
+        std::string text;           // the folded values of its records
+        std::vector<quint32> ends;  // per record of the part: where its values end in text
     };
     class Words;
 

@@ -57,7 +57,7 @@ QStringList limited(const QStringList &files)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 QStringList added(const QStringList &files, const QString &path)
 {
@@ -107,4 +107,4 @@ QString startFolder(const QString &listFile, const QString &lastFolder)
     return {};
 }
 
-} // namespace RecentFiles
+}  // namespace RecentFiles

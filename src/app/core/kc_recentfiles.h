@@ -33,4 +33,4 @@ void setLastFolder(TIniFile &settings, const QString &folder);
 // does (the dialog's own choice).
 QString startFolder(const QString &listFile, const QString &lastFolder);
 
-} // namespace RecentFiles
+}  // namespace RecentFiles

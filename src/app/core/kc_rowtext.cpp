@@ -12,7 +12,7 @@ QString clean(QStringView value)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 QString rowClipboardText(const CanView &view, qsizetype row, bool withHeadings)
 {

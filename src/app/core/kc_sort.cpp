@@ -23,8 +23,7 @@ class KeyMaker
 {
 public:
     // units: the different units among the first kMaxKeyUnits of the texts.
-    explicit KeyMaker(const std::vector<char16_t> &units)
-        : m_rank(std::make_unique<quint16[]>(kUnits))
+    explicit KeyMaker(const std::vector<char16_t> &units) : m_rank(std::make_unique<quint16[]>(kUnits))
     {
         // The ranks go to the folded units; each unit takes the rank of its
         // folded form, so that the key needs no folding of its own.
@@ -69,10 +68,10 @@ private:
     qsizetype m_unitsPerWord = 0;
 };
 
-} // namespace
+}  // namespace
 
-std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf,
-                                    bool descending, std::vector<bool> *newText)
+std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf, bool descending,
+                                    std::vector<bool> *newText)
 {
     // One pass over the texts to learn which units they begin with, one to
     // make the keys: each pass reads every text once, from far memory.

@@ -74,7 +74,7 @@ SortKeys makeSortKeys(const QStringView *first, const QStringView *last)
     return keys;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<quint32> germanCollationRanks(const std::vector<QStringView> &texts, quint32 &rankCount)
 {

@@ -45,7 +45,9 @@ void sortKeyRange(PrefixKey *first, PrefixKey *last, PrefixKey *scratch, const L
     }
     const bool byHigh = differHigh != 0;
     const int shift = std::max(0, int(std::bit_width(byHigh ? differHigh : differLow)) - 8);
-    const auto digit = [byHigh, shift](const PrefixKey &key) { return size_t(((byHigh ? key.high : key.low) >> shift) & 0xFF); };
+    const auto digit = [byHigh, shift](const PrefixKey &key) {
+        return size_t(((byHigh ? key.high : key.low) >> shift) & 0xFF);
+    };
 
     std::array<qsizetype, 257> start{};
     for (const PrefixKey *k = first; k != last; ++k)
@@ -62,8 +64,7 @@ void sortKeyRange(PrefixKey *first, PrefixKey *last, PrefixKey *scratch, const L
             sortKeyRange(first + start[d], first + start[d + 1], scratch + start[d], before);
 }
 
-
-} // namespace detail
+}  // namespace detail
 
 // Negative, zero or positive as the values of two keys compare: by the
 // keys, and where they are equal and a value goes on beyond its key, by

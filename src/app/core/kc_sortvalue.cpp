@@ -1,8 +1,8 @@
 #include "kc_sortvalue.h"
 
+#include "kc_columns.h"
 #include "kc_sort.h"
 #include "kc_sortcollation.h"
-#include "kc_columns.h"
 #include "kl_utils.h"
 
 #include <algorithm>
@@ -72,15 +72,14 @@ std::vector<quint32> orderByRank(const std::vector<quint32> &rankOf, quint32 ran
 // countries, places and breweries many times; each different text is
 // collated once. The quick text order finds the different texts: texts equal
 // in it differ at most in the case of ASCII letters, so they collate equal.
-std::vector<quint32> orderByCollation(quint32 count, const std::function<QStringView(quint32)> &textOf,
-                                      bool descending)
+std::vector<quint32> orderByCollation(quint32 count, const std::function<QStringView(quint32)> &textOf, bool descending)
 {
     std::vector<QStringView> texts(count);
     for (quint32 number = 0; number < count; ++number)
         texts[number] = textOf(number);
     std::vector<bool> newText;
-    const std::vector<quint32> byText =
-        orderByCanText(count, [&](quint32 number) { return texts[number]; }, false, &newText);
+    const std::vector<quint32> byText = orderByCanText(
+        count, [&](quint32 number) { return texts[number]; }, false, &newText);
 
     // The empty texts come first in the text order, in ascending order.
     constexpr quint32 kEmpty = ~quint32(0);
@@ -110,7 +109,7 @@ std::vector<quint32> orderByCollation(quint32 count, const std::function<QString
     return order;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<quint32> dateValue(QStringView text)
 {
@@ -130,8 +129,8 @@ std::optional<quint32> dateValue(QStringView text)
     const auto ofLength = [](QStringView digits, qsizetype shortest, qsizetype longest) {
         return digits.size() >= shortest && digits.size() <= longest && isAsciiDigits(digits);
     };
-    if ((secondDot >= 0 && !ofLength(day, 1, 2)) || !ofLength(month, 1, 2)
-        || !(year.size() == 2 || year.size() == 4) || !isAsciiDigits(year))
+    if ((secondDot >= 0 && !ofLength(day, 1, 2)) || !ofLength(month, 1, 2) || !(year.size() == 2 || year.size() == 4)
+        || !isAsciiDigits(year))
         return std::nullopt;
     const auto d = secondDot >= 0 ? int(digitsValue(day)) : 0;
     const auto m = int(digitsValue(month));
@@ -169,7 +168,8 @@ std::vector<quint32> orderByValue(quint32 count, int column, const std::function
     std::vector<quint32> empty;
     for (quint32 number = 0; number < count; ++number) {
         const QStringView text = textOf(number);
-        const std::optional<quint64> key = column == ColInvNo ? numberKey(text) : std::optional<quint64>(dateValue(text));
+        const std::optional<quint64> key =
+            column == ColInvNo ? numberKey(text) : std::optional<quint64>(dateValue(text));
         if (key)
             valued.push_back({*key, number});
         else if (text.isEmpty())

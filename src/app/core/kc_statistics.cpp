@@ -1,9 +1,9 @@
 #include "kc_statistics.h"
 
 #include "kc_categories.h"
+#include "kc_sortvalue.h"
 #include "kc_statisticstally.h"
 #include "kc_twohalves.h"
-#include "kc_sortvalue.h"
 
 #include <QCoreApplication>
 
@@ -190,7 +190,7 @@ struct ColumnTallies
     }
 };
 
-} // namespace
+}  // namespace
 
 CanStatistics countStatistics(const CanView &rows)
 {

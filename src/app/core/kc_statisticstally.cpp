@@ -32,7 +32,7 @@ bool sameText(QStringView a, QStringView b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
-} // namespace
+}  // namespace
 
 qsizetype TextTally::addCount(QStringView text, qsizetype count, qsizetype firstRow)
 {

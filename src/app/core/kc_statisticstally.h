@@ -53,7 +53,7 @@ struct TallyGroup
 
 struct FoldedTally
 {
-    std::vector<TallyGroup> groups;  // ascending by name
+    std::vector<TallyGroup> groups;   // ascending by name
     std::vector<size_t> groupOfText;  // per text of the tally
 };
 

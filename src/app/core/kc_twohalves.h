@@ -17,8 +17,8 @@ template <typename Work>
 auto inTwoHalves(std::size_t count, Work &&work, std::size_t minimum = kTwoHalvesFrom)
 {
     const std::size_t half = count >= minimum ? count / 2 : count;
-    auto second = std::async(half < count ? std::launch::async : std::launch::deferred,
-                             [&] { return work(half, count); });
+    auto second =
+        std::async(half < count ? std::launch::async : std::launch::deferred, [&] { return work(half, count); });
     using Result = std::invoke_result_t<Work &, std::size_t, std::size_t>;
     if constexpr (std::is_void_v<Result>) {
         work(std::size_t(0), half);

@@ -28,7 +28,7 @@ QByteArray decoded(const QString &text)
     return result ? *result : QByteArray();
 }
 
-} // namespace
+}  // namespace
 
 WindowLayout readWindowLayout(const TIniFile &settings)
 {

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kDesignedWidths[ColumnCount] = {150, 180, 100, 100, 80, 80, 150, 50, 150, 150};
 
-} // namespace
+}  // namespace
 
 void showDesignedColumns(QHeaderView *header)
 {
@@ -40,22 +40,20 @@ ColumnMenu::ColumnMenu(QTreeView *view, QWidget *parent) : QMenu(tr("&Spalten"),
         QAction *action = addAction(columnHeader(column));
         action->setObjectName(u"acColumn%1"_s.arg(column));
         action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [header, column](bool shown) {
-            header->setSectionHidden(column, !shown);
-        });
+        connect(action, &QAction::triggered, this,
+                [header, column](bool shown) { header->setSectionHidden(column, !shown); });
         m_columns.append(action);
     }
     addSeparator();
-    addAction(tr("Spaltenbreiten an&passen"), this, &ColumnMenu::fitColumnWidths)
-        ->setObjectName(u"acColumnsFit"_s);
-    addAction(tr("&Standardansicht"), this, [header] { showDesignedColumns(header); })
-        ->setObjectName(u"acColumnsDefault"_s);
+    addAction(tr("Spaltenbreiten an&passen"), this, &ColumnMenu::fitColumnWidths)->setObjectName(u"acColumnsFit"_s);
+    addAction(tr("&Standardansicht"), this, [header] {
+        showDesignedColumns(header);
+    })->setObjectName(u"acColumnsDefault"_s);
     connect(this, &QMenu::aboutToShow, this, &ColumnMenu::updateChecks);
 
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint &at) {
-        popup(header->viewport()->mapToGlobal(at));
-    });
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this, header](const QPoint &at) { popup(header->viewport()->mapToGlobal(at)); });
 }
 
 void ColumnMenu::updateChecks()

@@ -5,11 +5,11 @@
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
 #include "kc_compare.h"
+#include "kc_comparegone.h"
+#include "kc_comparemark.h"
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
-#include "kc_comparegone.h"
 #include "kc_messages.h"
-#include "kc_comparemark.h"
 #include "kl_msgbx.h"
 
 #include <QAction>

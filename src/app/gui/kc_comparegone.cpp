@@ -32,10 +32,9 @@ QList<FileType> rowFileTypes()
     return types;
 }
 
-} // namespace
+}  // namespace
 
-TwGoneCans::TwGoneCans(CanListDocument document, const QString &olderFile, std::vector<quint8> isGone,
-                       QWidget *parent)
+TwGoneCans::TwGoneCans(CanListDocument document, const QString &olderFile, std::vector<quint8> isGone, QWidget *parent)
     : QDialog(parent), m_olderFile(olderFile)
 {
     setObjectName(u"wGoneCans"_s);
@@ -119,8 +118,8 @@ void TwGoneCans::btSaveClick()
     const QString path = FileChooser::exec(dSave);
     if (path.isNull())
         return;
-    const FileType type = rowFileTypes().value(dSave->nameFilters().indexOf(dSave->selectedNameFilter()),
-                                               FileType::Utf8Csv);
+    const FileType type =
+        rowFileTypes().value(dSave->nameFilters().indexOf(dSave->selectedNameFilter()), FileType::Utf8Csv);
     qsizetype replaced = 0;
     {
         const BusyCursor busy;

@@ -43,7 +43,7 @@ QIcon paintSign()
     return QIcon(pixmap);
 }
 
-} // namespace
+}  // namespace
 
 QSize newRowSignSize()
 {

@@ -2,8 +2,8 @@
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
-#include "kc_hosts.h"
 #include "kc_download.h"
+#include "kc_hosts.h"
 #include "kc_messages.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"

@@ -22,7 +22,7 @@ bool takeAsCopy(QDropEvent *event)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void TwKelvraCanMain::dragEnterEvent(QDragEnterEvent *event)
 {

@@ -17,16 +17,12 @@ namespace {
 // Long enough to gather the keys of a burst, short enough not to be seen.
 constexpr int kPauseMs = 40;
 
-} // namespace
+}  // namespace
 
 FilterBar::FilterBar(QWidget *parent)
-    : QWidget(parent),
-      m_field(new QLineEdit(this)),
-      m_count(new QLabel(this)),
-      m_newOnly(new QCheckBox(tr("Nur &neue"), this)),
-      m_comparison(new QWidget(this)),
-      m_compared(new QLabel(m_comparison)),
-      m_comparisonButtons(new QHBoxLayout)
+    : QWidget(parent), m_field(new QLineEdit(this)), m_count(new QLabel(this)),
+      m_newOnly(new QCheckBox(tr("Nur &neue"), this)), m_comparison(new QWidget(this)),
+      m_compared(new QLabel(m_comparison)), m_comparisonButtons(new QHBoxLayout)
 {
     setObjectName(u"pnFilter"_s);
     m_field->setObjectName(u"edFilter"_s);

@@ -11,8 +11,8 @@ class QLineEdit;
 
 // The bar above the can list: the filter field and the count of the cans
 // shown, and while the list is compared with an older edition, which file
-// that is, "Nur neue" and buttons for the comparison's commands. It reports the text after a short pause in typing, so that keys
-// typed in a burst cost one filter pass, not one each.
+// that is, "Nur neue" and buttons for the comparison's commands. It reports the text after a short pause in typing, so
+// that keys typed in a burst cost one filter pass, not one each.
 class FilterBar : public QWidget
 {
     Q_OBJECT

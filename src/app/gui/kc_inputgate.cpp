@@ -31,7 +31,7 @@ bool isUserInput(const QEvent *event)
     }
 }
 
-} // namespace
+}  // namespace
 
 InputGate::InputGate(QWidget *open) : m_open(open)
 {

@@ -3,9 +3,9 @@
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
+#include "kc_download.h"
 #include "kc_errordisplay.h"
 #include "kc_hosts.h"
-#include "kc_download.h"
 #include "kc_messages.h"
 #include "kl_about.h"
 #include "kl_fonts.h"
@@ -30,10 +30,9 @@ namespace {
 
 constexpr int kPanelWidths[2] = {200, 170};
 
-} // namespace
+}  // namespace
 
-TwKelvraCanMain::TwKelvraCanMain(const QStringList &arguments, QWidget *parent)
-    : QMainWindow(parent)
+TwKelvraCanMain::TwKelvraCanMain(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
 {
     wKelvraCanMain = this;
     createComponents();
@@ -71,9 +70,8 @@ void TwKelvraCanMain::createComponents()
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
     showDesignedColumns(header);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        runGuarded([&] { lvDosenColumnClick(column); });
-    });
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { runGuarded([&] { lvDosenColumnClick(column); }); });
 
     stStatus = new QStatusBar(this);
     stStatus->setObjectName(u"stStatus"_s);
@@ -122,8 +120,8 @@ void TwKelvraCanMain::createComponents()
     miHelp->setObjectName(u"miHelp"_s);
     acHelpHomepage = addAction(miHelp, "acHelpHomepage", u'&' + kMakerDomain + tr("-Homepage..."), {},
                                &TwKelvraCanMain::acHelpHomepageExecute);
-    acHelpRuvsBier = addAction(miHelp, "acHelpRuvsBier", tr("&Ruv's Bier Homepage..."), {},
-                               &TwKelvraCanMain::acHelpRuvsBierExecute);
+    acHelpRuvsBier =
+        addAction(miHelp, "acHelpRuvsBier", tr("&Ruv's Bier Homepage..."), {}, &TwKelvraCanMain::acHelpRuvsBierExecute);
     acHelpListHomepage = addAction(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {},
                                    &TwKelvraCanMain::acHelpListHomepageExecute);
     acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
@@ -183,9 +181,8 @@ QMenu *TwKelvraCanMain::editMenu()
     return menuBefore(m_editMenu, "miEdit", tr("&Bearbeiten"), m_viewMenu ? m_viewMenu : miHelp);
 }
 
-QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString &caption,
-                                    const QKeySequence &shortcut, void (TwKelvraCanMain::*handler)(),
-                                    QAction *before)
+QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
+                                    void (TwKelvraCanMain::*handler)(), QAction *before)
 {
     auto *action = new QAction(caption, alActions);
     action->setObjectName(QString::fromLatin1(name));

@@ -48,9 +48,8 @@ void TwKelvraCanMain::createRecentMenu()
     miFile->insertMenu(acFileDownload, menu);
     menu->refresh();
     connect(miFile, &QMenu::aboutToShow, menu, &RecentFilesMenu::refresh);
-    connect(menu, &RecentFilesMenu::fileChosen, this, [this](const QString &path) {
-        runGuarded([&] { openListFile(path); });
-    });
+    connect(menu, &RecentFilesMenu::fileChosen, this,
+            [this](const QString &path) { runGuarded([&] { openListFile(path); }); });
 }
 
 void TwKelvraCanMain::rememberListFile(const QString &path)

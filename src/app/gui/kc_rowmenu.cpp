@@ -5,8 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions,
-                 std::function<void(const QString &)> filterBy, QWidget *parent)
+RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions, std::function<void(const QString &)> filterBy,
+                 QWidget *parent)
     : QMenu(parent), m_view(view)
 {
     setObjectName(u"pmRow"_s);

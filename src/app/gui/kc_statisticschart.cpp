@@ -53,7 +53,7 @@ QValueAxis *countAxis(qsizetype largest)
     return axis;
 }
 
-} // namespace
+}  // namespace
 
 StatisticsChart::StatisticsChart(StatisticsKind kind, const std::vector<StatisticsEntry> &entries)
     : m_across(kind != StatisticsKind::Acquisitions)
@@ -61,8 +61,9 @@ StatisticsChart::StatisticsChart(StatisticsKind kind, const std::vector<Statisti
     setAnimationOptions(QChart::NoAnimation);
     QString title = chartTitle(kind);
     if (qsizetype(entries.size()) > kMaxBars) {
-        title += u'\n' + tr("die ersten %1 von %2, alle in der Tabelle")
-                             .arg(germanNumber(kMaxBars), germanNumber(qsizetype(entries.size())));
+        title += u'\n'
+            + tr("die ersten %1 von %2, alle in der Tabelle")
+                  .arg(germanNumber(kMaxBars), germanNumber(qsizetype(entries.size())));
     }
     setTitle(title);
     addBars(kind, entries);

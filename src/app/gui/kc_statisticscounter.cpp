@@ -38,12 +38,11 @@ void StatisticsCounter::countNow()
     m_counting = true;
     // Copied here, on the window's thread, where the document changes.
     const CanListDocument &document = m_document();
-    m_watcher.setFuture(
-        QtConcurrent::run([copy = CanViewCopy(document.view()), onlyNew = document.showsOnlyNew()] {
-            CanStatistics statistics = countStatistics(copy.view());
-            statistics.onlyNew = onlyNew;
-            return statistics;
-        }));
+    m_watcher.setFuture(QtConcurrent::run([copy = CanViewCopy(document.view()), onlyNew = document.showsOnlyNew()] {
+        CanStatistics statistics = countStatistics(copy.view());
+        statistics.onlyNew = onlyNew;
+        return statistics;
+    }));
 }
 
 void StatisticsCounter::finished()

@@ -7,11 +7,9 @@ namespace {
 
 enum StatisticsColumn { LabelColumn, CountColumn, TotalColumn };
 
-} // namespace
+}  // namespace
 
-StatisticsModel::StatisticsModel(StatisticsKind kind, QObject *parent) : QAbstractTableModel(parent), m_kind(kind)
-{
-}
+StatisticsModel::StatisticsModel(StatisticsKind kind, QObject *parent) : QAbstractTableModel(parent), m_kind(kind) {}
 
 void StatisticsModel::setEntries(const std::vector<StatisticsEntry> *entries)
 {

@@ -31,7 +31,7 @@ QString cellText(const QModelIndex &index)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 StatisticsTab::StatisticsTab(StatisticsKind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
 {

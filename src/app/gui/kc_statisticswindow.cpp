@@ -2,14 +2,14 @@
 
 #include "kc_busycursor.h"
 #include "kc_cancount.h"
-#include "kc_statisticspicture.h"
 #include "kc_errordisplay.h"
 #include "kc_main.h"
 #include "kc_statisticschart.h"
 #include "kc_statisticscounter.h"
+#include "kc_statisticspicture.h"
 #include "kc_statisticstab.h"
-#include "kl_fileio.h"
 #include "kl_filechooser.h"
+#include "kl_fileio.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -24,11 +24,10 @@ namespace {
 
 QString pictureFilter(PictureFormat format)
 {
-    return format == PictureFormat::Svg ? TwStatistics::tr("SVG-Grafik (*.svg)")
-                                        : TwStatistics::tr("PNG-Bild (*.png)");
+    return format == PictureFormat::Svg ? TwStatistics::tr("SVG-Grafik (*.svg)") : TwStatistics::tr("PNG-Bild (*.png)");
 }
 
-} // namespace
+}  // namespace
 
 TwStatistics::TwStatistics(TwKelvraCanMain *main) : QWidget(main, Qt::Window), m_main(main)
 {
@@ -129,8 +128,8 @@ void TwStatistics::btSavePictureClick()
     if (path.isNull())
         return;
     const PictureFormat chosen = dSavePicture->selectedNameFilter() == pictureFilter(PictureFormat::Svg)
-                                     ? PictureFormat::Svg
-                                     : PictureFormat::Png;
+        ? PictureFormat::Svg
+        : PictureFormat::Png;
     BusyCursor busy;
     writeFileAtomically(path, widgetPicture(tab->chartWidget(), pictureFormatFor(path, chosen), tab->chart()->title()));
 }

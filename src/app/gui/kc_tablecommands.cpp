@@ -28,14 +28,14 @@ void TwKelvraCanMain::createTableCommands()
         lvDosen->addAction(action);
     }
     connect(lvDosen, &QAbstractItemView::doubleClicked, this, &TwKelvraCanMain::editCaption);
-    connect(lvDosen->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TwKelvraCanMain::updateRowCommands);
+    connect(lvDosen->selectionModel(), &QItemSelectionModel::currentChanged, this, &TwKelvraCanMain::updateRowCommands);
     // A new list leaves no current row, and the selection model says nothing.
     connect(m_model, &QAbstractItemModel::modelReset, this, &TwKelvraCanMain::updateRowCommands);
     updateRowCommands();
 
-    pmRow = new RowMenu(lvDosen, {acEditCopy, acEditCopyWithHeadings, acEditCaption},
-                        [this](const QString &value) { setFilterText(value); }, this);
+    pmRow = new RowMenu(
+        lvDosen, {acEditCopy, acEditCopyWithHeadings, acEditCaption},
+        [this](const QString &value) { setFilterText(value); }, this);
     pmColumns = new ColumnMenu(lvDosen, this);
     viewMenu()->addMenu(pmColumns);
 }

@@ -20,7 +20,7 @@ const QString kSection = u"Ansicht"_s;
 const QString kDescendingKey = u"Absteigend"_s;
 const QString kByValueKey = u"NachWert"_s;
 
-} // namespace
+}  // namespace
 
 void TwKelvraCanMain::createViewMenu()
 {
@@ -36,8 +36,8 @@ void TwKelvraCanMain::createViewMenu()
         miViewSortBy->addAction(action);
         connect(action, &QAction::triggered, this, [this, column] { runGuarded([&] { setColumnToSort(column); }); });
     }
-    acViewDescending = addAction(menu, "acViewDescending", tr("&Absteigend"), {},
-                                 &TwKelvraCanMain::acViewDescendingExecute);
+    acViewDescending =
+        addAction(menu, "acViewDescending", tr("&Absteigend"), {}, &TwKelvraCanMain::acViewDescendingExecute);
     acViewByValue = addAction(menu, "acViewByValue", tr("&Daten und Nummern nach Wert"), {},
                               &TwKelvraCanMain::acViewByValueExecute);
     acViewDescending->setCheckable(true);

@@ -24,7 +24,7 @@ QByteArray columnsWithoutSort(QHeaderView *header)
     return state;
 }
 
-} // namespace
+}  // namespace
 
 void TwKelvraCanMain::restoreWindowLayout()
 {

@@ -48,7 +48,8 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_failure || m_claimed == m_count || m_claimed < m_written + kAhead; });
+            m_changed.wait(lock,
+                           [this] { return m_failure || m_claimed == m_count || m_claimed < m_written + kAhead; });
             if (m_failure || m_claimed == m_count)
                 return;
             const qsizetype block = m_claimed++;
@@ -124,7 +125,7 @@ private:
     std::exception_ptr m_failure;
 };
 
-} // namespace
+}  // namespace
 
 void writeBlocksInOrder(qsizetype count, const std::function<void(qsizetype, ByteBuffer &)> &make, ByteSink &sink)
 {

@@ -12,7 +12,7 @@ const QString &otherCategory()
     return other;
 }
 
-} // namespace
+}  // namespace
 
 QCollator categoryCollator()
 {

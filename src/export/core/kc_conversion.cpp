@@ -20,7 +20,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("TwExportList", text);
 }
 
-} // namespace
+}  // namespace
 
 ConversionSettings ConversionSettings::read(const TIniFile &ini)
 {

@@ -16,7 +16,7 @@ constexpr std::array<FileTypeInfo, 4> kFileTypes = {{
     {FileType::FullCsv, u"csv-all", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8, alle Spalten (*.csv)")},
 }};
 
-} // namespace
+}  // namespace
 
 std::span<const FileTypeInfo> fileTypes()
 {
@@ -30,8 +30,8 @@ const FileTypeInfo &fileTypeInfo(FileType type)
 
 const FileTypeInfo *fileTypeNamed(QStringView name)
 {
-    const auto it = std::find_if(kFileTypes.begin(), kFileTypes.end(),
-                                 [&](const FileTypeInfo &info) { return info.name == name; });
+    const auto it =
+        std::find_if(kFileTypes.begin(), kFileTypes.end(), [&](const FileTypeInfo &info) { return info.name == name; });
     return it != kFileTypes.end() ? &*it : nullptr;
 }
 
@@ -44,10 +44,17 @@ qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &
                           ByteSink &out)
 {
     switch (type) {
-    case FileType::ListText: writeListTextFile(text, out); break;
-    case FileType::Utf8Csv: writeUtf8CsvFile(rows, out); break;
-    case FileType::ListDbCsv: return writeListDbCsvFile(rows, dbName, out);
-    case FileType::FullCsv: writeFullCsvFile(rows, out); break;
+    case FileType::ListText:
+        writeListTextFile(text, out);
+        break;
+    case FileType::Utf8Csv:
+        writeUtf8CsvFile(rows, out);
+        break;
+    case FileType::ListDbCsv:
+        return writeListDbCsvFile(rows, dbName, out);
+    case FileType::FullCsv:
+        writeFullCsvFile(rows, out);
+        break;
     }
     return 0;
 }

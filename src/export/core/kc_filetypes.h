@@ -31,7 +31,10 @@ QString fileTypeFilter(FileType type);
 
 // The list text writes the lines as they were read: it is the list file,
 // not a view of it. Every other type writes the rows of the view.
-inline bool writesRows(FileType type) { return type != FileType::ListText; }
+inline bool writesRows(FileType type)
+{
+    return type != FileType::ListText;
+}
 
 // Writes a file of the type to the sink, block by block; dbName only counts
 // for the ListDB file. Returns how many characters had to be replaced by "?"

@@ -23,9 +23,7 @@ std::vector<PrintColumn> printColumns(const std::vector<ShownColumn> &shown, dou
 }
 
 Pagination::Pagination(const CanView &view, std::vector<PrintColumn> columns, int rowsPerPage)
-    : m_view(view),
-      m_columns(std::move(columns)),
-      m_rowsPerPage(std::max(rowsPerPage, 1)),
+    : m_view(view), m_columns(std::move(columns)), m_rowsPerPage(std::max(rowsPerPage, 1)),
       m_pageCount(std::max(1, int((m_view.rowCount() + m_rowsPerPage - 1) / m_rowsPerPage)))
 {
 }

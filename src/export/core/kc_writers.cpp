@@ -183,7 +183,7 @@ void appendListDbCell(ByteBuffer &out, QByteArrayView prefix, QStringView value,
     appendListDbValue(out, value, replaced);
 }
 
-} // namespace
+}  // namespace
 
 QString ReplaceCommas(QStringView Text)
 {
@@ -196,8 +196,8 @@ void writeListTextFile(const LoadedText &text, ByteSink &out)
 {
     // The line ends between the lines are LF, which the code page holds: the
     // text is checked in one piece.
-    const bool ansi = text.encoding == TextEncoding::Ansi
-        && encodesInAnsi(QStringView(text.lines.units(), text.lines.unitCount()));
+    const bool ansi =
+        text.encoding == TextEncoding::Ansi && encodesInAnsi(QStringView(text.lines.units(), text.lines.unitCount()));
     if (!ansi) {
         writeUnicodeTextFile(text, text.encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : text.encoding, out);
         return;

@@ -3,10 +3,10 @@
 #include "kc_busycursor.h"
 #include "kc_conversion.h"
 #include "kc_errordisplay.h"
-#include "kc_messages.h"
-#include "kl_filechooser.h"
 #include "kc_inputgate.h"
+#include "kc_messages.h"
 #include "kl_console.h"
+#include "kl_filechooser.h"
 #include "kl_fonts.h"
 #include "kl_msgbx.h"
 
@@ -53,7 +53,7 @@ QString chosenPath(QFileDialog *dialog, const QString &current)
     return chosen.isNull() ? chosen : QDir::toNativeSeparators(chosen);
 }
 
-} // namespace
+}  // namespace
 
 TwExportList::TwExportList(QWidget *owner, TIniFile &settings, const CanListDocument &document)
     : QDialog(owner), m_settings(settings), m_document(document)
@@ -76,8 +76,7 @@ void TwExportList::createComponents()
     txListDB = new QLabel(gbListDB);
     txListDB->setObjectName(u"txListDB"_s);
     txListDB->move(12, 20);
-    btListDB = addButton(gbListDB, "btListDB", tr("&Auswählen..."), {272, 16, 75, 25},
-                         &TwExportList::btListDBClick);
+    btListDB = addButton(gbListDB, "btListDB", tr("&Auswählen..."), {272, 16, 75, 25}, &TwExportList::btListDBClick);
 
     gbPdb = new QGroupBox(tr("List-Datenbank (.pdb)"), this);
     gbPdb->setObjectName(u"gbPdb"_s);
@@ -126,8 +125,8 @@ void TwExportList::createComponents()
     btListDB->setFocus();
 }
 
-QPushButton *TwExportList::addButton(QWidget *parent, const char *name, const QString &caption,
-                                     const QRect &geometry, void (TwExportList::*handler)())
+QPushButton *TwExportList::addButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry,
+                                     void (TwExportList::*handler)())
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));

@@ -69,7 +69,7 @@ std::vector<ShownColumn> shownColumns(const QHeaderView *header)
     return columns;
 }
 
-} // namespace
+}  // namespace
 
 ListPrinter TwKelvraCanMain::listPrinter() const
 {

@@ -31,8 +31,7 @@ const QColor kRowShade(0xee, 0xee, 0xee);
 class ElidingFitter : public CellFitter
 {
 public:
-    ElidingFitter(const QFont &font, QPaintDevice *device, double padding)
-        : m_metrics(font, device), m_padding(padding)
+    ElidingFitter(const QFont &font, QPaintDevice *device, double padding) : m_metrics(font, device), m_padding(padding)
     {
     }
     QString fit(QStringView text, double width) const override
@@ -87,10 +86,9 @@ QFont markedFont(const QFont &pageFont, const QFont &table)
     return font;
 }
 
-} // namespace
+}  // namespace
 
-ListPrinter::ListPrinter(const CanView &view, std::vector<ShownColumn> columns, PrintHead head,
-                         const RowFont &rowFont)
+ListPrinter::ListPrinter(const CanView &view, std::vector<ShownColumn> columns, PrintHead head, const RowFont &rowFont)
     : m_rows(view), m_columns(std::move(columns)), m_head(std::move(head))
 {
     for (qsizetype row = 0; rowFont && row < view.rowCount(); ++row) {

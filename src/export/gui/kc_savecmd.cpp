@@ -16,7 +16,7 @@ FileType selectedSaveType(const QFileDialog *dialog)
     return FileType(std::max(qsizetype(0), dialog->nameFilters().indexOf(dialog->selectedNameFilter())));
 }
 
-} // namespace
+}  // namespace
 
 void TwKelvraCanMain::prepareSaveDialog()
 {

@@ -27,9 +27,8 @@ ConsoleRun::ConsoleRun(const QString &program, const QStringList &arguments, QOb
     // waiting for a keyboard nobody can reach.
     m_process.setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
-    m_process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-        args->flags |= CREATE_NO_WINDOW;
-    });
+    m_process.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
 #endif
 #ifdef Q_OS_LINUX
     // Killed or not, when this program ends the converter ends too.

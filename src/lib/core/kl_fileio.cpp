@@ -112,7 +112,7 @@ void keepOwnerAndMode([[maybe_unused]] QSaveFile &file, [[maybe_unused]] const T
 #endif
 }
 
-} // namespace
+}  // namespace
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {

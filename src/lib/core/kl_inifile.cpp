@@ -165,7 +165,7 @@ void setEntry(QStringList &lines, const QString &Section, const QString &Key, co
     }
 }
 
-} // namespace
+}  // namespace
 
 QString TIniFile::ReadString(const QString &Section, const QString &Key, const QString &Default) const
 {
@@ -190,8 +190,9 @@ void TIniFile::WriteStrings(const QString &Section, const QList<std::pair<QStrin
     if (!read)
         throw writeError(m_fileName);
     if (!read->complete)
-        throw KvError(QCoreApplication::translate("kl_inifile", "Die Datei %1 kann nicht vollständig gelesen werden; "
-                                                                "die Einstellung wird darin nicht gespeichert.")
+        throw KvError(QCoreApplication::translate("kl_inifile",
+                                                  "Die Datei %1 kann nicht vollständig gelesen werden; "
+                                                  "die Einstellung wird darin nicht gespeichert.")
                           .arg(displayPath(m_fileName)));
     for (const auto &[key, value] : Entries)
         setEntry(read->lines, Section, key, value);
@@ -200,8 +201,9 @@ void TIniFile::WriteStrings(const QString &Section, const QList<std::pair<QStrin
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     try {
         const QString text = read->lines.join(u"\r\n"_s) + u"\r\n"_s;
-        writeFileAtomically(m_fileName, (read->byteOrderMark ? encodingBom(read->encoding) : QByteArray())
-                                            + encodeText(text, read->encoding));
+        writeFileAtomically(m_fileName,
+                            (read->byteOrderMark ? encodingBom(read->encoding) : QByteArray())
+                                + encodeText(text, read->encoding));
     } catch (const KvError &) {
         throw writeError(m_fileName);
     }
@@ -212,13 +214,12 @@ namespace {
 QString besideExecutable(const QString &exePath)
 {
     const QFileInfo exe(exePath);
-    const QString name = (exe.suffix().isEmpty() ? exe.fileName()
-                                                 : exe.fileName().chopped(exe.suffix().size() + 1))
-        + u".ini"_s;
+    const QString name =
+        (exe.suffix().isEmpty() ? exe.fileName() : exe.fileName().chopped(exe.suffix().size() + 1)) + u".ini"_s;
     return exe.absoluteDir().filePath(name);
 }
 
-} // namespace
+}  // namespace
 
 QString settingsFilePath(const QString &exePath)
 {

@@ -16,10 +16,9 @@ namespace {
 // undefined map to the C1 controls of the same number, so that every byte
 // survives a round trip.
 constexpr std::array<char16_t, 32> kAnsiHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 inline char16_t ansiToUnicode(uchar b)
@@ -80,7 +79,7 @@ qsizetype narrowAsciiRun(char *out, const char16_t *s, qsizetype n)
 #endif
 }
 
-} // namespace
+}  // namespace
 
 LoadedText decodeTextFile(QByteArrayView bytes)
 {
@@ -312,10 +311,14 @@ char *writeUtf16(char *out, QStringView text, bool bigEndian)
 QByteArray encodingBom(TextEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::Utf8: return QByteArrayLiteral("\xEF\xBB\xBF");
-    case TextEncoding::Utf16LE: return QByteArrayLiteral("\xFF\xFE");
-    case TextEncoding::Utf16BE: return QByteArrayLiteral("\xFE\xFF");
-    case TextEncoding::Ansi: break;
+    case TextEncoding::Utf8:
+        return QByteArrayLiteral("\xEF\xBB\xBF");
+    case TextEncoding::Utf16LE:
+        return QByteArrayLiteral("\xFF\xFE");
+    case TextEncoding::Utf16BE:
+        return QByteArrayLiteral("\xFE\xFF");
+    case TextEncoding::Ansi:
+        break;
     }
     return {};
 }

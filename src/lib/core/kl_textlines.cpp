@@ -28,7 +28,7 @@ void adviseLargePages(void *data, qsizetype bytes)
 #endif
 }
 
-} // namespace
+}  // namespace
 
 TextLines::TextLines(const QStringList &lines)
 {

@@ -22,8 +22,8 @@ QStringView TrimRightSpaces(QStringView s)
             // The last unit that is no blank sits in the highest non-zero 16
             // bits (the lowest on a big-endian machine): the blanks behind it
             // are counted at once rather than one by one.
-            const int behind = std::endian::native == std::endian::little ? std::countl_zero(differ)
-                                                                           : std::countr_zero(differ);
+            const int behind =
+                std::endian::native == std::endian::little ? std::countl_zero(differ) : std::countr_zero(differ);
             return s.first(n - behind / 16);
         }
         n -= 4;

@@ -6,7 +6,10 @@
 
 // The text without the blanks (U+0020) at its end; other white space stays.
 QStringView TrimRightSpaces(QStringView s);
-inline QString TrimRightSpaces(const QString &s) { return TrimRightSpaces(QStringView(s)).toString(); }
+inline QString TrimRightSpaces(const QString &s)
+{
+    return TrimRightSpaces(QStringView(s)).toString();
+}
 
 // Folder and file name joined with exactly the separator the two lack; the
 // platform's folder separator is the only one recognised.

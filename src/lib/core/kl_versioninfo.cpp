@@ -60,7 +60,7 @@ struct KeyField
     QString TkvVersionInfo::*field;
 };
 
-} // namespace
+}  // namespace
 
 TkvVersionInfo::TkvVersionInfo(QObject *owner) : QObject(owner)
 {

@@ -37,8 +37,7 @@ std::optional<qint64> parseInteger(QStringView text)
     }
     // toLongLong would accept blanks, signs and prefixes of its own.
     const auto isDigit = [base](QChar c) {
-        return (c >= u'0' && c <= u'9')
-               || (base == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+        return (c >= u'0' && c <= u'9') || (base == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
     };
     if (!std::all_of(text.begin(), text.end(), isDigit))
         return std::nullopt;
@@ -61,12 +60,10 @@ QString twoDigitMinor(quint16 minor)
     return (minor < 10 ? u"0"_s : QString()) + QString::number(minor);
 }
 
-} // namespace
+}  // namespace
 
 TkvProjectInfo::TkvProjectInfo(QObject *owner)
-    : QObject(owner),
-      FProjectHomepage(kMakerHost.toString()),
-      FSupportEMail(kSupportEMail.toString()),
+    : QObject(owner), FProjectHomepage(kMakerHost.toString()), FSupportEMail(kSupportEMail.toString()),
       FSupportHomepage(kMakerHost.toString())
 {
 }
@@ -115,7 +112,7 @@ QString TkvProjectInfo::VersionString() const
 QString TkvProjectInfo::UpdateCheckPage() const
 {
     return FProjectHomepage + u"/vercheck.php?product="_s + FProjectIdent + u"&version="_s
-           + QString::number(FVersionMajor) + u'.' + twoDigitMinor(FVersionMinor);
+        + QString::number(FVersionMajor) + u'.' + twoDigitMinor(FVersionMinor);
 }
 
 void TkvProjectInfo::DisplayHomepage()

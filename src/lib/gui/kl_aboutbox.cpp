@@ -88,7 +88,7 @@ QWidget *ownerWidget(QObject *owner)
     return qobject_cast<QWidget *>(owner);
 }
 
-} // namespace
+}  // namespace
 
 TwKelvraAbout::TwKelvraAbout(QObject *owner) : QDialog(ownerWidget(owner))
 {
@@ -163,8 +163,8 @@ void TwKelvraAbout::createControls()
     bvLine2->setGeometry(0, 182, 440, 10);
     txUpdate = addLabel(pnBody, "txUpdate", tr("Update:"), {152, 140, 0, 0});
     txUpdate->hide();
-    txCheckUpdate = addLabel(pnBody, "txCheckUpdate", tr("prüfen ob eine neuere Version vorliegt"),
-                             {228, 140, 184, 13});
+    txCheckUpdate =
+        addLabel(pnBody, "txCheckUpdate", tr("prüfen ob eine neuere Version vorliegt"), {228, 140, 184, 13});
     makeLink(txCheckUpdate, this);
     txCheckUpdate->hide();
 }
@@ -210,8 +210,8 @@ void TwKelvraAbout::showEvent(QShowEvent *event)
 {
     // Labels fit their texts, as filled in by the creator; the notice keeps
     // its fixed box for word wrapping.
-    for (QLabel *label : {txName2, txName1, txVersion, txCopyright, txEMailLabel, txEMail, txUrl, txHomepage,
-                          txUpdate, txCheckUpdate})
+    for (QLabel *label :
+         {txName2, txName1, txVersion, txCopyright, txEMailLabel, txEMail, txUrl, txHomepage, txUpdate, txCheckUpdate})
         label->adjustSize();
     QDialog::showEvent(event);
 }

@@ -18,7 +18,7 @@ QQueue<Answer> &nextAnswers()
     return answers;
 }
 
-} // namespace
+}  // namespace
 
 namespace FileChooser {
 
@@ -55,4 +55,4 @@ int discardAnswers()
     return left;
 }
 
-} // namespace FileChooser
+}  // namespace FileChooser

@@ -20,4 +20,4 @@ void setNextAnswer(const QString &path, const QString &nameFilter = {});
 // Drops the answers not asked for and returns how many there were.
 int discardAnswers();
 
-} // namespace FileChooser
+}  // namespace FileChooser

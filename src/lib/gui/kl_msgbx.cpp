@@ -31,7 +31,7 @@ void startLibrary()
     qAddPostRoutine(clearLibrarySettings);
 }
 
-} // namespace
+}  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startLibrary)
 

@@ -8,7 +8,18 @@
 enum TMsgDlgType : quint8 { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 enum TMsgDlgBtn : quint8 {
-    mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
 };
 
 // A set of buttons in 16 bits, bit i standing for the button of value i.
@@ -32,13 +43,28 @@ private:
 };
 
 enum TCustomMsgDlgType : quint8 {
-    mtMessage, mtPassword, mtNewPassword, mtChangePassword,
-    mtStringParameter, mtNumericParameter, mtBooleanParameter, mtStringSelectParameter
+    mtMessage,
+    mtPassword,
+    mtNewPassword,
+    mtChangePassword,
+    mtStringParameter,
+    mtNumericParameter,
+    mtBooleanParameter,
+    mtStringSelectParameter
 };
 
 enum TModalResult : qint16 {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-    mrYes = 6, mrNo = 7, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 12,
+    mrNoToAll = 13,
+    mrYesToAll = 14
 };
 
 enum TAlignment : quint8 { taLeftJustify, taRightJustify, taCenter };
@@ -61,10 +87,10 @@ class TwKvMessage;
 // Each showing call builds its dialog, shows it modally, destroys it on every
 // path and returns the modal result; Left/Top -1 means automatic placement.
 qint16 ShowMessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, qint32 HelpCtx);
-qint16 ShowHeadlineDlg(const QString &Headline, const QString &Msg, TMsgDlgType DlgType,
-                       TMsgDlgButtons Buttons, qint32 HelpCtx);
-qint16 ShowMessageDlgPos(const QString &Headline, const QString &Msg, TMsgDlgType DlgType,
-                         TMsgDlgButtons Buttons, qint32 HelpCtx, qint32 Left, qint32 Top);
+qint16 ShowHeadlineDlg(const QString &Headline, const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                       qint32 HelpCtx);
+qint16 ShowMessageDlgPos(const QString &Headline, const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                         qint32 HelpCtx, qint32 Left, qint32 Top);
 // A configured, not yet shown dialog; the caller shows and destroys it.
 std::unique_ptr<TwKvMessage> CreateMessageDialog(const QString &Headline, const QString &Msg,
                                                  TCustomMsgDlgType CustomDlgType, TMsgDlgType DlgType,

@@ -98,11 +98,12 @@ MnemonicLabel *textLabel(QWidget *parent, const char *name, const QString &text,
     return place(label, name, left, top, width, height);
 }
 
-} // namespace
+}  // namespace
 
 TwKvMessage::TwKvMessage(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                         | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(owner,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint),
       ilIcons(makeMessageIcons())
 {
     createControls();
@@ -377,7 +378,7 @@ void TwKvMessage::keyPressEvent(QKeyEvent *event)
 {
     // A focused button takes Enter itself; here Enter reached another control.
     const bool plainEnter = event->modifiers() == Qt::NoModifier
-                            || (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+        || (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
     QPushButton *target = nullptr;
     if (event->matches(QKeySequence::Cancel))
         target = firstButtonWith(&RowButton::isCancel);

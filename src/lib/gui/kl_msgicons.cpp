@@ -89,7 +89,7 @@ QPixmap padlock()
     return pixmap;
 }
 
-} // namespace
+}  // namespace
 
 QList<QPixmap> makeMessageIcons()
 {
@@ -97,17 +97,19 @@ QList<QPixmap> makeMessageIcons()
     const QColor blue(0x1e, 0x64, 0xc8);
     return {
         warningTriangle(),
-        badge(red, [](QPainter &painter) {
-            painter.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
-            painter.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
-        }),
+        badge(red,
+              [](QPainter &painter) {
+                  painter.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
+                  painter.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
+              }),
         letterBadge(blue, u'i'),
         letterBadge(blue, u'?'),
         padlock(),
-        badge(QColor(0x2e, 0x9e, 0x3a), [](QPainter &painter) {
-            painter.drawLine(QPointF(16, 9), QPointF(16, 23));
-            painter.drawLine(QPointF(9, 16), QPointF(23, 16));
-        }),
+        badge(QColor(0x2e, 0x9e, 0x3a),
+              [](QPainter &painter) {
+                  painter.drawLine(QPointF(16, 9), QPointF(16, 23));
+                  painter.drawLine(QPointF(9, 16), QPointF(23, 16));
+              }),
         badge(red, [](QPainter &painter) { painter.drawLine(QPointF(9, 16), QPointF(23, 16)); }),
     };
 }

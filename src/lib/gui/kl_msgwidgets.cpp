@@ -18,17 +18,14 @@ void MnemonicLabel::paintEvent(QPaintEvent *)
 {
     // The flags QLabel uses for a label with a linked control, so both kinds
     // follow the style's way of showing mnemonics alike.
-    int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap
-                | Qt::TextShowMnemonic;
+    int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap | Qt::TextShowMnemonic;
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this))
         flags |= Qt::TextHideMnemonic;
     QPainter painter(this);
     style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), text(), foregroundRole());
 }
 
-Bevel::Bevel(Qt::Edge edge, QWidget *parent) : QFrame(parent), m_edge(edge)
-{
-}
+Bevel::Bevel(Qt::Edge edge, QWidget *parent) : QFrame(parent), m_edge(edge) {}
 
 void Bevel::paintEvent(QPaintEvent *)
 {

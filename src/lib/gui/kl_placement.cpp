@@ -13,7 +13,7 @@ QPointer<QWidget> &mainWindowSlot()
     return window;
 }
 
-} // namespace
+}  // namespace
 
 void setApplicationMainWindow(QWidget *window)
 {

@@ -18,7 +18,7 @@ ShellOpener &shellOpener()
     return opener;
 }
 
-} // namespace
+}  // namespace
 
 QUrl shellUrl(const QString &address)
 {
