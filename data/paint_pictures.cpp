@@ -105,7 +105,7 @@ QImage paintIcon(int size)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -116,9 +116,9 @@ int main(int argc, char *argv[])
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const bool ok = paintBanner().save(folder.filePath(QStringLiteral("banner.png")))
-                    && paintIcon(128).save(folder.filePath(QStringLiteral("kvcan.png")))
-                    && paintIcon(48).save(folder.filePath(QStringLiteral("kvcan-48.png")))
-                    && paintIcon(256).save(folder.filePath(QStringLiteral("kvcan-256.png")));
+        && paintIcon(128).save(folder.filePath(QStringLiteral("kvcan.png")))
+        && paintIcon(48).save(folder.filePath(QStringLiteral("kvcan-48.png")))
+        && paintIcon(256).save(folder.filePath(QStringLiteral("kvcan-256.png")));
     if (!ok)
         std::fprintf(stderr, "kvpaintpictures: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
