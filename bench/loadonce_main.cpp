@@ -52,14 +52,13 @@ int main(int argc, char *argv[])
         timer.start();
         window.setFilterText(args[2]);
         QApplication::processEvents();
-        std::printf("filter \"%s\": %lld rows shown, %lld ms\n", qPrintable(args[2]),
-                    static_cast<long long>(window.rows().rowCount()), static_cast<long long>(timer.elapsed()));
+        std::printf("filter \"%s\": %lld rows shown, %lld ms\n", qPrintable(args[2]), window.rows().rowCount(),
+                    timer.elapsed());
     }
 
     const qint64 fileSize = QFileInfo(args[1]).size();
     const qint64 peak = peakResidentBytes();
-    std::printf("rows %lld, load %lld ms\n", static_cast<long long>(window.rows().rowCount()),
-                static_cast<long long>(elapsed));
+    std::printf("rows %lld, load %lld ms\n", window.rows().rowCount(), elapsed);
     std::printf("file %.1f MB, peak RSS %.1f MB (%.2f x file; %.1f MB before loading)\n", fileSize / 1e6, peak / 1e6,
                 double(peak) / double(fileSize), before / 1e6);
     return 0;

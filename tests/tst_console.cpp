@@ -263,7 +263,7 @@ void TestConsole::programEndsWithThisOne()
     parent.setProcessEnvironment(environment);
     parent.start(QCoreApplication::applicationFilePath(), {u"programEndsWithThisOne"_s});
     QTRY_VERIFY_WITH_TIMEOUT(!kvtest::readFile(pidPath).trimmed().isEmpty(), 30000);
-    const pid_t converter = pid_t(kvtest::readFile(pidPath).trimmed().toInt());
+    const pid_t converter = kvtest::readFile(pidPath).trimmed().toInt();
     parent.kill();
     QVERIFY(parent.waitForFinished());
     // Gone, or a zombie that nobody has collected yet.

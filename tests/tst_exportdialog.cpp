@@ -80,7 +80,10 @@ public:
 private:
     void answer(QWidget *widget)
     {
-        m_open.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
+        m_open.removeIf([](const QPointer<QWidget> &w) {
+            const QWidget *open = w.data();
+            return open == nullptr || !open->isVisible();
+        });
         if (m_open.contains(widget))
             return;
         m_open.append(widget);

@@ -40,7 +40,8 @@ void RowMenu::openOn(const QModelIndex &cell, const QPoint &globalPos)
     m_view->setCurrentIndex(cell);
     // The value as the table shows it; an empty cell has nothing to filter by.
     m_value = cell.data(Qt::DisplayRole).toString().trimmed();
-    m_filterBy->setText(tr("Filtern nach „%1“").arg(QString(m_value).replace(u'&', u"&&"_s)));
+    QString shown = m_value;
+    m_filterBy->setText(tr("Filtern nach „%1“").arg(shown.replace(u'&', u"&&"_s)));
     m_filterBy->setVisible(!m_value.isEmpty());
     exec(globalPos);
 }
