@@ -1,5 +1,6 @@
 #include "kc_cancount.h"
 #include "kc_compare.h"
+#include "kvseams.h"
 #include "kvtest.h"
 
 #include <QTest>
@@ -75,10 +76,16 @@ void TestEditions::pairsRowsAsAMultiset()
     QFETCH(QList<int>, newRows);
     QFETCH(QList<int>, goneRows);
     // With a hash under which every can collides, the pairing must find the
-    // same rows, the slow way.
+    // same rows, the slow way; and so must one core alone, on a system that
+    // refuses a second thread.
     const RecordHash everyCanCollides = [](const CanList::RecordCells &) { return quint64(42); };
-    for (const EditionComparison &comparison : {compareEditions(listOf(current), listOf(older)),
-                                                compareEditions(listOf(current), listOf(older), everyCanCollides)}) {
+    const auto oneCore = [&] {
+        const kvtest::NoSecondThreads refused;
+        return compareEditions(listOf(current), listOf(older));
+    };
+    for (const EditionComparison &comparison :
+         {compareEditions(listOf(current), listOf(older)),
+          compareEditions(listOf(current), listOf(older), everyCanCollides), oneCore()}) {
         QCOMPARE(flagged(comparison.isNew), newRows);
         QCOMPARE(flagged(comparison.isGone), goneRows);
         QCOMPARE(comparison.newCount, newRows.size());

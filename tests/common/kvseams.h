@@ -1,8 +1,9 @@
 #pragma once
 
 // Test doubles for the program's outside effects that need no window:
-// version resources of the test's choice.
+// version resources of the test's choice, a system that refuses threads.
 
+#include "kl_threads.h"
 #include "kl_versioninfo.h"
 
 namespace kvtest {
@@ -36,5 +37,22 @@ inline VersionResource versionResource(const QHash<QString, QString> &values)
     resource.stringTables.insert(QStringLiteral("040904e4"), values);
     return resource;
 }
+
+// While it lives, no second thread can be started, as on a system at its
+// limit of processes.
+class NoSecondThreads
+{
+public:
+    explicit NoSecondThreads(bool active = true) : m_previous(threads::secondThreadsAllowed())
+    {
+        threads::setSecondThreadsAllowed(!active && m_previous);
+    }
+    ~NoSecondThreads() { threads::setSecondThreadsAllowed(m_previous); }
+    NoSecondThreads(const NoSecondThreads &) = delete;
+    NoSecondThreads &operator=(const NoSecondThreads &) = delete;
+
+private:
+    bool m_previous;
+};
 
 }  // namespace kvtest

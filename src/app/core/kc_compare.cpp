@@ -1,10 +1,10 @@
 #include "kc_compare.h"
 
 #include "kc_twohalves.h"
+#include "kl_threads.h"
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 
 namespace {
 
@@ -148,9 +148,9 @@ EditionComparison compareEditions(const CanList &current, const CanList &older)
 
 EditionComparison compareEditions(const CanList &current, const CanList &older, RecordHash hash)
 {
-    // Both sides sorted by hash, one on each of two cores, and walked side by
+    // Both sides sorted by hash, each on a core of its own where two can be had, and walked side by
     // side: a run of equal hashes on both sides holds every pair there is.
-    auto olderSide = std::async(std::launch::async, [&] { return byHash(older, hash); });
+    auto olderSide = runAside([&] { return byHash(older, hash); });
     const std::vector<Entry> currentEntries = byHash(current, hash);
     const std::vector<Entry> olderEntries = olderSide.get();
     const auto fresh = [&] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kl_threads.h"
+
 #include <cstddef>
 #include <future>
 #include <type_traits>
@@ -9,16 +11,16 @@
 inline constexpr std::size_t kTwoHalvesFrom = 20'000;
 
 // Runs work(from, to) over [0, count): from minimum items on in two halves
-// at once, the second on a thread of its own, else once over all (and once
-// over the empty rest). Returns the two results, the first half's first. An
-// exception of either half reaches the caller once both have ended, so no
-// half outlives what it reads.
+// at once, the second aside (runAside: on a thread of its own where one can
+// be had), else once over all (and once over the empty rest). Returns the
+// two results, the first half's first. An exception of either half reaches
+// the caller once both have ended, so no half outlives what it reads.
 template <typename Work>
 auto inTwoHalves(std::size_t count, Work &&work, std::size_t minimum = kTwoHalvesFrom)
 {
     const std::size_t half = count >= minimum ? count / 2 : count;
-    auto second =
-        std::async(half < count ? std::launch::async : std::launch::deferred, [&] { return work(half, count); });
+    const auto secondHalf = [&] { return work(half, count); };
+    auto second = half < count ? runAside(secondHalf) : std::async(std::launch::deferred, secondHalf);
     using Result = std::invoke_result_t<Work &, std::size_t, std::size_t>;
     if constexpr (std::is_void_v<Result>) {
         work(std::size_t(0), half);

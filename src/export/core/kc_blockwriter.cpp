@@ -1,12 +1,13 @@
 #include "kc_blockwriter.h"
 
+#include "kl_threads.h"
+
 #include <condition_variable>
 #include <exception>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -25,15 +26,12 @@ public:
 
     void run()
     {
-        // The second thread only pays off when there is more than one block;
-        // where none can be had, this one makes them all.
+        // The second thread only pays off when there is more than one block.
+        // Where none can be had, this one makes them all, and the helper's
+        // turn then finds nothing left to do.
         std::future<void> helper;
-        if (m_count > 1) {
-            try {
-                helper = std::async(std::launch::async, [this] { work(); });
-            } catch (const std::system_error &) {
-            }
-        }
+        if (m_count > 1)
+            helper = runAside([this] { work(); });
         work();
         if (helper.valid())
             helper.get();
