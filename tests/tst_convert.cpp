@@ -380,6 +380,24 @@ void TestConvert::downloads()
     QCOMPARE(failed.exitCode, 1);
     QVERIFY2(failed.err.contains(u"Fehler beim Download."_s), qPrintable(failed.err));
     QVERIFY(failed.out.isEmpty());
+
+    // Cut off before its last chunk, or reset where it has no length: the
+    // list that came may look whole, but is not taken, and the file written
+    // before stays.
+    const QString output = path(u"liste.txt"_s);
+    kvtest::writeFile(output, "vorher");
+    const QByteArray chunked = HttpServer::chunkedResponse(list, 100);
+    const QList<std::pair<HttpServer::Answer, QString>> cutOff{
+        {HttpServer::send(chunked.first(chunked.size() - 5)), u"Die Antwort des Servers ist unvollständig."_s},
+        {HttpServer::send(HttpServer::unframedResponse(list), HttpServer::Answer::End::Reset),
+         u"Die Verbindung zum Server ist abgebrochen; die Antwort ist unvollständig."_s}};
+    for (const auto &[answer, reason] : cutOff) {
+        server.setScript({answer});
+        const Run cut = convert({u"--download"_s, u"--url"_s, server.url(u"/x"_s).toString(), u"-o"_s, output});
+        QCOMPARE(cut.exitCode, 1);
+        QVERIFY2(cut.err.contains(u"Fehler beim Download."_s) && cut.err.contains(reason), qPrintable(cut.err));
+        QCOMPARE(kvtest::readFile(output), "vorher"_ba);
+    }
 }
 
 QTEST_MAIN(TestConvert)

@@ -7,8 +7,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QNetworkProxy>
-#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +36,50 @@ const QString kDownloadedEdition = u"24.12.2026"_s;
 QByteArray downloadedList()
 {
     return kvtest::ansiFile(kvtest::listLines(kDownloadedCans, kDownloadedEdition));
+}
+
+// A list of many cans, so that an answer cut anywhere still holds a valid
+// list of fewer cans: what a client that took the cut answer would show.
+QByteArray longList()
+{
+    QList<QStringList> cans;
+    for (int can = 0; can < 60; ++can)
+        cans.append({u"Dose %1"_s.arg(can, 2, 10, QChar(u'0')), u"Brauerei Fern"_s, u"Weitweg"_s});
+    return kvtest::ansiFile(kvtest::listLines(cans, kDownloadedEdition));
+}
+
+// Answers that end before their framing says they are whole. The body itself
+// cannot tell: a list has no end mark of its own.
+struct CutOff
+{
+    const char *name;
+    HttpServer::Answer answer;
+    QString reason;  // what the converter reports
+};
+
+QList<CutOff> cutOffAnswers()
+{
+    using End = HttpServer::Answer::End;
+    const QByteArray list = longList();
+    const QByteArray chunked = HttpServer::chunkedResponse(list, 1000);
+    const qsizetype head = chunked.indexOf("\r\n\r\n") + 4;
+    const qsizetype chunk = 5 + 1000 + 2;            // "3e8\r\n", the data, "\r\n"
+    const qsizetype lastChunk = chunked.size() - 5;  // "0\r\n\r\n"
+    const QByteArray unframed = HttpServer::unframedResponse(list);
+    const QByteArray framed = HttpServer::response(200, list);
+    const QString incomplete = u"Die Antwort des Servers ist unvollständig."_s;
+    const QString broken = u"Die Verbindung zum Server ist abgebrochen; die Antwort ist unvollständig."_s;
+    return {
+        {"chunked, cut between chunks", HttpServer::send(chunked.first(head + 3 * chunk)), incomplete},
+        {"chunked, cut inside a chunk", HttpServer::send(chunked.first(head + 3 * chunk + 400)), incomplete},
+        {"chunked, cut after a chunk's size", HttpServer::send(chunked.first(head + 3 * chunk + 5)), incomplete},
+        {"chunked, all data but the last chunk", HttpServer::send(chunked.first(lastChunk)), incomplete},
+        {"chunked, reset before the last chunk", HttpServer::send(chunked.first(lastChunk), End::Reset), broken},
+        {"no length, reset after the body", HttpServer::send(unframed, End::Reset), broken},
+        {"no length, reset inside the body", HttpServer::send(unframed.first(unframed.size() - 700), End::Reset),
+         broken},
+        {"length, reset inside the body", HttpServer::send(framed.first(framed.size() - 700), End::Reset), broken},
+    };
 }
 
 QString editionPanel(const QString &date)
@@ -123,6 +165,8 @@ private Q_SLOTS:
     void refusesTooLargeAnswers();
     void givesUpOnSlowServers_data();
     void givesUpOnSlowServers();
+    void neverTakesACutOffAnswerAsWhole_data();
+    void neverTakesACutOffAnswerAsWhole();
 
 private:
     // Points the main window's download at the address through the settings file.
@@ -161,9 +205,8 @@ void TestDownload::cleanup()
     QFile::remove(settingsFilePath());
     m_server.reset();
     m_dir.reset();
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    QNetworkProxyFactory::setUseSystemConfiguration(false);
-    qunsetenv("http_proxy");
+    for (const char *variable : {"http_proxy", "ALL_PROXY", "all_proxy"})
+        qunsetenv(variable);
 }
 
 void TestDownload::chooseAddress_data()
@@ -205,24 +248,19 @@ void TestDownload::sendsTheFixedRequest()
 
 void TestDownload::neverUsesAProxy_data()
 {
-    QTest::addColumn<bool>("systemProxy");
-    QTest::addRow("application proxy") << false;
-    QTest::addRow("system proxy") << true;
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addRow("http_proxy") << "http_proxy"_ba;
+    QTest::addRow("ALL_PROXY") << "ALL_PROXY"_ba;
+    QTest::addRow("all_proxy") << "all_proxy"_ba;
 }
 
 void TestDownload::neverUsesAProxy()
 {
-    QFETCH(bool, systemProxy);
-    // The test server plays a proxy that would hand out the list. Requests
-    // to the loopback address never go through a proxy anyway, so the list
-    // is asked for at a name that cannot be resolved.
-    const QString proxyAddress = u"http://127.0.0.1:%1"_s.arg(m_server->port());
-    if (systemProxy) {
-        qputenv("http_proxy", proxyAddress.toLatin1());
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
-    } else {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, m_server->port()));
-    }
+    QFETCH(QByteArray, variable);
+    // The test server plays a proxy, named where HTTP clients look for one,
+    // that would hand out the list. The list is asked for at a name that
+    // cannot be resolved, which only the proxy could answer.
+    qputenv(variable.constData(), u"http://127.0.0.1:%1"_s.arg(m_server->port()).toLatin1());
     m_server->setScript({HttpServer::reply(200, downloadedList())});
     pointDownloadAt(QUrl(u"http://kvcan-test.invalid/redirect/bier/bier.txt"_s));
     TwKelvraCanMain w({});
@@ -241,6 +279,11 @@ void TestDownload::loadsTheList_data()
     QTest::addRow("200") << HttpServer::reply(200, list, {"Content-Type: text/plain"});
     QTest::addRow("203") << HttpServer::reply(203, list);
     QTest::addRow("299") << HttpServer::reply(299, list);
+    // Whole by HTTP's rules: the orderly end of the connection ends it.
+    QTest::addRow("200 without length, closed") << HttpServer::send(HttpServer::unframedResponse(list));
+    QTest::addRow("200 chunked") << HttpServer::send(HttpServer::chunkedResponse(list, 100));
+    QTest::addRow("200 chunked, trickling in")
+        << HttpServer::trickle(HttpServer::chunkedResponse(list, 7), 15, std::chrono::milliseconds(100));
     // Slower in total than the stall limit, but never silent for as long.
     QTest::addRow("200, trickling in") << HttpServer::trickle(HttpServer::response(200, list), 15,
                                                               std::chrono::milliseconds(100));
@@ -300,6 +343,12 @@ void TestDownload::reportsFailures_data()
         << Script{HttpServer::send(whole.first(whole.size() - 100))} << false << -1;
     QTest::addRow("no HTTP answer") << Script{HttpServer::send("Willkommen\r\n\r\n")} << false << -1;
     QTest::addRow("server never answers") << Script{HttpServer::neverAnswer()} << false << 1;
+    QTest::addRow("server stops inside the body")
+        << Script{HttpServer::send(whole.first(whole.size() - 100), HttpServer::Answer::End::Stall)} << false << 1;
+    QTest::addRow("server sends too slowly")
+        << Script{HttpServer::trickle(whole, int(whole.size() / 25), std::chrono::milliseconds(100))} << false << 1;
+    for (const CutOff &cut : cutOffAnswers())
+        QTest::addRow("%s", cut.name) << Script{cut.answer} << false << -1;
     QTest::addRow("connection refused") << Script{} << true << 0;
 }
 
@@ -313,6 +362,7 @@ void TestDownload::reportsFailures()
         pointDownloadAt(QUrl(u"http://127.0.0.1:%1/redirect/bier/bier.txt"_s.arg(kvtest::closedPort())));
     TwKelvraCanMain w({});
     w.HTTP->setStallLimit(std::chrono::milliseconds(300));
+    w.HTTP->setSlowLimit(std::chrono::milliseconds(800), 1024);
     openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s));
 
     const Shown shown = download(w);
@@ -330,21 +380,46 @@ void TestDownload::reportsFailures()
         QCOMPARE(m_server->requests().size(), requests);
 }
 
+// Counts the paint events the main window receives while a download runs.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(TwKelvraCanMain &w) : m_w(w) { w.installEventFilter(this); }
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_w.statusPanelText(0) == u"Download ..."_s)
+            ++painted;
+        return false;
+    }
+
+private:
+    TwKelvraCanMain &m_w;
+};
+
 void TestDownload::waitsWithoutFreezing()
 {
     m_server->setScript({HttpServer::neverAnswer()});
     TwKelvraCanMain w({});
-    w.HTTP->setStallLimit(std::chrono::milliseconds(500));
+    w.HTTP->setStallLimit(std::chrono::milliseconds(1500));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const PaintCounter paints(w);
     QString panelWhileWaiting;
     int cursorWhileWaiting = -1;
-    // A timer firing in the middle shows that the program keeps running.
+    // A timer firing in the middle shows that the program keeps running, and
+    // the window it asks to repaint is painted while the download waits.
     QTimer::singleShot(100, &w, [&] {
         panelWhileWaiting = w.statusPanelText(0);
         cursorWhileWaiting = overrideCursorShape();
+        w.update();
     });
     const Shown shown = download(w);
     QCOMPARE(panelWhileWaiting, u"Download ..."_s);
     QCOMPARE(cursorWhileWaiting, int(Qt::WaitCursor));
+    QVERIFY(paints.painted > 0);
     QCOMPARE(shown.texts.size(), 1);
     QCOMPARE(w.statusPanelText(0), u"Download fehlerhaft."_s);
 }
@@ -645,6 +720,37 @@ void TestDownload::givesUpOnSlowServers()
     const ListDownload answered = downloader.get(m_server->url(kDownloadPath.toString()));
     QVERIFY(!answered.ok);
     QCOMPARE(answered.errorText, reason);
+}
+
+void TestDownload::neverTakesACutOffAnswerAsWhole_data()
+{
+    QTest::addColumn<HttpServer::Answer>("answer");
+    QTest::addColumn<QString>("reason");
+    for (const CutOff &cut : cutOffAnswers())
+        QTest::addRow("%s", cut.name) << cut.answer << cut.reason;
+}
+
+// Whether a cut answer is noticed may depend on how the end of the
+// connection and the last bytes meet, so each case is tried many times.
+void TestDownload::neverTakesACutOffAnswerAsWhole()
+{
+    QFETCH(HttpServer::Answer, answer);
+    QFETCH(QString, reason);
+    m_server->setScript({answer});
+    constexpr int kRuns = 20;
+    QStringList taken;
+    for (int run = 0; run < kRuns; ++run) {
+        ListDownloader downloader;
+        const ListDownload answered = downloader.get(m_server->url(kDownloadPath.toString()));
+        if (answered.ok) {
+            taken.append(u"run %1: %2 lines"_s.arg(run).arg(answered.lines.size()));
+        } else {
+            QCOMPARE(answered.lines, QStringList());
+            QCOMPARE(answered.errorText, reason);
+        }
+    }
+    QVERIFY2(taken.isEmpty(),
+             qPrintable(u"taken as whole in %1 of %2 runs: "_s.arg(taken.size()).arg(kRuns) + taken.join(u", "_s)));
 }
 
 QTEST_MAIN(TestDownload)

@@ -5,9 +5,33 @@
 
 #include <zlib.h>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace kvtest {
+
+namespace {
+
+// The one place that knows each platform's sockets: a linger time of zero
+// makes closing the socket send a reset instead of the orderly end.
+void resetConnection(QTcpSocket &socket)
+{
+    const linger abortive{1, 0};
+#ifdef Q_OS_WIN
+    ::setsockopt(SOCKET(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&abortive),
+                 sizeof abortive);
+#else
+    ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+#endif
+    socket.abort();
+}
+
+}  // namespace
 
 QByteArray HttpRequest::requestLine() const
 {
@@ -74,6 +98,27 @@ QByteArray HttpServer::response(int status, const QByteArray &body, const QList<
     return out;
 }
 
+QByteArray HttpServer::chunkedResponse(const QByteArray &body, qsizetype chunkSize, const QList<QByteArray> &headers)
+{
+    QByteArray out = "HTTP/1.1 200 OK\r\n";
+    for (const QByteArray &header : headers)
+        out += header + "\r\n";
+    out += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    for (qsizetype from = 0; from < body.size(); from += chunkSize) {
+        const QByteArray chunk = body.mid(from, chunkSize);
+        out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+QByteArray HttpServer::unframedResponse(const QByteArray &body, const QList<QByteArray> &headers)
+{
+    QByteArray out = "HTTP/1.1 200 OK\r\n";
+    for (const QByteArray &header : headers)
+        out += header + "\r\n";
+    return out + "Connection: close\r\n\r\n" + body;
+}
+
 HttpServer::HttpServer(QObject *parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::accept);
@@ -118,7 +163,7 @@ void HttpServer::answer(QTcpSocket *socket, const Answer &answer)
     case Answer::Kind::Send:
         if (answer.pieces <= 1) {
             socket->write(answer.bytes);
-            socket->disconnectFromHost();
+            end(socket, answer.end);
             break;
         }
         sendInPieces(socket, answer, 0);
@@ -137,11 +182,37 @@ void HttpServer::sendInPieces(QTcpSocket *socket, const Answer &answer, int piec
     const qsizetype from = std::min(answer.bytes.size(), piece * size);
     socket->write(answer.bytes.mid(from, size));
     if (piece + 1 >= answer.pieces) {
-        socket->disconnectFromHost();
+        end(socket, answer.end);
         return;
     }
     QTimer::singleShot(answer.pause, socket,
                        [this, socket, answer, piece] { sendInPieces(socket, answer, piece + 1); });
+}
+
+void HttpServer::end(QTcpSocket *socket, Answer::End end)
+{
+    switch (end) {
+    case Answer::End::Close:
+        socket->disconnectFromHost();
+        break;
+    case Answer::End::Reset:
+        // Every byte reaches the peer before the reset: what it lacks is
+        // only the orderly end.
+        if (socket->bytesToWrite() > 0) {
+            auto written = std::make_shared<QMetaObject::Connection>();
+            *written = QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, written] {
+                if (socket->bytesToWrite() == 0) {
+                    QObject::disconnect(*written);
+                    resetConnection(*socket);
+                }
+            });
+            return;
+        }
+        resetConnection(*socket);
+        break;
+    case Answer::End::Stall:
+        break;
+    }
 }
 
 QByteArray compressed(const QByteArray &data, Compression kind)

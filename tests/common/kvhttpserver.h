@@ -32,12 +32,20 @@ public:
     struct Answer
     {
         enum class Kind { Send, Close, Silent };
+        // How the connection ends once the bytes are sent: closed in order,
+        // reset (the peer's receive fails with "connection reset"), or kept
+        // open without another byte.
+        enum class End { Close, Reset, Stall };
         Kind kind = Kind::Send;
-        QByteArray bytes;                    // for Send: written as they are, then the connection is closed
+        QByteArray bytes;                    // for Send: written as they are, then the connection ends
         int pieces = 1;                      // for Send: written in this many parts ...
         std::chrono::milliseconds pause{0};  // ... with this pause before each but the first
+        End end = End::Close;
     };
-    static Answer send(QByteArray raw) { return {Answer::Kind::Send, std::move(raw)}; }
+    static Answer send(QByteArray raw, Answer::End end = Answer::End::Close)
+    {
+        return {Answer::Kind::Send, std::move(raw), 1, std::chrono::milliseconds(0), end};
+    }
     // Sends the bytes slowly, in parts.
     static Answer trickle(QByteArray raw, int pieces, std::chrono::milliseconds pause)
     {
@@ -55,6 +63,13 @@ public:
     {
         return send(response(status, body, headers));
     }
+    // A whole answer with status 200 whose body is sent in chunks of the
+    // given size ("Transfer-Encoding: chunked"), the last chunk included.
+    static QByteArray chunkedResponse(const QByteArray &body, qsizetype chunkSize,
+                                      const QList<QByteArray> &headers = {});
+    // A whole answer with status 200 and no length: the end of the
+    // connection ends its body.
+    static QByteArray unframedResponse(const QByteArray &body, const QList<QByteArray> &headers = {});
 
     explicit HttpServer(QObject *parent = nullptr);
 
@@ -72,6 +87,7 @@ private:
     void accept();
     void answer(QTcpSocket *socket, const Answer &answer);
     void sendInPieces(QTcpSocket *socket, const Answer &answer, int piece);
+    static void end(QTcpSocket *socket, Answer::End end);
 
     QTcpServer m_server;
     QList<Answer> m_script;

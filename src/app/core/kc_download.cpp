@@ -6,11 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLocale>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <deque>
@@ -21,13 +17,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the client holds of the body before it is read: a bound on the memory
-// that a fast server, or one of many tiny chunks, can fill.
-constexpr qint64 kReadPiece = 256 * 1024;
-
 QString seconds(std::chrono::milliseconds duration)
 {
     return QLocale(QLocale::German).toString(double(duration.count()) / 1000.0);
+}
+
+QString incomplete()
+{
+    return QCoreApplication::translate("ListDownloader", "Die Antwort des Servers ist unvollständig.");
 }
 
 // Reads the body of a successful answer as it arrives: undoes its coding,
@@ -35,73 +32,65 @@ QString seconds(std::chrono::milliseconds duration)
 class BodyReader
 {
 public:
-    BodyReader(QNetworkReply &reply, qint64 sizeLimit) : m_reply(reply), m_sizeLimit(sizeLimit) {}
+    explicit BodyReader(qint64 sizeLimit) : m_sizeLimit(sizeLimit) {}
 
-    // Reads what has arrived; false (with the reason in error()) when the
-    // body cannot be accepted.
-    bool readAvailable()
+    // At the end of the answer's head; false (with the reason in error())
+    // when its body cannot be accepted.
+    bool start(const HttpAnswerHead &head)
     {
-        if (!m_error.isEmpty())
-            return false;
-        if (!m_text) {
-            if (!startBody())
-                return false;
-        }
-        while (m_reply.bytesAvailable() > 0) {
-            const QByteArray piece = m_reply.read(kReadPiece);
-            m_received += piece.size();
-            if (m_received > m_sizeLimit)
-                return fail(tooLarge());
-            if (!m_content->decode(piece, [this](QByteArrayView decoded) { return addText(decoded, false); }))
-                return fail(m_error.isEmpty() ? QCoreApplication::translate("ListDownloader",
-                                                                            "Die komprimierte Antwort des Servers "
-                                                                            "ist fehlerhaft.")
-                                              : m_error);
-        }
+        const QByteArray length = head.field("Content-Length");
+        if (!length.isNull() && length.trimmed().toLongLong() > m_sizeLimit)
+            return fail(tooLarge());
+        const QByteArray coding = head.field("Content-Encoding");
+        m_content = std::make_unique<ContentDecoder>(coding);
+        if (!m_content->isValid())
+            return fail(QCoreApplication::translate("ListDownloader",
+                                                    "Die Antwort des Servers ist mit \"%1\" kodiert, das nicht "
+                                                    "gelesen werden kann.")
+                            .arg(QString::fromLatin1(coding)));
+        m_text = std::make_unique<HttpBodyDecoder>(head.field("Content-Type"));
         return true;
     }
 
-    // After the answer has ended without an error of the connection.
+    // The next piece of the body.
+    bool add(QByteArrayView piece)
+    {
+        if (!m_error.isEmpty() || !m_content)
+            return false;
+        m_received += piece.size();
+        if (m_received > m_sizeLimit)
+            return fail(tooLarge());
+        if (!m_content->decode(piece, [this](QByteArrayView decoded) { return addText(decoded, false); }))
+            return fail(m_error.isEmpty() ? QCoreApplication::translate("ListDownloader",
+                                                                        "Die komprimierte Antwort des Servers "
+                                                                        "ist fehlerhaft.")
+                                          : m_error);
+        return true;
+    }
+
+    // After the answer has arrived whole, as its framing says.
     bool finish()
     {
-        if (!readAvailable())
+        if (!m_error.isEmpty() || !m_content)
             return false;
         if (!m_content->complete())
-            return fail(QCoreApplication::translate("ListDownloader", "Die Antwort des Servers ist unvollständig."));
+            return fail(incomplete());
         addText({}, true);
         return true;
     }
 
-    qint64 received() const { return m_received; }
     const QString &error() const { return m_error; }
 
     ListDownload result()
     {
         ListDownload download;
         download.ok = true;
-        if (m_text) {
-            download.hasText = m_text->hasText();
-            download.lines = m_text->take().lines;
-        }
+        download.hasText = m_text->hasText();
+        download.lines = m_text->take().lines;
         return download;
     }
 
 private:
-    bool startBody()
-    {
-        const QVariant length = m_reply.header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > m_sizeLimit)
-            return fail(tooLarge());
-        m_content = std::make_unique<ContentDecoder>(m_reply.rawHeader("Content-Encoding"));
-        if (!m_content->isValid())
-            return fail(QCoreApplication::translate("ListDownloader",
-                                                    "Die Antwort des Servers ist mit \"%1\" kodiert, das nicht "
-                                                    "gelesen werden kann.")
-                            .arg(QString::fromLatin1(m_reply.rawHeader("Content-Encoding"))));
-        m_text = std::make_unique<HttpBodyDecoder>(m_reply.rawHeader("Content-Type"));
-        return true;
-    }
-
     bool addText(QByteArrayView decoded, bool last)
     {
         m_decoded += decoded.size();
@@ -125,7 +114,6 @@ private:
             .arg(QLocale(QLocale::German).formattedDataSize(m_sizeLimit, 0));
     }
 
-    QNetworkReply &m_reply;
     const qint64 m_sizeLimit;
     std::unique_ptr<ContentDecoder> m_content;
     std::unique_ptr<HttpBodyDecoder> m_text;
@@ -134,9 +122,9 @@ private:
     QString m_error;
 };
 
-bool isSuccess(const QVariant &status)
+bool isSuccess(int status)
 {
-    return status.isValid() && status.toInt() >= 200 && status.toInt() < 300;
+    return status >= 200 && status < 300;
 }
 
 }  // namespace
@@ -149,61 +137,63 @@ QUrl listDownloadUrl(const QString &configured)
     return QUrl(u"http://"_s + kDownloadHost + kDownloadPath);
 }
 
-ListDownloader::ListDownloader(QObject *parent) : QObject(parent)
+ListDownloader::ListDownloader(QObject *parent) : QObject(parent) {}
+
+QString ListDownloader::failureText(HttpEnd end, const QUrl &url) const
 {
-    m_network.setProxy(QNetworkProxy::NoProxy);
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    switch (end) {
+    case HttpEnd::NotHttp:
+        return tr("%1 ist keine HTTP-Adresse.").arg(url.toDisplayString());
+    case HttpEnd::UnknownHost:
+        return tr("Der Rechner %1 ist nicht bekannt.").arg(url.host());
+    case HttpEnd::NoConnection:
+        return tr("Zu %1 kann keine Verbindung hergestellt werden.").arg(url.host());
+    case HttpEnd::NoAnswer:
+        return tr("Der Server hat die Verbindung ohne Antwort beendet.");
+    case HttpEnd::NoHttpAnswer:
+        return tr("Der Server hat keine HTTP-Antwort gesendet.");
+    case HttpEnd::Incomplete:
+        return incomplete();
+    case HttpEnd::ConnectionBroken:
+        return tr("Die Verbindung zum Server ist abgebrochen; die Antwort ist unvollständig.");
+    case HttpEnd::SecureConnection:
+        return tr("Die sichere Verbindung zu %1 ist fehlgeschlagen.").arg(url.host());
+    case HttpEnd::Complete:
+    case HttpEnd::Stopped:
+    case HttpEnd::Other:
+        break;
+    }
+    return tr("Der Download ist fehlgeschlagen (%1).").arg(m_client.failureDetail());
 }
 
 ListDownload ListDownloader::get(const QUrl &url)
 {
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "text/html, */*");
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-    // Named here, the client leaves the compressed body to us: only so is a
-    // compressed body that was cut off noticed.
-    request.setRawHeader("Accept-Encoding", "gzip, deflate");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-
-    const std::unique_ptr<QNetworkReply> reply(m_network.get(request));
-    reply->setReadBufferSize(kReadPiece);
-    BodyReader body(*reply, m_sizeLimit);
+    BodyReader body(m_sizeLimit);
+    int status = 0;
+    QByteArray reason;
     std::optional<QString> givenUp;
-    const auto giveUp = [&](const QString &reason) {
+    const auto giveUp = [&](const QString &why) {
         if (!givenUp)
-            givenUp = reason;
-        reply->abort();
+            givenUp = why;
+        m_client.stop();
     };
 
-    QEventLoop loop;
     QTimer stall;
     stall.setSingleShot(true);
     stall.setInterval(m_stallLimit);
-    const auto progress = [&stall] { stall.start(); };
-    connect(reply.get(), &QNetworkReply::metaDataChanged, &stall, progress);
-    connect(reply.get(), &QNetworkReply::downloadProgress, &stall, progress);
-    connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        stall.start();
-        if (isSuccess(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute))) {
-            if (!body.readAvailable())
-                giveUp(body.error());
-        } else {
-            reply->readAll();
-        }
-    });
-    connect(&stall, &QTimer::timeout, &loop,
+    connect(&stall, &QTimer::timeout, this,
             [&] { giveUp(tr("Der Server hat %1 Sekunden lang nichts gesendet.").arg(seconds(m_stallLimit))); });
 
     // A server that keeps sending a little, too little to ever finish.
+    qint64 received = 0;
     QElapsedTimer clock;
     clock.start();
     std::deque<std::pair<qint64, qint64>> samples{{0, 0}};  // elapsed ms, bytes received by then
     QTimer slow;
     slow.setInterval(std::max<qint64>(m_slowWindow.count() / 10, 1));
-    connect(&slow, &QTimer::timeout, &loop, [&] {
+    connect(&slow, &QTimer::timeout, this, [&] {
         const qint64 now = clock.elapsed();
-        samples.emplace_back(now, body.received() + reply->bytesAvailable());
+        samples.emplace_back(now, received);
         while (samples.size() > 1 && samples[1].first <= now - m_slowWindow.count())
             samples.pop_front();
         if (samples.front().first <= now - m_slowWindow.count()
@@ -215,29 +205,53 @@ ListDownload ListDownloader::get(const QUrl &url)
     QTimer total;
     total.setSingleShot(true);
     total.setInterval(m_timeLimit);
-    connect(&total, &QTimer::timeout, &loop,
+    connect(&total, &QTimer::timeout, this,
             [&] { giveUp(tr("Der Download hat länger als %1 Sekunden gedauert.").arg(seconds(m_timeLimit))); });
 
-    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
+    HttpClient::Request request;
+    request.url = url;
+    // Named here, the compressed body is left to us: only so is a compressed
+    // body that was cut off noticed.
+    request.fields = {"Accept: text/html, */*", "User-Agent: Mozilla/3.0 (compatible; Indy Library)",
+                      "Accept-Encoding: gzip, deflate"};
+    request.head = [&](const HttpAnswerHead &head) {
+        status = head.status;
+        reason = head.reason;
+        // The body of any other answer is of no use.
+        if (!isSuccess(status))
+            return false;
+        if (!body.start(head)) {
+            giveUp(body.error());
+            return false;
+        }
+        return true;
+    };
+    request.body = [&](QByteArrayView piece) {
+        if (!body.add(piece)) {
+            giveUp(body.error());
+            return false;
+        }
+        return true;
+    };
+    request.progress = [&](qint64 bytes) {
+        received = bytes;
         stall.start();
-        slow.start();
-        total.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    };
+
+    stall.start();
+    slow.start();
+    total.start();
+    const HttpEnd end = m_client.get(request);
 
     ListDownload result;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (givenUp) {
         result.errorText = *givenUp;
-    } else if (status.isValid() && !isSuccess(status)) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    } else if (status != 0 && !isSuccess(status)) {
         result.errorText = tr("Der Server antwortete mit dem Status %1.")
-                               .arg(reason.isEmpty() ? status.toString() : status.toString() + u' ' + reason);
-    } else if (reply->error() != QNetworkReply::NoError) {
-        result.errorText = reply->errorString();
-    } else if (!status.isValid()) {
-        result.errorText = tr("%1 ist keine HTTP-Adresse.").arg(url.toDisplayString());
+                               .arg(reason.isEmpty() ? QString::number(status)
+                                                     : QString::number(status) + u' ' + QString::fromLatin1(reason));
+    } else if (end != HttpEnd::Complete) {
+        result.errorText = failureText(end, url);
     } else if (!body.finish()) {
         result.errorText = body.error();
     } else {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kc_httpclient.h"
 #include "kl_textlines.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -27,8 +27,10 @@ struct ListDownload
 // The HTTP client of the list download. Every request is the same plain
 // HTTP/1.1 GET, straight to the server (never through a proxy, not even the
 // system's), without following redirects; cookies a server sets are kept in
-// memory for the client's life (the manager's default cookie jar) and sent
-// with later requests.
+// memory for the client's life and sent with later requests. An answer is
+// taken only when its framing (its length, its last chunk, or the orderly
+// end of the connection where it has neither) says that it is whole: a list
+// has no end mark of its own.
 class ListDownloader : public QObject
 {
     Q_OBJECT
@@ -47,9 +49,10 @@ public:
 
     // Fetches the address and waits for the whole answer. Only a status in
     // the 200s is a success; its body is decoded by HttpBodyDecoder as it
-    // arrives. A body that ends too early, by an error of the connection or
-    // inside its compressed data, is a failure. While it waits, timers and
-    // repaints run but user input waits for the end.
+    // arrives. A body that ends too early (before its length or its last
+    // chunk, by a reset of the connection, or inside its compressed data) is
+    // a failure. While it waits, timers and repaints run but user input waits
+    // for the end.
     ListDownload get(const QUrl &url);
 
     std::chrono::milliseconds stallLimit() const { return m_stallLimit; }
@@ -63,7 +66,9 @@ public:
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
 
 private:
-    QNetworkAccessManager m_network;
+    QString failureText(HttpEnd end, const QUrl &url) const;
+
+    HttpClient m_client;
     std::chrono::milliseconds m_stallLimit = kDefaultStallLimit;
     std::chrono::milliseconds m_slowWindow = kDefaultSlowWindow;
     qint64 m_slowBytes = kDefaultSlowBytes;
