@@ -12,6 +12,7 @@
 // adds to loading the older file.
 #include "kc_candocument.h"
 #include "kc_compare.h"
+#include "kc_compareolder.h"
 #include "kc_main.h"
 #include "kl_fileio.h"
 #include "listgen.h"
@@ -96,7 +97,7 @@ void BM_OnWindow(benchmark::State &state)
         window.CompareWithFile(older);
         QApplication::processEvents();
     }
-    state.counters["new"] = double(std::ranges::count(window.document().newRecords(), 1));
+    state.counters["new"] = double(window.document().olderEdition()->newCount());
 }
 
 void sizes(benchmark::internal::Benchmark *b)

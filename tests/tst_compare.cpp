@@ -4,6 +4,7 @@
 #include "kc_application.h"
 #include "kc_canmodel.h"
 #include "kc_comparegone.h"
+#include "kc_compareolder.h"
 #include "kc_main.h"
 #include "kvtestgui.h"
 
@@ -71,6 +72,12 @@ QStringList markedCaptions(const TwKelvraCanMain &window)
         if (!markOf(model, row).isNull())
             captions.append(model->index(row, 0).data().toString() + u' ' + markOf(model, row));
     return captions;
+}
+
+// The captions of the gone rows, as the gone cans' window shows them.
+QStringList goneCaptions(const TwKelvraCanMain &window, int column = 0)
+{
+    return kvtest::columnTexts(window.document().olderEdition()->document().view(), column);
 }
 
 QString countText(const TwKelvraCanMain &window)
@@ -195,20 +202,21 @@ void TestCompare::listsTheGoneCansAndSavesThem()
     TwKelvraCanMain w({m_current});
     compare(w, m_older);
     w.acFileGone->trigger();
-    QVERIFY(w.wGone && w.wGone->isVisible());
-    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0), (QStringList{u"Bock"_s, u"Export"_s}));
-    QVERIFY(kvtest::labelTexts(w.wGone).contains(u"2 Dosen aus „alt.txt“ fehlen in der aktuellen Liste."_s));
+    auto *gone = w.findChild<TwGoneCans *>();
+    QVERIFY(gone && gone->isVisible());
+    QCOMPARE(goneCaptions(w), (QStringList{u"Bock"_s, u"Export"_s}));
+    QVERIFY(kvtest::labelTexts(gone).contains(u"2 Dosen aus „alt.txt“ fehlen in der aktuellen Liste."_s));
     // Equal numbers keep the older file's order.
-    kvtest::clickHeader(w.wGone->lvGone->header(), 7);
-    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0), (QStringList{u"Export"_s, u"Bock"_s}));
-    kvtest::clickHeader(w.wGone->lvGone->header(), 3);
-    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 3), (QStringList{u"Belgien"_s, u"Deutschland"_s}));
+    kvtest::clickHeader(gone->lvGone->header(), 7);
+    QCOMPARE(goneCaptions(w), (QStringList{u"Export"_s, u"Bock"_s}));
+    kvtest::clickHeader(gone->lvGone->header(), 3);
+    QCOMPARE(goneCaptions(w, 3), (QStringList{u"Belgien"_s, u"Deutschland"_s}));
 
     for (const FileType type : {FileType::Utf8Csv, FileType::ListDbCsv, FileType::FullCsv}) {
         const QString saved = path(u"entfernt-%1.csv"_s.arg(int(type)));
         FileChooser::setNextAnswer(saved, fileTypeFilter(type));
         ModalAnswerer answerer;
-        w.wGone->btSave->click();
+        gone->btSave->click();
         QCOMPARE(answerer.count(), 0);
         QCOMPARE(kvtest::readFile(saved), kvtest::fileOfCans(kGone, type, 3));
     }
@@ -226,7 +234,7 @@ void TestCompare::tellsOfCharactersReplacedInGoneListDb()
     w.acFileGone->trigger();
     FileChooser::setNextAnswer(path(u"entfernt-dvur.csv"_s), fileTypeFilter(FileType::ListDbCsv));
     ModalAnswerer answerer;
-    w.wGone->btSave->click();
+    w.findChild<TwGoneCans *>()->btSave->click();
     QCOMPARE(answerer.count(), 1);
     // "ů" in the caption and in the brewery.
     QVERIFY2(answerer.seen().first().labels.contains(
@@ -267,22 +275,24 @@ void TestCompare::lastsUntilAnotherListOrTheEnd()
 {
     TwKelvraCanMain w({m_current});
     const auto compared = [&] {
-        return !markedCaptions(w).isEmpty() && w.wGone && w.acFileEndComparison->isEnabled()
+        return !markedCaptions(w).isEmpty() && w.document().isCompared() && w.acFileEndComparison->isEnabled()
             && w.findChild<QCheckBox *>(u"cbNewOnly"_s)->isVisibleTo(&w);
     };
     const auto ended = [&] {
-        return markedCaptions(w).isEmpty() && !w.wGone && !w.acFileGone->isEnabled()
-            && !w.acFileEndComparison->isEnabled() && !w.findChild<QCheckBox *>(u"cbNewOnly"_s)->isVisibleTo(&w)
-            && w.document().showsAll();
+        return markedCaptions(w).isEmpty() && !w.document().isCompared() && !w.findChild<TwGoneCans *>()
+            && !w.acFileGone->isEnabled() && !w.acFileEndComparison->isEnabled()
+            && !w.findChild<QCheckBox *>(u"cbNewOnly"_s)->isVisibleTo(&w) && w.document().showsAll();
     };
     compare(w, m_older);
     w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
+    w.acFileGone->trigger();
     QVERIFY(compared());
     w.acFileEndComparison->trigger();
     QVERIFY(ended());
 
     compare(w, m_older);
     w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
+    w.acFileGone->trigger();
     w.LoadFromFile(m_older);
     QVERIFY(ended());
     QCOMPARE(countText(w), u"5 Dosen"_s);
@@ -302,13 +312,16 @@ void TestCompare::countsAnEditedCaptionWithItsNewText()
 {
     TwKelvraCanMain w({m_current});
     compare(w, m_older);
+    w.acFileGone->trigger();
     QAbstractItemModel *model = w.lvDosen->model();
     const int dunkel = int(kvtest::columnTexts(w, 0).indexOf(u"Dunkel"_s));
     // Renamed, the Dunkel of the list is new and the older one is gone.
     QVERIFY(model->setData(model->index(dunkel, 0), u"Dunkel hell"_s));
     QTRY_COMPARE(w.acFileGone->text(), u"En&tfernte Dosen (3)..."_s);
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s, u"Dunkel hell neu"_s}));
-    QCOMPARE(kvtest::columnTexts(w.wGone->document().view(), 0), (QStringList{u"Bock"_s, u"Dunkel"_s, u"Export"_s}));
+    const auto *gone = w.findChild<TwGoneCans *>();
+    QCOMPARE(kvtest::columnTexts(gone->document().view(), 0), (QStringList{u"Bock"_s, u"Dunkel"_s, u"Export"_s}));
+    QVERIFY(kvtest::labelTexts(gone).contains(u"3 Dosen aus „alt.txt“ fehlen in der aktuellen Liste."_s));
 
     // Renamed to another can of the older edition, the row stays unmarked,
     // and the other older can is the gone one now.
@@ -316,9 +329,11 @@ void TestCompare::countsAnEditedCaptionWithItsNewText()
     const QStringList xNamedY = {u"Y"_s, x[1], x[2], x[3], x[4], x[5], x[6], x[7]};
     TwKelvraCanMain v({kvtest::writeFile(path(u"x.txt"_s), kvtest::ansiFile(kvtest::listLines({x})))});
     compare(v, kvtest::writeFile(path(u"xy.txt"_s), kvtest::ansiFile(kvtest::listLines({x, xNamedY}))));
-    QCOMPARE(kvtest::columnTexts(v.wGone->document().view(), 0), QStringList{u"Y"_s});
+    v.acFileGone->trigger();
+    QCOMPARE(goneCaptions(v), QStringList{u"Y"_s});
     QVERIFY(v.lvDosen->model()->setData(v.lvDosen->model()->index(0, 0), u"Y"_s));
-    QTRY_COMPARE(kvtest::columnTexts(v.wGone->document().view(), 0), QStringList{u"X"_s});
+    // The window shows the gone can that changed.
+    QTRY_COMPARE(kvtest::columnTexts(v.findChild<TwGoneCans *>()->document().view(), 0), QStringList{u"X"_s});
     QCOMPARE(markedCaptions(v), QStringList());
 }
 
@@ -348,7 +363,8 @@ void TestCompare::converterWritesTheWindowsRows()
 
     const QString goneSaved = path(u"weg.%1"_s.arg(format));
     FileChooser::setNextAnswer(goneSaved, fileTypeFilter(type));
-    w.wGone->btSave->click();
+    w.acFileGone->trigger();
+    w.findChild<TwGoneCans *>()->btSave->click();
     const kvtest::ProgramRun goneRun =
         kvtest::runProgram(converter(), {m_current, u"--gone-since"_s, m_older, u"-f"_s, format});
     QCOMPARE(goneRun.exitCode, 0);

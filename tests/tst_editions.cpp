@@ -1,5 +1,6 @@
 #include "kc_cancount.h"
 #include "kc_compare.h"
+#include "kc_compareolder.h"
 #include "kvseams.h"
 #include "kvtest.h"
 
@@ -33,6 +34,12 @@ QList<int> flagged(const std::vector<quint8> &flags)
     return out;
 }
 
+// An older edition of a list of these cans, as read from its file.
+std::shared_ptr<OlderEdition> editionOf(const Cans &cans)
+{
+    return std::make_shared<OlderEdition>(u"alt.txt"_s, kvtest::documentOf(cans));
+}
+
 }  // namespace
 
 class TestEditions : public QObject
@@ -44,6 +51,7 @@ private Q_SLOTS:
     void pairsRowsAsAMultiset();
     void countsAnEditedCaptionWithItsNewText();
     void documentShowsOnlyTheNewRowsWithTheFilter();
+    void documentComparesAgainAfterACaptionEdit();
     void documentEndsTheComparisonWithItsRecords();
 };
 
@@ -106,9 +114,11 @@ void TestEditions::countsAnEditedCaptionWithItsNewText()
 void TestEditions::documentShowsOnlyTheNewRowsWithTheFilter()
 {
     CanListDocument document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s), can(u"Craft"_s), can(u"Dunkel"_s)});
-    const CanListDocument older = kvtest::documentOf({can(u"Alt"_s), can(u"Craft"_s)});
-    document.setNewRecords(compareEditions(document.list(), older.list()).isNew);
+    const std::shared_ptr<OlderEdition> older = editionOf({can(u"Alt"_s), can(u"Craft"_s)});
+    document.compareWith(older);
     QCOMPARE(shownCansText(document), u"4 Dosen"_s);
+    QCOMPARE(older->newCount(), 2);
+    QCOMPARE(older->goneCount(), 0);
 
     document.setShowsOnlyNew(true);
     QCOMPARE(kvtest::columnTexts(document.view(), 0), (QStringList{u"Bock"_s, u"Dunkel"_s}));
@@ -125,11 +135,52 @@ void TestEditions::documentShowsOnlyTheNewRowsWithTheFilter()
     QVERIFY(document.isNewRecord(1) && !document.isNewRecord(2));
 }
 
+// An edited caption counts with its new text once the document compares
+// again, here as the window does after an edit, with no window.
+void TestEditions::documentComparesAgainAfterACaptionEdit()
+{
+    CanListDocument document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s), can(u"Dunkel"_s)});
+    const std::shared_ptr<OlderEdition> older =
+        editionOf({can(u"Alt"_s), can(u"Bock"_s), can(u"Dunkel"_s), can(u"Export"_s)});
+    document.compareWith(older);
+    const auto goneCaptions = [&] { return kvtest::columnTexts(older->document().view(), 0); };
+    QCOMPARE(goneCaptions(), QStringList{u"Export"_s});
+    QCOMPARE(older->newCount(), 0);
+
+    // Renamed, the Dunkel of the list is new and the older one is gone.
+    QVERIFY(document.setCaption(2, u"Dunkel hell"_s));
+    QVERIFY(document.compareAgain());
+    QVERIFY(document.isNewRecord(2));
+    QCOMPARE(goneCaptions(), (QStringList{u"Dunkel"_s, u"Export"_s}));
+    document.setShowsOnlyNew(true);
+    QCOMPARE(kvtest::columnTexts(document.view(), 0), QStringList{u"Dunkel hell"_s});
+
+    // Named back, it is no longer new, and the older Dunkel not gone; the
+    // rows shown follow at once.
+    QVERIFY(document.setCaption(0, u"Dunkel"_s));
+    QVERIFY(document.compareAgain());
+    QCOMPARE(document.view().rowCount(), 0);
+    QCOMPARE(goneCaptions(), QStringList{u"Export"_s});
+    QCOMPARE(older->goneCount(), 1);
+
+    // The gone rows change while the new ones stay the same.
+    const QStringList x = can(u"X"_s);
+    const QStringList xNamedY = {u"Y"_s, x[1], x[2], x[3]};
+    CanListDocument renamed = kvtest::documentOf({x});
+    const std::shared_ptr<OlderEdition> both = editionOf({x, xNamedY});
+    renamed.compareWith(both);
+    QCOMPARE(kvtest::columnTexts(both->document().view(), 0), QStringList{u"Y"_s});
+    QVERIFY(renamed.setCaption(0, u"Y"_s));
+    QVERIFY(!renamed.compareAgain());
+    QCOMPARE(kvtest::columnTexts(both->document().view(), 0), QStringList{u"X"_s});
+    QVERIFY(!renamed.isNewRecord(0));
+}
+
 void TestEditions::documentEndsTheComparisonWithItsRecords()
 {
     CanListDocument document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s)});
     const auto compare = [&] {
-        document.setNewRecords({0, 1});
+        document.compareWith(editionOf({can(u"Alt"_s)}));
         document.setShowsOnlyNew(true);
         QCOMPARE(document.view().rowCount(), 1);
     };

@@ -2,7 +2,7 @@
 // collectors who keep their list up to date every night.
 
 #include "kc_candocument.h"
-#include "kc_compare.h"
+#include "kc_compareolder.h"
 #include "kc_download.h"
 #include "kc_messages.h"
 #include "kl_error.h"
@@ -149,16 +149,17 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     return std::nullopt;
 }
 
-// Reads a list file into the document; false with a German message why
-// there is no list.
-bool loadListFile(const QString &path, CanListDocument &document, QString &error)
+// Reads a list file with read(path), which gives whether it is a list;
+// false with a German message why there is no list.
+template <typename Read>
+bool loadListFile(const QString &path, QString &error, Read read)
 {
     if (!QFileInfo(path).isFile()) {
         error = tr("Datei %1 nicht gefunden.").arg(path);
         return false;
     }
     try {
-        if (!document.loadFile(path)) {
+        if (!read(path)) {
             error = listFormatHeadline() + u' ' + listFormatMessage();
             return false;
         }
@@ -166,9 +167,32 @@ bool loadListFile(const QString &path, CanListDocument &document, QString &error
         error = e.message();
         return false;
     }
+    return true;
+}
+
+// A list whose text a NUL character ended is converted up to it, and said so.
+void warnOfNul(const CanListDocument &document)
+{
     if (document.text().nulLine > 0)
         printError(nulCharacterWarning(document.text().nulLine));
+}
+
+bool loadListFile(const QString &path, CanListDocument &document, QString &error)
+{
+    if (!loadListFile(path, error, [&](const QString &file) { return document.loadFile(file); }))
+        return false;
+    warnOfNul(document);
     return true;
+}
+
+// Reads the older edition of a comparison, sorted in the order given.
+std::shared_ptr<OlderEdition> loadOlderEdition(const QString &path, const SortOrder &order, QString &error)
+{
+    std::shared_ptr<OlderEdition> older;
+    if (!loadListFile(path, error, [&](const QString &file) { return older = OlderEdition::read(file, order); }))
+        return nullptr;
+    warnOfNul(older->document());
+    return older;
 }
 
 // Loads the list to convert into the document; false with a German message
@@ -242,8 +266,8 @@ int main(int argc, char *argv[])
     CanListDocument document;
     // With a comparison, the rows written are the new ones of the list or
     // the gone ones of the older edition; sort and filter apply to them.
-    CanListDocument older;
-    CanListDocument &written = options.goneSince.isNull() ? document : older;
+    std::shared_ptr<OlderEdition> older;
+    CanListDocument *written = &document;
     try {
         document.setSortOrder(options.order);
         QString error;
@@ -253,26 +277,24 @@ int main(int argc, char *argv[])
         }
         const QString &olderFile = options.newSince.isNull() ? options.goneSince : options.newSince;
         if (!olderFile.isNull()) {
-            older.setSortOrder(options.order);
-            if (!loadListFile(olderFile, older, error)) {
+            older = loadOlderEdition(olderFile, options.order, error);
+            if (!older) {
                 printError(error);
                 return InputRejected;
             }
-            EditionComparison found = compareEditions(document.list(), older.list());
-            if (&written == &document) {
-                document.setNewRecords(std::move(found.isNew));
+            document.compareWith(older);
+            if (options.goneSince.isNull())
                 document.setShowsOnlyNew(true);
-            } else {
-                older.setShownRecords(std::move(found.isGone));
-            }
+            else
+                written = &older->document();
         }
-        written.setFilterText(options.filter);
+        written->setFilterText(options.filter);
     } catch (...) {
         printError(currentErrorText());
         return InputRejected;
     }
     try {
-        if (const qsizetype replaced = writeOutput(options, written))
+        if (const qsizetype replaced = writeOutput(options, *written))
             printError(replacedCharactersMessage(replaced));
     } catch (...) {
         printError(currentErrorText());

@@ -1,5 +1,6 @@
 #include "kc_candocument.h"
 
+#include "kc_compareolder.h"
 #include "kl_fileio.h"
 
 void CanListDocument::clear()
@@ -44,8 +45,7 @@ void CanListDocument::clearRows()
 
 void CanListDocument::forgetComparison()
 {
-    m_new.clear();
-    m_compared = false;
+    m_older.reset();
     m_onlyNew = false;
 }
 
@@ -118,17 +118,31 @@ void CanListDocument::setShownRecords(std::vector<quint8> shown)
     updateView();
 }
 
-void CanListDocument::setNewRecords(std::vector<quint8> isNew)
+void CanListDocument::compareWith(std::shared_ptr<OlderEdition> older)
 {
-    Q_ASSERT(isNew.size() == size_t(m_list.recordCount()));
-    m_new = std::move(isNew);
-    m_compared = true;
+    older->compare(m_list);
+    m_older = std::move(older);
     updateView();
+}
+
+bool CanListDocument::compareAgain()
+{
+    const std::vector<quint8> before = m_older->newRecords();
+    m_older->compare(m_list);
+    if (m_older->newRecords() == before)
+        return false;
+    updateView();
+    return true;
+}
+
+bool CanListDocument::isNewRecord(quint32 record) const
+{
+    return m_older && m_older->isNew(record);
 }
 
 void CanListDocument::setShowsOnlyNew(bool onlyNew)
 {
-    onlyNew = onlyNew && m_compared;
+    onlyNew = onlyNew && isCompared();
     if (onlyNew == m_onlyNew)
         return;
     m_onlyNew = onlyNew;
@@ -142,7 +156,7 @@ void CanListDocument::updateView()
     if (!showsAll()) {
         const std::vector<quint8> &matching = m_filter.flags();
         for (const quint32 record : m_list.order()) {
-            if ((m_shown.empty() || m_shown[record]) && (!m_onlyNew || m_new[record])
+            if ((m_shown.empty() || m_shown[record]) && (!m_onlyNew || m_older->isNew(record))
                 && (matching.empty() || matching[record]))
                 view.push_back(record);
         }

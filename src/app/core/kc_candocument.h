@@ -8,7 +8,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+class OlderEdition;
 
 // The list a user works on, for the window and the command-line converter
 // alike: the lines as read with their encoding, the can records made of
@@ -86,15 +89,21 @@ public:
     // out.
     bool showsAll() const { return m_shown.empty() && !m_onlyNew && !m_filter.isActive(); }
 
-    // The records that are new compared with an older edition (one flag per
-    // record, in file order; kc_editions.h has the rule). The marks go with
-    // the records they were made for: a list loaded, downloaded or appended
-    // ends the comparison.
-    void setNewRecords(std::vector<quint8> isNew);
+    // The comparison with an older edition (kc_compareolder.h), which the
+    // document holds while it lasts: it compares the records with it at once
+    // and marks the new ones; the edition's own list shows the gone ones.
+    // The comparison goes with the records it was made for: a list loaded,
+    // downloaded or appended ends it.
+    void compareWith(std::shared_ptr<OlderEdition> older);
+    // Compares the records again with the same edition, as after a caption
+    // was edited; false when the new records stayed the same (the gone ones
+    // may have changed even so).
+    bool compareAgain();
     void endComparison();
-    bool isCompared() const { return m_compared; }
-    bool isNewRecord(quint32 record) const { return m_compared && m_new[record]; }
-    const std::vector<quint8> &newRecords() const { return m_new; }
+    bool isCompared() const { return m_older != nullptr; }
+    // The edition compared with; null when the list is not compared.
+    const std::shared_ptr<OlderEdition> &olderEdition() const { return m_older; }
+    bool isNewRecord(quint32 record) const;
     // Shows, of the records the filter lets through, only the new ones.
     void setShowsOnlyNew(bool onlyNew);
     bool showsOnlyNew() const { return m_onlyNew; }
@@ -121,8 +130,7 @@ private:
     CanFilter m_filter;
     SortOrder m_sortOrder;
     std::vector<quint8> m_shown;  // per record; empty: all
-    std::vector<quint8> m_new;    // per record, while compared
-    bool m_compared = false;
+    std::shared_ptr<OlderEdition> m_older;
     bool m_onlyNew = false;
     std::vector<quint32> m_view;  // the shown rows in sorted order, when not all
 };

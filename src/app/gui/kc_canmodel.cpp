@@ -7,6 +7,13 @@
 #include <utility>
 #include <vector>
 
+CanListModel::CanListModel(QObject *parent) : CanListModel(std::make_shared<CanListDocument>(), parent) {}
+
+CanListModel::CanListModel(std::shared_ptr<CanListDocument> document, QObject *parent)
+    : QAbstractTableModel(parent), m_document(std::move(document))
+{
+}
+
 void CanListModel::setSortOrder(const SortOrder &order)
 {
     sortRows(order);
@@ -15,15 +22,15 @@ void CanListModel::setSortOrder(const SortOrder &order)
 
 void CanListModel::sortByColumn(int column)
 {
-    SortOrder order = m_document.sortOrder();
+    SortOrder order = m_document->sortOrder();
     order.column = column;
     setSortOrder(order);
 }
 
 void CanListModel::sortRows(const SortOrder &order)
 {
-    if (m_document.view().rowCount() == 0)
-        m_document.setSortOrder(order);
+    if (m_document->view().rowCount() == 0)
+        m_document->setSortOrder(order);
     else
         relayout([&](CanListDocument &document) { document.setSortOrder(order); });
 }
@@ -38,13 +45,13 @@ void CanListModel::relayout(const std::function<void(CanListDocument &)> &change
     std::vector<quint32> records;
     records.reserve(size_t(before.size()));
     for (const QModelIndex &index : before)
-        records.push_back(m_document.view().recordAt(index.row()));
+        records.push_back(m_document->view().recordAt(index.row()));
 
-    change(m_document);
+    change(*m_document);
 
     if (!before.isEmpty()) {
         // A record no longer shown gets an invalid index: its row is gone.
-        const std::vector<quint32> rowOf = m_document.view().rowsOfRecords();
+        const std::vector<quint32> rowOf = m_document->view().rowsOfRecords();
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i)
@@ -53,18 +60,29 @@ void CanListModel::relayout(const std::function<void(CanListDocument &)> &change
     }
 }
 
+void CanListModel::compareAgain()
+{
+    if (m_document->showsOnlyNew()) {
+        relayout([](CanListDocument &document) { document.compareAgain(); });
+        return;
+    }
+    if (m_document->compareAgain() && rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
+                           {Qt::FontRole, Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
 // The list view asks for every row whenever it lays out the rows; this
 // spares it the base class's two virtual calls per row.
 QModelIndex CanListModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount || row >= m_document.view().rowCount())
+    if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount || row >= m_document->view().rowCount())
         return {};
     return createIndex(row, column);
 }
 
 int CanListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_document.view().rowCount());
+    return parent.isValid() ? 0 : int(m_document->view().rowCount());
 }
 
 int CanListModel::columnCount(const QModelIndex &parent) const
@@ -79,12 +97,12 @@ QVariant CanListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return m_document.view().cell(index.row(), index.column()).toString();
+        return m_document->view().cell(index.row(), index.column()).toString();
     case Qt::FontRole:
     case Qt::DecorationRole:
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
-        if (m_document.isNewRecord(m_document.view().recordAt(index.row())))
+        if (m_document->isNewRecord(m_document->view().recordAt(index.row())))
             return newRowMark(role, index.column() == m_signColumn);
         return {};
     default:
@@ -109,7 +127,7 @@ bool CanListModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     // An unchanged caption changes nothing that depends on it (the filter,
     // the comparison).
-    if (m_document.setCaption(index.row(), value.toString()))
+    if (m_document->setCaption(index.row(), value.toString()))
         Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 // Holds the document of the list and shows the rows of its view to a view
@@ -17,9 +18,13 @@ class CanListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    // A document of its own, empty.
+    explicit CanListModel(QObject *parent = nullptr);
+    // A document that others hold too (the older edition of a comparison);
+    // its rows change only through this model.
+    CanListModel(std::shared_ptr<CanListDocument> document, QObject *parent);
 
-    const CanListDocument &document() const { return m_document; }
+    const CanListDocument &document() const { return *m_document; }
 
     // Runs change(document) between the begin and the end of a model reset;
     // the end is reached on every path, also when change throws, so the view
@@ -29,7 +34,7 @@ public:
     {
         beginResetModel();
         const ResetEnd end{this};
-        return std::forward<Change>(change)(m_document);
+        return std::forward<Change>(change)(*m_document);
     }
 
     // Changes which rows are shown, their order or their marks, without a
@@ -41,7 +46,11 @@ public:
     void setSortOrder(const SortOrder &order);
     void sortByColumn(int column);
     // The rows stay as they are; only whether the captions are saved changes.
-    void markWritten(FileType type) { m_document.markWritten(type); }
+    void markWritten(FileType type) { m_document->markWritten(type); }
+    // Compares the list again with its older edition, as after a caption
+    // was edited: the marks change in place, the rows only while just the
+    // new ones are shown.
+    void compareAgain();
     // The column in which a new row shows its sign: the first one shown.
     void setSignColumn(int column);
 
@@ -66,6 +75,6 @@ private:
         ~ResetEnd() { model->endResetModel(); }
     };
 
-    CanListDocument m_document;
+    std::shared_ptr<CanListDocument> m_document;
     int m_signColumn = 0;
 };

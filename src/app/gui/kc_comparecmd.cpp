@@ -4,9 +4,9 @@
 #include "kc_cancount.h"
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
-#include "kc_compare.h"
 #include "kc_comparegone.h"
 #include "kc_comparemark.h"
+#include "kc_compareolder.h"
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
 #include "kc_messages.h"
@@ -50,17 +50,14 @@ void TwKelvraCanMain::createComparisonCommands()
         lvDosen->header(), &QHeaderView::sectionResized, this,
         [this] { m_model->setSignColumn(firstShownColumn(lvDosen->header())); }, Qt::QueuedConnection);
     // Every list loaded or downloaded replaces the records the comparison
-    // was made for; the document has then dropped its marks.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (wGone && !document().isCompared())
-            endComparison();
-    });
+    // was made for; the document has then ended it.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TwKelvraCanMain::showComparison);
     // An edited caption counts with its new text. Queued, so that the editor
     // has closed before the rows may change.
     connect(
         m_model, &QAbstractItemModel::dataChanged, this,
-        [this] {
-            if (wGone)
+        [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+            if (document().isCompared() && roles.contains(Qt::EditRole))
                 runGuarded([this] { compareAgain(); });
         },
         Qt::QueuedConnection);
@@ -77,38 +74,29 @@ void TwKelvraCanMain::createComparisonCommands()
 
 void TwKelvraCanMain::CompareWithFile(const QString &olderFile)
 {
-    // The gone rows sorted as the list is, from the start: set before the
-    // rows exist, the order costs no second sort.
-    CanListDocument older;
-    older.setSortOrder(document().sortOrder());
-    bool listed = false;
+    // The gone rows sorted as the list is, from the start.
+    std::shared_ptr<OlderEdition> older;
     {
         BusyCursor busy;
-        listed = older.loadFile(olderFile);
+        older = OlderEdition::read(olderFile, document().sortOrder());
     }
-    if (!listed) {
+    if (!older) {
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
         return;
     }
     BusyCursor busy;
-    EditionComparison found = compareEditions(document().list(), older.list());
-    auto *gone = new TwGoneCans(std::move(older), olderFile, std::move(found.isGone), this);
-    delete wGone;
-    wGone = gone;
     m_model->setSignColumn(firstShownColumn(lvDosen->header()));
-    m_model->relayout([&](CanListDocument &document) { document.setNewRecords(std::move(found.isNew)); });
+    m_model->relayout([&](CanListDocument &document) { document.compareWith(std::move(older)); });
     showComparison();
 }
 
 void TwKelvraCanMain::compareAgain()
 {
     BusyCursor busy;
-    EditionComparison found = compareEditions(document().list(), wGone->document().list());
-    // The gone rows may change while the new ones stay (a can renamed to
-    // another gone can): the main list is laid out again only when needed.
-    if (found.isNew != document().newRecords())
-        m_model->relayout([&](CanListDocument &document) { document.setNewRecords(std::move(found.isNew)); });
-    wGone->setGoneRecords(std::move(found.isGone));
+    if (m_gone)
+        m_gone->changeGoneRows([this] { m_model->compareAgain(); });
+    else
+        m_model->compareAgain();
     showComparison();
 }
 
@@ -116,23 +104,27 @@ void TwKelvraCanMain::endComparison()
 {
     if (document().isCompared())
         m_model->relayout([](CanListDocument &document) { document.endComparison(); });
-    delete wGone;
-    wGone = nullptr;
     showComparison();
 }
 
+// Shows the document's comparison, or that there is none; a gone cans'
+// window of an edition no longer compared with goes.
 void TwKelvraCanMain::showComparison()
 {
-    const bool compared = wGone != nullptr;
-    m_filterBar->setComparedFile(compared ? QFileInfo(wGone->olderFile()).fileName() : QString());
+    const std::shared_ptr<OlderEdition> &older = document().olderEdition();
+    if (m_gone && m_gone->edition() != older) {
+        delete m_gone;
+        m_gone = nullptr;
+    }
+    m_filterBar->setComparedFile(older ? QFileInfo(older->path()).fileName() : QString());
     {
         const QSignalBlocker quiet(m_filterBar->newOnlyBox());
         m_filterBar->newOnlyBox()->setChecked(document().showsOnlyNew());
     }
-    acFileGone->setText(compared ? tr("En&tfernte Dosen (%1)...").arg(germanNumber(wGone->goneCount()))
-                                 : tr("En&tfernte Dosen..."));
-    acFileGone->setEnabled(compared);
-    acFileEndComparison->setEnabled(compared);
+    acFileGone->setText(older ? tr("En&tfernte Dosen (%1)...").arg(germanNumber(older->goneCount()))
+                              : tr("En&tfernte Dosen..."));
+    acFileGone->setEnabled(older != nullptr);
+    acFileEndComparison->setEnabled(older != nullptr);
 }
 
 void TwKelvraCanMain::acFileCompareExecute()
@@ -144,11 +136,14 @@ void TwKelvraCanMain::acFileCompareExecute()
         CompareWithFile(chosen);
 }
 
+// Made on first use for the edition compared with.
 void TwKelvraCanMain::acFileGoneExecute()
 {
-    if (!wGone)
+    if (!document().isCompared())
         return;
-    wGone->show();
-    wGone->raise();
-    wGone->activateWindow();
+    if (!m_gone)
+        m_gone = new TwGoneCans(document().olderEdition(), this);
+    m_gone->show();
+    m_gone->raise();
+    m_gone->activateWindow();
 }

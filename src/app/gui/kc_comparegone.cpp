@@ -4,6 +4,7 @@
 #include "kc_cancount.h"
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
+#include "kc_compareolder.h"
 #include "kc_errordisplay.h"
 #include "kc_messages.h"
 #include "kl_filechooser.h"
@@ -34,13 +35,14 @@ QList<FileType> rowFileTypes()
 
 }  // namespace
 
-TwGoneCans::TwGoneCans(CanListDocument document, const QString &olderFile, std::vector<quint8> isGone, QWidget *parent)
-    : QDialog(parent), m_olderFile(olderFile)
+TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
+    : QDialog(parent), m_edition(std::move(edition))
 {
     setObjectName(u"wGoneCans"_s);
     setWindowTitle(tr("Entfernte Dosen"));
-    m_model = new CanListModel(this);
-    m_model->reset([&](CanListDocument &shown) { shown = std::move(document); });
+    // The model shares the edition's list, and keeps the edition while the
+    // window lives.
+    m_model = new CanListModel(std::shared_ptr<CanListDocument>(m_edition, &m_edition->document()), this);
     m_text = new QLabel(this);
     m_text->setObjectName(u"txGone"_s);
     m_text->setTextFormat(Qt::PlainText);
@@ -87,23 +89,24 @@ TwGoneCans::TwGoneCans(CanListDocument document, const QString &olderFile, std::
         filters.append(fileTypeFilter(type));
     dSave->setNameFilters(filters);
     dSave->setDefaultSuffix(u"csv"_s);
-    if (QFileInfo(olderFile).isAbsolute())
-        dSave->setDirectory(QFileInfo(olderFile).absolutePath());
+    const QFileInfo olderFile(m_edition->path());
+    if (olderFile.isAbsolute())
+        dSave->setDirectory(olderFile.absolutePath());
 
-    setGoneRecords(std::move(isGone));
+    showGoneCount();
     resize(760, 400);
 }
 
-qsizetype TwGoneCans::goneCount() const
+void TwGoneCans::changeGoneRows(const std::function<void()> &change)
 {
-    return document().view().rowCount();
+    m_model->relayout([&](CanListDocument &) { change(); });
+    showGoneCount();
 }
 
-void TwGoneCans::setGoneRecords(std::vector<quint8> isGone)
+void TwGoneCans::showGoneCount()
 {
-    m_model->relayout([&](CanListDocument &older) { older.setShownRecords(std::move(isGone)); });
-    const qsizetype gone = goneCount();
-    const QString older = QFileInfo(m_olderFile).fileName();
+    const qsizetype gone = m_edition->goneCount();
+    const QString older = QFileInfo(m_edition->path()).fileName();
     m_text->setText(gone == 1 ? tr("1 Dose aus „%1“ fehlt in der aktuellen Liste.").arg(older)
                               : tr("%1 Dosen aus „%2“ fehlen in der aktuellen Liste.").arg(germanNumber(gone), older));
 }

@@ -2,10 +2,12 @@
 
 #include <QDialog>
 
-#include <vector>
+#include <functional>
+#include <memory>
 
 class CanListDocument;
 class CanListModel;
+class OlderEdition;
 class QFileDialog;
 class QLabel;
 class QPushButton;
@@ -14,21 +16,21 @@ class QTreeView;
 // The cans of an older edition that the current list no longer has, in the
 // ten columns of the main list, sorted by a click on a header, and saved
 // with the file types that write rows (the list text is the older file
-// itself). Not modal: the user compares it with the main list.
+// itself). Not modal: the user compares it with the main list. It only
+// shows the comparison, which the main list's document holds.
 class TwGoneCans : public QDialog
 {
     Q_OBJECT
 
 public:
-    // document: the older list; isGone: per record of it, whether it is gone.
-    TwGoneCans(CanListDocument document, const QString &olderFile, std::vector<quint8> isGone,
-               QWidget *parent = nullptr);
+    explicit TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent = nullptr);
 
+    const std::shared_ptr<OlderEdition> &edition() const { return m_edition; }
     // The older list, showing its gone rows.
     const CanListDocument &document() const;
-    const QString &olderFile() const { return m_olderFile; }
-    qsizetype goneCount() const;
-    void setGoneRecords(std::vector<quint8> isGone);
+    // Runs change(), which compares the edition again: the window follows
+    // the gone rows.
+    void changeGoneRows(const std::function<void()> &change);
 
     QTreeView *lvGone = nullptr;
     QPushButton *btSave = nullptr;
@@ -37,8 +39,9 @@ public:
 
 private:
     void btSaveClick();
+    void showGoneCount();
 
+    std::shared_ptr<OlderEdition> m_edition;
     CanListModel *m_model = nullptr;
     QLabel *m_text = nullptr;
-    QString m_olderFile;
 };

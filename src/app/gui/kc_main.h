@@ -94,9 +94,6 @@ public:
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
     QFileDialog *dCompare = nullptr;
-    // The gone rows of the older edition, while the list is compared with
-    // one; it holds that edition.
-    TwGoneCans *wGone = nullptr;
     ListDownloader *HTTP = nullptr;
     TkvProjectInfo *ProjectInfo = nullptr;
 
@@ -198,6 +195,7 @@ private:
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;
     TwStatistics *m_statistics = nullptr;
+    TwGoneCans *m_gone = nullptr;
 };
 
 // The application's single main window.
