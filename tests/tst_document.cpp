@@ -40,6 +40,7 @@ private Q_SLOTS:
     void loadsAndSorts();
     void sortsWithinTheChosenOrder();
     void keepsLinesOfAFileWithoutHeader();
+    void loadsDownloadedLinesAsAFile();
     void throwsForUnreadableFile();
     void showsAPartOfTheRows();
     void writesOnlyTheShownRows_data();
@@ -99,6 +100,27 @@ void TestDocument::keepsLinesOfAFileWithoutHeader()
     QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
     const QString path = kvtest::writeFile(m_dir.filePath(u"kein-kopf.txt"_s), "*\r\nkein Kopf\r\n");
     QVERIFY(!document.loadFile(path));
+    QCOMPARE(document.text().lines, (QStringList{u"*"_s, u"kein Kopf"_s}));
+    QCOMPARE(document.view().rowCount(), 0);
+    QVERIFY(document.edition().isNull());
+}
+
+// A download hands over its lines in one call, and they are loaded as a
+// file's, but for the file's encoding, which the plain-text save still uses.
+void TestDocument::loadsDownloadedLinesAsAFile()
+{
+    CanListDocument document;
+    document.sortByColumn(ColCountry);
+    const QString utf8 = kvtest::writeFile(m_dir.filePath(u"utf8.txt"_s),
+                                           "\xEF\xBB\xBF" + kvtest::listLines({kCans[0]}).join(u"\r\n"_s).toUtf8());
+    QVERIFY(document.loadFile(utf8));
+    QVERIFY(document.loadLines(kvtest::listLines(kCans, u"2026/4"_s)));
+    QCOMPARE(columnTexts(document.view(), ColCaption), (QStringList{u"bier"_s, u"Zwickel"_s, u"Dunkel"_s, u"Ale"_s}));
+    QCOMPARE(document.edition().trimmed(), u"Ausgabe 2026/4"_s);
+    QCOMPARE(document.filePath(), QString());
+    QCOMPARE(document.text().encoding, TextEncoding::Utf8);
+
+    QVERIFY(!document.loadLines({u"*"_s, u"kein Kopf"_s}));
     QCOMPARE(document.text().lines, (QStringList{u"*"_s, u"kein Kopf"_s}));
     QCOMPARE(document.view().rowCount(), 0);
     QVERIFY(document.edition().isNull());
@@ -222,7 +244,7 @@ void TestDocument::tracksCaptionsNotYetSaved()
     QVERIFY(document.loadFile(path));
     QVERIFY(!document.hasUnsavedCaptions());
     document.setCaption(1, u"Kölsch"_s);
-    document.setLines(kvtest::listLines(kCans));
+    QVERIFY(document.loadLines(kvtest::listLines(kCans)));
     QVERIFY(!document.hasUnsavedCaptions());
     QCOMPARE(document.filePath(), QString());
 }

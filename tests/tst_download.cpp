@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 
@@ -512,9 +514,13 @@ void TestDownload::replacesTheEarlierList()
     openFile(w, kvtest::listLines({{u"Offline eins"_s}, {u"Offline zwei"_s}}));
 
     for (int round = 0; round < 2; ++round) {
+        // The list is emptied before the request and filled once: each reset
+        // costs the views and the statistics a pass over the rows.
+        QSignalSpy resets(w.lvDosen->model(), &QAbstractItemModel::modelReset);
         QCOMPARE(download(w).texts, QStringList());
         QCOMPARE(columnTexts(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
         QCOMPARE(w.statusPanelText(2), kSourceText);
+        QCOMPARE(resets.size(), 2);
     }
     QCOMPARE(m_server->requests().size(), 2);
 }

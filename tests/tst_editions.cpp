@@ -191,7 +191,7 @@ void TestEditions::documentEndsTheComparisonWithItsRecords()
 
     document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s)});
     compare();
-    document.setLines(kvtest::listLines({}));
+    document.loadLines(kvtest::listLines({}));
     QVERIFY(!document.isCompared() && !document.showsOnlyNew());
 
     document = kvtest::documentOf({can(u"Alt"_s), can(u"Bock"_s)});

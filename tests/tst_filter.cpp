@@ -181,11 +181,10 @@ void TestFilter::keepsFilterForTheNextList()
     QCOMPARE(document.filterText(), u"deutschland"_s);
     QCOMPARE(shownCans(document), u"3,7"_s);
 
-    // A download: the lines first, then their records.
+    // A download.
     document.clear();
     QCOMPARE(document.view().rowCount(), 0);
-    document.setLines(kvtest::listLines(kCans.mid(0, 2)));
-    document.appendRecords(document.text().lines);
+    QVERIFY(document.loadLines(kvtest::listLines(kCans.mid(0, 2))));
     QCOMPARE(shownCans(document), u"1"_s);
     document.appendRecords(kvtest::listLines(kCans.mid(6)));
     QCOMPARE(shownCans(document), u"1,7"_s);

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QDate>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
@@ -141,24 +140,6 @@ bool pressButton(QWidget *widget, const QString &name)
     }
     return false;
 }
-
-// Marks one row of the table bold, as a model does that shows new cans.
-class MarkingModel : public QIdentityProxyModel
-{
-public:
-    explicit MarkingModel(int row) : m_row(row) {}
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::FontRole || index.row() != m_row)
-            return QIdentityProxyModel::data(index, role);
-        QFont bold;
-        bold.setBold(true);
-        return bold;
-    }
-
-private:
-    int m_row;
-};
 
 }  // namespace
 
@@ -327,9 +308,10 @@ void TestPrint::embedsOneFontAndGrowsLinearly()
 void TestPrint::marksRowsAsTheTable()
 {
     Window w;
-    MarkingModel marking(1);
-    marking.setSourceModel(w->lvDosen->model());
-    w->lvDosen->setModel(&marking);
+    // Compared with an edition without the Ale, the list shows it new.
+    FileChooser::setNextAnswer(kvtest::writeFile(
+        w.path(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines({kRows[0], kRows[2]}, u"01.10.2026"_s))));
+    w->acFileCompare->trigger();
     QCOMPARE(opened(w.savePdf(w.path(u"dosen.pdf"_s))), QStringList());
     const QStringList embedded = fonts(w.path(u"dosen.pdf"_s));
     QCOMPARE(embedded.size(), 2);

@@ -209,8 +209,7 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
     }
     // A downloaded list is written back in the 8-bit code page, as the
     // program does when no file was read.
-    document.setLines(std::move(answer.lines));
-    if (!document.appendRecords(document.text().lines)) {
+    if (!document.loadLines(std::move(answer.lines))) {
         error = listFormatHeadline() + u' ' + listFormatMessage();
         return false;
     }

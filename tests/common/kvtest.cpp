@@ -55,8 +55,7 @@ CanListDocument documentOf(const QList<QStringList> &cans, int sortColumn)
 {
     CanListDocument document;
     document.sortByColumn(sortColumn);
-    document.setLines(listLines(cans));
-    document.appendRecords(document.text().lines);
+    document.loadLines(listLines(cans));
     return document;
 }
 

@@ -3,6 +3,8 @@
 #include "kc_compareolder.h"
 #include "kl_fileio.h"
 
+#include <functional>
+
 void CanListDocument::clear()
 {
     clearRows();
@@ -14,23 +16,29 @@ void CanListDocument::clear()
 
 bool CanListDocument::loadFile(const QString &path)
 {
+    return load([&] {
+        m_text = readTextFile(path);
+        m_filePath = path;
+    });
+}
+
+bool CanListDocument::loadLines(TextLines lines)
+{
+    return load([&] { m_text.lines = std::move(lines); });
+}
+
+bool CanListDocument::load(const std::function<void()> &takeText)
+{
     // The old list goes first: a large list and its successor need not fit
     // into memory together.
     clear();
     try {
-        m_text = readTextFile(path);
-        m_filePath = path;
+        takeText();
         return appendRecords(m_text.lines);
     } catch (...) {
         clear();
         throw;
     }
-}
-
-void CanListDocument::setLines(TextLines lines)
-{
-    clear();
-    m_text.lines = std::move(lines);
 }
 
 void CanListDocument::clearRows()

@@ -35,8 +35,12 @@ public:
     // The file the lines were read from; empty for a downloaded list.
     const QString &filePath() const { return m_filePath; }
 
-    // The lines of a downloaded list, without rows; appendRecords makes them.
-    void setLines(TextLines lines);
+    // Takes the lines of a downloaded list and makes its records, as loadFile
+    // does with a file's: the lines are kept even when the header check
+    // fails, and the result is then false. The encoding of the last file
+    // read stays, for the plain-text save. Throws std::bad_alloc when memory
+    // runs out; then no list is loaded.
+    bool loadLines(TextLines lines);
     const LoadedText &text() const { return m_text; }
     bool hasText() const { return !m_text.lines.isEmpty(); }
 
@@ -117,6 +121,9 @@ public:
     qsizetype writeFile(FileType type, const QString &path, const QString &dbName = {}) const;
 
 private:
+    // Clears the list, lets takeText() fill the lines and makes the records;
+    // should either fail, no list is left.
+    bool load(const std::function<void()> &takeText);
     void clearRows();
     // Drops the marks and "only new", leaving the view to the caller.
     void forgetComparison();

@@ -22,15 +22,14 @@ void TwKelvraCanMain::DownloadFile()
         if (answer.ok) {
             setStatusPanelText(0, tr("Bereit"));
             setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
-            if (answer.hasText) {
-                m_model->reset([&](CanListDocument &document) { document.setLines(std::move(answer.lines)); });
-                LoadFromStrings(LoadedStrings().lines);
-            }
+            if (answer.hasText)
+                showLoaded(m_model->reset(
+                    [&](CanListDocument &document) { return document.loadLines(std::move(answer.lines)); }));
         }
     } catch (...) {
-        // An error while the rows are made: no half-made list stays behind.
+        // An error while the rows are made: the document left no half-made
+        // list behind.
         failed = true;
-        m_model->reset([](CanListDocument &document) { document.clear(); });
     }
     if (failed) {
         ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage(), mtWarning, {mbOK}, 0);

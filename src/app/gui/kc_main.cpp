@@ -244,12 +244,9 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
         BusyCursor busy;
         listed = m_model->reset([&](CanListDocument &document) { return document.loadFile(Filename); });
     }
-    if (listed) {
-        showEdition();
+    showLoaded(listed);
+    if (listed)
         rememberListFile(Filename);
-    } else {
-        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
-    }
     setStatusPanelText(2, Filename);
     // Saved back, the list would silently lose what followed the NUL.
     if (LoadedStrings().nulLine > 0)
@@ -258,13 +255,12 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
 
 void TwKelvraCanMain::LoadFromStrings(const TextLines &Strings)
 {
-    if (!hasListHeader(Strings)) {
-        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
-        return;
+    bool listed = false;
+    {
+        BusyCursor busy;
+        listed = m_model->reset([&](CanListDocument &document) { return document.appendRecords(Strings); });
     }
-    BusyCursor busy;
-    m_model->reset([&](CanListDocument &document) { document.appendRecords(Strings); });
-    showEdition();
+    showLoaded(listed);
 }
 
 const CanListDocument &TwKelvraCanMain::document() const
@@ -272,9 +268,11 @@ const CanListDocument &TwKelvraCanMain::document() const
     return m_model->document();
 }
 
-void TwKelvraCanMain::showEdition()
+void TwKelvraCanMain::showLoaded(bool listed)
 {
-    if (!document().edition().isNull())
+    if (!listed)
+        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
+    else if (!document().edition().isNull())
         setStatusPanelText(1, document().edition());
 }
 

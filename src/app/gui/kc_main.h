@@ -143,7 +143,8 @@ private:
                        void (TwKelvraCanMain::*handler)(), QAction *before = nullptr);
     void FormCreate(const QStringList &arguments);
     void prepareSaveDialog();
-    void showEdition();
+    // After a list was loaded: its edition, or why there is no list.
+    void showLoaded(bool listed);
     // Writes the file and returns how many characters it replaced by "?".
     qsizetype writeList(FileType type, const QString &path, const QString &dbName = {});
     void createRecentMenu();

@@ -4,7 +4,6 @@
 #include "kc_printer.h"
 #include "kl_fileio.h"
 
-#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileDialog>
@@ -73,10 +72,8 @@ std::vector<ShownColumn> shownColumns(const QHeaderView *header)
 
 ListPrinter TwKelvraCanMain::listPrinter() const
 {
-    const QAbstractItemModel *model = lvDosen->model();
-    return ListPrinter(rows(), shownColumns(lvDosen->header()),
-                       {windowTitle(), document().edition().trimmed(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)},
-                       [model](qsizetype row) { return model->index(int(row), 0).data(Qt::FontRole); });
+    return ListPrinter(document(), shownColumns(lvDosen->header()),
+                       {windowTitle(), document().edition().trimmed(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)});
 }
 
 void TwKelvraCanMain::acFilePrintExecute()

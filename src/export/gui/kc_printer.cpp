@@ -1,5 +1,6 @@
 #include "kc_printer.h"
 
+#include "kc_candocument.h"
 #include "kl_error.h"
 
 #include <QCoreApplication>
@@ -75,27 +76,17 @@ struct PageGeometry
     int rowsPerPage;
 };
 
-// The style a marked row has in the table, on the page's font.
-QFont markedFont(const QFont &pageFont, const QFont &table)
-{
-    QFont font = pageFont;
-    font.setBold(table.bold());
-    font.setItalic(table.italic());
-    font.setUnderline(table.underline());
-    font.setStrikeOut(table.strikeOut());
-    return font;
-}
-
 }  // namespace
 
-ListPrinter::ListPrinter(const CanView &view, std::vector<ShownColumn> columns, PrintHead head, const RowFont &rowFont)
-    : m_rows(view), m_columns(std::move(columns)), m_head(std::move(head))
+ListPrinter::ListPrinter(const CanListDocument &document, std::vector<ShownColumn> columns, PrintHead head)
+    : m_rows(document.view()), m_columns(std::move(columns)), m_head(std::move(head))
 {
-    for (qsizetype row = 0; rowFont && row < view.rowCount(); ++row) {
-        const QVariant shown = rowFont(row);
-        if (shown.typeId() == QMetaType::QFont)
-            m_marked.insert(row, shown.value<QFont>());
-    }
+    if (!document.isCompared())
+        return;
+    const CanView view = document.view();
+    m_new.resize(size_t(view.rowCount()));
+    for (qsizetype row = 0; row < view.rowCount(); ++row)
+        m_new[size_t(row)] = document.isNewRecord(view.recordAt(row));
 }
 
 QPageLayout ListPrinter::defaultPageLayout()
@@ -128,22 +119,11 @@ bool ListPrinter::print(QPagedPaintDevice &device, const Progress &progress) con
         }
     };
 
-    // The marked rows' styles, each measured once: the cells were fitted in
-    // the plain font, and a marked one may be wider.
-    struct MarkedStyle
-    {
-        QFont table;
-        QFont font;
-        ElidingFitter fitter;
-    };
-    std::vector<MarkedStyle> styles;
-    const auto styleOf = [&](const QFont &table) -> const MarkedStyle & {
-        for (const MarkedStyle &style : styles)
-            if (style.table == table)
-                return style;
-        const QFont style = markedFont(font, table);
-        return styles.emplace_back(MarkedStyle{table, style, ElidingFitter(style, &device, page.padding)});
-    };
+    // The new rows' style, measured once: the cells were fitted in the
+    // plain font, and the bold one is wider.
+    QFont bold = font;
+    bold.setBold(true);
+    const ElidingFitter boldFitter(bold, &device, page.padding);
 
     if (progress && !progress(0, pages.pageCount()))
         return false;
@@ -169,11 +149,9 @@ bool ListPrinter::print(QPagedPaintDevice &device, const Progress &progress) con
         for (const PrintRow &row : content.rows) {
             if (row.shaded)
                 painter.fillRect(QRectF(0, top, page.width, page.rowHeight), kRowShade);
-            const auto marked = m_marked.constFind(row.viewRow);
-            if (marked != m_marked.cend()) {
-                const MarkedStyle &style = styleOf(*marked);
-                painter.setFont(style.font);
-                drawCells(top, row.cells, &style.fitter);
+            if (!m_new.empty() && m_new[size_t(row.viewRow)]) {
+                painter.setFont(bold);
+                drawCells(top, row.cells, &boldFitter);
                 painter.setFont(font);
             } else {
                 drawCells(top, row.cells, nullptr);

@@ -2,15 +2,13 @@
 
 #include "kc_printpages.h"
 
-#include <QFont>
-#include <QHash>
 #include <QPageLayout>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
 #include <vector>
 
+class CanListDocument;
 class QPagedPaintDevice;
 
 // What the head of every page shows.
@@ -21,19 +19,17 @@ struct PrintHead
     QString date;
 };
 
-// Paints the rows of a view as a table on the pages of a printer or a PDF
-// writer: a head, the header row and the rows, and the page number below.
-// Everything is text, lines and filled rectangles in one font, so a PDF
-// embeds one font and grows with the rows alone.
+// Paints the rows a document shows as a table on the pages of a printer or
+// a PDF writer: a head, the header row and the rows, and the page number
+// below. Everything is text, lines and filled rectangles in one family, so a
+// PDF embeds one font and grows with the rows alone; the rows that are new
+// since an older edition are bold, as the table shows them.
 class ListPrinter
 {
 public:
-    // The font the table shows a row in (the model's font role: rows it
-    // marks, such as new ones); invalid for a plain row.
-    using RowFont = std::function<QVariant(qsizetype viewRow)>;
-    // The rows and their fonts are taken now; the list must outlive the
-    // printer.
-    ListPrinter(const CanView &view, std::vector<ShownColumn> columns, PrintHead head, const RowFont &rowFont = {});
+    // The rows, and which of them are new, are taken now; the document's
+    // list must outlive the printer.
+    ListPrinter(const CanListDocument &document, std::vector<ShownColumn> columns, PrintHead head);
 
     // A4 landscape with margins for the printer's grip.
     static QPageLayout defaultPageLayout();
@@ -48,5 +44,5 @@ private:
     ViewSnapshot m_rows;
     std::vector<ShownColumn> m_columns;
     PrintHead m_head;
-    QHash<qsizetype, QFont> m_marked;  // view row -> the font the table shows it in
+    std::vector<bool> m_new;  // per row shown; empty when none is new
 };
