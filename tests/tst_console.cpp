@@ -3,12 +3,16 @@
 #include "kvtestgui.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <csignal>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +24,44 @@ const QString kFake = QStringLiteral(KV_FAKECONVERTER);
 QString native(QString path)
 {
     return path.replace(u'/', QDir::separator());
+}
+
+// A converter as a user may name one: a shell script that starts another
+// program, which writes its process id to the file and then waits, in the
+// foreground or, with a trailing "&", left running in the background.
+QString childStartingScript(const QString &folder, const QString &pidPath, const QString &extraSteps,
+                            const QString &background = {})
+{
+    const QString script = folder + u"/konverter"_s;
+    kvtest::writeFile(
+        script,
+        u"#!/bin/sh\n\"%1\" \"pid=%2\" %3 sleep=600000 %4\necho fertig\n"_s.arg(kFake, pidPath, extraSteps, background)
+            .toLocal8Bit());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
+qint64 waitForPid(const QString &pidPath)
+{
+    if (!QTest::qWaitFor([&] { return !kvtest::readFile(pidPath).trimmed().isEmpty(); }, 30000))
+        return 0;
+    return kvtest::readFile(pidPath).trimmed().toLongLong();
+}
+
+// Whether the process has ended: gone, or a zombie that nobody has collected yet.
+bool processEnded(qint64 pid)
+{
+    const QByteArray stat = kvtest::readFile(u"/proc/%1/stat"_s.arg(pid));
+    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// Ends a process that a failing test left behind.
+auto endsLeftover(const qint64 &pid)
+{
+    return qScopeGuard([&pid] {
+        if (pid > 0 && !processEnded(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    });
 }
 
 class PaintCounter : public QWidget
@@ -54,6 +96,10 @@ private Q_SLOTS:
     void cancelEndsTheProgram_data();
     void cancelEndsTheProgram();
     void programEndsWithThisOne();
+    void cancelEndsWhatTheProgramStarted_data();
+    void cancelEndsWhatTheProgramStarted();
+    void ownerEndsWhatTheProgramLeftRunning();
+    void quittingEndsWhatTheProgramStarted();
     void windowsRepaintWhileWaiting();
     void commandLineText_data();
     void commandLineText();
@@ -272,6 +318,86 @@ void TestConsole::programEndsWithThisOne()
         return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
     };
     QTRY_VERIFY_WITH_TIMEOUT(ended(), 10000);
+}
+
+void TestConsole::cancelEndsWhatTheProgramStarted_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addRow("ends when asked") << QString();
+    QTest::addRow("ignores the request") << u"ignoreterm"_s;
+}
+
+// "Abbrechen" ends the script and the program it runs, which would otherwise
+// go on without it.
+void TestConsole::cancelEndsWhatTheProgramStarted()
+{
+    QFETCH(QString, steps);
+    QTemporaryDir dir;
+    const QString pidPath = dir.filePath(u"kind.pid"_s);
+    ConsoleRun run(childStartingScript(dir.path(), pidPath, steps), {});
+    run.setKillDelay(std::chrono::milliseconds(300));
+    qint64 child = 0;
+    const auto leftover = endsLeftover(child);
+    QTimer::singleShot(0, &run, [&] {
+        child = waitForPid(pidPath);
+        run.cancel();
+    });
+    run.run();
+    QVERIFY(run.cancelled());
+    QVERIFY(child > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), 10000);
+    QVERIFY(!run.output().contains(u"fertig"_s));
+}
+
+// A program left running in the background by a converter that has ended
+// ends when the run's owner goes.
+void TestConsole::ownerEndsWhatTheProgramLeftRunning()
+{
+    QTemporaryDir dir;
+    const QString pidPath = dir.filePath(u"kind.pid"_s);
+    auto owner = std::make_unique<QObject>();
+    auto *run = new ConsoleRun(childStartingScript(dir.path(), pidPath, {}, u">/dev/null &"_s), {}, owner.get());
+    QCOMPARE(run->run(), 0);
+    const qint64 child = waitForPid(pidPath);
+    const auto leftover = endsLeftover(child);
+    QVERIFY(child > 0);
+    QVERIFY(!processEnded(child));
+    owner.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), 10000);
+}
+
+// This program quits while the converter runs (as closing its last window
+// does): the converter and what it
+// started end with it. The test runs itself as the program that quits.
+void TestConsole::quittingEndsWhatTheProgramStarted()
+{
+    const QByteArray pidFile = qgetenv("KV_TEST_CHILD_PID");
+    if (!pidFile.isEmpty()) {
+        const QString pidPath = QFile::decodeName(pidFile);
+        ConsoleRun run(childStartingScript(QFileInfo(pidPath).path(), pidPath, {}), {});
+        QTimer::singleShot(0, &run, [&] {
+            waitForPid(pidPath);
+            QCoreApplication::exit(0);
+        });
+        run.run();
+        QVERIFY(run.cancelled());
+        return;
+    }
+    QTemporaryDir dir;
+    const QString pidPath = dir.filePath(u"kind.pid"_s);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"KV_TEST_CHILD_PID"_s, pidPath);
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {u"quittingEndsWhatTheProgramStarted"_s});
+    const bool finished = program.waitForFinished(60000);
+    const qint64 child = kvtest::readFile(pidPath).trimmed().toLongLong();
+    const auto leftover = endsLeftover(child);
+    QVERIFY(finished);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(child > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), 10000);
 }
 
 // While the program runs, the windows are painted and timers run.

@@ -6,15 +6,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#ifdef Q_OS_WIN
-#include <qt_windows.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
-#endif
-
 ConsoleRun::ConsoleRun(const QString &program, const QStringList &arguments, QObject *parent) : QObject(parent)
 {
     // Absolute, so that QProcess never looks for a bare name in PATH.
@@ -26,26 +17,14 @@ ConsoleRun::ConsoleRun(const QString &program, const QStringList &arguments, QOb
     // A program that asks for input gets end of file at once instead of
     // waiting for a keyboard nobody can reach.
     m_process.setStandardInputFile(QProcess::nullDevice());
-#ifdef Q_OS_WIN
-    m_process.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
-#endif
-#ifdef Q_OS_LINUX
-    // Killed or not, when this program ends the converter ends too.
-    const pid_t self = ::getpid();
-    m_process.setChildProcessModifier([self] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != self)
-            ::_exit(127);
-    });
-#endif
+    m_group.prepare(m_process);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ConsoleRun::readOutput);
 }
 
 ConsoleRun::~ConsoleRun()
 {
     if (isRunning()) {
-        m_process.kill();
+        m_group.kill(m_process);
         m_process.waitForFinished();
     }
 }
@@ -59,19 +38,21 @@ int ConsoleRun::run(QEventLoop::ProcessEventsFlags flags)
     // is known as soon as the start has been attempted.
     if (!m_process.waitForStarted(-1))
         return -1;
+    m_group.started(m_process);
     if (isRunning())
         loop.exec(flags);
-    readOutput();
-    if (m_process.exitStatus() == QProcess::CrashExit) {
-#ifdef Q_OS_WIN
-        return m_process.exitCode();
-#else
-        // Killed by a signal: the shell's convention, never mistaken for a
-        // program that could not be started.
-        return 128 + m_process.exitCode();
-#endif
+    if (isRunning()) {
+        // The event loop ended before the program: this program is quitting.
+        m_cancelled = true;
+        m_group.kill(m_process);
+        m_process.waitForFinished();
+    } else if (m_cancelled) {
+        // The program has ended as asked; what it started goes with it, even
+        // what would not end when asked.
+        m_group.kill(m_process);
     }
-    return m_process.exitCode();
+    readOutput();
+    return ProcessGroup::exitCode(m_process);
 }
 
 void ConsoleRun::cancel()
@@ -79,10 +60,10 @@ void ConsoleRun::cancel()
     if (!isRunning() || m_cancelled)
         return;
     m_cancelled = true;
-    m_process.terminate();
+    m_group.terminate(m_process);
     QTimer::singleShot(m_killDelay, this, [this] {
         if (isRunning())
-            m_process.kill();
+            m_group.kill(m_process);
     });
 }
 

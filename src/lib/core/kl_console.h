@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kl_processgroup.h"
+
 #include <QByteArray>
 #include <QEventLoop>
 #include <QObject>
@@ -13,8 +15,9 @@
 // error captured together in the order the program wrote them. The program
 // path is taken as it is, a relative one against the working folder: never
 // searched for in PATH, so the file a caller checked is the one that runs.
-// A program still running when the run object goes away, or when this
-// program ends in any way, is ended with it.
+// The program runs in a process group of its own (a job object on Windows):
+// cancelling ends it with every process it started, and so does the end of
+// the run object or of this program.
 class ConsoleRun : public QObject
 {
     Q_OBJECT
@@ -36,11 +39,12 @@ public:
     // meanwhile as the flags allow (by default the windows repaint and timers
     // run, but no user input is taken). Returns its exit code (128 plus the
     // signal's number for a program killed by a signal), or -1 when it cannot
-    // be started.
+    // be started. When this program quits meanwhile, the program is ended and
+    // counts as cancelled.
     int run(QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
 
-    // Asks a running program to end, and kills it when it has not ended after
-    // the kill delay.
+    // Asks a running program and the processes it started to end, and kills
+    // them when the program has not ended after the kill delay.
     void cancel();
     bool cancelled() const { return m_cancelled; }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
@@ -53,6 +57,8 @@ public:
 private:
     void readOutput();
 
+    // Declared first, so that it goes last: it ends what is left of the group.
+    ProcessGroup m_group;
     QProcess m_process;
     QByteArray m_output;
     bool m_outputCut = false;
