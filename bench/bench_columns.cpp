@@ -27,9 +27,9 @@ void BM_FitColumnWidths(benchmark::State &state)
     window.show();
     window.LoadFromFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0))));
     if (state.range(1))
-        window.lvDosen->scrollTo(window.lvDosen->model()->index(int(window.rows().rowCount() / 2), 0));
+        window.lvDosen->scrollTo(window.lvDosen->model()->index(int(window.document().view().rowCount() / 2), 0));
     QApplication::processEvents();
-    QAction *fit = window.pmColumns->findChild<QAction *>(u"acColumnsFit"_s);
+    QAction *fit = window.findChild<QAction *>(u"acColumnsFit"_s);
     for (auto _ : state) {
         state.PauseTiming();
         showDesignedColumns(window.lvDosen->header());
@@ -38,7 +38,7 @@ void BM_FitColumnWidths(benchmark::State &state)
         fit->trigger();
         QApplication::processEvents();
     }
-    state.counters["rows"] = double(window.rows().rowCount());
+    state.counters["rows"] = double(window.document().view().rowCount());
 }
 
 void sizes(benchmark::internal::Benchmark *b)

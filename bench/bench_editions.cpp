@@ -12,6 +12,7 @@
 // adds to loading the older file.
 #include "kc_candocument.h"
 #include "kc_compare.h"
+#include "kc_comparecmd.h"
 #include "kc_compareolder.h"
 #include "kc_main.h"
 #include "kl_fileio.h"
@@ -93,8 +94,9 @@ void BM_OnWindow(benchmark::State &state)
     window.show();
     window.LoadFromFile(listFile(state));
     QApplication::processEvents();
+    auto *compare = window.findChild<CompareCommands *>();
     for (auto _ : state) {
-        window.CompareWithFile(older);
+        compare->compareWithFile(older);
         QApplication::processEvents();
     }
     state.counters["new"] = double(window.document().olderEdition()->newCount());

@@ -8,6 +8,7 @@
 // FirstFilter folds the values of every record (once per list) and filters;
 // OneWord filters all rows with the values folded; Narrow types a word
 // longer, which searches the previous result; Clear empties the field.
+#include "kc_filtercmd.h"
 #include "kc_main.h"
 #include "listgen.h"
 #include "windowbench.h"
@@ -34,14 +35,14 @@ std::unique_ptr<TwKelvraCanMain> windowWithList(const benchmark::State &state)
 // The filter text as typed, and the view's update.
 void filterTo(TwKelvraCanMain &window, const QString &text)
 {
-    window.setFilterText(text);
+    window.findChild<ListFilter *>()->setText(text);
     QApplication::processEvents();
 }
 
 void setRows(benchmark::State &state, const TwKelvraCanMain &window)
 {
     state.counters["rows"] = double(window.document().list().recordCount());
-    state.counters["shown"] = double(window.rows().rowCount());
+    state.counters["shown"] = double(window.document().view().rowCount());
 }
 
 // From one text to the next, always from the same start.

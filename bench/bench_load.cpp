@@ -98,7 +98,7 @@ void BM_LoadFromFile(benchmark::State &state)
         window->LoadFromFile(path);
         QApplication::processEvents();
     }
-    setRows(state, window->rows().rowCount());
+    setRows(state, window->document().view().rowCount());
 }
 
 // What a click on the header "Inv.Nr." costs on a shown window with a loaded
@@ -117,7 +117,7 @@ void BM_ColumnClick(benchmark::State &state)
         window.setColumnToSort(ColInvNo);
         QApplication::processEvents();
     }
-    setRows(state, window.rows().rowCount());
+    setRows(state, window.document().view().rowCount());
 }
 
 void sizes(benchmark::internal::Benchmark *b)

@@ -31,11 +31,11 @@ void BM_SavePdf(benchmark::State &state)
     const QString target = dir.filePath(u"dosen.pdf"_s);
     for (auto _ : state) {
         FileChooser::setNextAnswer(target);
-        window.acFilePdf->trigger();
+        window.findChild<QAction *>(u"acFilePdf"_s)->trigger();
     }
     if (!QFileInfo::exists(target))
         state.SkipWithError("no PDF written");
-    state.counters["rows"] = double(window.rows().rowCount());
+    state.counters["rows"] = double(window.document().view().rowCount());
     state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
     state.SetItemsProcessed(state.iterations() * rows);
 }

@@ -87,15 +87,16 @@ void BM_ValueOrderOnWindow(benchmark::State &state)
     window.LoadFromFile(listFile(int(state.range(0))));
     window.setColumnToSort(ColBestBefore);
     QApplication::processEvents();
+    auto *byValue = window.findChild<QAction *>(u"acViewByValue"_s);
     for (auto _ : state) {
-        window.acViewByValue->trigger();
+        byValue->trigger();
         QApplication::processEvents();
         state.PauseTiming();
-        window.acViewByValue->trigger();
+        byValue->trigger();
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["rows"] = double(window.rows().rowCount());
+    state.counters["rows"] = double(window.document().view().rowCount());
 }
 
 void everyColumnAndOrder(benchmark::internal::Benchmark *b)

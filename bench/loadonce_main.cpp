@@ -3,6 +3,7 @@
 // the file size: kvcan-loadonce FILE [FILTER]. With FILTER, the filter field
 // gets that text after the load, so that the peak includes what a filter
 // keeps.
+#include "kc_filtercmd.h"
 #include "kc_main.h"
 #include "offscreen.h"
 
@@ -50,15 +51,15 @@ int main(int argc, char *argv[])
     const qint64 elapsed = timer.elapsed();
     if (args.size() > 2) {
         timer.start();
-        window.setFilterText(args[2]);
+        window.findChild<ListFilter *>()->setText(args[2]);
         QApplication::processEvents();
-        std::printf("filter \"%s\": %lld rows shown, %lld ms\n", qPrintable(args[2]), window.rows().rowCount(),
-                    timer.elapsed());
+        std::printf("filter \"%s\": %lld rows shown, %lld ms\n", qPrintable(args[2]),
+                    window.document().view().rowCount(), timer.elapsed());
     }
 
     const qint64 fileSize = QFileInfo(args[1]).size();
     const qint64 peak = peakResidentBytes();
-    std::printf("rows %lld, load %lld ms\n", window.rows().rowCount(), elapsed);
+    std::printf("rows %lld, load %lld ms\n", window.document().view().rowCount(), elapsed);
     std::printf("file %.1f MB, peak RSS %.1f MB (%.2f x file; %.1f MB before loading)\n", fileSize / 1e6, peak / 1e6,
                 double(peak) / double(fileSize), before / 1e6);
     return 0;

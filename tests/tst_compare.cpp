@@ -129,7 +129,7 @@ void TestCompare::compare(TwKelvraCanMain &window, const QString &older)
 {
     FileChooser::setNextAnswer(older);
     ModalAnswerer answerer;
-    window.acFileCompare->trigger();
+    kvtest::action(window, "acFileCompare")->trigger();
     QCOMPARE(answerer.count(), 0);
 }
 
@@ -137,29 +137,30 @@ void TestCompare::marksNewRowsAndShowsOnlyThem()
 {
     TwKelvraCanMain w({m_current});
     auto *onlyNew = w.findChild<QCheckBox *>(u"cbNewOnly"_s);
-    QVERIFY(!onlyNew->isVisibleTo(&w) && !w.acFileGone->isEnabled() && !w.acFileEndComparison->isEnabled());
+    QVERIFY(!onlyNew->isVisibleTo(&w) && !kvtest::action(w, "acFileGone")->isEnabled()
+            && !kvtest::action(w, "acFileEndComparison")->isEnabled());
     compare(w, m_older);
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s}));
     // The second "Alt" of the list is the new one: the first has its partner.
     QCOMPARE(kvtest::columnTexts(w, 0).mid(0, 2), (QStringList{u"Alt"_s, u"Alt"_s}));
     QVERIFY(markOf(w.lvDosen->model(), 0).isNull());
     QCOMPARE(markOf(w.lvDosen->model(), 1), u"neu"_s);
-    QVERIFY(onlyNew->isVisibleTo(&w) && w.acFileEndComparison->isEnabled());
-    QCOMPARE(w.acFileGone->text(), u"En&tfernte Dosen (2)..."_s);
+    QVERIFY(onlyNew->isVisibleTo(&w) && kvtest::action(w, "acFileEndComparison")->isEnabled());
+    QCOMPARE(kvtest::action(w, "acFileGone")->text(), u"En&tfernte Dosen (2)..."_s);
     QVERIFY(kvtest::labelTexts(&w).join(u'\n').contains(u"„alt.txt“"_s));
     QCOMPARE(countText(w), u"5 Dosen"_s);
     // The status panels keep telling what they always tell.
-    QCOMPARE(w.statusPanelText(1).trimmed(), u"Ausgabe 01.12.2026"_s);
-    QCOMPARE(w.statusPanelText(2), m_current);
+    QCOMPARE(kvtest::panelText(w, 1).trimmed(), u"Ausgabe 01.12.2026"_s);
+    QCOMPARE(kvtest::panelText(w, 2), m_current);
 
     QTest::mouseClick(onlyNew, Qt::LeftButton, {}, QPoint(5, onlyNew->height() / 2));
     QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Alt"_s, u"Craft"_s}));
     QCOMPARE(countText(w), u"2 neue von 5 Dosen"_s);
-    w.setFilterText(u"craft"_s);
+    kvtest::setFilter(w, u"craft"_s);
     QCOMPARE(kvtest::columnTexts(w, 0), QStringList{u"Craft"_s});
     QCOMPARE(countText(w), u"1 neue von 5 Dosen"_s);
     // A header click sorts the new rows as it sorts all.
-    w.setFilterText({});
+    kvtest::setFilter(w, {});
     kvtest::clickHeader(w.lvDosen->header(), 7);
     QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Alt"_s, u"Craft"_s}));
     onlyNew->click();
@@ -201,7 +202,7 @@ void TestCompare::listsTheGoneCansAndSavesThem()
 {
     TwKelvraCanMain w({m_current});
     compare(w, m_older);
-    w.acFileGone->trigger();
+    kvtest::action(w, "acFileGone")->trigger();
     auto *gone = w.findChild<TwGoneCans *>();
     QVERIFY(gone && gone->isVisible());
     QCOMPARE(goneCaptions(w), (QStringList{u"Bock"_s, u"Export"_s}));
@@ -231,7 +232,7 @@ void TestCompare::tellsOfCharactersReplacedInGoneListDb()
                                             "\xEF\xBB\xBF"_ba + (olderLines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
     TwKelvraCanMain w({m_current});
     compare(w, older);
-    w.acFileGone->trigger();
+    kvtest::action(w, "acFileGone")->trigger();
     FileChooser::setNextAnswer(path(u"entfernt-dvur.csv"_s), fileTypeFilter(FileType::ListDbCsv));
     ModalAnswerer answerer;
     w.findChild<TwGoneCans *>()->btSave->click();
@@ -261,38 +262,39 @@ void TestCompare::reportsAnOlderFileThatIsNoList()
     compare(w, m_older);
     FileChooser::setNextAnswer(older);
     ModalAnswerer answerer;
-    w.acFileCompare->trigger();
+    kvtest::action(w, "acFileCompare")->trigger();
     QCOMPARE(answerer.count(), 1);
     QVERIFY2(answerer.seen().first().labels.join(u'\n').contains(message),
              qPrintable(answerer.seen().first().labels.join(u'\n')));
     // The list and the earlier comparison stay as they were.
     QCOMPARE(kvtest::columnTexts(w, 0).size(), kCurrent.size());
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s}));
-    QCOMPARE(w.acFileGone->text(), u"En&tfernte Dosen (2)..."_s);
+    QCOMPARE(kvtest::action(w, "acFileGone")->text(), u"En&tfernte Dosen (2)..."_s);
 }
 
 void TestCompare::lastsUntilAnotherListOrTheEnd()
 {
     TwKelvraCanMain w({m_current});
     const auto compared = [&] {
-        return !markedCaptions(w).isEmpty() && w.document().isCompared() && w.acFileEndComparison->isEnabled()
+        return !markedCaptions(w).isEmpty() && w.document().isCompared()
+            && kvtest::action(w, "acFileEndComparison")->isEnabled()
             && w.findChild<QCheckBox *>(u"cbNewOnly"_s)->isVisibleTo(&w);
     };
     const auto ended = [&] {
         return markedCaptions(w).isEmpty() && !w.document().isCompared() && !w.findChild<TwGoneCans *>()
-            && !w.acFileGone->isEnabled() && !w.acFileEndComparison->isEnabled()
+            && !kvtest::action(w, "acFileGone")->isEnabled() && !kvtest::action(w, "acFileEndComparison")->isEnabled()
             && !w.findChild<QCheckBox *>(u"cbNewOnly"_s)->isVisibleTo(&w) && w.document().showsAll();
     };
     compare(w, m_older);
     w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
-    w.acFileGone->trigger();
+    kvtest::action(w, "acFileGone")->trigger();
     QVERIFY(compared());
-    w.acFileEndComparison->trigger();
+    kvtest::action(w, "acFileEndComparison")->trigger();
     QVERIFY(ended());
 
     compare(w, m_older);
     w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
-    w.acFileGone->trigger();
+    kvtest::action(w, "acFileGone")->trigger();
     w.LoadFromFile(m_older);
     QVERIFY(ended());
     QCOMPARE(countText(w), u"5 Dosen"_s);
@@ -302,7 +304,7 @@ void TestCompare::lastsUntilAnotherListOrTheEnd()
     compare(w, m_current);
     compare(w, m_older);
     QCOMPARE(markedCaptions(w), QStringList());
-    QCOMPARE(w.acFileGone->text(), u"En&tfernte Dosen (0)..."_s);
+    QCOMPARE(kvtest::action(w, "acFileGone")->text(), u"En&tfernte Dosen (0)..."_s);
 
     w.LoadFromStrings(kvtest::listLines({can(u"Zwickel"_s)}));
     QVERIFY(ended());
@@ -312,12 +314,12 @@ void TestCompare::countsAnEditedCaptionWithItsNewText()
 {
     TwKelvraCanMain w({m_current});
     compare(w, m_older);
-    w.acFileGone->trigger();
+    kvtest::action(w, "acFileGone")->trigger();
     QAbstractItemModel *model = w.lvDosen->model();
     const int dunkel = int(kvtest::columnTexts(w, 0).indexOf(u"Dunkel"_s));
     // Renamed, the Dunkel of the list is new and the older one is gone.
     QVERIFY(model->setData(model->index(dunkel, 0), u"Dunkel hell"_s));
-    QTRY_COMPARE(w.acFileGone->text(), u"En&tfernte Dosen (3)..."_s);
+    QTRY_COMPARE(kvtest::action(w, "acFileGone")->text(), u"En&tfernte Dosen (3)..."_s);
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s, u"Dunkel hell neu"_s}));
     const auto *gone = w.findChild<TwGoneCans *>();
     QCOMPARE(kvtest::columnTexts(gone->document().view(), 0), (QStringList{u"Bock"_s, u"Dunkel"_s, u"Export"_s}));
@@ -329,7 +331,7 @@ void TestCompare::countsAnEditedCaptionWithItsNewText()
     const QStringList xNamedY = {u"Y"_s, x[1], x[2], x[3], x[4], x[5], x[6], x[7]};
     TwKelvraCanMain v({kvtest::writeFile(path(u"x.txt"_s), kvtest::ansiFile(kvtest::listLines({x})))});
     compare(v, kvtest::writeFile(path(u"xy.txt"_s), kvtest::ansiFile(kvtest::listLines({x, xNamedY}))));
-    v.acFileGone->trigger();
+    kvtest::action(v, "acFileGone")->trigger();
     QCOMPARE(goneCaptions(v), QStringList{u"Y"_s});
     QVERIFY(v.lvDosen->model()->setData(v.lvDosen->model()->index(0, 0), u"Y"_s));
     // The window shows the gone can that changed.
@@ -363,7 +365,7 @@ void TestCompare::converterWritesTheWindowsRows()
 
     const QString goneSaved = path(u"weg.%1"_s.arg(format));
     FileChooser::setNextAnswer(goneSaved, fileTypeFilter(type));
-    w.acFileGone->trigger();
+    kvtest::action(w, "acFileGone")->trigger();
     w.findChild<TwGoneCans *>()->btSave->click();
     const kvtest::ProgramRun goneRun =
         kvtest::runProgram(converter(), {m_current, u"--gone-since"_s, m_older, u"-f"_s, format});

@@ -153,9 +153,9 @@ void TestConvert::filtersAsTheWindowDoes()
     QFETCH(QString, filter);
     QFETCH(int, rows);
     TwKelvraCanMain w({m_list});
-    w.setFilterText(filter);
+    kvtest::setFilter(w, filter);
     w.setColumnToSort(ColInvNo);
-    QCOMPARE(w.rows().rowCount(), rows);
+    QCOMPARE(w.document().view().rowCount(), rows);
     const QString saved = path(u"gefiltert.csv"_s);
     QCOMPARE(kvtest::saveAs(w, saved, fileTypeNamed(type)->type).size(), 0);
 
@@ -189,9 +189,9 @@ void TestConvert::sortsLikeTheWindow()
     const auto forget = qScopeGuard([&] { QFile::remove(settings); });
     TwKelvraCanMain w({list});
     if (descending)
-        w.acViewDescending->trigger();
+        kvtest::action(w, "acViewDescending")->trigger();
     if (byValue)
-        w.acViewByValue->trigger();
+        kvtest::action(w, "acViewByValue")->trigger();
     w.setColumnToSort(sortColumn);
     const QString saved = path(u"fenster.csv"_s);
     QCOMPARE(kvtest::saveAs(w, saved, FileType::FullCsv).size(), 0);

@@ -191,7 +191,7 @@ void TestDownload::openFile(TwKelvraCanMain &w, const QStringList &lines, TextEn
     m_openedFile = m_dir->filePath(u"offline.txt"_s);
     kvtest::writeFile(m_openedFile, encodingBom(encoding) + encodeText(lines.join(u"\r\n"_s), encoding));
     w.LoadFromFile(m_openedFile);
-    QCOMPARE(w.rows().rowCount(), lines.size() - 3);
+    QCOMPARE(w.document().view().rowCount(), lines.size() - 3);
 }
 
 void TestDownload::init()
@@ -233,7 +233,7 @@ void TestDownload::sendsTheFixedRequest()
     m_server->setScript({HttpServer::reply(200, downloadedList())});
     TwKelvraCanMain w({});
     QVERIFY(download(w).texts.isEmpty());
-    QCOMPARE(w.rows().rowCount(), kDownloadedCans.size());
+    QCOMPARE(w.document().view().rowCount(), kDownloadedCans.size());
 
     QCOMPARE(m_server->requests().size(), 1);
     const kvtest::HttpRequest &request = m_server->requests().constFirst();
@@ -306,9 +306,9 @@ void TestDownload::loadsTheList()
     QCOMPARE(columnTexts(w, 1), (QStringList{u"Brauerei Fern"_s, u"Brauerei Fern"_s}));
     QCOMPARE(w.LoadedStrings().lines, kvtest::listLines(kDownloadedCans, kDownloadedEdition));
     QCOMPARE(w.LoadedStrings().encoding, TextEncoding::Utf8);
-    QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
-    QCOMPARE(w.statusPanelText(1), editionPanel(kDownloadedEdition));
-    QCOMPARE(w.statusPanelText(2), kSourceText);
+    QCOMPARE(kvtest::panelText(w, 0), u"Bereit"_s);
+    QCOMPARE(kvtest::panelText(w, 1), editionPanel(kDownloadedEdition));
+    QCOMPARE(kvtest::panelText(w, 2), kSourceText);
     QCOMPARE(overrideCursorShape(), -1);
 }
 
@@ -321,7 +321,7 @@ void TestDownload::shortcutStartsTheDownload()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(m_server->requests().size(), 1);
-    QCOMPARE(w.rows().rowCount(), kDownloadedCans.size());
+    QCOMPARE(w.document().view().rowCount(), kDownloadedCans.size());
 }
 
 void TestDownload::reportsFailures_data()
@@ -373,11 +373,11 @@ void TestDownload::reportsFailures()
     // The message shows while the busy cursor is still on; afterwards it is gone.
     QCOMPARE(shown.cursorShapes, QList<int>{int(Qt::WaitCursor)});
     QCOMPARE(overrideCursorShape(), -1);
-    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.document().view().rowCount(), 0);
     QCOMPARE(w.LoadedStrings().lines, QStringList());
-    QCOMPARE(w.statusPanelText(0), u"Download fehlerhaft."_s);
-    QCOMPARE(w.statusPanelText(1), editionPanel(u"01.01.2020"_s));
-    QCOMPARE(w.statusPanelText(2), m_openedFile);
+    QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);
+    QCOMPARE(kvtest::panelText(w, 1), editionPanel(u"01.01.2020"_s));
+    QCOMPARE(kvtest::panelText(w, 2), m_openedFile);
     if (requests >= 0)
         QCOMPARE(m_server->requests().size(), requests);
 }
@@ -392,7 +392,7 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && m_w.statusPanelText(0) == u"Download ..."_s)
+        if (event->type() == QEvent::Paint && kvtest::panelText(m_w, 0) == u"Download ..."_s)
             ++painted;
         return false;
     }
@@ -414,7 +414,7 @@ void TestDownload::waitsWithoutFreezing()
     // A timer firing in the middle shows that the program keeps running, and
     // the window it asks to repaint is painted while the download waits.
     QTimer::singleShot(100, &w, [&] {
-        panelWhileWaiting = w.statusPanelText(0);
+        panelWhileWaiting = kvtest::panelText(w, 0);
         cursorWhileWaiting = overrideCursorShape();
         w.update();
     });
@@ -423,7 +423,7 @@ void TestDownload::waitsWithoutFreezing()
     QCOMPARE(cursorWhileWaiting, int(Qt::WaitCursor));
     QVERIFY(paints.painted > 0);
     QCOMPARE(shown.texts.size(), 1);
-    QCOMPARE(w.statusPanelText(0), u"Download fehlerhaft."_s);
+    QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);
 }
 
 void TestDownload::acceptsEmptyAnswers_data()
@@ -444,11 +444,11 @@ void TestDownload::acceptsEmptyAnswers()
     openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s));
 
     QCOMPARE(download(w).texts, QStringList());
-    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.document().view().rowCount(), 0);
     QCOMPARE(w.LoadedStrings().lines, QStringList());
-    QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
-    QCOMPARE(w.statusPanelText(1), editionPanel(u"01.01.2020"_s));
-    QCOMPARE(w.statusPanelText(2), kSourceText);
+    QCOMPARE(kvtest::panelText(w, 0), u"Bereit"_s);
+    QCOMPARE(kvtest::panelText(w, 1), editionPanel(u"01.01.2020"_s));
+    QCOMPARE(kvtest::panelText(w, 2), kSourceText);
 }
 
 void TestDownload::showsFormatMessageForOtherText()
@@ -459,10 +459,10 @@ void TestDownload::showsFormatMessageForOtherText()
     const Shown shown = download(w);
     QCOMPARE(shown.texts.size(), 1);
     QVERIFY2(shown.texts.constFirst().contains(u"Falsches Dateiformat."_s), qPrintable(shown.texts.constFirst()));
-    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.document().view().rowCount(), 0);
     QCOMPARE(w.LoadedStrings().lines, (QStringList{u"Wartungsarbeiten"_s, u"Bitte später"_s}));
-    QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
-    QCOMPARE(w.statusPanelText(2), kSourceText);
+    QCOMPARE(kvtest::panelText(w, 0), u"Bereit"_s);
+    QCOMPARE(kvtest::panelText(w, 2), kSourceText);
     QCOMPARE(overrideCursorShape(), -1);
 }
 
@@ -504,7 +504,7 @@ void TestDownload::decodesTheAnswerIntoRows()
     QCOMPARE(download(w).texts, QStringList());
     QCOMPARE(columnTexts(w, 0), QStringList{caption});
     QVERIFY(w.LoadedStrings().lines.line(0).startsWith(u'*'));
-    QCOMPARE(w.statusPanelText(1), editionPanel(u"01.12.2026"_s));
+    QCOMPARE(kvtest::panelText(w, 1), editionPanel(u"01.12.2026"_s));
 }
 
 void TestDownload::replacesTheEarlierList()
@@ -519,7 +519,7 @@ void TestDownload::replacesTheEarlierList()
         QSignalSpy resets(w.lvDosen->model(), &QAbstractItemModel::modelReset);
         QCOMPARE(download(w).texts, QStringList());
         QCOMPARE(columnTexts(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
-        QCOMPARE(w.statusPanelText(2), kSourceText);
+        QCOMPARE(kvtest::panelText(w, 2), kSourceText);
         QCOMPARE(resets.size(), 2);
     }
     QCOMPARE(m_server->requests().size(), 2);
@@ -563,17 +563,17 @@ void TestDownload::downloadsAtStartup()
     const Shown shown = answeringMessages([&] { w = std::make_unique<TwKelvraCanMain>(QStringList{argument}); });
 
     QCOMPARE(m_server->requests().size(), 1);
-    QCOMPARE(w->statusPanelText(0), u"Bereit."_s);
+    QCOMPARE(kvtest::panelText(*w, 0), u"Bereit."_s);
     if (status == 200) {
         QCOMPARE(shown.texts, QStringList());
-        QCOMPARE(w->rows().rowCount(), kDownloadedCans.size());
-        QCOMPARE(w->statusPanelText(2), kSourceText);
+        QCOMPARE(w->document().view().rowCount(), kDownloadedCans.size());
+        QCOMPARE(kvtest::panelText(*w, 2), kSourceText);
     } else {
         QCOMPARE(shown.texts.size(), 1);
         QVERIFY(isDownloadError(shown.texts.constFirst()));
         QCOMPARE(shown.mainWindowVisible, QList<bool>{false});
-        QCOMPARE(w->rows().rowCount(), 0);
-        QCOMPARE(w->statusPanelText(2), QString());
+        QCOMPARE(w->document().view().rowCount(), 0);
+        QCOMPARE(kvtest::panelText(*w, 2), QString());
     }
 }
 
@@ -656,8 +656,8 @@ void TestDownload::rejectsBrokenBodies()
     const Shown shown = download(w);
     QCOMPARE(shown.texts.size(), 1);
     QVERIFY(isDownloadError(shown.texts.constFirst()));
-    QCOMPARE(w.rows().rowCount(), 0);
-    QCOMPARE(w.statusPanelText(0), u"Download fehlerhaft."_s);
+    QCOMPARE(w.document().view().rowCount(), 0);
+    QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);
 }
 
 void TestDownload::refusesTooLargeAnswers_data()

@@ -576,7 +576,7 @@ void TestExportDialog::convertsOnlyShownRows()
     writeSettings(kFake, destination, u"Süd"_s);
     writeScript({u"pdb"_s});
     auto window = windowWithList();
-    window->setFilterText(u"süd"_s);
+    kvtest::setFilter(*window, u"süd"_s);
     ExportRun run;
     run.drive = [](TwExportList &d) { d.btConvert->click(); };
     run.exec(*window);

@@ -1,5 +1,6 @@
 #include "kc_application.h"
 #include "kc_main.h"
+#include "kc_mainparts.h"
 #include "kl_inifile.h"
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
@@ -38,8 +39,8 @@ const QList<QStringList> kGermanCans = {kCans[0], kCans[2]};
 QStringList captions(const TwKelvraCanMain &w)
 {
     QStringList out;
-    for (qsizetype row = 0; row < w.rows().rowCount(); ++row)
-        out.append(w.rows().cell(row, ColCaption).toString());
+    for (qsizetype row = 0; row < w.document().view().rowCount(); ++row)
+        out.append(w.document().view().cell(row, ColCaption).toString());
     return out;
 }
 
@@ -157,7 +158,7 @@ void TestFilterBar::keysOfTheField()
     QLineEdit *edit = field(*w);
     QAction *action = w->findChild<QAction *>(u"acEditFilter"_s);
     QVERIFY(action);
-    QVERIFY(w->editMenu()->actions().contains(action));
+    QVERIFY(kvtest::child<QMenu>(*w, "miEdit")->actions().contains(action));
     QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
 
     edit->setText(u"brauerei"_s);
@@ -228,24 +229,24 @@ void TestFilterBar::keepsEditedRowUntilTextChanges()
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTRY_COMPARE(captions(*w), QStringList());
     QTest::keyClicks(edit, u"s"_s);
-    QTRY_COMPARE(w->filterText(), u"pils"_s);
+    QTRY_COMPARE(w->document().filterText(), u"pils"_s);
     QCOMPARE(captions(*w), QStringList());
 }
 
 void TestFilterBar::offersFilterToOtherFeatures()
 {
     auto w = window();
-    QSignalSpy shown(w.get(), &TwKelvraCanMain::shownRowsChanged);
-    w->setFilterText(u"Österreich"_s);
+    QSignalSpy shown(kvtest::child<MainWindowParts>(*w, "mainParts"), &MainWindowParts::shownRowsChanged);
+    kvtest::setFilter(*w, u"Österreich"_s);
     QCOMPARE(field(*w)->text(), u"Österreich"_s);
-    QCOMPARE(w->filterText(), u"Österreich"_s);
+    QCOMPARE(w->document().filterText(), u"Österreich"_s);
     QCOMPARE(captions(*w), QStringList{u"Lager"_s});
     QCOMPARE(count(*w), u"1 von 4 Dosen"_s);
     QCOMPARE(shown.count(), 1);
 
-    w->setFilterText(u"Österreich"_s);
+    kvtest::setFilter(*w, u"Österreich"_s);
     QCOMPARE(shown.count(), 1);
-    w->setFilterText(u"b"_s);
+    kvtest::setFilter(*w, u"b"_s);
     QCOMPARE(shown.count(), 2);
     w->setColumnToSort(ColInvNo);
     QCOMPARE(shown.count(), 3);
@@ -257,7 +258,7 @@ void TestFilterBar::offersFilterToOtherFeatures()
     // Keys typed in a burst cost one filter.
     shown.clear();
     QTest::keyClicks(field(*w), u"rau"_s);
-    QTRY_COMPARE(w->filterText(), u"brau"_s);
+    QTRY_COMPARE(w->document().filterText(), u"brau"_s);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(captions(*w), all.mid(0, 3));
 }
@@ -272,8 +273,8 @@ void TestFilterBar::showsBusyCursorWhileFolding()
         const QCursor *cursor = QGuiApplication::overrideCursor();
         cursors.append(cursor ? int(cursor->shape()) : -1);
     });
-    w->setFilterText(u"pils"_s);
-    w->setFilterText(u"lager"_s);
+    kvtest::setFilter(*w, u"pils"_s);
+    kvtest::setFilter(*w, u"lager"_s);
     QCOMPARE(cursors, (QList<int>{Qt::WaitCursor, -1}));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -289,7 +290,7 @@ void TestFilterBar::savesOnlyShownRows()
 {
     QFETCH(int, type);
     auto w = window();
-    w->setFilterText(u"deutschland"_s);
+    kvtest::setFilter(*w, u"deutschland"_s);
     clickHeader(*w, ColInvNo);
     const QString saved = m_dir->filePath(u"gespeichert."_s + fileTypeInfo(FileType(type)).suffix);
     QCOMPARE(kvtest::saveAs(*w, saved, FileType(type)).size(), 0);

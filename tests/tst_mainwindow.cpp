@@ -108,9 +108,9 @@ void TestMainWindow::showsWindowColumnsAndMenu()
              (QStringList{u"Bierbezeichnung"_s, u"Brauerei"_s, u"Herkunftsort"_s, u"Herkunftsland"_s, u"MHD"_s,
                           u"Anschaffung"_s, u"Sponsor"_s, u"Inv.Nr."_s, u"Aufbewahrung"_s, u"Zusatzinformationen"_s}));
     QCOMPARE(widths, (QList<int>{150, 180, 100, 100, 80, 80, 150, 50, 150, 150}));
-    QCOMPARE(w.statusPanelText(0), u"Bereit."_s);
-    QCOMPARE(w.statusPanelText(1), QString());
-    QCOMPARE(w.statusPanelText(2), QString());
+    QCOMPARE(kvtest::panelText(w, 0), u"Bereit."_s);
+    QCOMPARE(kvtest::panelText(w, 1), QString());
+    QCOMPARE(kvtest::panelText(w, 2), QString());
 
     QStringList menus;
     for (QAction *menuAction : w.meMain->actions()) {
@@ -183,9 +183,9 @@ void TestMainWindow::startsWithCommandLine()
     ModalAnswerer answerer;
     TwKelvraCanMain w({path, m_dir.filePath(u"ordner"_s)});
     QCOMPARE(answerer.count(), 0);
-    QCOMPARE(w.rows().rowCount(), rows);
-    QCOMPARE(w.statusPanelText(0), u"Bereit."_s);
-    QCOMPARE(w.statusPanelText(2), rows ? path : QString());
+    QCOMPARE(w.document().view().rowCount(), rows);
+    QCOMPARE(kvtest::panelText(w, 0), u"Bereit."_s);
+    QCOMPARE(kvtest::panelText(w, 2), rows ? path : QString());
 }
 
 void TestMainWindow::loadsListIntoRowsAndPanels()
@@ -196,15 +196,15 @@ void TestMainWindow::loadsListIntoRowsAndPanels()
     w.LoadFromFile(path);
     QCOMPARE(columnTexts(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
     QCOMPARE(columnTexts(w, 1), (QStringList{u"Alpha Bräu"_s, u"Zeta Bräu"_s, u"Mittel Bräu"_s}));
-    QCOMPARE(w.statusPanelText(1), u"Ausgabe 24.12.2026"_s + QString(12, u' '));
-    QCOMPARE(w.statusPanelText(2), path);
+    QCOMPARE(kvtest::panelText(w, 1), u"Ausgabe 24.12.2026"_s + QString(12, u' '));
+    QCOMPARE(kvtest::panelText(w, 2), path);
     QCOMPARE(w.LoadedStrings().lines.size(), 6);
     QCOMPARE(w.LoadedStrings().encoding, TextEncoding::Ansi);
     QCOMPARE(w.lvDosen->model()->index(1, 3).data().toString(), u"Belgien"_s);
 
     // Loading again replaces the rows instead of adding to them.
     w.LoadFromFile(path);
-    QCOMPARE(w.rows().rowCount(), 3);
+    QCOMPARE(w.document().view().rowCount(), 3);
 }
 
 void TestMainWindow::rejectsWrongFormatButKeepsLines_data()
@@ -227,7 +227,7 @@ void TestMainWindow::rejectsWrongFormatButKeepsLines()
     QFETCH(QByteArray, bytes);
     QFETCH(int, lines);
     TwKelvraCanMain w({});
-    w.setStatusPanelText(1, u"vorher"_s);
+    kvtest::child<QLabel>(w, "stStatusPanel1")->setText(u"vorher"_s);
     const QString path = writeList(bytes);
     ModalAnswerer answerer;
     w.LoadFromFile(path);
@@ -236,10 +236,10 @@ void TestMainWindow::rejectsWrongFormatButKeepsLines()
     QVERIFY(message.labels.join(u'\n').contains(
         u"Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
         "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s));
-    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.document().view().rowCount(), 0);
     QCOMPARE(w.LoadedStrings().lines.size(), lines);
-    QCOMPARE(w.statusPanelText(1), u"vorher"_s);
-    QCOMPARE(w.statusPanelText(2), path);
+    QCOMPARE(kvtest::panelText(w, 1), u"vorher"_s);
+    QCOMPARE(kvtest::panelText(w, 2), path);
 }
 
 void TestMainWindow::readsBadInputWithoutHarm_data()
@@ -297,7 +297,7 @@ void TestMainWindow::readsBadInputWithoutHarm()
     for (qsizetype i = 0; i < shown.size(); ++i)
         QVERIFY2(shown[i].contains(expected[i]), qPrintable(shown[i]));
     QCOMPARE(columnTexts(w, 0), captions);
-    QCOMPARE(w.statusPanelText(2), path);
+    QCOMPARE(kvtest::panelText(w, 2), path);
 }
 
 void TestMainWindow::keepsEditionWhenNewListHasNone()
@@ -307,8 +307,8 @@ void TestMainWindow::keepsEditionWhenNewListHasNone()
     QStringList noEdition = kvtest::listLines(kThreeCans);
     noEdition[1] = u"* ohne"_s;
     w.LoadFromFile(writeList(kvtest::ansiFile(noEdition), u"zweite.txt"_s));
-    QCOMPARE(w.statusPanelText(1).trimmed(), u"Ausgabe 01.01.2026"_s);
-    QCOMPARE(w.statusPanelText(2), m_dir.filePath(u"zweite.txt"_s));
+    QCOMPARE(kvtest::panelText(w, 1).trimmed(), u"Ausgabe 01.01.2026"_s);
+    QCOMPARE(kvtest::panelText(w, 2), m_dir.filePath(u"zweite.txt"_s));
 }
 
 // What the panels show is the file's text and name, never read as markup:
@@ -322,7 +322,7 @@ void TestMainWindow::panelsShowPlainText()
     w.LoadFromFile(path);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QStringList shown{w.statusPanelText(1), w.statusPanelText(2)};
+    const QStringList shown{kvtest::panelText(w, 1), kvtest::panelText(w, 2)};
     QCOMPARE(shown, (QStringList{lines[1].mid(2, 30), path}));
     for (int panel = 1; panel < 3; ++panel) {
         const auto *label = w.stStatus->findChild<QLabel *>(u"stStatusPanel%1"_s.arg(panel));
@@ -344,8 +344,8 @@ void TestMainWindow::opensThroughDialog()
         QCOMPARE(answerer.count(), 0);
     };
     open(path);
-    QCOMPARE(w.rows().rowCount(), 3);
-    QCOMPARE(w.statusPanelText(2), path);
+    QCOMPARE(w.document().view().rowCount(), 3);
+    QCOMPARE(kvtest::panelText(w, 2), path);
     {
         ModalAnswerer answerer([](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
@@ -358,8 +358,8 @@ void TestMainWindow::opensThroughDialog()
         QCOMPARE(answerer.count(), 1);
     }
     open(m_dir.filePath(u"gibtsnicht.txt"_s));
-    QCOMPARE(w.rows().rowCount(), 3);
-    QCOMPARE(w.statusPanelText(2), path);
+    QCOMPARE(w.document().view().rowCount(), 3);
+    QCOMPARE(kvtest::panelText(w, 2), path);
 }
 
 void TestMainWindow::sortsByClickedHeader()
@@ -400,7 +400,7 @@ void TestMainWindow::editsCaptionInPlace()
     editor->selectAll();
     QTest::keyClicks(editor, u"Altbier"_s);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(w.rows().cell(0, 0).toString(), u"Altbier"_s);  // the delegate commits queued
+    QTRY_COMPARE(w.document().view().cell(0, 0).toString(), u"Altbier"_s);  // the delegate commits queued
     QCOMPARE(w.LoadedStrings().lines, before);
     QVERIFY(!(w.lvDosen->model()->flags(w.lvDosen->model()->index(0, 1)) & Qt::ItemIsEditable));
 }
@@ -415,7 +415,7 @@ void TestMainWindow::reportsUnreadableFile()
     }
     TwKelvraCanMain w({});
     w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
-    w.setStatusPanelText(2, u"vorher"_s);
+    kvtest::child<QLabel>(w, "stStatusPanel2")->setText(u"vorher"_s);
     const QString path = writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)), u"gesperrt.txt"_s);
     QFile::setPermissions(path, {});
     // Through a command, as the user would meet it: the error reaches the display.
@@ -432,9 +432,9 @@ void TestMainWindow::reportsUnreadableFile()
         QVERIFY2(error.labels.first().startsWith(prefix) && error.labels.first().size() > prefix.size() + 1,
                  qPrintable(error.labels.first()));
     }
-    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.document().view().rowCount(), 0);
     QVERIFY(w.LoadedStrings().lines.isEmpty());
-    QCOMPARE(w.statusPanelText(2), u"vorher"_s);
+    QCOMPARE(kvtest::panelText(w, 2), u"vorher"_s);
 }
 
 // A file of a million one-character records would cost many times its size
@@ -450,7 +450,7 @@ void TestMainWindow::refusesFileTooLargeForMemory()
     QCOMPARE(answerer.count(), 1);
     QVERIFY2(answerer.seen().first().labels.value(0).startsWith(u"Die Datei ist zu groß"_s),
              qPrintable(answerer.seen().first().labels.value(0)));
-    QCOMPARE(w.rows().rowCount(), 0);
+    QCOMPARE(w.document().view().rowCount(), 0);
     QVERIFY(!w.document().hasText());
 
     w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));

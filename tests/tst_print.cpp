@@ -88,6 +88,7 @@ public:
     }
 
     TwKelvraCanMain *operator->() { return &m_window; }
+    TwKelvraCanMain &operator*() { return m_window; }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files); }
 
@@ -97,7 +98,7 @@ public:
     {
         FileChooser::setNextAnswer(typed);
         ModalAnswerer answerer(answer);
-        m_window.acFilePdf->trigger();
+        kvtest::action(m_window, "acFilePdf")->trigger();
         return answerer.seen();
     }
 
@@ -175,14 +176,14 @@ void TestPrint::initTestCase()
 void TestPrint::offersCommands()
 {
     TwKelvraCanMain w({});
-    QCOMPARE(w.acFilePrint->text(), u"Dr&ucken..."_s);
-    QCOMPARE(w.acFilePrint->shortcut(), QKeySequence(u"Ctrl+P"_s));
-    QCOMPARE(w.acFilePdf->text(), u"Als &PDF speichern..."_s);
-    QCOMPARE(w.acFilePdf->shortcut(), QKeySequence(u"Ctrl+Shift+P"_s));
-    const QList<QAction *> entries = w.miFile->actions();
-    const qsizetype n1 = entries.indexOf(w.N1);
-    QCOMPARE(entries.indexOf(w.acFilePdf), n1 - 1);
-    QCOMPARE(entries.indexOf(w.acFilePrint), n1 - 2);
+    QCOMPARE(kvtest::action(w, "acFilePrint")->text(), u"Dr&ucken..."_s);
+    QCOMPARE(kvtest::action(w, "acFilePrint")->shortcut(), QKeySequence(u"Ctrl+P"_s));
+    QCOMPARE(kvtest::action(w, "acFilePdf")->text(), u"Als &PDF speichern..."_s);
+    QCOMPARE(kvtest::action(w, "acFilePdf")->shortcut(), QKeySequence(u"Ctrl+Shift+P"_s));
+    const QList<QAction *> entries = kvtest::child<QMenu>(w, "miFile")->actions();
+    const qsizetype n1 = entries.indexOf(kvtest::action(w, "N1"));
+    QCOMPARE(entries.indexOf(kvtest::action(w, "acFilePdf")), n1 - 1);
+    QCOMPARE(entries.indexOf(kvtest::action(w, "acFilePrint")), n1 - 2);
     QVERIFY(entries[n1 - 3]->isSeparator());
     QVERIFY(entries.indexOf(w.acFileExport) < n1 - 3);
 }
@@ -311,7 +312,7 @@ void TestPrint::marksRowsAsTheTable()
     // Compared with an edition without the Ale, the list shows it new.
     FileChooser::setNextAnswer(kvtest::writeFile(
         w.path(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines({kRows[0], kRows[2]}, u"01.10.2026"_s))));
-    w->acFileCompare->trigger();
+    kvtest::action(*w, "acFileCompare")->trigger();
     QCOMPARE(opened(w.savePdf(w.path(u"dosen.pdf"_s))), QStringList());
     const QStringList embedded = fonts(w.path(u"dosen.pdf"_s));
     QCOMPARE(embedded.size(), 2);

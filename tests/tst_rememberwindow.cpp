@@ -41,8 +41,8 @@ const QString kAleRow = u"Ale\tBrauerei A\tDublin\tIrland\t\t03.26\tOnkel\t12\tK
 QStringList captions(const TwKelvraCanMain &w)
 {
     QStringList out;
-    for (qsizetype row = 0; row < w.rows().rowCount(); ++row)
-        out.append(w.rows().cell(row, ColCaption).toString());
+    for (qsizetype row = 0; row < w.document().view().rowCount(); ++row)
+        out.append(w.document().view().cell(row, ColCaption).toString());
     return out;
 }
 
@@ -166,8 +166,8 @@ ModalAnswerer::Answer press(const QString &caption)
 
 QStringList recentEntries(TwKelvraCanMain &w)
 {
-    Q_EMIT w.miFile->aboutToShow();
-    return entries(w.miRecent);
+    Q_EMIT kvtest::child<QMenu>(w, "miFile")->aboutToShow();
+    return entries(kvtest::child<QMenu>(w, "miRecent"));
 }
 
 // A drop onto the window, as the windowing system delivers it; whether the
@@ -333,7 +333,7 @@ void TestRememberWindow::headerMenuHidesColumnsButNotTheLast()
     QVERIFY(!w.lvDosen->header()->isSectionHidden(ColCaption));
 
     // The same menu serves the keyboard under "Ansicht".
-    QCOMPARE(w.viewMenu()->actions().first()->menu(), w.pmColumns);
+    QCOMPARE(kvtest::child<QMenu>(w, "miView")->actions().first()->menu(), kvtest::child<QMenu>(w, "pmColumns"));
 }
 
 void TestRememberWindow::headerMenuFitsAndRestoresWidths()
@@ -363,9 +363,9 @@ void TestRememberWindow::copiesTheRow_data()
     QTest::addColumn<std::function<void(TwKelvraCanMain &)>>("copy");
     QTest::addColumn<QString>("text");
     QTest::addRow("Bearbeiten > Kopieren")
-        << std::function([](TwKelvraCanMain &w) { w.acEditCopy->trigger(); }) << kAleRow;
+        << std::function([](TwKelvraCanMain &w) { kvtest::action(w, "acEditCopy")->trigger(); }) << kAleRow;
     QTest::addRow("Bearbeiten > Kopieren mit Überschriften")
-        << std::function([](TwKelvraCanMain &w) { w.acEditCopyWithHeadings->trigger(); })
+        << std::function([](TwKelvraCanMain &w) { kvtest::action(w, "acEditCopyWithHeadings")->trigger(); })
         << kHeadings + u'\n' + kAleRow;
     QTest::addRow("Ctrl+C in the table") << std::function([](TwKelvraCanMain &w) {
         QTest::keyClick(w.lvDosen, Qt::Key_C, Qt::ControlModifier);
@@ -381,14 +381,14 @@ void TestRememberWindow::copiesTheRow()
     QFETCH(QString, text);
     TwKelvraCanMain w({});
     show(w);
-    QVERIFY(!w.acEditCopy->isEnabled());  // no list, no row
+    QVERIFY(!kvtest::action(w, "acEditCopy")->isEnabled());  // no list, no row
     w.LoadFromFile(writeList(u"liste.txt"_s));
-    QVERIFY(!w.acEditCopy->isEnabled());
+    QVERIFY(!kvtest::action(w, "acEditCopy")->isEnabled());
     QGuiApplication::clipboard()->setText(u"vorher"_s);
     w.lvDosen->setFocus();
     // A cell of another column is current: the whole row is copied.
     w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(0, ColSponsor));
-    QVERIFY(w.acEditCopy->isEnabled());
+    QVERIFY(kvtest::action(w, "acEditCopy")->isEnabled());
     copy(w);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
 }
@@ -422,8 +422,8 @@ void TestRememberWindow::rowMenuActsOnTheClickedRow()
     // The clicked cell's value becomes the filter.
     const QStringList filterSeen = rowMenu(w, 0, ColCountry, u"Filtern nach „Irland“"_s);
     QVERIFY2(filterSeen.contains(u"Filtern nach „Irland“"_s), qPrintable(filterSeen.join(u" | "_s)));
-    QTRY_COMPARE(w.filterText(), u"Irland"_s);
-    QCOMPARE(w.rows().rowCount(), 1);
+    QTRY_COMPARE(w.document().filterText(), u"Irland"_s);
+    QCOMPARE(w.document().view().rowCount(), 1);
 }
 
 void TestRememberWindow::editsTheCaptionFromAnyCell_data()
@@ -443,7 +443,7 @@ void TestRememberWindow::editsTheCaptionFromAnyCell_data()
     // closing menu takes the focus from the editor, so it is not run from there.
     QTest::addRow("Bearbeiten > Bezeichnung bearbeiten") << std::function([](TwKelvraCanMain &w) {
         w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(1, ColBestBefore));
-        w.acEditCaption->trigger();
+        kvtest::action(w, "acEditCaption")->trigger();
     });
 }
 
@@ -467,7 +467,7 @@ void TestRememberWindow::listsRecentFiles()
 {
     TwKelvraCanMain w({});
     QCOMPARE(recentEntries(w), (QStringList{u"-"_s, u"&Liste leeren"_s}));
-    QVERIFY(!w.miRecent->isEnabled());
+    QVERIFY(!kvtest::child<QMenu>(w, "miRecent")->isEnabled());
 
     QStringList files;
     for (int i = 1; i <= 9; ++i)
@@ -487,14 +487,14 @@ void TestRememberWindow::listsRecentFiles()
     expected[4] += u" (aus)"_s;  // liste5.txt is gone
     expected << u"-"_s << u"&Liste leeren"_s;
     QCOMPARE(recentEntries(w), expected);
-    QVERIFY(w.miRecent->isEnabled());
+    QVERIFY(kvtest::child<QMenu>(w, "miRecent")->isEnabled());
 
     // Kept for the next start, where a list named on the command line counts.
     TwKelvraCanMain next({files[0]});
     QCOMPARE(recentEntries(next).mid(0, 2), (QStringList{u"&1 "_s + files[0], u"&2 "_s + files[6]}));
 
-    next.miRecent->findChild<QAction *>(u"acRecentClear"_s)->trigger();
-    QVERIFY(!next.miRecent->isEnabled());
+    kvtest::child<QMenu>(next, "miRecent")->findChild<QAction *>(u"acRecentClear"_s)->trigger();
+    QVERIFY(!kvtest::child<QMenu>(next, "miRecent")->isEnabled());
     QCOMPARE(recentEntries(w), (QStringList{u"-"_s, u"&Liste leeren"_s}));
 }
 
@@ -505,9 +505,9 @@ void TestRememberWindow::opensRecentFiles()
     TwKelvraCanMain w({first});
     w.LoadFromFile(second);
     QCOMPARE(recentEntries(w).at(1), u"&2 "_s + path(u"erste && beste.txt"_s));
-    w.miRecent->actions().at(1)->trigger();
+    kvtest::child<QMenu>(w, "miRecent")->actions().at(1)->trigger();
     QCOMPARE(captions(w), QStringList{u"Kölsch"_s});
-    QCOMPARE(w.statusPanelText(2), first);
+    QCOMPARE(kvtest::panelText(w, 2), first);
     QCOMPARE(recentEntries(w).first(), u"&1 "_s + path(u"erste && beste.txt"_s));
 }
 
@@ -624,7 +624,7 @@ void TestRememberWindow::asksBeforeEditedCaptionsAreLost()
             QCOMPARE(FileChooser::discardAnswers(), 1);  // no dialog shown
     } else if (action == u"Zuletzt geöffnet") {
         recentEntries(w);
-        w.miRecent->actions().at(1)->trigger();
+        kvtest::child<QMenu>(w, "miRecent")->actions().at(1)->trigger();
     } else if (action == u"Ablegen") {
         QVERIFY(drop(w, {QUrl::fromLocalFile(other)}));
     } else {

@@ -61,7 +61,7 @@ public:
         QTest::keyClicks(editor, u"Zwickel, neu"_s);
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits queued.
-        QTRY_COMPARE(m_window.rows().cell(0, ColCaption).toString(), u"Zwickel, neu"_s);
+        QTRY_COMPARE(m_window.document().view().cell(0, ColCaption).toString(), u"Zwickel, neu"_s);
     }
 
     // Runs the Save command; answer handles every modal widget it opens.

@@ -52,7 +52,7 @@ public:
         if (!QTest::qWaitForWindowExposed(&main))
             qFatal("main window not shown");
         load(rows);
-        main.acViewStatistics->trigger();
+        kvtest::action(main, "acViewStatistics")->trigger();
         statistics = main.findChild<TwStatistics *>();
         if (!statistics || !QTest::qWaitForWindowExposed(statistics))
             qFatal("statistics window not shown");
@@ -175,7 +175,7 @@ private Q_SLOTS:
 void TestStatisticsWindow::opensFromViewMenu()
 {
     TwKelvraCanMain main({});
-    QVERIFY(main.viewMenu()->actions().contains(main.acViewStatistics));
+    QVERIFY(kvtest::child<QMenu>(main, "miView")->actions().contains(kvtest::action(main, "acViewStatistics")));
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(&main, Qt::Key_F9);
@@ -191,7 +191,7 @@ void TestStatisticsWindow::opensFromViewMenu()
 
     // A second time brings the same window back.
     statistics->close();
-    main.acViewStatistics->trigger();
+    kvtest::action(main, "acViewStatistics")->trigger();
     QCOMPARE(main.findChildren<TwStatistics *>().size(), 1);
     QVERIFY(statistics->isVisible());
 }
@@ -276,7 +276,7 @@ void TestStatisticsWindow::countsWhenShownAgain()
     w.statistics->close();
     w.load({{u"Neu"_s, {}, {}, u"Peru"_s}});
     QVERIFY(!w.statistics->isCounting());
-    w.main.acViewStatistics->trigger();
+    kvtest::action(w.main, "acViewStatistics")->trigger();
     QVERIFY(w.waitForCount());
     QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Peru=1"_s});
 }
@@ -306,18 +306,18 @@ void TestStatisticsWindow::clickFiltersTheMainWindow()
 
     QTableView *table = tab->table();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
-    QCOMPARE(w.main.filterText(), filter);
-    QCOMPARE(w.main.rows().rowCount(), shown);
+    QCOMPARE(w.main.document().filterText(), filter);
+    QCOMPARE(w.main.document().view().rowCount(), shown);
     QVERIFY(w.waitForCount());
     QCOMPARE(w.statistics->windowTitle(),
              shown == 4 ? u"Statistik – 4 Dosen"_s : u"Statistik – %1 von 4 Dosen"_s.arg(shown));
 
-    w.main.setFilterText({});
+    kvtest::setFilter(w.main, {});
     QVERIFY(w.waitForCount());
     const int bar = tab->chart()->barsAcross() ? int(tab->chart()->barCount()) - 1 - row : row;
     clickBar(tab, bar);
-    QCOMPARE(w.main.filterText(), filter);
-    QCOMPARE(w.main.rows().rowCount(), shown);
+    QCOMPARE(w.main.document().filterText(), filter);
+    QCOMPARE(w.main.document().view().rowCount(), shown);
 }
 
 void TestStatisticsWindow::followsTheFilterOnceSettled()
@@ -328,11 +328,11 @@ void TestStatisticsWindow::followsTheFilterOnceSettled()
                      [&counts] { ++counts; });
     w.main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.main));
-    w.main.acEditFilter->trigger();
+    kvtest::action(w.main, "acEditFilter")->trigger();
     QLineEdit *field = w.main.findChild<FilterBar *>()->field();
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, u"japan"_s);
-    QTRY_COMPARE(w.main.rows().rowCount(), 2);
+    QTRY_COMPARE(w.main.document().view().rowCount(), 2);
     QVERIFY(w.waitForCount());
     // Counted once the typing stopped, not once per letter.
     QCOMPARE(counts, 1);
@@ -346,10 +346,10 @@ void TestStatisticsWindow::followsTheFilterOnceSettled()
 void TestStatisticsWindow::countsOnlyTheNewCans()
 {
     Windows w;
-    w.main.CompareWithFile(
-        kvtest::writeFile(w.m_dir.filePath(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kRows.first(3)))));
+    kvtest::compareWith(
+        w.main, kvtest::writeFile(w.m_dir.filePath(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kRows.first(3)))));
     w.main.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
-    QTRY_COMPARE(w.main.rows().rowCount(), 1);
+    QTRY_COMPARE(w.main.document().view().rowCount(), 1);
     QTRY_COMPARE(w.statistics->windowTitle(), u"Statistik – 1 neue von 4 Dosen"_s);
     QVERIFY(w.waitForCount());
     QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Chile=1"_s});

@@ -138,7 +138,7 @@ void TestStress::initTestCase()
     const ModalAnswerer noMessageExpected;
     m_window->LoadFromFile(kvtest::writeFile(m_dir.filePath(u"gross.txt"_s), m_bigFile));
     QCOMPARE(noMessageExpected.count(), 0);
-    QCOMPARE(m_window->rows().rowCount(), kBigListRows);
+    QCOMPARE(m_window->document().view().rowCount(), kBigListRows);
     QCOMPARE(recordLines(m_window->LoadedStrings().lines).size(), kBigListRows);
 }
 
@@ -158,7 +158,7 @@ void TestStress::sortsEveryColumn()
 {
     QFETCH(int, column);
     m_window->setColumnToSort(column);
-    const CanView rows = m_window->rows();
+    const CanView rows = m_window->document().view();
     QCOMPARE(rows.rowCount(), kBigListRows);
 
     // Every record once, ascending, equal texts in file order.
@@ -217,7 +217,7 @@ void TestStress::savesEveryType()
         QCOMPARE(written, m_bigFile);
         return;
     }
-    const CanView rows = w.rows();
+    const CanView rows = w.document().view();
     const qsizetype last = rows.rowCount() - 1;
     const QList<QByteArray> lines = fileLines(written);
     QCOMPARE(lines.size(), rows.rowCount() + 1);
@@ -260,7 +260,7 @@ void TestStress::loadsAMegabyteLine()
     QCOMPARE(w.LoadedStrings().lines.line(4).size(), kBigLine);
 
     w.setColumnToSort(ColExtra);
-    const CanView rows = w.rows();
+    const CanView rows = w.document().view();
     QCOMPARE(rows.rowCount(), 3);
     QCOMPARE(rowCells(rows, 0), fieldsOf(lines[3]));
     QCOMPARE(rowCells(rows, 1), fieldsOf(lines[5]));
@@ -291,8 +291,8 @@ void TestStress::downloadsFiftyMegabytes()
     w.DownloadFile();
     QCOMPARE(noMessageExpected.count(), 0);
     QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(w.rows().rowCount(), records);
-    QCOMPARE(w.statusPanelText(0), u"Bereit"_s);
+    QCOMPARE(w.document().view().rowCount(), records);
+    QCOMPARE(kvtest::panelText(w, 0), u"Bereit"_s);
 }
 
 QTEST_MAIN(TestStress)

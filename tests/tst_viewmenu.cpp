@@ -25,7 +25,7 @@ namespace {
 int checkedColumn(const TwKelvraCanMain &w)
 {
     int checked = -1;
-    const QList<QAction *> items = w.alSortColumns->actions();
+    const QList<QAction *> items = kvtest::child<QActionGroup>(w, "alSortColumns")->actions();
     for (int c = 0; c < items.size(); ++c) {
         if (items[c]->isChecked())
             checked = checked == -1 ? c : -2;
@@ -82,24 +82,24 @@ void TestViewMenu::showsTheMenu()
     TwKelvraCanMain w({});
     // The menu holds other entries too; these three stand together.
     QStringList entries;
-    for (QAction *a : w.viewMenu()->actions())
+    for (QAction *a : kvtest::child<QMenu>(w, "miView")->actions())
         entries.append(a->text() + (a->isCheckable() ? u" [ ]"_s : QString()) + (a->menu() ? u" >"_s : QString()));
     const qsizetype first = entries.indexOf(u"Sortieren &nach >"_s);
     QVERIFY2(first >= 0, qPrintable(entries.join(u", ")));
     QCOMPARE(entries.mid(first, 3),
              (QStringList{u"Sortieren &nach >"_s, u"&Absteigend [ ]"_s, u"&Daten und Nummern nach Wert [ ]"_s}));
     QStringList items;
-    for (QAction *a : w.miViewSortBy->actions()) {
+    for (QAction *a : kvtest::child<QMenu>(w, "miViewSortBy")->actions()) {
         QVERIFY(a->isCheckable());
         items.append(a->text());
     }
     QCOMPARE(items,
              (QStringList{u"Bierbezeichnung"_s, u"Brauerei"_s, u"Herkunftsort"_s, u"Herkunftsland"_s, u"MHD"_s,
                           u"Anschaffung"_s, u"Sponsor"_s, u"Inv.Nr."_s, u"Aufbewahrung"_s, u"Zusatzinformationen"_s}));
-    QVERIFY(w.alSortColumns->isExclusive());
+    QVERIFY(kvtest::child<QActionGroup>(w, "alSortColumns")->isExclusive());
     QCOMPARE(checkedColumn(w), 0);
-    QVERIFY(!w.acViewDescending->isChecked());
-    QVERIFY(!w.acViewByValue->isChecked());
+    QVERIFY(!kvtest::action(w, "acViewDescending")->isChecked());
+    QVERIFY(!kvtest::action(w, "acViewByValue")->isChecked());
     // The headers still show no sort indicator.
     QVERIFY(!w.lvDosen->header()->isSortIndicatorShown());
 }
@@ -117,12 +117,12 @@ void TestViewMenu::radioItemsFollowHeaderClicks()
     // A menu item does what a click on its header does.
     clickHeader(w.lvDosen->header(), ColCountry);
     QCOMPARE(checkedColumn(w), int(ColCountry));
-    w.alSortColumns->actions().at(ColInvNo)->trigger();
+    kvtest::child<QActionGroup>(w, "alSortColumns")->actions().at(ColInvNo)->trigger();
     QCOMPARE(w.ColumnToSort(), int(ColInvNo));
     QCOMPARE(checkedColumn(w), int(ColInvNo));
     QCOMPARE(columnTexts(w, ColCaption), byClick);
     // Choosing the checked item again sorts the same way.
-    w.alSortColumns->actions().at(ColInvNo)->trigger();
+    kvtest::child<QActionGroup>(w, "alSortColumns")->actions().at(ColInvNo)->trigger();
     QCOMPARE(checkedColumn(w), int(ColInvNo));
     QCOMPARE(columnTexts(w, ColCaption), byClick);
 }
@@ -136,22 +136,22 @@ void TestViewMenu::sortsFromTheKeyboard()
     w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(0, 0));  // "Ale"
     // Alt+A opens "Ansicht", N its "Sortieren nach"; the fifth item is "MHD".
     QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(w.viewMenu()->isVisible());
-    QTest::keyClick(w.viewMenu(), Qt::Key_N);
-    QTRY_VERIFY(w.miViewSortBy->isVisible());
+    QTRY_VERIFY(kvtest::child<QMenu>(w, "miView")->isVisible());
+    QTest::keyClick(kvtest::child<QMenu>(w, "miView"), Qt::Key_N);
+    QTRY_VERIFY(kvtest::child<QMenu>(w, "miViewSortBy")->isVisible());
     for (int i = 0; i < ColBestBefore; ++i)
-        QTest::keyClick(w.miViewSortBy, Qt::Key_Down);
-    QTest::keyClick(w.miViewSortBy, Qt::Key_Return);
+        QTest::keyClick(kvtest::child<QMenu>(w, "miViewSortBy"), Qt::Key_Down);
+    QTest::keyClick(kvtest::child<QMenu>(w, "miViewSortBy"), Qt::Key_Return);
     QTRY_COMPARE(w.ColumnToSort(), int(ColBestBefore));
     QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u""_s, u"01.01.16"_s, u"01.02.15"_s, u"31.03.13"_s}));
     QCOMPARE(w.lvDosen->currentIndex().row(), 0);  // "Ale" has no date: still first
 
     // Alt+A, then A for "Absteigend".
-    QTRY_VERIFY(!w.viewMenu()->isVisible());
+    QTRY_VERIFY(!kvtest::child<QMenu>(w, "miView")->isVisible());
     QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(w.viewMenu()->isVisible());
-    QTest::keyClick(w.viewMenu(), Qt::Key_A);
-    QTRY_VERIFY(w.acViewDescending->isChecked());
+    QTRY_VERIFY(kvtest::child<QMenu>(w, "miView")->isVisible());
+    QTest::keyClick(kvtest::child<QMenu>(w, "miView"), Qt::Key_A);
+    QTRY_VERIFY(kvtest::action(w, "acViewDescending")->isChecked());
     QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u"31.03.13"_s, u"01.02.15"_s, u"01.01.16"_s, u""_s}));
     QCOMPARE(w.lvDosen->currentIndex().row(), 3);  // the selection moves with its row
 }
@@ -159,8 +159,8 @@ void TestViewMenu::sortsFromTheKeyboard()
 void TestViewMenu::showsOldestDateFirstInValueOrder()
 {
     TwKelvraCanMain w({m_list});
-    w.acViewByValue->trigger();
-    QVERIFY(w.acViewByValue->isChecked());
+    kvtest::action(w, "acViewByValue")->trigger();
+    QVERIFY(kvtest::action(w, "acViewByValue")->isChecked());
     clickHeader(w.lvDosen->header(), ColBestBefore);
     QCOMPARE(columnTexts(w, ColBestBefore), (QStringList{u"31.03.13"_s, u"01.02.15"_s, u"01.01.16"_s, u""_s}));
     clickHeader(w.lvDosen->header(), ColAcquired);
@@ -179,7 +179,7 @@ void TestViewMenu::showsOldestDateFirstInValueOrder()
     QCOMPARE(captions, (QList<QByteArray>{"\"Ale\"", "\"\xC3\x84ppler\"", "\"bier\"", "\"Zwickel\""}));
 
     // Off again: the text order, where "Äppler" follows "Zwickel".
-    w.acViewByValue->trigger();
+    kvtest::action(w, "acViewByValue")->trigger();
     QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s, u"Äppler"_s}));
 }
 
@@ -187,23 +187,23 @@ void TestViewMenu::remembersChoicesAcrossRestart()
 {
     {
         TwKelvraCanMain w({});
-        w.acViewByValue->trigger();
-        w.acViewDescending->trigger();
+        kvtest::action(w, "acViewByValue")->trigger();
+        kvtest::action(w, "acViewDescending")->trigger();
     }
     QCOMPARE(TIniFile(m_ini).ReadString(u"Ansicht"_s, u"NachWert"_s, {}), u"1"_s);
     QCOMPARE(TIniFile(m_ini).ReadString(u"Ansicht"_s, u"Absteigend"_s, {}), u"1"_s);
     {
         // The list given at the start is sorted in the remembered order.
         TwKelvraCanMain w({m_list});
-        QVERIFY(w.acViewByValue->isChecked());
-        QVERIFY(w.acViewDescending->isChecked());
+        QVERIFY(kvtest::action(w, "acViewByValue")->isChecked());
+        QVERIFY(kvtest::action(w, "acViewDescending")->isChecked());
         QCOMPARE(checkedColumn(w), 0);
         QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Zwickel"_s, u"bier"_s, u"Äppler"_s, u"Ale"_s}));
-        w.acViewDescending->trigger();
+        kvtest::action(w, "acViewDescending")->trigger();
     }
     TwKelvraCanMain w({m_list});
-    QVERIFY(w.acViewByValue->isChecked());
-    QVERIFY(!w.acViewDescending->isChecked());
+    QVERIFY(kvtest::action(w, "acViewByValue")->isChecked());
+    QVERIFY(!kvtest::action(w, "acViewDescending")->isChecked());
     QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Ale"_s, u"Äppler"_s, u"bier"_s, u"Zwickel"_s}));
 }
 
@@ -213,11 +213,11 @@ void TestViewMenu::keepsOrderWhenSettingsCannotBeWritten()
     QVERIFY(QDir().mkdir(m_ini));
     TwKelvraCanMain w({m_list});
     ModalAnswerer answerer;
-    w.acViewDescending->trigger();
+    kvtest::action(w, "acViewDescending")->trigger();
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(answerer.seen().first().labels, QStringList{u"In %1 kann nicht geschrieben werden."_s.arg(m_ini)});
     // The list is sorted as chosen, and the menu says so.
-    QVERIFY(w.acViewDescending->isChecked());
+    QVERIFY(kvtest::action(w, "acViewDescending")->isChecked());
     QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Äppler"_s, u"Zwickel"_s, u"bier"_s, u"Ale"_s}));
 }
 

@@ -1,5 +1,7 @@
 #include "kvtestgui.h"
 
+#include "kc_comparecmd.h"
+#include "kc_filtercmd.h"
 #include "kc_main.h"
 
 #include <QAction>
@@ -16,9 +18,29 @@ using namespace Qt::StringLiterals;
 
 namespace kvtest {
 
+QAction *action(const QObject &window, const char *name)
+{
+    return child<QAction>(window, name);
+}
+
+QString panelText(const TwKelvraCanMain &window, int panel)
+{
+    return child<QLabel>(window, qPrintable(u"stStatusPanel%1"_s.arg(panel)))->text();
+}
+
+void setFilter(TwKelvraCanMain &window, const QString &text)
+{
+    child<ListFilter>(window, "listFilter")->setText(text);
+}
+
+void compareWith(TwKelvraCanMain &window, const QString &olderFile)
+{
+    child<CompareCommands>(window, "compareCommands")->compareWithFile(olderFile);
+}
+
 QStringList columnTexts(const TwKelvraCanMain &window, int column)
 {
-    return columnTexts(window.rows(), column);
+    return columnTexts(window.document().view(), column);
 }
 
 void clickHeader(QHeaderView *header, int section)

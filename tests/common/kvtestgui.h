@@ -19,11 +19,34 @@
 
 #include <functional>
 
+class QAction;
 class QHeaderView;
 class QWidget;
 class TwKelvraCanMain;
 
 namespace kvtest {
+
+// An object of the window by its type and name (an action, a menu), for
+// what the window does not offer as a member; ends the test run when there
+// is none, which would otherwise crash it.
+template <typename T>
+T *child(const QObject &window, const char *name)
+{
+    T *found = window.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return found;
+}
+QAction *action(const QObject &window, const char *name);
+
+// The text of a status panel of the main window, 0 to 2.
+QString panelText(const TwKelvraCanMain &window, int panel);
+// The filter's text, as if typed into the window's filter field; applied at
+// once, without the pause that gathers typed keys.
+void setFilter(TwKelvraCanMain &window, const QString &text);
+// Compares the window's list with an older edition read from the file, as
+// "Mit älterer Ausgabe vergleichen..." does once the file is chosen.
+void compareWith(TwKelvraCanMain &window, const QString &olderFile);
 
 // The texts of a column of the window's list, row by row as shown.
 QStringList columnTexts(const TwKelvraCanMain &window, int column);

@@ -1,4 +1,4 @@
-#include "kc_main.h"
+#include "kc_comparecmd.h"
 
 #include "kc_busycursor.h"
 #include "kc_cancount.h"
@@ -9,6 +9,9 @@
 #include "kc_compareolder.h"
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
+#include "kc_filtercmd.h"
+#include "kc_main.h"
+#include "kc_mainparts.h"
 #include "kc_messages.h"
 #include "kl_msgbx.h"
 
@@ -25,125 +28,133 @@ using namespace Qt::StringLiterals;
 
 // The comparison's commands sit between the file commands and printing; its
 // controls in the filter bar appear while a comparison lasts.
-void TwKelvraCanMain::createComparisonCommands()
+CompareCommands::CompareCommands(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
-    const QList<QAction *> fileActions = miFile->actions();
-    QAction *printing = fileActions.at(fileActions.indexOf(acFilePrint) - 1);
-    acFileCompare = addAction(miFile, "acFileCompare", tr("Mit älterer Ausgabe ver&gleichen..."),
-                              QKeySequence(Qt::CTRL | Qt::Key_K), &TwKelvraCanMain::acFileCompareExecute, printing);
-    miFile->insertSeparator(acFileCompare);
-    acFileGone = addAction(miFile, "acFileGone", {}, {}, &TwKelvraCanMain::acFileGoneExecute, printing);
-    acFileEndComparison = addAction(miFile, "acFileEndComparison", tr("Vergleich bee&nden"), {},
-                                    &TwKelvraCanMain::endComparison, printing);
-    m_filterBar->addComparisonButton(acFileGone);
-    m_filterBar->addComparisonButton(acFileEndComparison);
-    connect(m_filterBar, &FilterBar::newOnlyToggled, this, [this](bool onlyNew) {
+    setObjectName(u"compareCommands"_s);
+    QMenu &file = parts.fileMenu();
+    QAction *end = parts.newFileGroup();
+    parts.addAction(
+        file, "acFileCompare", tr("Mit älterer Ausgabe ver&gleichen..."), QKeySequence(Qt::CTRL | Qt::Key_K),
+        [this] { acFileCompareExecute(); }, end);
+    m_gone = parts.addAction(
+        file, "acFileGone", {}, {}, [this] { acFileGoneExecute(); }, end);
+    m_end = parts.addAction(
+        file, "acFileEndComparison", tr("Vergleich bee&nden"), {}, [this] { endComparison(); }, end);
+    FilterBar &bar = parts.filter().bar();
+    bar.addComparisonButton(m_gone);
+    bar.addComparisonButton(m_end);
+    connect(&bar, &FilterBar::newOnlyToggled, this, [this](bool onlyNew) {
         runGuarded([&] {
             BusyCursor busy;
-            m_model->relayout([&](CanListDocument &document) { document.setShowsOnlyNew(onlyNew); });
+            m_parts.model().relayout([&](CanListDocument &document) { document.setShowsOnlyNew(onlyNew); });
         });
     });
     // The "neu" sign stays before the first column shown. Hiding or showing
     // a column resizes its section, before the header counts it hidden or
     // shown: hence queued.
+    QHeaderView *header = parts.table().header();
     connect(
-        lvDosen->header(), &QHeaderView::sectionResized, this,
-        [this] { m_model->setSignColumn(firstShownColumn(lvDosen->header())); }, Qt::QueuedConnection);
+        header, &QHeaderView::sectionResized, this,
+        [this, header] { m_parts.model().setSignColumn(firstShownColumn(header)); }, Qt::QueuedConnection);
     // Every list loaded or downloaded replaces the records the comparison
     // was made for; the document has then ended it.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TwKelvraCanMain::showComparison);
+    connect(&parts.model(), &QAbstractItemModel::modelReset, this, &CompareCommands::showComparison);
     // An edited caption counts with its new text. Queued, so that the editor
     // has closed before the rows may change.
     connect(
-        m_model, &QAbstractItemModel::dataChanged, this,
+        &parts.model(), &QAbstractItemModel::dataChanged, this,
         [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
-            if (document().isCompared() && roles.contains(Qt::EditRole))
+            if (m_parts.document().isCompared() && roles.contains(Qt::EditRole))
                 runGuarded([this] { compareAgain(); });
         },
         Qt::QueuedConnection);
-
-    dCompare = new QFileDialog(this, tr("Ältere Ausgabe zum Vergleich öffnen"));
-    dCompare->setObjectName(u"dCompare"_s);
-    dCompare->setAcceptMode(QFileDialog::AcceptOpen);
-    dCompare->setFileMode(QFileDialog::ExistingFile);
-    dCompare->setNameFilter(dOpen->nameFilters().join(u";;"_s));
     // Room for the "neu" sign; other rows have no icon.
-    lvDosen->setIconSize(newRowSignSize());
+    parts.table().setIconSize(newRowSignSize());
     showComparison();
 }
 
-void TwKelvraCanMain::CompareWithFile(const QString &olderFile)
+void CompareCommands::compareWithFile(const QString &olderFile)
 {
     // The gone rows sorted as the list is, from the start.
     std::shared_ptr<OlderEdition> older;
     {
         BusyCursor busy;
-        older = OlderEdition::read(olderFile, document().sortOrder());
+        older = OlderEdition::read(olderFile, m_parts.document().sortOrder());
     }
     if (!older) {
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
         return;
     }
     BusyCursor busy;
-    m_model->setSignColumn(firstShownColumn(lvDosen->header()));
-    m_model->relayout([&](CanListDocument &document) { document.compareWith(std::move(older)); });
+    m_parts.model().setSignColumn(firstShownColumn(m_parts.table().header()));
+    m_parts.model().relayout([&](CanListDocument &document) { document.compareWith(std::move(older)); });
     showComparison();
 }
 
-void TwKelvraCanMain::compareAgain()
+void CompareCommands::compareAgain()
 {
     BusyCursor busy;
-    if (m_gone)
-        m_gone->changeGoneRows([this] { m_model->compareAgain(); });
+    if (m_goneWindow)
+        m_goneWindow->changeGoneRows([this] { m_parts.model().compareAgain(); });
     else
-        m_model->compareAgain();
+        m_parts.model().compareAgain();
     showComparison();
 }
 
-void TwKelvraCanMain::endComparison()
+void CompareCommands::endComparison()
 {
-    if (document().isCompared())
-        m_model->relayout([](CanListDocument &document) { document.endComparison(); });
+    if (m_parts.document().isCompared())
+        m_parts.model().relayout([](CanListDocument &document) { document.endComparison(); });
     showComparison();
 }
 
 // Shows the document's comparison, or that there is none; a gone cans'
 // window of an edition no longer compared with goes.
-void TwKelvraCanMain::showComparison()
+void CompareCommands::showComparison()
 {
-    const std::shared_ptr<OlderEdition> &older = document().olderEdition();
-    if (m_gone && m_gone->edition() != older) {
-        delete m_gone;
-        m_gone = nullptr;
+    const std::shared_ptr<OlderEdition> &older = m_parts.document().olderEdition();
+    if (m_goneWindow && m_goneWindow->edition() != older) {
+        delete m_goneWindow;
+        m_goneWindow = nullptr;
     }
-    m_filterBar->setComparedFile(older ? QFileInfo(older->path()).fileName() : QString());
+    FilterBar &bar = m_parts.filter().bar();
+    bar.setComparedFile(older ? QFileInfo(older->path()).fileName() : QString());
     {
-        const QSignalBlocker quiet(m_filterBar->newOnlyBox());
-        m_filterBar->newOnlyBox()->setChecked(document().showsOnlyNew());
+        const QSignalBlocker quiet(bar.newOnlyBox());
+        bar.newOnlyBox()->setChecked(m_parts.document().showsOnlyNew());
     }
-    acFileGone->setText(older ? tr("En&tfernte Dosen (%1)...").arg(germanNumber(older->goneCount()))
-                              : tr("En&tfernte Dosen..."));
-    acFileGone->setEnabled(older != nullptr);
-    acFileEndComparison->setEnabled(older != nullptr);
+    m_gone->setText(older ? tr("En&tfernte Dosen (%1)...").arg(germanNumber(older->goneCount()))
+                          : tr("En&tfernte Dosen..."));
+    m_gone->setEnabled(older != nullptr);
+    m_end->setEnabled(older != nullptr);
 }
 
-void TwKelvraCanMain::acFileCompareExecute()
+// The dialog is made on first use and kept, with the folder last chosen.
+void CompareCommands::acFileCompareExecute()
 {
-    if (warnWithoutList())
+    if (m_parts.warnWithoutList())
         return;
-    const QString chosen = chooseFile(dCompare);
+    if (!m_dialog) {
+        TwKelvraCanMain &window = m_parts.window();
+        m_dialog = new QFileDialog(&window, tr("Ältere Ausgabe zum Vergleich öffnen"));
+        m_dialog->setObjectName(u"dCompare"_s);
+        m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_dialog->setFileMode(QFileDialog::ExistingFile);
+        m_dialog->setNameFilter(window.dOpen->nameFilters().join(u";;"_s));
+    }
+    const QString chosen = m_parts.chooseFile(m_dialog);
     if (!chosen.isNull())
-        CompareWithFile(chosen);
+        compareWithFile(chosen);
 }
 
 // Made on first use for the edition compared with.
-void TwKelvraCanMain::acFileGoneExecute()
+void CompareCommands::acFileGoneExecute()
 {
-    if (!document().isCompared())
+    if (!m_parts.document().isCompared())
         return;
-    if (!m_gone)
-        m_gone = new TwGoneCans(document().olderEdition(), this);
-    m_gone->show();
-    m_gone->raise();
-    m_gone->activateWindow();
+    if (!m_goneWindow)
+        m_goneWindow = new TwGoneCans(m_parts.document().olderEdition(), &m_parts.window());
+    m_goneWindow->show();
+    m_goneWindow->raise();
+    m_goneWindow->activateWindow();
 }

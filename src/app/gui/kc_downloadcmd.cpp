@@ -4,6 +4,7 @@
 #include "kc_canmodel.h"
 #include "kc_download.h"
 #include "kc_hosts.h"
+#include "kc_mainparts.h"
 #include "kc_messages.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 void TwKelvraCanMain::DownloadFile()
 {
-    m_model->reset([](CanListDocument &document) { document.clear(); });
+    m_parts->model().reset([](CanListDocument &document) { document.clear(); });
     setStatusPanelText(0, tr("Download ..."));
     BusyCursor busy;
     bool failed = false;
@@ -23,7 +24,7 @@ void TwKelvraCanMain::DownloadFile()
             setStatusPanelText(0, tr("Bereit"));
             setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
             if (answer.hasText)
-                showLoaded(m_model->reset(
+                showLoaded(m_parts->model().reset(
                     [&](CanListDocument &document) { return document.loadLines(std::move(answer.lines)); }));
         }
     } catch (...) {

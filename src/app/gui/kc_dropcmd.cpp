@@ -2,6 +2,7 @@
 
 #include "kc_drop.h"
 #include "kc_errordisplay.h"
+#include "kc_mainparts.h"
 #include "kl_msgbx.h"
 
 #include <QDragEnterEvent>
@@ -42,7 +43,7 @@ void TwKelvraCanMain::dropEvent(QDropEvent *event)
     QTimer::singleShot(0, this, [this, dropped] {
         runGuarded([&] {
             if (dropped.refusal.isEmpty())
-                openListFile(dropped.path);
+                m_parts->openListFile(dropped.path);
             else
                 ShowMessageDlg(dropped.refusal, mtWarning, {mbOK}, 0);
         });

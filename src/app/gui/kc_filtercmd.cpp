@@ -1,14 +1,15 @@
-#include "kc_main.h"
+#include "kc_filtercmd.h"
 
 #include "kc_busycursor.h"
 #include "kc_cancount.h"
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
+#include "kc_main.h"
+#include "kc_mainparts.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -18,55 +19,49 @@ using namespace Qt::StringLiterals;
 
 // The filter bar sits between the menu and the list, both in the central
 // widget, so that the list keeps the rest of the window's client area.
-void TwKelvraCanMain::createFilterBar()
+ListFilter::ListFilter(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
-    auto *central = new QWidget(this);
+    setObjectName(u"listFilter"_s);
+    parts.setFilter(*this);
+    QTreeView &table = parts.table();
+    TwKelvraCanMain &window = parts.window();
+    auto *central = new QWidget(&window);
     central->setObjectName(u"pnCentral"_s);
-    m_filterBar = new FilterBar(central);
+    m_bar = new FilterBar(central);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_filterBar);
-    layout->addWidget(lvDosen, 1);
-    setCentralWidget(central);
-    setTabOrder(m_filterBar->field(), lvDosen);
+    layout->addWidget(m_bar);
+    layout->addWidget(&table, 1);
+    window.setCentralWidget(central);
+    QWidget::setTabOrder(m_bar->field(), &table);
     // The keys go to the list when the window opens, as they did before it
     // had a filter: Ctrl+F or a click reaches the field.
-    lvDosen->setFocus();
+    table.setFocus();
 
-    acEditFilter = addAction(editMenu(), "acEditFilter", tr("&Filtern"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                             &TwKelvraCanMain::acEditFilterExecute);
+    parts.addAction(parts.editMenu(), "acEditFilter", tr("&Filtern"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                    [this] { m_bar->focusField(); });
 
-    connect(m_filterBar, &FilterBar::textEdited, this,
-            [this](const QString &text) { runGuarded([&] { setFilterText(text); }); });
+    connect(m_bar, &FilterBar::textEdited, this, [this](const QString &text) { runGuarded([&] { setText(text); }); });
     // Into the list with a row selected, the first unless one is current.
-    connect(m_filterBar, &FilterBar::leftDownward, this, [this] {
-        const QModelIndex current = lvDosen->currentIndex();
-        lvDosen->setCurrentIndex(current.isValid() ? current : m_model->index(0, ColCaption));
-        lvDosen->setFocus(Qt::TabFocusReason);
+    connect(m_bar, &FilterBar::leftDownward, this, [this] {
+        QTreeView &list = m_parts.table();
+        const QModelIndex current = list.currentIndex();
+        list.setCurrentIndex(current.isValid() ? current : m_parts.model().index(0, ColCaption));
+        list.setFocus(Qt::TabFocusReason);
     });
-    // Every change of the rows shown reaches the view through the model.
-    const auto shownChanged = [this] {
-        m_filterBar->setCount(shownCansText(document()));
-        Q_EMIT shownRowsChanged();
-    };
-    connect(m_model, &QAbstractItemModel::modelReset, this, shownChanged);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, shownChanged);
+    connect(&parts, &MainWindowParts::shownRowsChanged, this,
+            [this] { m_bar->setCount(shownCansText(m_parts.document())); });
 }
 
-void TwKelvraCanMain::setFilterText(const QString &text)
+void ListFilter::setText(const QString &text)
 {
-    if (m_filterBar->text() != text)
-        m_filterBar->setText(text);
-    if (text == filterText())
+    if (m_bar->text() != text)
+        m_bar->setText(text);
+    if (text == m_parts.document().filterText())
         return;
     std::optional<BusyCursor> busy;
-    if (!document().filterIsQuick())
+    if (!m_parts.document().filterIsQuick())
         busy.emplace();
-    m_model->reset([&](CanListDocument &document) { document.setFilterText(text); });
-}
-
-void TwKelvraCanMain::acEditFilterExecute()
-{
-    m_filterBar->focusField();
+    m_parts.model().reset([&](CanListDocument &document) { document.setFilterText(text); });
 }

@@ -3,10 +3,18 @@
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
+#include "kc_comparecmd.h"
 #include "kc_download.h"
 #include "kc_errordisplay.h"
+#include "kc_expo.h"
+#include "kc_filtercmd.h"
 #include "kc_hosts.h"
-#include "kc_messages.h"
+#include "kc_mainparts.h"
+#include "kc_printcmd.h"
+#include "kc_savecmd.h"
+#include "kc_statisticscmd.h"
+#include "kc_tablecommands.h"
+#include "kc_viewmenu.h"
 #include "kl_about.h"
 #include "kl_fonts.h"
 #include "kl_inifile.h"
@@ -52,10 +60,8 @@ void TwKelvraCanMain::createComponents()
     setWindowTitle(tr("kelvraCan (Davizazavadezu für Zoru Vavo)"));
     setFont(fontOrDefault(u"MS Sans Serif"_s, 11));
 
-    m_model = new CanListModel(this);
     lvDosen = new QTreeView(this);
     lvDosen->setObjectName(u"lvDosen"_s);
-    lvDosen->setModel(m_model);
     lvDosen->setRootIsDecorated(false);
     lvDosen->setItemsExpandable(false);
     lvDosen->setUniformRowHeights(true);
@@ -64,14 +70,6 @@ void TwKelvraCanMain::createComponents()
     lvDosen->setSelectionMode(QAbstractItemView::SingleSelection);
     lvDosen->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     lvDosen->setSortingEnabled(false);
-    QHeaderView *header = lvDosen->header();
-    header->setSectionsClickable(true);
-    header->setSectionsMovable(false);
-    header->setSortIndicatorShown(false);
-    header->setStretchLastSection(false);
-    showDesignedColumns(header);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { runGuarded([&] { lvDosenColumnClick(column); }); });
 
     stStatus = new QStatusBar(this);
     stStatus->setObjectName(u"stStatus"_s);
@@ -96,38 +94,47 @@ void TwKelvraCanMain::createComponents()
     meMain->setObjectName(u"meMain"_s);
     alActions = new QObject(this);
     alActions->setObjectName(u"alActions"_s);
+    const auto add = [this](QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
+                            void (TwKelvraCanMain::*handler)()) {
+        return addGuardedAction(*alActions, *menu, name, caption, shortcut,
+                                handler ? std::function<void()>([this, handler] { (this->*handler)(); })
+                                        : std::function<void()>());
+    };
 
-    miFile = meMain->addMenu(tr("&Datei"));
-    miFile->setObjectName(u"miFile"_s);
-    acFileOpen = addAction(miFile, "acFileOpen", tr("&Öffnen..."), QKeySequence(Qt::CTRL | Qt::Key_O),
-                           &TwKelvraCanMain::acFileOpenExecute);
-    acFileDownload = addAction(miFile, "acFileDownload", tr("&Download von ") + kListOwnerHost,
-                               QKeySequence(Qt::CTRL | Qt::Key_D), &TwKelvraCanMain::acFileDownloadExecute);
-    acFileSave = addAction(miFile, "acFileSave", tr("&Speichern..."), QKeySequence(Qt::CTRL | Qt::Key_S),
-                           &TwKelvraCanMain::acFileSaveExecute);
-    acFileExport = addAction(miFile, "acFileExport", tr("&Exportieren..."), QKeySequence(Qt::CTRL | Qt::Key_E),
-                             &TwKelvraCanMain::acFileExportExecute);
-    N1 = miFile->addSeparator();
+    m_fileMenu = meMain->addMenu(tr("&Datei"));
+    m_fileMenu->setObjectName(u"miFile"_s);
+    acFileOpen = add(m_fileMenu, "acFileOpen", tr("&Öffnen..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+                     &TwKelvraCanMain::acFileOpenExecute);
+    acFileDownload = add(m_fileMenu, "acFileDownload", tr("&Download von ") + kListOwnerHost,
+                         QKeySequence(Qt::CTRL | Qt::Key_D), &TwKelvraCanMain::acFileDownloadExecute);
+    // Its handler is the save command's (kc_savecmd).
+    acFileSave = add(m_fileMenu, "acFileSave", tr("&Speichern..."), QKeySequence(Qt::CTRL | Qt::Key_S), nullptr);
+    acFileExport = add(m_fileMenu, "acFileExport", tr("&Exportieren..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                       &TwKelvraCanMain::acFileExportExecute);
+    QAction *N1 = m_fileMenu->addSeparator();
     N1->setObjectName(u"N1"_s);
-    acFilePrint = addAction(miFile, "acFilePrint", tr("Dr&ucken..."), QKeySequence(Qt::CTRL | Qt::Key_P),
-                            &TwKelvraCanMain::acFilePrintExecute, N1);
-    miFile->insertSeparator(acFilePrint);
-    acFilePdf = addAction(miFile, "acFilePdf", tr("Als &PDF speichern..."),
-                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TwKelvraCanMain::acFilePdfExecute, N1);
-    acFileExit = addAction(miFile, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
+    acFileExit = add(m_fileMenu, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
 
-    miHelp = meMain->addMenu(tr("&Hilfe"));
+    QMenu *miHelp = meMain->addMenu(tr("&Hilfe"));
     miHelp->setObjectName(u"miHelp"_s);
-    acHelpHomepage = addAction(miHelp, "acHelpHomepage", u'&' + kMakerDomain + tr("-Homepage..."), {},
-                               &TwKelvraCanMain::acHelpHomepageExecute);
+    acHelpHomepage = add(miHelp, "acHelpHomepage", u'&' + kMakerDomain + tr("-Homepage..."), {},
+                         &TwKelvraCanMain::acHelpHomepageExecute);
     acHelpRuvsBier =
-        addAction(miHelp, "acHelpRuvsBier", tr("&Ruv's Bier Homepage..."), {}, &TwKelvraCanMain::acHelpRuvsBierExecute);
-    acHelpListHomepage = addAction(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {},
-                                   &TwKelvraCanMain::acHelpListHomepageExecute);
-    acHelpInfo = addAction(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
-    createTableCommands();
+        add(miHelp, "acHelpRuvsBier", tr("&Ruv's Bier Homepage..."), {}, &TwKelvraCanMain::acHelpRuvsBierExecute);
+    acHelpListHomepage =
+        add(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {}, &TwKelvraCanMain::acHelpListHomepageExecute);
+    acHelpInfo = add(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
+
+    m_parts = new MainWindowParts(*this, *lvDosen, *m_fileMenu, *N1, *miHelp, *alActions);
+    QHeaderView *header = lvDosen->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    showDesignedColumns(header);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { runGuarded([&] { lvDosenColumnClick(column); }); });
     setAcceptDrops(true);
-    createFilterBar();
 
     dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
     dOpen->setObjectName(u"dOpen"_s);
@@ -141,8 +148,7 @@ void TwKelvraCanMain::createComponents()
     dSave->setAcceptMode(QFileDialog::AcceptSave);
     dSave->setFileMode(QFileDialog::AnyFile);
     dSave->setDefaultSuffix(u"txt"_s);
-    prepareSaveDialog();
-    createComparisonCommands();
+    createCollaborators();
 
     HTTP = new ListDownloader(this);
     HTTP->setObjectName(u"HTTP"_s);
@@ -161,35 +167,15 @@ void TwKelvraCanMain::createComponents()
     resize(767, 494 + meMain->sizeHint().height());
 }
 
-QMenu *TwKelvraCanMain::menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu *next)
+// The commands beyond the window's own, each in a file of its own. The order
+// is the order of their menu entries.
+void TwKelvraCanMain::createCollaborators()
 {
-    if (!menu) {
-        menu = new QMenu(title, meMain);
-        menu->setObjectName(QString::fromLatin1(name));
-        meMain->insertMenu(next->menuAction(), menu);
-    }
-    return menu;
-}
-
-QMenu *TwKelvraCanMain::viewMenu()
-{
-    return menuBefore(m_viewMenu, "miView", tr("&Ansicht"), miHelp);
-}
-
-QMenu *TwKelvraCanMain::editMenu()
-{
-    return menuBefore(m_editMenu, "miEdit", tr("&Bearbeiten"), m_viewMenu ? m_viewMenu : miHelp);
-}
-
-QAction *TwKelvraCanMain::addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
-                                    void (TwKelvraCanMain::*handler)(), QAction *before)
-{
-    auto *action = new QAction(caption, alActions);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
-    menu->insertAction(before, action);
-    connect(action, &QAction::triggered, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
-    return action;
+    new TableCommands(*m_parts);
+    new ListFilter(*m_parts);
+    new SaveCommand(*m_parts);
+    new CompareCommands(*m_parts);
+    new PrintCommands(*m_parts);
 }
 
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
@@ -197,10 +183,9 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
     FIniFile = std::make_unique<TIniFile>(settingsFile());
     createRecentMenu();
     restoreWindowLayout();
-    createViewMenu();
-    viewMenu()->addSeparator();
-    acViewStatistics = addAction(viewMenu(), "acViewStatistics", tr("&Statistik..."), QKeySequence(Qt::Key_F9),
-                                 &TwKelvraCanMain::acViewStatisticsExecute);
+    // The view menu's commands remember their choices in the settings.
+    new ViewMenu(*m_parts);
+    new StatisticsCommand(*m_parts);
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {
@@ -217,7 +202,7 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 void TwKelvraCanMain::setColumnToSort(int column)
 {
     BusyCursor busy;
-    m_model->sortByColumn(column);
+    m_parts->model().sortByColumn(column);
 }
 
 void TwKelvraCanMain::lvDosenColumnClick(int column)
@@ -225,70 +210,38 @@ void TwKelvraCanMain::lvDosenColumnClick(int column)
     setColumnToSort(column);
 }
 
-QString TwKelvraCanMain::statusPanelText(int panel) const
-{
-    return m_panels[panel]->text();
-}
-
 void TwKelvraCanMain::setStatusPanelText(int panel, const QString &text)
 {
     m_panels[panel]->setText(text);
 }
 
-void TwKelvraCanMain::LoadFromFile(const QString &Filename)
-{
-    if (!QFileInfo(Filename).isFile())
-        return;
-    bool listed = false;
-    {
-        BusyCursor busy;
-        listed = m_model->reset([&](CanListDocument &document) { return document.loadFile(Filename); });
-    }
-    showLoaded(listed);
-    if (listed)
-        rememberListFile(Filename);
-    setStatusPanelText(2, Filename);
-    // Saved back, the list would silently lose what followed the NUL.
-    if (LoadedStrings().nulLine > 0)
-        ShowMessageDlg(nulCharacterWarning(LoadedStrings().nulLine), mtWarning, {mbOK}, 0);
-}
-
-void TwKelvraCanMain::LoadFromStrings(const TextLines &Strings)
-{
-    bool listed = false;
-    {
-        BusyCursor busy;
-        listed = m_model->reset([&](CanListDocument &document) { return document.appendRecords(Strings); });
-    }
-    showLoaded(listed);
-}
-
 const CanListDocument &TwKelvraCanMain::document() const
 {
-    return m_model->document();
+    return m_parts->document();
 }
 
-void TwKelvraCanMain::showLoaded(bool listed)
+void TwKelvraCanMain::ExportCSV(const QString &Filename)
 {
-    if (!listed)
-        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
-    else if (!document().edition().isNull())
-        setStatusPanelText(1, document().edition());
+    m_parts->writeList(FileType::Utf8Csv, Filename);
 }
 
-void TwKelvraCanMain::acFileOpenExecute()
+void TwKelvraCanMain::ExportListCSV(const QString &Filename, const QString &DBName)
 {
-    if (!confirmDiscardEdits())
-        return;
-    const QString chosen = chooseFile(dOpen);
-    if (!chosen.isNull())
-        LoadFromFile(chosen);
+    m_parts->writeList(FileType::ListDbCsv, Filename, DBName);
 }
 
 void TwKelvraCanMain::acFileDownloadExecute()
 {
-    if (confirmDiscardEdits())
+    if (m_parts->confirmDiscardEdits())
         DownloadFile();
+}
+
+void TwKelvraCanMain::acFileExportExecute()
+{
+    if (m_parts->warnWithoutList())
+        return;
+    TwExportList dialog(this, IniFile(), document());
+    dialog.Execute();
 }
 
 void TwKelvraCanMain::acFileExitExecute()

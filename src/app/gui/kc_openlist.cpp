@@ -1,55 +1,74 @@
 #include "kc_main.h"
 
+#include "kc_busycursor.h"
+#include "kc_canmodel.h"
 #include "kc_errordisplay.h"
+#include "kc_mainparts.h"
+#include "kc_messages.h"
 #include "kc_recentfiles.h"
 #include "kc_recentmenu.h"
 #include "kc_remember.h"
-#include "kl_filechooser.h"
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
 
-#include <QFileDialog>
+#include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 
-bool TwKelvraCanMain::confirmDiscardEdits()
+void TwKelvraCanMain::LoadFromFile(const QString &Filename)
 {
-    if (!document().hasUnsavedCaptions())
-        return true;
-    return ShowMessageDlg(tr("Die geänderten Bezeichnungen wurden nicht gespeichert. Trotzdem fortfahren?"),
-                          mtConfirmation, {mbYes, mbNo}, 0)
-        == mrYes;
+    if (!QFileInfo(Filename).isFile())
+        return;
+    bool listed = false;
+    {
+        BusyCursor busy;
+        listed = m_parts->model().reset([&](CanListDocument &document) { return document.loadFile(Filename); });
+    }
+    showLoaded(listed);
+    if (listed)
+        rememberListFile(Filename);
+    setStatusPanelText(2, Filename);
+    // Saved back, the list would silently lose what followed the NUL.
+    if (LoadedStrings().nulLine > 0)
+        ShowMessageDlg(nulCharacterWarning(LoadedStrings().nulLine), mtWarning, {mbOK}, 0);
 }
 
-void TwKelvraCanMain::openListFile(const QString &path)
+void TwKelvraCanMain::LoadFromStrings(const TextLines &Strings)
 {
-    if (confirmDiscardEdits())
-        LoadFromFile(path);
+    bool listed = false;
+    {
+        BusyCursor busy;
+        listed = m_parts->model().reset([&](CanListDocument &document) { return document.appendRecords(Strings); });
+    }
+    showLoaded(listed);
 }
 
-QString TwKelvraCanMain::chooseFile(QFileDialog *dialog, const QString &proposedName)
+void TwKelvraCanMain::showLoaded(bool listed)
 {
-    const QString folder = RecentFiles::startFolder(document().filePath(), RecentFiles::lastFolder(IniFile()));
-    if (!folder.isEmpty())
-        dialog->setDirectory(folder);
-    // After the folder: setting the folder clears the name field.
-    if (!proposedName.isNull())
-        dialog->selectFile(proposedName);
-    const QString chosen = FileChooser::exec(dialog);
+    if (!listed)
+        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
+    else if (!document().edition().isNull())
+        setStatusPanelText(1, document().edition());
+}
+
+void TwKelvraCanMain::acFileOpenExecute()
+{
+    if (!m_parts->confirmDiscardEdits())
+        return;
+    const QString chosen = m_parts->chooseFile(dOpen);
     if (!chosen.isNull())
-        rememberQuietly([&] { RecentFiles::setLastFolder(IniFile(), QFileInfo(chosen).absolutePath()); });
-    return chosen;
+        LoadFromFile(chosen);
 }
 
 void TwKelvraCanMain::createRecentMenu()
 {
     auto *menu = new RecentFilesMenu(IniFile(), this);
-    miRecent = menu;
     // Beside "Öffnen...", where a user looks for another list to open.
-    miFile->insertMenu(acFileDownload, menu);
+    m_fileMenu->insertMenu(acFileDownload, menu);
     menu->refresh();
-    connect(miFile, &QMenu::aboutToShow, menu, &RecentFilesMenu::refresh);
+    connect(m_fileMenu, &QMenu::aboutToShow, menu, &RecentFilesMenu::refresh);
     connect(menu, &RecentFilesMenu::fileChosen, this,
-            [this](const QString &path) { runGuarded([&] { openListFile(path); }); });
+            [this](const QString &path) { runGuarded([&] { m_parts->openListFile(path); }); });
 }
 
 void TwKelvraCanMain::rememberListFile(const QString &path)

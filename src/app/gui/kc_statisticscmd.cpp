@@ -1,18 +1,32 @@
-#include "kc_main.h"
+#include "kc_statisticscmd.h"
 
 #include "kc_errordisplay.h"
+#include "kc_filtercmd.h"
+#include "kc_mainparts.h"
 #include "kc_statisticswindow.h"
+
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+StatisticsCommand::StatisticsCommand(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
+{
+    setObjectName(u"statisticsCommand"_s);
+    parts.viewMenu().addSeparator();
+    parts.addAction(parts.viewMenu(), "acViewStatistics", tr("&Statistik..."), QKeySequence(Qt::Key_F9),
+                    [this] { acViewStatisticsExecute(); });
+}
 
 // Made on first use and kept: the window remembers its tab and size, and a
 // hidden window does not count.
-void TwKelvraCanMain::acViewStatisticsExecute()
+void StatisticsCommand::acViewStatisticsExecute()
 {
-    if (!m_statistics) {
-        m_statistics = new TwStatistics(this);
-        connect(m_statistics, &TwStatistics::filterRequested, this,
-                [this](const QString &text) { runGuarded([&] { setFilterText(text); }); });
+    if (!m_window) {
+        m_window = new TwStatistics(m_parts);
+        connect(m_window, &TwStatistics::filterRequested, this,
+                [this](const QString &text) { runGuarded([&] { m_parts.filter().setText(text); }); });
     }
-    m_statistics->show();
-    m_statistics->raise();
-    m_statistics->activateWindow();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }

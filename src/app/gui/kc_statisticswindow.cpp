@@ -4,6 +4,7 @@
 #include "kc_cancount.h"
 #include "kc_errordisplay.h"
 #include "kc_main.h"
+#include "kc_mainparts.h"
 #include "kc_statisticschart.h"
 #include "kc_statisticscounter.h"
 #include "kc_statisticspicture.h"
@@ -29,7 +30,7 @@ QString pictureFilter(PictureFormat format)
 
 }  // namespace
 
-TwStatistics::TwStatistics(TwKelvraCanMain *main) : QWidget(main, Qt::Window), m_main(main)
+TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::Window)
 {
     setObjectName(u"wStatistics"_s);
     setWindowTitle(titleFor(0, 0));
@@ -75,9 +76,9 @@ TwStatistics::TwStatistics(TwKelvraCanMain *main) : QWidget(main, Qt::Window), m
         dSavePicture->setDefaultSuffix(filter == pictureFilter(PictureFormat::Svg) ? u"svg"_s : u"png"_s);
     });
 
-    m_counter = new StatisticsCounter([main]() -> const CanListDocument & { return main->document(); }, this);
+    m_counter = new StatisticsCounter([&main]() -> const CanListDocument & { return main.document(); }, this);
     connect(m_counter, &StatisticsCounter::counted, this, &TwStatistics::showStatistics);
-    connect(main, &TwKelvraCanMain::shownRowsChanged, this, &TwStatistics::rowsChanged);
+    connect(&main, &MainWindowParts::shownRowsChanged, this, &TwStatistics::rowsChanged);
 
     // Room for twenty bars without scrolling.
     resize(900, 680);

@@ -10,8 +10,8 @@ class QFileDialog;
 class QPushButton;
 class QTabWidget;
 class StatisticsCounter;
+class MainWindowParts;
 class StatisticsTab;
-class TwKelvraCanMain;
 
 // The statistics window: the rows the main window shows, counted four
 // ways, a tab each. It stays open beside the main window and follows it
@@ -21,7 +21,7 @@ class TwStatistics : public QWidget
     Q_OBJECT
 
 public:
-    explicit TwStatistics(TwKelvraCanMain *main);
+    explicit TwStatistics(MainWindowParts &main);
 
     StatisticsTab *tab(StatisticsKind kind) const { return m_tabs[size_t(kind)]; }
     QTabWidget *nbStatistics = nullptr;
@@ -48,7 +48,6 @@ private:
     void showStatistics(const CanStatistics &statistics);
     void btSavePictureClick();
 
-    TwKelvraCanMain *m_main;
     StatisticsCounter *m_counter;
     std::array<StatisticsTab *, kStatisticsKinds> m_tabs{};
     bool m_stale = true;  // the rows changed while the window was hidden

@@ -1,7 +1,10 @@
-#include "kc_main.h"
+#include "kc_tablecommands.h"
 
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
+#include "kc_filtercmd.h"
+#include "kc_main.h"
+#include "kc_mainparts.h"
 #include "kc_rowmenu.h"
 #include "kc_rowtext.h"
 
@@ -11,69 +14,58 @@
 #include <QMenu>
 #include <QTreeView>
 
-void TwKelvraCanMain::createTableCommands()
+using namespace Qt::StringLiterals;
+
+TableCommands::TableCommands(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
-    acEditCopy = addAction(editMenu(), "acEditCopy", tr("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                           &TwKelvraCanMain::acEditCopyExecute);
-    acEditCopyWithHeadings =
-        addAction(editMenu(), "acEditCopyWithHeadings", tr("Kopieren mit &Überschriften"),
-                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TwKelvraCanMain::acEditCopyWithHeadingsExecute);
-    acEditCaption = addAction(editMenu(), "acEditCaption", tr("Bezeichnung &bearbeiten"), QKeySequence(Qt::Key_F2),
-                              &TwKelvraCanMain::acEditCaptionExecute);
+    setObjectName(u"tableCommands"_s);
+    QMenu &edit = parts.editMenu();
+    QTreeView &table = parts.table();
+    m_copy = parts.addAction(edit, "acEditCopy", tr("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                             [this] { copyCurrentRow(false); });
+    m_copyWithHeadings =
+        parts.addAction(edit, "acEditCopyWithHeadings", tr("Kopieren mit &Überschriften"),
+                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyCurrentRow(true); });
+    m_editCaption = parts.addAction(edit, "acEditCaption", tr("Bezeichnung &bearbeiten"), QKeySequence(Qt::Key_F2),
+                                    [this] { editCaption(m_parts.table().currentIndex()); });
     // They act on the table's current row, so their keys work where the
     // table has the focus; elsewhere (a text field) the keys keep their
     // usual meaning.
-    for (QAction *action : {acEditCopy, acEditCopyWithHeadings, acEditCaption}) {
+    for (QAction *action : {m_copy, m_copyWithHeadings, m_editCaption}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        lvDosen->addAction(action);
+        table.addAction(action);
     }
-    connect(lvDosen, &QAbstractItemView::doubleClicked, this, &TwKelvraCanMain::editCaption);
-    connect(lvDosen->selectionModel(), &QItemSelectionModel::currentChanged, this, &TwKelvraCanMain::updateRowCommands);
+    connect(&table, &QAbstractItemView::doubleClicked, this, &TableCommands::editCaption);
+    connect(table.selectionModel(), &QItemSelectionModel::currentChanged, this, &TableCommands::updateRowCommands);
     // A new list leaves no current row, and the selection model says nothing.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TwKelvraCanMain::updateRowCommands);
+    connect(&parts.model(), &QAbstractItemModel::modelReset, this, &TableCommands::updateRowCommands);
     updateRowCommands();
 
-    pmRow = new RowMenu(
-        lvDosen, {acEditCopy, acEditCopyWithHeadings, acEditCaption},
-        [this](const QString &value) { setFilterText(value); }, this);
-    pmColumns = new ColumnMenu(lvDosen, this);
-    viewMenu()->addMenu(pmColumns);
+    new RowMenu(
+        &table, {m_copy, m_copyWithHeadings, m_editCaption},
+        [this](const QString &value) { m_parts.filter().setText(value); }, &parts.window());
+    parts.viewMenu().addMenu(new ColumnMenu(&table, &parts.window()));
 }
 
-void TwKelvraCanMain::updateRowCommands()
+void TableCommands::updateRowCommands()
 {
-    const bool onRow = lvDosen->currentIndex().isValid();
-    for (QAction *action : {acEditCopy, acEditCopyWithHeadings, acEditCaption})
+    const bool onRow = m_parts.table().currentIndex().isValid();
+    for (QAction *action : {m_copy, m_copyWithHeadings, m_editCaption})
         action->setEnabled(onRow);
 }
 
-void TwKelvraCanMain::editCaption(const QModelIndex &cell)
+void TableCommands::editCaption(const QModelIndex &cell)
 {
     const QModelIndex caption = cell.siblingAtColumn(ColCaption);
     if (!caption.isValid())
         return;
-    lvDosen->setCurrentIndex(caption);
-    lvDosen->edit(caption);
+    m_parts.table().setCurrentIndex(caption);
+    m_parts.table().edit(caption);
 }
 
-void TwKelvraCanMain::copyCurrentRow(bool withHeadings)
+void TableCommands::copyCurrentRow(bool withHeadings)
 {
-    const QModelIndex current = lvDosen->currentIndex();
+    const QModelIndex current = m_parts.table().currentIndex();
     if (current.isValid())
-        QGuiApplication::clipboard()->setText(rowClipboardText(rows(), current.row(), withHeadings));
-}
-
-void TwKelvraCanMain::acEditCopyExecute()
-{
-    copyCurrentRow(false);
-}
-
-void TwKelvraCanMain::acEditCopyWithHeadingsExecute()
-{
-    copyCurrentRow(true);
-}
-
-void TwKelvraCanMain::acEditCaptionExecute()
-{
-    editCaption(lvDosen->currentIndex());
+        QGuiApplication::clipboard()->setText(rowClipboardText(m_parts.document().view(), current.row(), withHeadings));
 }

@@ -1,10 +1,10 @@
-// The menu "Ansicht" of the main window: the sort column, chosen as with a
-// header click, and the two choices of order, remembered for the next start.
+#include "kc_viewmenu.h"
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
 #include "kc_main.h"
+#include "kc_mainparts.h"
 #include "kl_inifile.h"
 
 #include <QAction>
@@ -22,67 +22,62 @@ const QString kByValueKey = u"NachWert"_s;
 
 }  // namespace
 
-void TwKelvraCanMain::createViewMenu()
+ViewMenu::ViewMenu(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
-    QMenu *menu = viewMenu();
-    miViewSortBy = menu->addMenu(tr("Sortieren &nach"));
-    miViewSortBy->setObjectName(u"miViewSortBy"_s);
-    alSortColumns = new QActionGroup(this);
-    alSortColumns->setObjectName(u"alSortColumns"_s);
+    setObjectName(u"viewMenu"_s);
+    QMenu &menu = parts.viewMenu();
+    QMenu *sortBy = menu.addMenu(tr("Sortieren &nach"));
+    sortBy->setObjectName(u"miViewSortBy"_s);
+    m_columns = new QActionGroup(&parts.window());
+    m_columns->setObjectName(u"alSortColumns"_s);
     for (int column = 0; column < ColumnCount; ++column) {
-        auto *action = new QAction(columnHeader(column), alSortColumns);
+        auto *action = new QAction(columnHeader(column), m_columns);
         action->setObjectName(u"acViewSortBy%1"_s.arg(column));
         action->setCheckable(true);
-        miViewSortBy->addAction(action);
-        connect(action, &QAction::triggered, this, [this, column] { runGuarded([&] { setColumnToSort(column); }); });
+        sortBy->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, column] { runGuarded([&] { m_parts.window().setColumnToSort(column); }); });
     }
-    acViewDescending =
-        addAction(menu, "acViewDescending", tr("&Absteigend"), {}, &TwKelvraCanMain::acViewDescendingExecute);
-    acViewByValue = addAction(menu, "acViewByValue", tr("&Daten und Nummern nach Wert"), {},
-                              &TwKelvraCanMain::acViewByValueExecute);
-    acViewDescending->setCheckable(true);
-    acViewByValue->setCheckable(true);
+    m_descending = parts.addAction(menu, "acViewDescending", tr("&Absteigend"), {}, [this] {
+        SortOrder order = m_parts.document().sortOrder();
+        order.descending = m_descending->isChecked();
+        changeSortOrder(order, kDescendingKey, order.descending);
+    });
+    m_byValue = parts.addAction(menu, "acViewByValue", tr("&Daten und Nummern nach Wert"), {}, [this] {
+        SortOrder order = m_parts.document().sortOrder();
+        order.byValue = m_byValue->isChecked();
+        changeSortOrder(order, kByValueKey, order.byValue);
+    });
+    m_descending->setCheckable(true);
+    m_byValue->setCheckable(true);
 
     // The choices of the last run; the sort column starts at the first.
-    SortOrder order = document().sortOrder();
-    order.descending = IniFile().ReadString(kSection, kDescendingKey, {}).toInt() != 0;
-    order.byValue = IniFile().ReadString(kSection, kByValueKey, {}).toInt() != 0;
-    m_model->setSortOrder(order);
-    connect(m_model, &CanListModel::sortOrderChanged, this, &TwKelvraCanMain::showSortOrder);
+    TIniFile &settings = parts.window().IniFile();
+    SortOrder order = parts.document().sortOrder();
+    order.descending = settings.ReadString(kSection, kDescendingKey, {}).toInt() != 0;
+    order.byValue = settings.ReadString(kSection, kByValueKey, {}).toInt() != 0;
+    parts.model().setSortOrder(order);
+    connect(&parts.model(), &CanListModel::sortOrderChanged, this, &ViewMenu::showSortOrder);
     showSortOrder();
 }
 
-void TwKelvraCanMain::showSortOrder()
+void ViewMenu::showSortOrder()
 {
-    const SortOrder &order = document().sortOrder();
-    alSortColumns->actions().at(order.column)->setChecked(true);
-    acViewDescending->setChecked(order.descending);
-    acViewByValue->setChecked(order.byValue);
+    const SortOrder &order = m_parts.document().sortOrder();
+    m_columns->actions().at(order.column)->setChecked(true);
+    m_descending->setChecked(order.descending);
+    m_byValue->setChecked(order.byValue);
 }
 
-void TwKelvraCanMain::acViewDescendingExecute()
-{
-    SortOrder order = document().sortOrder();
-    order.descending = acViewDescending->isChecked();
-    changeSortOrder(order, kDescendingKey, order.descending);
-}
-
-void TwKelvraCanMain::acViewByValueExecute()
-{
-    SortOrder order = document().sortOrder();
-    order.byValue = acViewByValue->isChecked();
-    changeSortOrder(order, kByValueKey, order.byValue);
-}
-
-void TwKelvraCanMain::changeSortOrder(const SortOrder &order, const QString &key, bool on)
+void ViewMenu::changeSortOrder(const SortOrder &order, const QString &key, bool on)
 {
     // The menu shows the order of the rows, also when the sort failed.
     const auto show = qScopeGuard([this] { showSortOrder(); });
     {
         BusyCursor busy;
-        m_model->setSortOrder(order);
+        m_parts.model().setSortOrder(order);
     }
     // The rows are sorted before the choice is stored: a settings file that
     // cannot be written costs the next start the choice, not this one.
-    IniFile().WriteString(kSection, key, on ? u"1"_s : u"0"_s);
+    m_parts.window().IniFile().WriteString(kSection, key, on ? u"1"_s : u"0"_s);
 }

@@ -1,6 +1,7 @@
 #include "kc_main.h"
 
 #include "kc_columnmenu.h"
+#include "kc_mainparts.h"
 #include "kc_remember.h"
 #include "kc_windowlayout.h"
 
@@ -45,7 +46,7 @@ void TwKelvraCanMain::restoreWindowLayout()
 
 void TwKelvraCanMain::closeEvent(QCloseEvent *event)
 {
-    if (!confirmDiscardEdits()) {
+    if (!m_parts->confirmDiscardEdits()) {
         event->ignore();
         return;
     }

@@ -1,8 +1,12 @@
-#include "kc_main.h"
+#include "kc_printcmd.h"
 
 #include "kc_errordisplay.h"
+#include "kc_main.h"
+#include "kc_mainparts.h"
 #include "kc_printer.h"
 #include "kl_fileio.h"
+
+#include <QAction>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -26,8 +30,7 @@ namespace {
 class PageProgress
 {
 public:
-    PageProgress(QWidget *parent, const QString &label)
-        : m_dialog(label, QCoreApplication::translate("TwKelvraCanMain", "Abbrechen"), 0, 1, parent)
+    PageProgress(QWidget *parent, const QString &label) : m_dialog(label, PrintCommands::tr("Abbrechen"), 0, 1, parent)
     {
         m_dialog.setWindowTitle(QCoreApplication::applicationName());
         m_dialog.setWindowModality(Qt::WindowModal);
@@ -70,24 +73,40 @@ std::vector<ShownColumn> shownColumns(const QHeaderView *header)
 
 }  // namespace
 
-ListPrinter TwKelvraCanMain::listPrinter() const
+PrintCommands::PrintCommands(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
-    return ListPrinter(document(), shownColumns(lvDosen->header()),
-                       {windowTitle(), document().edition().trimmed(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)});
+    setObjectName(u"printCommands"_s);
+    QMenu &file = parts.fileMenu();
+    QAction *end = parts.newFileGroup();
+    parts.addAction(
+        file, "acFilePrint", tr("Dr&ucken..."), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { acFilePrintExecute(); },
+        end);
+    parts.addAction(
+        file, "acFilePdf", tr("Als &PDF speichern..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+        [this] { acFilePdfExecute(); }, end);
 }
 
-void TwKelvraCanMain::acFilePrintExecute()
+ListPrinter PrintCommands::listPrinter() const
 {
-    if (warnWithoutList())
+    const TwKelvraCanMain &window = m_parts.window();
+    return ListPrinter(
+        m_parts.document(), shownColumns(m_parts.table().header()),
+        {window.windowTitle(), m_parts.document().edition().trimmed(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)});
+}
+
+void PrintCommands::acFilePrintExecute()
+{
+    if (m_parts.warnWithoutList())
         return;
+    TwKelvraCanMain &window = m_parts.window();
     const ListPrinter list = listPrinter();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(ListPrinter::defaultPageLayout());
-    printer.setDocName(windowTitle());
-    QPrintPreviewDialog preview(&printer, this);
+    printer.setDocName(window.windowTitle());
+    QPrintPreviewDialog preview(&printer, &window);
     preview.setObjectName(u"dPrintPreview"_s);
     // Big enough to read a landscape page.
-    if (const QScreen *shown = screen())
+    if (const QScreen *shown = window.screen())
         preview.resize(shown->availableGeometry().size() * 0.75);
     // Asked again whenever the user changes the page in the preview, and
     // once more to print. A stopped preview shows the pages done so far, a
@@ -102,29 +121,31 @@ void TwKelvraCanMain::acFilePrintExecute()
     preview.exec();
 }
 
-void TwKelvraCanMain::acFilePdfExecute()
+// The dialog is made on first use and kept, with the folder and name last
+// chosen.
+void PrintCommands::acFilePdfExecute()
 {
-    if (warnWithoutList())
+    if (m_parts.warnWithoutList())
         return;
-    auto *dialog = findChild<QFileDialog *>(u"dPdf"_s, Qt::FindDirectChildrenOnly);
-    if (!dialog) {
-        dialog = new QFileDialog(this, tr("Als PDF speichern"));
-        dialog->setObjectName(u"dPdf"_s);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(tr("PDF-Dateien (*.pdf)"));
-        dialog->setDefaultSuffix(u"pdf"_s);
+    TwKelvraCanMain &window = m_parts.window();
+    if (!m_pdfDialog) {
+        m_pdfDialog = new QFileDialog(&window, tr("Als PDF speichern"));
+        m_pdfDialog->setObjectName(u"dPdf"_s);
+        m_pdfDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_pdfDialog->setFileMode(QFileDialog::AnyFile);
+        m_pdfDialog->setNameFilter(tr("PDF-Dateien (*.pdf)"));
+        m_pdfDialog->setDefaultSuffix(u"pdf"_s);
     }
     // Starts in the list's folder, then in the one last used.
-    const QString filename = chooseFile(dialog);
+    const QString filename = m_parts.chooseFile(m_pdfDialog);
     if (filename.isNull())
         return;
     const ListPrinter list = listPrinter();
-    PageProgress progress(this, tr("Die PDF-Datei wird geschrieben ..."));
+    PageProgress progress(&window, tr("Die PDF-Datei wird geschrieben ..."));
     writeFileAtomically(filename, [&](QFileDevice &file) {
         QPdfWriter writer(&file);
         writer.setPageLayout(ListPrinter::defaultPageLayout());
-        writer.setTitle(windowTitle());
+        writer.setTitle(window.windowTitle());
         writer.setCreator(u"kelvraCan"_s);
         // A full disk ends the pages at once, and is reported, rather than
         // after the last of a thousand pages.

@@ -1,0 +1,125 @@
+#include "kc_mainparts.h"
+
+#include "kc_canmodel.h"
+#include "kc_errordisplay.h"
+#include "kc_main.h"
+#include "kc_recentfiles.h"
+#include "kc_remember.h"
+#include "kl_filechooser.h"
+#include "kl_msgbx.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeView>
+
+QAction *addGuardedAction(QObject &owner, QMenu &menu, const char *name, const QString &caption,
+                          const QKeySequence &shortcut, std::function<void()> handler, QAction *before)
+{
+    auto *action = new QAction(caption, &owner);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    menu.insertAction(before, action);
+    if (handler)
+        QObject::connect(action, &QAction::triggered, action,
+                         [handler = std::move(handler)] { runGuarded([&] { handler(); }); });
+    return action;
+}
+
+MainWindowParts::MainWindowParts(TwKelvraCanMain &window, QTreeView &table, QMenu &fileMenu, QAction &fileCommandsEnd,
+                                 QMenu &helpMenu, QObject &actions)
+    : QObject(&window), m_window(window), m_table(table), m_fileMenu(fileMenu), m_fileCommandsEnd(fileCommandsEnd),
+      m_helpMenu(helpMenu), m_actions(actions), m_model(new CanListModel(this))
+{
+    setObjectName(QStringLiteral("mainParts"));
+    table.setModel(m_model);
+    // Every change of the rows shown reaches the view through the model.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowParts::shownRowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &MainWindowParts::shownRowsChanged);
+}
+
+const CanListDocument &MainWindowParts::document() const
+{
+    return m_model->document();
+}
+
+QAction *MainWindowParts::newFileGroup()
+{
+    m_fileMenu.insertSeparator(&m_fileCommandsEnd);
+    return &m_fileCommandsEnd;
+}
+
+QMenu &MainWindowParts::menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu &next)
+{
+    if (!menu) {
+        QMenuBar *bar = m_window.meMain;
+        menu = new QMenu(title, bar);
+        menu->setObjectName(QString::fromLatin1(name));
+        bar->insertMenu(next.menuAction(), menu);
+    }
+    return *menu;
+}
+
+QMenu &MainWindowParts::viewMenu()
+{
+    return menuBefore(m_viewMenu, "miView", TwKelvraCanMain::tr("&Ansicht"), m_helpMenu);
+}
+
+QMenu &MainWindowParts::editMenu()
+{
+    return menuBefore(m_editMenu, "miEdit", TwKelvraCanMain::tr("&Bearbeiten"), m_viewMenu ? *m_viewMenu : m_helpMenu);
+}
+
+QAction *MainWindowParts::addAction(QMenu &menu, const char *name, const QString &caption, const QKeySequence &shortcut,
+                                    std::function<void()> handler, QAction *before)
+{
+    return addGuardedAction(m_actions, menu, name, caption, shortcut, std::move(handler), before);
+}
+
+bool MainWindowParts::confirmDiscardEdits()
+{
+    if (!document().hasUnsavedCaptions())
+        return true;
+    return ShowMessageDlg(
+               TwKelvraCanMain::tr("Die geänderten Bezeichnungen wurden nicht gespeichert. Trotzdem fortfahren?"),
+               mtConfirmation, {mbYes, mbNo}, 0)
+        == mrYes;
+}
+
+void MainWindowParts::openListFile(const QString &path)
+{
+    if (confirmDiscardEdits())
+        m_window.LoadFromFile(path);
+}
+
+QString MainWindowParts::chooseFile(QFileDialog *dialog, const QString &proposedName)
+{
+    TIniFile &settings = m_window.IniFile();
+    const QString folder = RecentFiles::startFolder(document().filePath(), RecentFiles::lastFolder(settings));
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
+    // After the folder: setting the folder clears the name field.
+    if (!proposedName.isNull())
+        dialog->selectFile(proposedName);
+    const QString chosen = FileChooser::exec(dialog);
+    if (!chosen.isNull())
+        rememberQuietly([&] { RecentFiles::setLastFolder(settings, QFileInfo(chosen).absolutePath()); });
+    return chosen;
+}
+
+bool MainWindowParts::warnWithoutList()
+{
+    if (document().hasText())
+        return false;
+    ShowMessageDlg(TwKelvraCanMain::tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
+    return true;
+}
+
+qsizetype MainWindowParts::writeList(FileType type, const QString &path, const QString &dbName)
+{
+    const qsizetype replaced = document().writeFile(type, path, dbName);
+    m_model->markWritten(type);
+    return replaced;
+}
