@@ -1,19 +1,42 @@
-# kv_add_test(NAME [GUI] SOURCES ... [LIBS ...])
+# kv_add_test(NAME [GUI] SOURCES ... [LIBS ...] [PROGRAMS MACRO=TARGET ...]
+#             [NOT_ON_WINDOWS REASON])
 # One Qt Test executable per area, registered with CTest. A test links the
-# core layer only, unless GUI says that it shows widgets. Every test runs on
+# core layer only, unless GUI says that it shows widgets. PROGRAMS names the
+# programs of the build a test runs: each is built first and its path given
+# to the test as the macro. NOT_ON_WINDOWS leaves a test out of the Windows
+# build, for the reason given: what it checks has no meaning there (the
+# README lists them). The Windows build runs its tests under Wine
+# (scripts/wine-test). Every test runs on
 # the offscreen platform with a fixed locale, so results do not depend on the
 # desktop or the language settings of whoever runs them. In a sanitizer build
 # any report, leaks included, fails the test; tests/lsan.supp names the few
 # leaks of third-party libraries that are not ours to fix.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "NOT_ON_WINDOWS" "SOURCES;LIBS;PROGRAMS" ${ARGN})
+    if(WIN32 AND ARG_NOT_ON_WINDOWS)
+        return()
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE kvtestgui ${ARG_LIBS})
     else()
         target_link_libraries(${name} PRIVATE kvtestcore ${ARG_LIBS})
     endif()
-    add_test(NAME ${name} COMMAND ${name})
+    foreach(program IN LISTS ARG_PROGRAMS)
+        string(REPLACE "=" ";" pair ${program})
+        list(GET pair 0 macro)
+        list(GET pair 1 target)
+        add_dependencies(${name} ${target})
+        target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${target}>")
+    endforeach()
+    # The tests read the version resource of their own executable, as the
+    # program does.
+    kv_windows_resource(${name})
+    if(WIN32 AND CMAKE_CROSSCOMPILING)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-test $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false")
     if(KV_SANITIZE)
         list(APPEND env

@@ -1,13 +1,16 @@
 // Paints the program's pictures into the folder named as the argument:
 // banner.png (440 x 83, the about box's banner), kvcan.png (128 x 128, the
 // program icon) and the icon in the other sizes a desktop asks for,
-// kvcan-48.png and kvcan-256.png. All are 24-bit pictures without
-// transparency.
+// kvcan-48.png and kvcan-256.png, and kvcan.ico, the Windows icon of the
+// program and its installer (16, 32, 48 and 256 pixels). All are 24-bit
+// pictures without transparency.
 //
 //   cmake --build build --target kvpaintpictures
 //   QT_QPA_PLATFORM=offscreen build/data/kvpaintpictures data
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -105,6 +108,44 @@ QImage paintIcon(int size)
     return image;
 }
 
+// A Windows icon file of PNG pictures: the header, one directory entry per
+// picture, then the pictures.
+bool saveIco(const QString &path, const QList<int> &sizes)
+{
+    QList<QByteArray> pngs;
+    for (int size : sizes) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!paintIcon(size).save(&buffer, "PNG"))
+            return false;
+        pngs.append(buffer.data());
+    }
+    const auto le16 = [](QByteArray &out, quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto le32 = [&](QByteArray &out, quint32 v) {
+        le16(out, quint16(v & 0xffff));
+        le16(out, quint16(v >> 16));
+    };
+    QByteArray ico;
+    le16(ico, 0);  // reserved
+    le16(ico, 1);  // an icon, not a cursor
+    le16(ico, quint16(sizes.size()));
+    quint32 offset = quint32(6 + 16 * sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        // 256 is written as 0.
+        ico.append(char(sizes[i] & 0xff)).append(char(sizes[i] & 0xff));
+        ico.append(char(0)).append(char(0));  // no palette, reserved
+        le16(ico, 1);                         // colour planes
+        le16(ico, 32);                        // bits per pixel
+        le32(ico, quint32(pngs[i].size()));
+        le32(ico, offset);
+        offset += quint32(pngs[i].size());
+    }
+    for (const QByteArray &png : pngs)
+        ico.append(png);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(ico) == ico.size();
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -118,7 +159,8 @@ int main(int argc, char *argv[])
     const bool ok = paintBanner().save(folder.filePath(QStringLiteral("banner.png")))
         && paintIcon(128).save(folder.filePath(QStringLiteral("kvcan.png")))
         && paintIcon(48).save(folder.filePath(QStringLiteral("kvcan-48.png")))
-        && paintIcon(256).save(folder.filePath(QStringLiteral("kvcan-256.png")));
+        && paintIcon(256).save(folder.filePath(QStringLiteral("kvcan-256.png")))
+        && saveIco(folder.filePath(QStringLiteral("kvcan.ico")), {16, 32, 48, 256});
     if (!ok)
         std::fprintf(stderr, "kvpaintpictures: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;

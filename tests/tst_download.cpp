@@ -699,16 +699,15 @@ void TestDownload::refusesTooLargeAnswers()
 
 void TestDownload::givesUpOnSlowServers_data()
 {
-    using namespace std::chrono_literals;
     QTest::addColumn<std::chrono::milliseconds>("slowWindow");
     QTest::addColumn<std::chrono::milliseconds>("timeLimit");
     QTest::addColumn<QString>("reason");
     // Never silent for the stall limit, but a few bytes at a time.
     QTest::addRow("less than the bytes of the window")
-        << 800ms << std::chrono::milliseconds(60s)
+        << std::chrono::milliseconds{800} << std::chrono::milliseconds{60'000}
         << u"Der Server hat in 0,8 Sekunden weniger als 1024 Bytes gesendet."_s;
-    QTest::addRow("longer than the time limit")
-        << std::chrono::milliseconds(60s) << 900ms << u"Der Download hat länger als 0,9 Sekunden gedauert."_s;
+    QTest::addRow("longer than the time limit") << std::chrono::milliseconds{60'000} << std::chrono::milliseconds{900}
+                                                << u"Der Download hat länger als 0,9 Sekunden gedauert."_s;
 }
 
 void TestDownload::givesUpOnSlowServers()

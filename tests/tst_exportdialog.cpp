@@ -20,8 +20,6 @@
 #include <functional>
 #include <memory>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -777,7 +775,7 @@ void TestExportDialog::csvThatCannotBeWritten()
 // happens before its name fails to be stored.
 void TestExportDialog::settingsThatCannotBeWritten()
 {
-    if (geteuid() == 0) {
+    if (kvtest::isRoot()) {
         // The copy of this test that runs as "nobody" lies in a folder it
         // cannot write, so its settings go to a configuration folder that
         // is write-protected as well.

@@ -1,6 +1,5 @@
 #include "kc_application.h"
 #include "kc_main.h"
-#include "kvfulldisk.h"
 #include "kvtestgui.h"
 #include "kvunwritable.h"
 #include "listgen.h"
@@ -18,7 +17,6 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
-using kvtest::FullDisk;
 using kvtest::ModalAnswerer;
 
 namespace {
@@ -163,8 +161,6 @@ private Q_SLOTS:
     void cancelLeavesNoFile();
     void failingWriteKeepsOldFile_data();
     void failingWriteKeepsOldFile();
-    void fullDiskKeepsOldFile_data();
-    void fullDiskKeepsOldFile();
     void showsPrintPreview();
 };
 
@@ -360,33 +356,6 @@ void TestPrint::failingWriteKeepsOldFile()
     const QString error = errorShown(w.savePdf(target.path()));
     QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target.path())), qPrintable(error));
     target.checkUntouched();
-}
-
-void TestPrint::fullDiskKeepsOldFile_data()
-{
-    QTest::addColumn<FullDisk::Kind>("kind");
-    QTest::addRow("full file system") << FullDisk::FullFileSystem;
-    QTest::addRow("file size limit") << FullDisk::SizeLimit;
-}
-
-void TestPrint::fullDiskKeepsOldFile()
-{
-    QFETCH(FullDisk::Kind, kind);
-    Window w(generateCanList(3000));
-    FullDisk disk(w.path(u"voll"_s), kind);
-    const QString target = w.path(u"voll/dosen.pdf"_s);
-    const QByteArray old = "alte Datei"_ba;
-    kvtest::writeFile(target, old);
-
-    disk.fill();
-    const QList<ModalAnswerer::Seen> seen = w.savePdf(target);
-    disk.release();
-
-    const QString error = errorShown(seen);
-    QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(target, disk.reason())),
-             qPrintable(error));
-    QCOMPARE(kvtest::readFile(target), old);
-    QCOMPARE(disk.files(), QStringList{u"dosen.pdf"_s});
 }
 
 void TestPrint::showsPrintPreview()

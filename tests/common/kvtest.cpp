@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace kvtest {
@@ -108,31 +106,6 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-int rerunUnprivileged(const char *testFunction, QString *output, const QStringList &companions)
-{
-    if (geteuid() != 0)
-        return -1;
-    // The build folder may not be reachable for "nobody": run a copy.
-    QTemporaryDir dir;
-    QFile::setPermissions(dir.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
-                              | QFile::ReadGroup | QFile::ExeGroup);
-    const QString copy = dir.filePath(u"unprivileged-test"_s);
-    QFile::copy(QCoreApplication::applicationFilePath(), copy);
-    for (const QString &program : companions)
-        QFile::copy(program, dir.filePath(QFileInfo(program).fileName()));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(dir.path());
-    process.start(u"setpriv"_s,
-                  {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s, copy,
-                   QString::fromLatin1(testFunction)});
-    process.waitForFinished(120000);
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 255;
 }
 
 QString companionPath(const QString &program)

@@ -52,6 +52,10 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments,
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+// Whether this process may write everywhere (root), so that permission
+// failures must be checked as another user.
+bool isRoot();
+
 // When running as root, runs the named test function of this executable
 // again as user "nobody" and returns its exit code; returns -1 when not root,
 // where the caller does the check itself.

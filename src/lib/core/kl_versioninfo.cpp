@@ -1,55 +1,21 @@
 #include "kl_versioninfo.h"
 
-#include "kl_versiontable.h"
+#include "kl_versionresource.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The name of the string table of one translation, as Windows spells it.
-QString stringTableName(VersionResource::Translation translation)
+QString versionStringTableName(VersionResource::Translation translation)
 {
     return QString::asprintf("%.4x%.4x", unsigned(translation.language), unsigned(translation.codePage));
 }
 
-// The program's own resource, made at build time from the project's values:
-// the same answers on every platform, with or without a resource section in
-// the executable.
-VersionResource ownVersionResource()
-{
-    VersionResource resource;
-    resource.translations = {{KV_VERSION_LANGUAGE, KV_VERSION_CODEPAGE}};
-    resource.stringTables.insert(stringTableName(resource.translations.constFirst()),
-                                 {
-                                     {u"CompanyName"_s, QStringLiteral(KV_VERSION_COMPANYNAME)},
-                                     {u"FileDescription"_s, QStringLiteral(KV_VERSION_FILEDESCRIPTION)},
-                                     {u"FileVersion"_s, QStringLiteral(KV_VERSION_FILEVERSION)},
-                                     {u"InternalName"_s, QStringLiteral(KV_VERSION_INTERNALNAME)},
-                                     {u"LegalCopyright"_s, QStringLiteral(KV_VERSION_LEGALCOPYRIGHT)},
-                                     {u"OriginalFilename"_s, QStringLiteral(KV_VERSION_ORIGINALFILENAME)},
-                                     {u"ProductName"_s, QStringLiteral(KV_VERSION_PRODUCTNAME)},
-                                     {u"ProductVersion"_s, QStringLiteral(KV_VERSION_PRODUCTVERSION)},
-                                 });
-    return resource;
-}
-
-// Only the running executable carries version information: it is the one
-// file whose values the build knows.
-std::optional<VersionResource> readBuiltInResource(const QString &fileName)
-{
-    const QString own = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    const QString named = QFileInfo(fileName).canonicalFilePath();
-    if (own.isEmpty() || named != own)
-        return std::nullopt;
-    return ownVersionResource();
-}
+namespace {
 
 VersionResourceReader &resourceReader()
 {
-    static VersionResourceReader reader = readBuiltInResource;
+    static VersionResourceReader reader = readVersionResource;
     return reader;
 }
 
@@ -75,7 +41,7 @@ QString TkvVersionInfo::NotAvailable()
 VersionResourceReader TkvVersionInfo::setResourceReader(VersionResourceReader reader)
 {
     VersionResourceReader previous = std::move(resourceReader());
-    resourceReader() = reader ? std::move(reader) : VersionResourceReader(readBuiltInResource);
+    resourceReader() = reader ? std::move(reader) : VersionResourceReader(readVersionResource);
     return previous;
 }
 
@@ -105,7 +71,7 @@ void TkvVersionInfo::GetInfo(const QString &FName)
     }
 
     const QHash<QString, QString> table =
-        resource->stringTables.value(stringTableName(resource->translations.constFirst()));
+        resource->stringTables.value(versionStringTableName(resource->translations.constFirst()));
     // A key the table lacks reads as empty text.
     for (const KeyField &k : keys)
         this->*k.field = table.value(k.key.toString());
