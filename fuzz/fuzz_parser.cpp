@@ -4,10 +4,10 @@
 #include "fuzzcheck.h"
 #include "kc_canlist.h"
 #include "kc_columns.h"
+#include "kc_sortcollation.h"
 #include "kc_sortvalue.h"
 #include "kl_textcodec.h"
 
-#include <QCollator>
 #include <QStringDecoder>
 
 #include <array>
@@ -90,11 +90,7 @@ int compareInOrder(const SortOrder &order, int group, QStringView a, QStringView
     if (!order.byValue || (group == 1 && isValueColumn(order.column))) {
         c = sign(compareCanText(a, b));
     } else if (group == 1) {
-        static const QCollator collator = [] {
-            QCollator german(QLocale(QLocale::German, QLocale::Germany));
-            german.setCaseSensitivity(Qt::CaseInsensitive);
-            return german;
-        }();
+        static const GermanCollator collator;
         c = sign(collator.compare(a, b));
     } else if (group == 0 && order.column == ColInvNo) {
         const QStringView da = *numberDigits(a);

@@ -1,8 +1,8 @@
 #include "kc_canlist.h"
+#include "kc_sortcollation.h"
 #include "kc_sortvalue.h"
 #include "kvtest.h"
 
-#include <QCollator>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -219,8 +219,8 @@ void TestValueSort::comparesLongNumbersByValue()
 void TestValueSort::collatesLikeGermanCollator_data()
 {
     // Names are collated through sort keys, each different text once; the
-    // order must be that of a stable sort by Qt's German collator ignoring
-    // case, which compares the texts themselves.
+    // order must be that of a stable sort by the German collator ignoring
+    // case, which compares the texts themselves, pair by pair.
     QTest::addColumn<QString>("alphabet");
     QTest::addColumn<int>("maxLength");
     QTest::addColumn<bool>("descending");
@@ -247,8 +247,7 @@ void TestValueSort::collatesLikeGermanCollator()
             strings.append(rng.bounded(2) ? text.toLower() : text.toUpper());
     }
 
-    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const GermanCollator collator;
     QList<quint32> expected(strings.size());
     std::iota(expected.begin(), expected.end(), 0u);
     std::stable_sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {

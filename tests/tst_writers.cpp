@@ -83,8 +83,8 @@ private Q_SLOTS:
     void writesRowsInViewOrderWithEdits();
     void writesLargeListsInViewOrder();
     void passesOnAFailedWrite();
-    void collatesInTheUsersLocale_data();
-    void collatesInTheUsersLocale();
+    void categoriesAreGermanInEveryLocale_data();
+    void categoriesAreGermanInEveryLocale();
 };
 
 void TestWriters::writesListText_data()
@@ -417,26 +417,24 @@ void TestWriters::passesOnAFailedWrite()
     }
 }
 
-void TestWriters::collatesInTheUsersLocale_data()
+void TestWriters::categoriesAreGermanInEveryLocale_data()
 {
     QTest::addColumn<QLocale>("userLocale");
-    QTest::addColumn<QLocale::Language>("language");
-    QTest::addRow("C: German") << QLocale::c() << QLocale::German;
-    QTest::addRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden) << QLocale::Swedish;
+    QTest::addRow("C") << QLocale::c();
+    QTest::addRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    // Swedish sorts "Ö" after "Z"; the file must not follow it.
+    QTest::addRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden);
 }
 
-void TestWriters::collatesInTheUsersLocale()
+void TestWriters::categoriesAreGermanInEveryLocale()
 {
     QFETCH(QLocale, userLocale);
-    QFETCH(QLocale::Language, language);
     const QLocale before;
     QLocale::setDefault(userLocale);
-    const QCollator collator = categoryCollator();
+    const QByteArray file = listDbCsvFile(canList(cansFrom({u"Zypern"_s, u"Österreich"_s, u"USA"_s})), {});
     QLocale::setDefault(before);
-    QCOMPARE(collator.locale().language(), language);
-    QCOMPARE(collator.caseSensitivity(), Qt::CaseInsensitive);
-    // Swedish puts "Ö" after "Z", German with "O".
-    QCOMPARE(collator.compare(u"Österreich", u"zypern") < 0, language == QLocale::German);
+    // Three countries of one row each: by name, German "Ö" with "O".
+    QCOMPARE(listDbCells(file).constFirst().mid(3, 3), QStringList({u"Österreich"_s, u"USA"_s, u"Zypern"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestWriters)

@@ -1,9 +1,9 @@
 #include "kc_downloadbody.h"
 
+#include "kl_charset.h"
 #include "kl_textcodec.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <QStringConverter>
 
 #include <algorithm>
 #include <memory>
@@ -158,22 +158,19 @@ QByteArray xmlEncoding(QByteArrayView start)
 
 // Whether a line end or NUL in the encoding is the byte of its code, never
 // part of another character: then every line decodes on its own.
-bool linesAreBytes(const char *name)
+bool linesAreBytes(const NamedCharset &charset)
 {
-    QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
-    return encoder.isValid() && QByteArray(encoder.encode(QStringView(u"\r\n\0", 3))) == QByteArrayView("\r\n\0", 3);
+    return charset.encode(QStringView(u"\r\n\0", 3)) == QByteArrayView("\r\n\0", 3);
 }
 
 // The bytes of a byte-order mark in the encoding, or none when it has no
 // mark of its own.
-QByteArray byteOrderMark(const char *name)
+QByteArray byteOrderMark(const NamedCharset &charset)
 {
-    QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
-    const QByteArray mark = encoder.encode(QStringView(u"\uFEFF"));
-    QStringDecoder decoder(name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    if (mark.isEmpty() || encoder.hasError() || QString(decoder.decode(mark)) != u"\uFEFF")
+    const std::optional<QByteArray> mark = charset.encode(QStringView(u"\uFEFF"));
+    if (!mark || mark->isEmpty() || charset.decode(*mark) != u"\uFEFF")
         return {};
-    return mark;
+    return *mark;
 }
 
 }  // namespace
@@ -219,24 +216,26 @@ bool HttpBodyDecoder::chooseNamed(bool last, qsizetype &markLength)
     // character can only be garbage.
     const bool plausible =
         std::all_of(m_charset.cbegin(), m_charset.cend(), [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
-    const char *name = m_charset.constData();
-    if (!plausible || !QStringDecoder(name).isValid()) {
+    std::optional<NamedCharset> charset;
+    if (plausible)
+        charset = NamedCharset::open(m_charset);
+    if (!charset) {
         // Unknown: every byte becomes the character of the same code.
         m_lines = std::make_unique<TextFileDecoder>([](QByteArrayView line) { return QString::fromLatin1(line); });
         return true;
     }
-    const std::optional<QStringConverter::Encoding> builtIn = QStringConverter::encodingForName(name);
+    const std::optional<QStringConverter::Encoding> builtIn = QStringConverter::encodingForName(m_charset.constData());
     const bool utf16 = builtIn == QStringConverter::Utf16 || builtIn == QStringConverter::Utf16LE
         || builtIn == QStringConverter::Utf16BE;
-    const bool lineWise = !utf16 && linesAreBytes(name);
+    const bool lineWise = !utf16 && linesAreBytes(*charset);
     if (!utf16 && !lineWise) {
         // Any other encoding (UTF-32, EBCDIC) is decoded whole at the end:
         // none of them serves a list.
-        m_wholeAtEnd = true;
+        m_wholeAtEnd = std::make_unique<NamedCharset>(std::move(*charset));
         return true;
     }
     // The start must be long enough to tell whether it is a mark.
-    const QByteArray mark = utf16 ? QByteArray("\xFF\xFE") : byteOrderMark(name);
+    const QByteArray mark = utf16 ? QByteArray("\xFF\xFE") : byteOrderMark(*charset);
     if (!last && m_pending.size() < mark.size())
         return false;
     if (utf16) {
@@ -254,12 +253,10 @@ bool HttpBodyDecoder::chooseNamed(bool last, qsizetype &markLength)
         m_lines = std::make_unique<TextFileDecoder>(builtIn ? TextEncoding::Utf8 : TextEncoding::Ansi);
         return true;
     }
-    // Stateless: every line is decoded on its own, and a U+FEFF at the start
-    // of a line is text.
-    auto decoder = std::make_shared<QStringDecoder>(
-        name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    m_lines =
-        std::make_unique<TextFileDecoder>([decoder](QByteArrayView line) { return QString(decoder->decode(line)); });
+    // Every line is decoded on its own, and a U+FEFF at the start of a line
+    // is text.
+    m_lines = std::make_unique<TextFileDecoder>(
+        [decoder = std::move(*charset)](QByteArrayView line) { return decoder.decode(line); });
     return true;
 }
 
@@ -291,9 +288,7 @@ void HttpBodyDecoder::add(QByteArrayView piece, bool last)
 
 void HttpBodyDecoder::decodeWhole()
 {
-    QStringDecoder decoder(m_charset.constData(),
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(m_pending);
+    QString text = m_wholeAtEnd->decode(m_pending);
     m_pending = QByteArray();
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

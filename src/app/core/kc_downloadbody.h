@@ -23,6 +23,8 @@
 // One byte-order mark at the start is dropped, so that it never ends up
 // inside the first line. The lines are split as a list file's are, a NUL
 // ending the text. Safe on any input; the pieces may split the body anywhere.
+class NamedCharset;
+
 class HttpBodyDecoder
 {
 public:
@@ -53,7 +55,8 @@ private:
     QByteArray m_pending;  // bytes not made into lines yet
     qsizetype m_nextLook = 0;
     std::unique_ptr<TextFileDecoder> m_lines;
-    bool m_wholeAtEnd = false;
+    // The set of a body decoded whole at its end, once chosen.
+    std::unique_ptr<NamedCharset> m_wholeAtEnd;
     bool m_hasText = false;
     bool m_ended = false;
     LoadedText m_text;

@@ -76,6 +76,19 @@ SortKeys makeSortKeys(const QStringView *first, const QStringView *last)
 
 }  // namespace
 
+GermanCollator::GermanCollator(Digits digits) : m_collator(germanCollator().release(), ucol_close)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ucol_setAttribute(m_collator.get(), UCOL_NUMERIC_COLLATION, digits == DigitsByValue ? UCOL_ON : UCOL_OFF, &status);
+    if (U_FAILURE(status))
+        collationUnavailable(status);
+}
+
+int GermanCollator::compare(QStringView a, QStringView b) const
+{
+    return ucol_strcoll(m_collator.get(), a.utf16(), int32_t(a.size()), b.utf16(), int32_t(b.size()));
+}
+
 std::vector<quint32> germanCollationRanks(const std::vector<QStringView> &texts, quint32 &rankCount)
 {
     // Collating is the costly part: many texts are collated in two halves at

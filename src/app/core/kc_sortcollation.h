@@ -2,7 +2,10 @@
 
 #include <QStringView>
 
+#include <memory>
 #include <vector>
+
+struct UCollator;
 
 // German collation ignoring case (accents count, letter case does not), the
 // same whatever the user's locale: for each text its rank, 0-based; texts
@@ -10,3 +13,23 @@
 // rankCount receives the number of ranks. Throws KvError when the collation
 // cannot be had.
 std::vector<quint32> germanCollationRanks(const std::vector<QStringView> &texts, quint32 &rankCount);
+
+// The same German collation for comparing texts one pair at a time (the
+// categories of the ListDB file, the statistics): letter case ignored,
+// accents counted, identical on every machine and platform, whatever the
+// user's locale. With DigitsByValue, a run of digits compares by its number
+// ("Karton 2" before "Karton 10"). Copies share the collator; compare may be
+// called from several threads at once. Throws KvError when the collation
+// cannot be had.
+class GermanCollator
+{
+public:
+    enum Digits { DigitsAsText, DigitsByValue };
+    explicit GermanCollator(Digits digits = DigitsAsText);
+
+    // Negative, zero or positive as a sorts before, with or after b.
+    int compare(QStringView a, QStringView b) const;
+
+private:
+    std::shared_ptr<UCollator> m_collator;
+};

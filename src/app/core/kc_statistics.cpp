@@ -32,16 +32,14 @@ StatisticsEntry valueEntry(QStringView value, qsizetype count)
 }
 
 // "Karton 2" before "Karton 10", whatever the case.
-QCollator naturalCollator()
+GermanCollator naturalCollator()
 {
-    QCollator collator = categoryCollator();
-    collator.setNumericMode(true);
-    return collator;
+    return GermanCollator(GermanCollator::DigitsByValue);
 }
 
 // Natural order of names; names that it cannot tell apart ("Karton 02" and
 // "Karton 2") by their text.
-bool naturalLess(const QCollator &natural, const QCollator &plain, QStringView a, QStringView b)
+bool naturalLess(const GermanCollator &natural, const GermanCollator &plain, QStringView a, QStringView b)
 {
     const int c = natural.compare(a, b);
     return c != 0 ? c < 0 : plain.compare(a, b) < 0;
@@ -49,8 +47,8 @@ bool naturalLess(const QCollator &natural, const QCollator &plain, QStringView a
 
 void rankNames(std::vector<StatisticsEntry> &entries)
 {
-    const QCollator natural = naturalCollator();
-    const QCollator plain = categoryCollator();
+    const GermanCollator natural = naturalCollator();
+    const GermanCollator plain = categoryCollator();
     std::vector<size_t> byName(entries.size());
     std::iota(byName.begin(), byName.end(), size_t(0));
     std::stable_sort(byName.begin(), byName.end(), [&](size_t a, size_t b) {
@@ -82,7 +80,7 @@ std::vector<StatisticsEntry> countryEntries(ListDbCategories &categories)
 
 std::vector<StatisticsEntry> breweryEntries(const TextTally &tally)
 {
-    const QCollator collator = categoryCollator();
+    const GermanCollator collator = categoryCollator();
     const FoldedTally folded = foldTally(tally, collator);
     const std::vector<size_t> ranked = rankByCount(folded.groups, collator);
     std::vector<StatisticsEntry> entries;
@@ -93,8 +91,8 @@ std::vector<StatisticsEntry> breweryEntries(const TextTally &tally)
 
 std::vector<StatisticsEntry> storageEntries(const TextTally &tally)
 {
-    const QCollator plain = categoryCollator();
-    const QCollator natural = naturalCollator();
+    const GermanCollator plain = categoryCollator();
+    const GermanCollator natural = naturalCollator();
     FoldedTally folded = foldTally(tally, plain);
     // Cans without a place are the ones still to be put away: behind all
     // places, as on the shelf.

@@ -79,7 +79,7 @@ void TextTally::merge(const TextTally &other)
         addCount(text.text, text.count, text.firstRow);
 }
 
-FoldedTally foldTally(const TextTally &tally, const QCollator &collator)
+FoldedTally foldTally(const TextTally &tally, const GermanCollator &collator)
 {
     // Texts that collate equal end up side by side, the one of the earliest
     // row in front, and it names the group.
@@ -101,7 +101,7 @@ FoldedTally foldTally(const TextTally &tally, const QCollator &collator)
     return folded;
 }
 
-std::vector<size_t> rankByCount(const std::vector<TallyGroup> &groups, const QCollator &collator)
+std::vector<size_t> rankByCount(const std::vector<TallyGroup> &groups, const GermanCollator &collator)
 {
     // Names of different groups never collate equal, so the order is total,
     // whatever the counts.

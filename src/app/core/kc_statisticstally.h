@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCollator>
+#include "kc_sortcollation.h"
+
 #include <QStringView>
 
 #include <vector>
@@ -59,7 +60,7 @@ struct FoldedTally
 
 // Folds the texts of a tally into groups; a list has few distinct values, so
 // the collator compares only those, never every row.
-FoldedTally foldTally(const TextTally &tally, const QCollator &collator);
+FoldedTally foldTally(const TextTally &tally, const GermanCollator &collator);
 
 // The numbers of the groups by descending count, equal counts by name.
-std::vector<size_t> rankByCount(const std::vector<TallyGroup> &groups, const QCollator &collator);
+std::vector<size_t> rankByCount(const std::vector<TallyGroup> &groups, const GermanCollator &collator);

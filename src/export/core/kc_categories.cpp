@@ -1,7 +1,5 @@
 #include "kc_categories.h"
 
-#include <QLocale>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -14,14 +12,9 @@ const QString &otherCategory()
 
 }  // namespace
 
-QCollator categoryCollator()
+GermanCollator categoryCollator()
 {
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::German, QLocale::Germany);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    return GermanCollator();
 }
 
 void ListDbCategories::order()

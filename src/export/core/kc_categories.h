@@ -1,18 +1,18 @@
 #pragma once
 
+#include "kc_sortcollation.h"
 #include "kc_statisticstally.h"
 
-#include <QCollator>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <vector>
 
-// The comparison of country names: the user's locale (German where the
-// locale is C or POSIX, as the lists are German), ignoring letter case but
-// not accents.
-QCollator categoryCollator();
+// The comparison of country names: German, ignoring letter case but not
+// accents, on every machine alike, so that a list gives the same file
+// everywhere.
+GermanCollator categoryCollator();
 
 // The categories of the ListDB file: the countries of origin of the rows,
 // the most frequent first. Countries that collate equal form one category,
@@ -26,7 +26,7 @@ public:
     static constexpr qsizetype kOwnCategories = 14;
 
     // The countries of a tally are counted already.
-    explicit ListDbCategories(QCollator collator, TextTally countries = {})
+    explicit ListDbCategories(GermanCollator collator, TextTally countries = {})
         : m_collator(std::move(collator)), m_tally(std::move(countries))
     {
     }
@@ -55,7 +55,7 @@ public:
     const QString &categoryOf(qsizetype text) const { return m_categoryOf[size_t(text)]; }
 
 private:
-    QCollator m_collator;
+    GermanCollator m_collator;
     TextTally m_tally;
     QStringList m_names;
     std::vector<qsizetype> m_counts;

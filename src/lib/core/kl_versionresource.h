@@ -18,6 +18,6 @@ std::optional<VersionResource> readVersionResource(const QString &fileName);
 
 // The standard keys of a version resource's string table.
 inline constexpr const char16_t *kVersionStringKeys[] = {
-    u"CompanyName",  u"FileDescription",  u"FileVersion", u"InternalName",   u"LegalCopyright",
+    u"CompanyName",     u"FileDescription",  u"FileVersion", u"InternalName",   u"LegalCopyright",
     u"LegalTradeMarks", u"OriginalFilename", u"ProductName", u"ProductVersion", u"Comments",
 };
