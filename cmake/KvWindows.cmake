@@ -31,21 +31,13 @@ install(FILES ${KV_QTBASE_DE} DESTINATION translations)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
-# The DLLs, resolved at install time with the cross toolchain's objdump.
-# Windows' own DLLs (system32) are not found in these folders and stay out.
+# The DLLs, resolved at install time from the import tables with the cross
+# toolchain's objdump.
 find_program(KV_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 list(TRANSFORM KV_WINDOWS_PLUGINS PREPEND "${QT6_INSTALL_PREFIX}/plugins/" OUTPUT_VARIABLE plugin_files)
 install(CODE "
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${KV_MINGW_OBJDUMP}\")
-    file(GET_RUNTIME_DEPENDENCIES
-        EXECUTABLES \"$<TARGET_FILE:kvcan>\" \"$<TARGET_FILE:kvcan-convert>\"
-        MODULES ${plugin_files}
-        RESOLVED_DEPENDENCIES_VAR dlls
-        UNRESOLVED_DEPENDENCIES_VAR system_dlls
-        DIRECTORIES ${KV_WINDOWS_DLL_FOLDERS})
-    foreach(dll IN LISTS dlls)
-        file(INSTALL \"\${dll}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
-    endforeach()
+    set(KV_BINARIES \"$<TARGET_FILE:kvcan>;$<TARGET_FILE:kvcan-convert>;${plugin_files}\")
+    set(KV_DLL_FOLDERS \"${KV_WINDOWS_DLL_FOLDERS}\")
+    set(KV_OBJDUMP \"${KV_MINGW_OBJDUMP}\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/KvDeployDlls.cmake\")
 ")
