@@ -7,6 +7,7 @@
 #include "kc_messages.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
+#include "kl_stdio.h"
 #include "kl_translations.h"
 #include "kl_versioninfo.h"
 
@@ -44,7 +45,7 @@ QString tr(const char *text)
 
 void printError(const QString &text)
 {
-    std::fputs(qPrintable(u"kvcan-convert: "_s + text + u'\n'), stderr);
+    printText(stderr, u"kvcan-convert: "_s + text + u'\n');
 }
 
 // Parses the command line; on a usage error prints it and returns the code.
@@ -104,11 +105,11 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     if (!parser.parse(QCoreApplication::arguments()))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        printText(stdout, parser.helpText());
         return Written;
     }
     if (parser.isSet(version)) {
-        std::fputs(qPrintable(u"kvcan-convert "_s + TkvVersionInfo().FileVersion() + u'\n'), stdout);
+        printText(stdout, u"kvcan-convert "_s + TkvVersionInfo().FileVersion() + u'\n');
         return Written;
     }
 
@@ -252,6 +253,7 @@ qsizetype writeOutput(const Options &options, const CanListDocument &document)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    prepareStandardStreams();
     QCoreApplication::setApplicationName(u"kvcan-convert"_s);
     installQtGermanTranslations();
 

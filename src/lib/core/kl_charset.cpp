@@ -43,13 +43,13 @@ std::optional<QByteArray> NamedCharset::encode(QStringView text) const
 {
     QByteArray bytes(text.size() * 4 + 16, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    int32_t length = ucnv_fromUChars(m_converter.get(), bytes.data(), int32_t(bytes.size()),
-                                     text.utf16(), int32_t(text.size()), &status);
+    int32_t length = ucnv_fromUChars(m_converter.get(), bytes.data(), int32_t(bytes.size()), text.utf16(),
+                                     int32_t(text.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         bytes.resize(length);
         status = U_ZERO_ERROR;
-        length = ucnv_fromUChars(m_converter.get(), bytes.data(), int32_t(bytes.size()),
-                                 text.utf16(), int32_t(text.size()), &status);
+        length = ucnv_fromUChars(m_converter.get(), bytes.data(), int32_t(bytes.size()), text.utf16(),
+                                 int32_t(text.size()), &status);
     }
     if (U_FAILURE(status))
         return std::nullopt;

@@ -9,10 +9,16 @@ using namespace Qt::StringLiterals;
 
 void installQtGermanTranslations()
 {
+    // A program folder of its own (Windows) keeps Qt's texts in
+    // "translations" beside the program; a system's Qt has them in its own
+    // folder.
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::German), u"qtbase"_s, u"_"_s,
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    const QString beside = QCoreApplication::applicationDirPath() + u"/translations"_s;
+    for (const QString &folder : {beside, QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(QLocale(QLocale::German), u"qtbase"_s, u"_"_s, folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    }
+    delete translator;
 }

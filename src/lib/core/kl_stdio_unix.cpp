@@ -1,0 +1,8 @@
+#include "kl_stdio.h"
+
+void prepareStandardStreams() {}
+
+void printText(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
