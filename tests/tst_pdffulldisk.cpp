@@ -52,7 +52,7 @@ void TestPdfFullDisk::keepsOldFile()
         if (!qobject_cast<QProgressDialog *>(widget))
             ModalAnswerer::acceptDefault(widget);
     });
-    window.acFilePdf->trigger();
+    kvtest::action(window, "acFilePdf")->trigger();
     disk.release();
 
     QString error;
