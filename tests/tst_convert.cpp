@@ -344,8 +344,8 @@ void TestConvert::warnsOfTextEndedByNul()
     const Run run = convert({input, u"-f"_s, u"txt"_s});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err,
-             u"kvcan-convert: Die Datei enthält ab Zeile 6 ein NUL-Zeichen; der Rest der Datei wurde "
-             "nicht gelesen.\n"_s);
+             u"kvcan-convert: Die Datei %1 enthält ab Zeile 6 ein NUL-Zeichen; der Rest der Datei wurde "
+             "nicht gelesen.\n"_s.arg(input));
     // The blanks before the NUL are the list's last line.
     QCOMPARE(run.out, whole.left(cut) + "\r\n");
 }

@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +62,8 @@ private Q_SLOTS:
     void failingWriteKeepsOldFile_data();
     void failingWriteKeepsOldFile();
     void converterReportsFullStandardOutput();
+    void writingInPlaceKeepsOldFile_data();
+    void writingInPlaceKeepsOldFile();
 
 private:
     QTemporaryDir m_dir;
@@ -154,7 +159,68 @@ void TestFullDisk::converterReportsFullStandardOutput()
 {
     const Attempt attempt = runConverter({m_list}, u"/dev/full"_s);
     QCOMPARE(attempt.exitCode, 3);
-    QCOMPARE(attempt.error, u"kvcan-convert: Die Standardausgabe kann nicht geschrieben werden.\n"_s);
+    QCOMPARE(attempt.error,
+             u"kvcan-convert: Die Standardausgabe kann nicht geschrieben werden. Kein freier Speicherplatz auf dem "
+             "Gerät vorhanden\n"_s);
+}
+
+// A writable file in a folder that takes no new file is written in place.
+// On a full disk it keeps its old bytes, and the message says why.
+void TestFullDisk::writingInPlaceKeepsOldFile_data()
+{
+    QTest::addColumn<FullDisk::Kind>("kind");
+    QTest::addRow("full file system") << FullDisk::FullFileSystem;
+    QTest::addRow("file size limit") << FullDisk::SizeLimit;
+}
+
+void TestFullDisk::writingInPlaceKeepsOldFile()
+{
+    QFETCH(FullDisk::Kind, kind);
+    // Root may write into any folder: the converter runs as user "nobody",
+    // which reaches only what all may read.
+    const bool root = ::geteuid() == 0;
+    QTemporaryDir shared;
+    QVERIFY(QFile::setPermissions(
+        shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const QString converter = shared.filePath(u"kvcan-convert"_s);
+    QVERIFY(QFile::copy(QStringLiteral(KV_CONVERT), converter));
+    // A list whose file needs more room than the old one has: writing over
+    // the old bytes alone would not fill the disk.
+    QList<QStringList> cans;
+    for (int can = 0; can < 200; ++can)
+        cans.append({u"Pils %1"_s.arg(can), u"Brauerei"_s});
+    const QString list = kvtest::writeFile(shared.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(cans)));
+    QVERIFY(QFile::setPermissions(list, QFile::ReadOwner | QFile::ReadOther));
+
+    FullDisk disk(shared.filePath(u"platte"_s), kind);
+    const QString folder = shared.filePath(u"platte/gesperrt"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(u"dosen.csv"_s);
+    const QByteArray old = "alter Inhalt, bleibt\r\n"_ba;
+    kvtest::writeFile(path, old);
+    if (root)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const auto restore =
+        qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+
+    disk.fill();
+    QProcess process;
+    const QStringList arguments{list, u"-f"_s, u"csv-all"_s, u"-o"_s, path};
+    if (root)
+        process.start(u"setpriv"_s,
+                      QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s, converter}
+                          + arguments);
+    else
+        process.start(converter, arguments);
+    QVERIFY(process.waitForFinished(60000));
+    disk.release();
+
+    QCOMPARE(process.exitCode(), 3);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             u"kvcan-convert: Datei \"%1\" kann nicht erstellt werden. %2\n"_s.arg(path, disk.reason()));
+    QCOMPARE(kvtest::readFile(path), old);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"dosen.csv"_s});
 }
 
 QTEST_GUILESS_MAIN(TestFullDisk)

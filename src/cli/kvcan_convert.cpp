@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -155,7 +156,9 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
 template <typename Read>
 bool loadListFile(const QString &path, QString &error, Read read)
 {
-    if (!QFileInfo(path).isFile()) {
+    // Anything else that is there (a pipe, a device, a folder) is refused
+    // by the reader, with the reason.
+    if (!QFileInfo::exists(path)) {
         error = tr("Datei %1 nicht gefunden.").arg(path);
         return false;
     }
@@ -171,18 +174,19 @@ bool loadListFile(const QString &path, QString &error, Read read)
     return true;
 }
 
-// A list whose text a NUL character ended is converted up to it, and said so.
-void warnOfNul(const CanListDocument &document)
+// A list whose text a NUL character ended is converted up to it, and said
+// so, naming the file (a comparison reads two).
+void warnOfNul(const CanListDocument &document, const QString &path)
 {
     if (document.text().nulLine > 0)
-        printError(nulCharacterWarning(document.text().nulLine));
+        printError(nulCharacterWarning(document.text().nulLine, path));
 }
 
 bool loadListFile(const QString &path, CanListDocument &document, QString &error)
 {
     if (!loadListFile(path, error, [&](const QString &file) { return document.loadFile(file); }))
         return false;
-    warnOfNul(document);
+    warnOfNul(document, path);
     return true;
 }
 
@@ -192,7 +196,7 @@ std::shared_ptr<OlderEdition> loadOlderEdition(const QString &path, const SortOr
     std::shared_ptr<OlderEdition> older;
     if (!loadListFile(path, error, [&](const QString &file) { return older = OlderEdition::read(file, order); }))
         return nullptr;
-    warnOfNul(older->document());
+    warnOfNul(older->document(), path);
     return older;
 }
 
@@ -233,7 +237,13 @@ public:
     }
 
 private:
-    [[noreturn]] static void fail() { throw KvError(tr("Die Standardausgabe kann nicht geschrieben werden.")); }
+    [[noreturn]] static void fail()
+    {
+        // The system's reason: a full disk, a closed pipe.
+        const int reason = errno;
+        throw KvError(tr("Die Standardausgabe kann nicht geschrieben werden.")
+                      + (reason != 0 ? u' ' + qt_error_string(reason) : QString()));
+    }
 };
 
 // Writes the file; returns how many characters were replaced by "?".

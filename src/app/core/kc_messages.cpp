@@ -28,6 +28,14 @@ QString nulCharacterWarning(qsizetype line)
         .arg(line);
 }
 
+QString nulCharacterWarning(qsizetype line, const QString &file)
+{
+    return QCoreApplication::translate("kc_messages",
+                                       "Die Datei %1 enthält ab Zeile %2 ein NUL-Zeichen; der Rest der Datei wurde "
+                                       "nicht gelesen.")
+        .arg(file, QString::number(line));
+}
+
 QString downloadFailedHeadline()
 {
     return QCoreApplication::translate("kc_messages", "Fehler beim Download.");

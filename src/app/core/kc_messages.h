@@ -11,6 +11,8 @@ QString listFormatMessage();
 
 // A list file in which a NUL character ended the text at the given line.
 QString nulCharacterWarning(qsizetype line);
+// The same naming the file, where more than one is read.
+QString nulCharacterWarning(qsizetype line, const QString &file);
 
 // A download that failed.
 QString downloadFailedHeadline();

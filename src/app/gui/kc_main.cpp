@@ -192,7 +192,7 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
             const QString &first = arguments.first();
             if (first.compare(u"/D", Qt::CaseInsensitive) == 0)
                 DownloadFile();
-            else if (QFileInfo(first).isFile())
+            else if (QFileInfo::exists(first) && !QFileInfo(first).isDir())
                 LoadFromFile(first);
         }
         setStatusPanelText(0, tr("Bereit."));

@@ -17,7 +17,9 @@
 
 void TwKelvraCanMain::LoadFromFile(const QString &Filename)
 {
-    if (!QFileInfo(Filename).isFile())
+    // What is there but no regular file (a pipe, a device) is refused by
+    // the reader, with its reason.
+    if (!QFileInfo::exists(Filename))
         return;
     bool listed = false;
     {

@@ -2,23 +2,58 @@
 
 #include "kl_error.h"
 
+#include "kl_fileio_platform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstring>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+using namespace Qt::StringLiterals;
 
 QString displayPath(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("kl_fileio", text);
+}
+
+KvError cannotOpen(const QString &path, const QString &reason)
+{
+    return KvError(tr("Datei %1 kann nicht geöffnet werden. %2").arg(displayPath(path), reason));
+}
+
+KvError tooLarge(const QString &path)
+{
+    return KvError(tr("Die Datei ist zu groß, um geöffnet zu werden: %1").arg(displayPath(path)));
+}
+
+KvError cannotCreate(const QString &path, const QString &reason)
+{
+    return KvError(tr("Datei \"%1\" kann nicht erstellt werden. %2").arg(displayPath(path), reason));
+}
+
+QString notRegularFileReason(FileSystem::Kind kind)
+{
+    return kind == FileSystem::Kind::Folder ? tr("Das ist ein Ordner.")
+                                            : tr("Das ist keine gewöhnliche Datei, sondern eine Pipe, ein Gerät "
+                                                 "oder ein Socket.");
+}
+
+// Set by tests: where a write in place stops as on a disk that filled up.
+qint64 inPlaceWriteLimit = -1;
+
+}  // namespace
 
 LoadedText readTextFile(const QString &path)
 {
@@ -26,26 +61,29 @@ LoadedText readTextFile(const QString &path)
     // twice that as text, and the bytes need not all be held at once.
     constexpr qsizetype kPiece = qsizetype(1) << 20;
     QFile file(path);
-    const auto fail = [&] {
-        return KvError(QCoreApplication::translate("kl_fileio", "Datei %1 kann nicht geöffnet werden. %2")
-                           .arg(displayPath(path), file.errorString()));
-    };
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw fail();
+    // Only a regular file: a pipe would wait for its writer and then give
+    // bytes without end, a device as well.
+    const FileSystem::Opened opened = FileSystem::openRegularFile(file);
+    if (!opened.ok)
+        throw cannotOpen(path, opened.error.isEmpty() ? notRegularFileReason(opened.kind) : opened.error);
     // Lines are found by their offsets in 32 bits (see CanList), and no list
-    // comes near that; a file past it is refused before anything is read.
+    // comes near that; a file past it is refused before anything is read,
+    // one that grows past it while it is read when it gets there.
     if (file.size() >= kMaxTextFileBytes)
-        throw KvError(QCoreApplication::translate("kl_fileio", "Die Datei ist zu groß, um geöffnet zu werden: %1")
-                          .arg(displayPath(path)));
+        throw tooLarge(path);
     TextFileDecoder decoder(file.size());
     QByteArray buffer(kPiece, Qt::Uninitialized);
     qsizetype held = 0;  // bytes at the start of buffer that wait for the rest of their line
+    qint64 total = 0;
     for (;;) {
         if (held == buffer.size())  // a line longer than the buffer
             buffer.resize(2 * buffer.size());
         const qint64 got = file.read(buffer.data() + held, buffer.size() - held);
         if (got < 0)
-            throw fail();
+            throw cannotOpen(path, file.errorString());
+        total += got;
+        if (total >= kMaxTextFileBytes)
+            throw tooLarge(path);
         held += got;
         const bool last = got == 0;
         const qsizetype used = decoder.decode(QByteArrayView(buffer.data(), held), last);
@@ -56,63 +94,6 @@ LoadedText readTextFile(const QString &path)
     }
     return decoder.take();
 }
-
-namespace {
-
-KvError cannotCreate(const QString &path, const QString &reason)
-{
-    return KvError(QCoreApplication::translate("kl_fileio", "Datei \"%1\" kann nicht erstellt werden. %2")
-                       .arg(displayPath(path), reason));
-}
-
-// What an existing path names, its links followed.
-enum class Target { Missing, Regular, Stream, Other };
-
-struct TargetInfo
-{
-    Target kind = Target::Missing;
-#ifdef Q_OS_UNIX
-    struct stat status = {};
-#endif
-};
-
-TargetInfo targetInfo(const QString &path)
-{
-    TargetInfo info;
-#ifdef Q_OS_UNIX
-    if (::stat(QFile::encodeName(path).constData(), &info.status) != 0)
-        return info;
-    if (S_ISREG(info.status.st_mode))
-        info.kind = Target::Regular;
-    else if (S_ISFIFO(info.status.st_mode) || S_ISCHR(info.status.st_mode))
-        info.kind = Target::Stream;
-    else
-        info.kind = Target::Other;
-#else
-    if (QFileInfo::exists(path))
-        info.kind = QFileInfo(path).isFile() ? Target::Regular : Target::Other;
-#endif
-    return info;
-}
-
-// The replacement takes over the owner and mode of the file it replaces, as
-// a file written in place would keep them.
-void keepOwnerAndMode([[maybe_unused]] QSaveFile &file, [[maybe_unused]] const TargetInfo &replaced)
-{
-#ifdef Q_OS_UNIX
-    if (replaced.kind != Target::Regular)
-        return;
-    // Only root may give a file away: anyone else stays its owner, and at
-    // most its group follows. The mode comes after, as a change of owner
-    // clears the set-user-ID bits.
-    const int fd = file.handle();
-    [[maybe_unused]] const bool owned = ::fchown(fd, replaced.status.st_uid, replaced.status.st_gid) == 0
-        || ::fchown(fd, uid_t(-1), replaced.status.st_gid) == 0;
-    ::fchmod(fd, replaced.status.st_mode & 07777);
-#endif
-}
-
-}  // namespace
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
@@ -131,33 +112,62 @@ bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevi
     return true;
 }
 
+void setInPlaceWriteLimit(qint64 bytes)
+{
+    inPlaceWriteLimit = bytes;
+}
+
 AtomicFileWriter::AtomicFileWriter(const QString &path) : m_path(path)
 {
-    const TargetInfo target = targetInfo(path);
+    const FileSystem::Status target = FileSystem::status(path);
     switch (target.kind) {
-    case Target::Stream:
+    case FileSystem::Kind::Stream: {
         // A pipe, a terminal or a device like /dev/null: written into as it
         // is, never replaced by a regular file.
-        m_file = std::make_unique<QFile>(path);
-        break;
-    case Target::Other:
-        throw cannotCreate(path, QCoreApplication::translate("kl_fileio", "Das Ziel ist keine gewöhnliche Datei."));
-    case Target::Missing:
-    case Target::Regular: {
-        auto file = std::make_unique<QSaveFile>(path);
-        // A writable file in a folder that is not (a shared folder) can be
-        // written only in place, without the safety of the replacement: there
-        // a failed or cancelled write leaves the file as far as it got.
-        file->setDirectWriteFallback(true);
-        m_replacement = file.get();
-        m_file = std::move(file);
+        auto stream = std::make_unique<QFile>(path);
+        const FileSystem::Opened opened = FileSystem::openStream(*stream);
+        if (!opened.ok)
+            throw cannotCreate(path,
+                               opened.noReader              ? tr("Kein Programm liest aus der Pipe.")
+                                   : opened.error.isEmpty() ? tr("Das Ziel ist keine gewöhnliche Datei.")
+                                                            : opened.error);
+        m_file = std::move(stream);
+        return;
+    }
+    case FileSystem::Kind::Folder:
+    case FileSystem::Kind::Other:
+        throw cannotCreate(path, tr("Das Ziel ist keine gewöhnliche Datei."));
+    case FileSystem::Kind::Missing:
+    case FileSystem::Kind::Regular:
         break;
     }
+    auto replacement = std::make_unique<QSaveFile>(path);
+    if (replacement->open(QIODevice::WriteOnly)) {
+        FileSystem::takeOverOwnerAndMode(*replacement, target);
+        m_replacement = replacement.get();
+        m_file = std::move(replacement);
+        return;
     }
-    if (!m_file->open(QIODevice::WriteOnly))
-        fail();
-    if (m_replacement)
-        keepOwnerAndMode(*m_replacement, target);
+    // A writable file in a folder that takes no new file (a shared folder)
+    // can only be written in place.
+    if (target.kind != FileSystem::Kind::Regular || !openInPlace())
+        throw cannotCreate(path, replacement->errorString());
+}
+
+bool AtomicFileWriter::openInPlace()
+{
+    // Read as well: the old bytes are kept until the new ones are all there.
+    auto target = std::make_unique<QFile>(m_path);
+    if (!target->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    // The new bytes wait in a temporary file elsewhere, so that a failure or
+    // a cancel on the way never touches the file.
+    auto collected = std::make_unique<QTemporaryFile>();
+    if (!collected->open())
+        throw cannotCreate(m_path, collected->errorString());
+    m_inPlace = std::move(target);
+    m_file = std::move(collected);
+    return true;
 }
 
 AtomicFileWriter::~AtomicFileWriter() = default;
@@ -174,8 +184,70 @@ void AtomicFileWriter::commit()
     // puts the truncated file in place of the old one (a full disk would
     // leave an empty file where the user's list or settings were). A failed
     // write of a piece makes commit() fail.
-    if (m_file->error() != QFileDevice::NoError || !m_file->flush() || (m_replacement && !m_replacement->commit()))
+    if (m_file->error() != QFileDevice::NoError || !m_file->flush())
         fail();
+    if (m_inPlace)
+        commitInPlace();
+    else if (m_replacement && !m_replacement->commit())
+        fail();
+}
+
+void AtomicFileWriter::commitInPlace()
+{
+    QFile &target = *m_inPlace;
+    const qint64 size = m_file->size();
+    const QByteArray old = target.readAll();
+    if (target.error() != QFileDevice::NoError)
+        throw cannotCreate(m_path, target.errorString());
+    // The room first: a full disk then ends the write before a byte of the
+    // old file is lost.
+    QString error;
+    if (!FileSystem::reserve(target, size, error)) {
+        target.resize(old.size());
+        throw cannotCreate(m_path, error);
+    }
+    if (copyInPlace(size, error))
+        return;
+    // The new bytes did not all get there all the same (a disk that
+    // reserves no room, a failing device): the old ones go back.
+    const bool restored = target.seek(0) && target.write(old) == old.size() && target.resize(old.size())
+        && target.flush() && FileSystem::sync(target, error);
+    if (!restored)
+        error += u". "_s + tr("Der alte Inhalt der Datei konnte nicht wiederhergestellt werden.");
+    throw cannotCreate(m_path, error);
+}
+
+bool AtomicFileWriter::copyInPlace(qint64 size, QString &error)
+{
+    constexpr qint64 kPiece = qint64(1) << 20;
+    QFile &target = *m_inPlace;
+    if (!m_file->seek(0) || !target.seek(0)) {
+        error = target.errorString();
+        return false;
+    }
+    QByteArray piece;
+    for (qint64 done = 0; done < size;) {
+        piece = m_file->read(std::min(kPiece, size - done));
+        if (piece.isEmpty()) {
+            error = m_file->errorString();
+            return false;
+        }
+        if (inPlaceWriteLimit >= 0 && done + piece.size() > inPlaceWriteLimit) {
+            target.write(piece.first(std::max<qint64>(inPlaceWriteLimit - done, 0)));
+            error = FileSystem::diskFullReason();
+            return false;
+        }
+        if (target.write(piece) != piece.size()) {
+            error = target.errorString();
+            return false;
+        }
+        done += piece.size();
+    }
+    if (!target.resize(size) || !target.flush()) {
+        error = target.errorString();
+        return false;
+    }
+    return FileSystem::sync(target, error);
 }
 
 void AtomicFileWriter::fail()

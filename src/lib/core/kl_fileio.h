@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QFileDevice;
 class QSaveFile;
 
@@ -16,9 +17,10 @@ class QSaveFile;
 QString displayPath(const QString &path);
 
 // Reads a whole text file and decodes it by its byte-order mark (see
-// decodeTextFile). Throws KvError "Datei %s kann nicht geöffnet werden. %s"
-// when the file cannot be opened or read, and "Die Datei ist zu groß …" when
-// it has kMaxTextFileBytes or more.
+// decodeTextFile). Only a regular file is read, and opening never waits: a
+// pipe, a device or a folder gives KvError "Datei %s kann nicht geöffnet
+// werden. %s" with the reason, as does a file that cannot be opened or read;
+// one of kMaxTextFileBytes or more gives "Die Datei ist zu groß …".
 constexpr qint64 kMaxTextFileBytes = qint64(1) << 32;
 LoadedText readTextFile(const QString &path);
 
@@ -26,9 +28,11 @@ LoadedText readTextFile(const QString &path);
 // as it was and KvError "Datei "%s" kann nicht erstellt werden. %s" is thrown.
 // The new file keeps the owner and mode of the old one; a link to a file
 // stays a link and the file it names is replaced. Where only the file, not
-// its folder, can be written, it is written in place. A pipe, terminal or
-// device (/dev/null, /dev/stdout) is written into, never replaced; any other
-// kind of target is refused.
+// its folder, can be written, it is written in place once all its bytes are
+// made: its room on the disk is reserved first, and should the write fail
+// all the same, its old bytes are put back. A pipe, terminal or device
+// (/dev/null, /dev/stdout) is written into, never replaced; a pipe that no
+// program reads from is refused at once, as is any other kind of target.
 void writeFileAtomically(const QString &path, const QByteArray &data);
 
 // The same for a file written piece by piece: write gets the file and
@@ -36,6 +40,10 @@ void writeFileAtomically(const QString &path, const QByteArray &data);
 // and the old one as it was; then the result is false. A failed write shows
 // in the file's error() at once, so that write can end early.
 bool writeFileAtomically(const QString &path, const std::function<bool(QFileDevice &)> &write);
+
+// For tests: a file written in place takes no more than this many bytes,
+// and the next write fails as on a full disk (negative: no limit).
+void setInPlaceWriteLimit(qint64 bytes);
 
 // The same for a file written block by block as it is made, by the same
 // rules for the target: nothing is replaced before commit(), and a writer
@@ -57,9 +65,14 @@ public:
     QFileDevice &device() { return *m_file; }
 
 private:
+    bool openInPlace();
+    void commitInPlace();
+    bool copyInPlace(qint64 size, QString &error);
     [[noreturn]] void fail();
 
     QString m_path;
     std::unique_ptr<QFileDevice> m_file;
-    QSaveFile *m_replacement = nullptr;  // m_file unless a stream is written into
+    QSaveFile *m_replacement = nullptr;  // m_file where the file is replaced
+    // The file written in place; m_file then collects its new bytes.
+    std::unique_ptr<QFile> m_inPlace;
 };

@@ -1,0 +1,81 @@
+#pragma once
+
+// What reading and writing files needs of the operating system, in one file
+// per platform (kl_fileio_unix.cpp, kl_fileio_win.cpp): which kind of file a
+// path names, opening without waiting for the other end of a pipe, reserving
+// disk space, and the owner and mode a replacement takes over.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+class QFile;
+class QFileDevice;
+
+namespace FileSystem {
+
+// Stream: a pipe, a terminal or a device (/dev/null), which bytes are
+// written into as they are; Other: a socket, a block device.
+enum class Kind { Missing, Regular, Folder, Stream, Other };
+
+struct Status
+{
+    Kind kind = Kind::Missing;
+    // Of a regular file, for a replacement to take over (zero where the
+    // platform has no such thing).
+    uint owner = 0;
+    uint group = 0;
+    uint mode = 0;
+};
+
+// What the path names, its links followed.
+Status status(const QString &path);
+
+// A file's identity, size and time of its last change: equal stamps mean
+// that the file was not changed in between (or replaced by another). A
+// missing file has the stamp of none.
+struct Stamp
+{
+    std::array<qint64, 6> values{};
+    bool operator==(const Stamp &) const = default;
+};
+Stamp stamp(const QString &path);
+Stamp stamp(const QFileDevice &file);
+
+struct Opened
+{
+    bool ok = false;
+    Kind kind = Kind::Missing;  // what was found where it was not opened
+    QString error;              // the system's reason where opening failed
+    bool noReader = false;      // a pipe that no program has open for reading
+};
+
+// Opens the file (QFile's name) for reading, only when it is a regular
+// file, and never waits: a pipe without a writer or a device is not opened
+// and gives the kind found instead.
+Opened openRegularFile(QFile &file);
+
+// Opens a pipe, terminal or device for writing without waiting for a
+// reader: a pipe that has none is not opened (noReader), as nothing would
+// ever take the bytes.
+Opened openStream(QFile &file);
+
+// Reserves the disk space for size bytes of the open file, so that writing
+// them cannot fail for want of room; the file may grow to size. False with
+// the system's reason (a full disk, a size limit).
+bool reserve(QFileDevice &file, qint64 size, QString &error);
+
+// Makes what was written to the open file reach the disk; false with the
+// system's reason.
+bool sync(QFileDevice &file, QString &error);
+
+// The reason the system gives for a full disk.
+QString diskFullReason();
+
+// The replacement of a file takes over its owner and mode (where the
+// platform keeps them with the file), as a file written in place would keep
+// them.
+void takeOverOwnerAndMode(QFileDevice &replacement, const Status &replaced);
+
+}  // namespace FileSystem

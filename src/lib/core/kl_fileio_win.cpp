@@ -1,0 +1,138 @@
+#include "kl_fileio_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <io.h>
+#include <windows.h>
+
+namespace FileSystem {
+
+namespace {
+
+HANDLE nativeHandle(const QFileDevice &file)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()));
+}
+
+QString systemError(DWORD code)
+{
+    if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL)
+        return diskFullReason();
+    return qt_error_string(int(code));
+}
+
+qint64 joined(DWORD high, DWORD low)
+{
+    return qint64((quint64(high) << 32) | low);
+}
+
+Stamp stampOf(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(handle, &info))
+        return {};
+    return {{qint64(info.dwVolumeSerialNumber), joined(info.nFileIndexHigh, info.nFileIndexLow),
+             joined(info.nFileSizeHigh, info.nFileSizeLow),
+             joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
+             joined(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime),
+             qint64(info.dwFileAttributes)}};
+}
+
+// Windows has no pipes in the file system that opening would wait for: a
+// device (NUL, CON) or a pipe is told by its handle.
+bool isDiskFile(const QFileDevice &file)
+{
+    return ::GetFileType(nativeHandle(file)) == FILE_TYPE_DISK;
+}
+
+}  // namespace
+
+Status status(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {info.isDir() ? Kind::Folder : info.isFile() ? Kind::Regular : Kind::Other};
+}
+
+Stamp stamp(const QString &path)
+{
+    // Opened for its information only: no access, nobody else kept out.
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE handle = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    const Stamp found = stampOf(handle);
+    ::CloseHandle(handle);
+    return found;
+}
+
+Stamp stamp(const QFileDevice &file)
+{
+    return stampOf(nativeHandle(file));
+}
+
+Opened openRegularFile(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {false, QFileInfo::exists(file.fileName()) ? Kind::Regular : Kind::Missing, file.errorString()};
+    if (!isDiskFile(file)) {
+        file.close();
+        return {false, Kind::Stream, {}};
+    }
+    return {true, Kind::Regular, {}};
+}
+
+Opened openStream(QFile &file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, Kind::Stream, file.errorString()};
+    return {true, Kind::Stream, {}};
+}
+
+bool reserve(QFileDevice &file, qint64 size, QString &error)
+{
+    // Extending the file allocates its room at once; the writer seeks to
+    // where it writes.
+    const HANDLE handle = nativeHandle(file);
+    LARGE_INTEGER current = {};
+    if (!::GetFileSizeEx(handle, &current)) {
+        error = systemError(::GetLastError());
+        return false;
+    }
+    if (current.QuadPart >= size)
+        return true;
+    LARGE_INTEGER end = {};
+    end.QuadPart = size;
+    if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
+        error = systemError(::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool sync(QFileDevice &file, QString &error)
+{
+    if (::FlushFileBuffers(nativeHandle(file)))
+        return true;
+    error = systemError(::GetLastError());
+    return false;
+}
+
+QString diskFullReason()
+{
+    return qt_error_string(ENOSPC);
+}
+
+void takeOverOwnerAndMode(QFileDevice &, const Status &)
+{
+    // Windows keeps no owner and mode of this kind with a file: a replacement
+    // takes the permissions its folder gives.
+}
+
+}  // namespace FileSystem

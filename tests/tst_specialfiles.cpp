@@ -1,0 +1,214 @@
+#include "kc_application.h"
+#include "kc_candocument.h"
+#include "kc_main.h"
+#include "kl_inifile.h"
+#include "kvtestgui.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using kvtest::ModalAnswerer;
+
+namespace {
+
+const QString kNotRegular = u"Das ist keine gewöhnliche Datei, sondern eine Pipe, ein Gerät oder ein Socket."_s;
+const QString kNoReader = u"Kein Programm liest aus der Pipe."_s;
+
+QString converter()
+{
+    return QStringLiteral(KV_CONVERT);
+}
+
+bool isPipe(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// The texts of the message boxes that opened.
+QStringList messages(const QList<ModalAnswerer::Seen> &seen)
+{
+    QStringList texts;
+    for (const ModalAnswerer::Seen &s : seen)
+        if (s.className == u"QMessageBox"_s)
+            texts.append(s.labels.join(u'\n'));
+    return texts;
+}
+
+}  // namespace
+
+// Pipes and devices where a list file or a file to write is expected: a
+// pipe without its other end would make the program wait for ever, a pipe
+// or /dev/zero would give bytes without end. They are refused at once with
+// the reason, in the window and in kvcan-convert alike.
+class TestSpecialFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void windowOpensRegularFilesOnly_data();
+    void windowOpensRegularFilesOnly();
+    void recentFileThatIsNoRegularFileIsDisabled();
+    void pdfIntoPipeWithoutReader();
+    void converterReadsRegularFilesOnly_data();
+    void converterReadsRegularFilesOnly();
+    void converterIntoPipeWithoutReader();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_list;
+    QString m_fifo;
+    QString m_device;  // a link to /dev/zero
+};
+
+void TestSpecialFiles::initTestCase()
+{
+    setUpApplication();
+    QVERIFY(m_dir.isValid());
+    m_list = kvtest::writeFile(path(u"liste.txt"_s),
+                               kvtest::ansiFile(kvtest::listLines({{u"Pils"_s, u"Brauerei"_s}, {u"Alt"_s}})));
+    // No program ever opens it: reading or writing it would wait for ever.
+    // Named as a list, so that the file dialogs add no extension.
+    m_fifo = path(u"rohr.txt"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(m_fifo).constData(), 0600), 0);
+    m_device = path(u"geraet.txt"_s);
+    QVERIFY(QFile::link(u"/dev/zero"_s, m_device));
+}
+
+void TestSpecialFiles::windowOpensRegularFilesOnly_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("file");
+    for (const char *command : {"open", "drop", "compare", "command line"}) {
+        QTest::addRow("%s, pipe without writer", command) << QString::fromLatin1(command) << u"pipe"_s;
+        QTest::addRow("%s, endless device", command) << QString::fromLatin1(command) << u"device"_s;
+    }
+}
+
+void TestSpecialFiles::windowOpensRegularFilesOnly()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, file);
+    const QString target = file == u"pipe" ? m_fifo : m_device;
+    const QString refusal = u"Datei %1 kann nicht geöffnet werden. %2"_s.arg(target, kNotRegular);
+
+    if (command == u"command line") {
+        ModalAnswerer answerer;
+        TwKelvraCanMain w({target});
+        QCOMPARE(messages(answerer.seen()), QStringList{refusal});
+        QCOMPARE(w.document().view().rowCount(), 0);
+        return;
+    }
+    TwKelvraCanMain w({m_list});
+    QCOMPARE(w.document().view().rowCount(), 2);
+    ModalAnswerer answerer;
+    if (command == u"open") {
+        FileChooser::setNextAnswer(target);
+        kvtest::action(w, "acFileOpen")->trigger();
+    } else if (command == u"compare") {
+        FileChooser::setNextAnswer(target);
+        kvtest::action(w, "acFileCompare")->trigger();
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(target)});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the window, as Qt's drag manager hands it a drop.
+        static_cast<QObject &>(w).event(&drop);
+        QVERIFY(drop.isAccepted());
+        // The file is opened once the drop has ended.
+        QTRY_COMPARE(answerer.count(), 1);
+    }
+    QCOMPARE(messages(answerer.seen()), QStringList{refusal});
+    // The comparison leaves the list as it was; opening had cleared it
+    // first, as for any file that cannot be read.
+    QCOMPARE(w.document().view().rowCount(), command == u"compare" ? 2 : 0);
+    QVERIFY(!w.document().isCompared());
+}
+
+// The recent files' menu offers only the entries it can open.
+void TestSpecialFiles::recentFileThatIsNoRegularFileIsDisabled()
+{
+    const QString settings = settingsFilePath();
+    TIniFile(settings).WriteStrings(u"Zuletzt"_s, {{u"Datei1"_s, m_fifo}, {u"Datei2"_s, m_list}});
+    const auto forget = qScopeGuard([&] { QFile::remove(settings); });
+    TwKelvraCanMain w({});
+    Q_EMIT kvtest::child<QMenu>(w, "miFile")->aboutToShow();
+    const QList<QAction *> entries = kvtest::child<QMenu>(w, "miRecent")->actions();
+    QVERIFY(entries.size() >= 2);
+    QVERIFY2(entries[0]->text().endsWith(m_fifo) && !entries[0]->isEnabled(), qPrintable(entries[0]->text()));
+    QVERIFY2(entries[1]->text().endsWith(m_list) && entries[1]->isEnabled(), qPrintable(entries[1]->text()));
+}
+
+// Saving into a pipe that nobody reads would wait for ever.
+void TestSpecialFiles::pdfIntoPipeWithoutReader()
+{
+    TwKelvraCanMain w({m_list});
+    FileChooser::setNextAnswer(m_fifo);
+    ModalAnswerer answerer;
+    kvtest::action(w, "acFilePdf")->trigger();
+    QCOMPARE(messages(answerer.seen()),
+             QStringList{u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(m_fifo, kNoReader)});
+    QVERIFY(isPipe(m_fifo));
+}
+
+// A pipe, a device or the pipe of a process substitution ("<(...)") as the
+// list or the older edition: refused with the reason, not reported missing.
+void TestSpecialFiles::converterReadsRegularFilesOnly_data()
+{
+    QTest::addColumn<QString>("script");   // for bash -c, with $0 the converter, $1 the list, $2 the pipe
+    QTest::addColumn<QString>("refused");  // the file named in the message; empty: /dev/fd/…
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("list: pipe without writer") << u"exec \"$0\" \"$2\""_s << m_fifo << kNotRegular;
+    QTest::addRow("list: device") << u"exec \"$0\" /dev/zero"_s << u"/dev/zero"_s << kNotRegular;
+    QTest::addRow("list: process substitution") << u"exec \"$0\" <(cat \"$1\")"_s << QString() << kNotRegular;
+    QTest::addRow("older: pipe without writer") << u"exec \"$0\" --new-since \"$2\" \"$1\""_s << m_fifo << kNotRegular;
+    QTest::addRow("older: device") << u"exec \"$0\" --gone-since /dev/null \"$1\""_s << u"/dev/null"_s << kNotRegular;
+    QTest::addRow("older: process substitution")
+        << u"exec \"$0\" --new-since <(cat \"$1\") \"$1\""_s << QString() << kNotRegular;
+    QTest::addRow("older: folder") << u"exec \"$0\" --new-since \"${1%/*}\" \"$1\""_s << m_dir.path()
+                                   << u"Das ist ein Ordner."_s;
+}
+
+void TestSpecialFiles::converterReadsRegularFilesOnly()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, refused);
+    QFETCH(QString, reason);
+    const kvtest::ProgramRun run = kvtest::runProgram(u"bash"_s, {u"-c"_s, script, converter(), m_list, m_fifo});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    const QString prefix = u"kvcan-convert: Datei "_s;
+    const QString suffix = u" kann nicht geöffnet werden. %1\n"_s.arg(reason);
+    QVERIFY2(run.err.startsWith(prefix) && run.err.endsWith(suffix), qPrintable(run.err));
+    const QString named = run.err.sliced(prefix.size()).chopped(suffix.size());
+    if (refused.isEmpty())
+        QVERIFY2(named.startsWith(u"/dev/fd/"_s) || named.startsWith(u"/proc/"_s), qPrintable(named));
+    else
+        QCOMPARE(named, refused);
+    QVERIFY(isPipe(m_fifo));
+}
+
+void TestSpecialFiles::converterIntoPipeWithoutReader()
+{
+    const kvtest::ProgramRun run = kvtest::runProgram(converter(), {m_list, u"-o"_s, m_fifo});
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.err, u"kvcan-convert: Datei \"%1\" kann nicht erstellt werden. %2\n"_s.arg(m_fifo, kNoReader));
+    QVERIFY(isPipe(m_fifo));
+}
+
+QTEST_MAIN(TestSpecialFiles)
+#include "tst_specialfiles.moc"
