@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void settingsBesideTheExecutable_data();
     void settingsBesideTheExecutable();
     void settingsOfAnInstalledProgram();
+    void readsOnlyFilesUpTo1MiB_data();
+    void readsOnlyFilesUpTo1MiB();
+    void seesChangesOfOtherPrograms();
 };
 
 void TestIniFile::read_data()
@@ -336,6 +340,71 @@ void TestIniFile::settingsOfAnInstalledProgram()
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QVERIFY(!config.isEmpty());
     QCOMPARE(settingsFilePath(u"/usr/bin/kvcan"_s), QDir(config).filePath(u"kvcan.ini"_s));
+}
+
+// A settings file holds a few dozen lines: one over 1 MiB would cost the
+// start seconds and memory (a file of 99 MB took 18 s). It holds no values
+// for the program, its refusal is said, and it is never written over; one
+// of 1 MiB is read but not made larger. (Pipes and devices as settings
+// files: tst_specialfiles.)
+void TestIniFile::readsOnlyFilesUpTo1MiB_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");  // %1: the file
+    QTest::addColumn<QString>("notSaved");
+    QTest::addRow("one byte over 1 MiB")
+        << u"large"_s
+        << u"Die Einstellungsdatei %1 ist größer als 1 MiB und wird nicht gelesen. Das Programm arbeitet mit seinen "
+           "Vorgaben und schreibt nichts in diese Datei."_s
+        << u"Die Datei %1 ist größer als 1 MiB; die Einstellung wird darin nicht gespeichert."_s;
+    QTest::addRow("1 MiB") << u"1 MiB"_s << QString()
+                           << u"Die Datei %1 würde größer als 1 MiB; die Einstellung wird darin nicht gespeichert."_s;
+}
+
+void TestIniFile::readsOnlyFilesUpTo1MiB()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    QFETCH(QString, notSaved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kvcan.ini"_s);
+    const QByteArray values = "[Export]\r\nName=Meine Dosen\r\n; "_ba;
+    constexpr qsizetype kMiB = qsizetype(1) << 20;
+    const QByteArray before = values + QByteArray(kMiB - values.size() - 2 + (kind == u"large"), 'x') + "\r\n";
+    kvtest::writeFile(path, before);
+
+    TIniFile ini(path);
+    QCOMPARE(ini.refusal(), refusal.isEmpty() ? refusal : refusal.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, u"Vorgabe"_s), refusal.isEmpty() ? u"Meine Dosen"_s : u"Vorgabe"_s);
+    try {
+        ini.WriteString(u"Export"_s, u"Destination"_s, u"/home/ich/dosen.pdb"_s);
+        QFAIL("written");
+    } catch (const KvError &e) {
+        QCOMPARE(e.message(), notSaved.arg(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(kvtest::readFile(path), before);
+}
+
+// Values are read once per change of the file, not once per question; what
+// another program writes is still seen at the next question.
+void TestIniFile::seesChangesOfOtherPrograms()
+{
+    QTemporaryDir dir;
+    const QString path = kvtest::writeFile(dir.filePath(u"kvcan.ini"_s), "[Export]\r\nName=eins\r\n");
+    const TIniFile ini(path);
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"eins"_s);
+    // Replaced as this program replaces it, by a file of the same size.
+    const QString other = kvtest::writeFile(dir.filePath(u"neu.ini"_s), "[Export]\r\nName=zwei\r\n");
+    QVERIFY(QFile::remove(path) && QFile::rename(other, path));
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"zwei"_s);
+    // Written over in place, as an editor may.
+    kvtest::writeFile(path, "[Export]\r\nName=drei, länger\r\n");
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"drei, länger"_s);
+    // Written by another TIniFile of this program.
+    TIniFile(path).WriteString(u"Export"_s, u"Name"_s, u"vier"_s);
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), u"vier"_s);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, u"Vorgabe"_s), u"Vorgabe"_s);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -7,8 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +30,7 @@ private Q_SLOTS:
     void addsRecentFiles();
     void keepsRecentFilesInTheSettingsFile();
     void readsHandEditedRecentFiles();
+    void keepsEveryProgramsRecentFile();
     void startsDialogsInAFolderThatExists_data();
     void startsDialogsInAFolderThatExists();
     void keepsTheWindowLayout_data();
@@ -115,6 +120,37 @@ void TestRemember::readsHandEditedRecentFiles()
                       ("[Zuletzt]\r\nDatei1=\r\nDatei2=" + QFile::encodeName(a) + "\r\nDatei3=" + QFile::encodeName(b)
                        + "\r\nDatei4=" + QFile::encodeName(a) + "\r\nDatei9=" + QFile::encodeName(b) + "\r\n"));
     QCOMPARE(RecentFiles::read(TIniFile(path(u"kvcan.ini"_s))), (QStringList{a, b}));
+}
+
+// Programs opened at the same moment each add their list file: none writes
+// over another's entry.
+void TestRemember::keepsEveryProgramsRecentFile()
+{
+    constexpr int kPrograms = RecentFiles::kLimit;
+    for (int round = 0; round < 3; ++round) {
+        const QString settings = path(u"runde%1.ini"_s.arg(round));
+        QStringList opened;
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (int program = 0; program < kPrograms; ++program) {
+            opened.append(file(u"liste-%1-%2.txt"_s.arg(round).arg(program)));
+            programs.push_back(std::make_unique<QProcess>());
+            programs.back()->start(QStringLiteral(KV_RECENTWRITER), {settings, opened.last()});
+        }
+        for (const auto &program : programs)
+            QVERIFY(program->waitForStarted());
+        // All set going at once.
+        for (const auto &program : programs) {
+            program->write("\n");
+            QVERIFY(program->waitForBytesWritten());
+        }
+        for (const auto &program : programs) {
+            QVERIFY(program->waitForFinished(60000));
+            QVERIFY2(program->exitCode() == 0, program->readAllStandardError().constData());
+        }
+        QStringList stored = RecentFiles::read(TIniFile(settings));
+        stored.sort();
+        QCOMPARE(stored, opened);
+    }
 }
 
 void TestRemember::startsDialogsInAFolderThatExists_data()

@@ -36,13 +36,12 @@ bool isPipe(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
-// The texts of the message boxes that opened.
+// The texts of the messages that opened.
 QStringList messages(const QList<ModalAnswerer::Seen> &seen)
 {
     QStringList texts;
     for (const ModalAnswerer::Seen &s : seen)
-        if (s.className == u"QMessageBox"_s)
-            texts.append(s.labels.join(u'\n'));
+        texts.append(s.labels.join(u'\n'));
     return texts;
 }
 
@@ -61,6 +60,8 @@ private Q_SLOTS:
     void windowOpensRegularFilesOnly_data();
     void windowOpensRegularFilesOnly();
     void recentFileThatIsNoRegularFileIsDisabled();
+    void windowStartsWhateverTheSettingsFile_data();
+    void windowStartsWhateverTheSettingsFile();
     void pdfIntoPipeWithoutReader();
     void converterReadsRegularFilesOnly_data();
     void converterReadsRegularFilesOnly();
@@ -151,6 +152,68 @@ void TestSpecialFiles::recentFileThatIsNoRegularFileIsDisabled()
     QVERIFY(entries.size() >= 2);
     QVERIFY2(entries[0]->text().endsWith(m_fifo) && !entries[0]->isEnabled(), qPrintable(entries[0]->text()));
     QVERIFY2(entries[1]->text().endsWith(m_list) && entries[1]->isEnabled(), qPrintable(entries[1]->text()));
+}
+
+// The settings file as a pipe (the window never appeared), a link to
+// /dev/zero (the program aborted) or a file of megabytes (seconds for the
+// start and each opening of the file menu): the window opens with the
+// defaults, says once why, and never writes the file.
+void TestSpecialFiles::windowStartsWhateverTheSettingsFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");   // %1: the file
+    QTest::addColumn<QString>("notSaved");  // when a choice of the menu "Ansicht" is to be kept
+    const QString notRegular = u"Die Einstellungsdatei %1 ist keine gewöhnliche Datei und wird nicht gelesen. Das "
+                               "Programm arbeitet mit seinen Vorgaben und schreibt nichts in diese Datei."_s;
+    const QString notRegularSaved =
+        u"Die Datei %1 ist keine gewöhnliche Datei; die Einstellung wird darin nicht gespeichert."_s;
+    QTest::addRow("pipe without writer") << u"pipe"_s << notRegular << notRegularSaved;
+    QTest::addRow("link to an endless device") << u"device"_s << notRegular << notRegularSaved;
+    QTest::addRow("2 MB") << u"large"_s
+                          << u"Die Einstellungsdatei %1 ist größer als 1 MiB und wird nicht gelesen. Das Programm "
+                             "arbeitet mit seinen Vorgaben und schreibt nichts in diese Datei."_s
+                          << u"Die Datei %1 ist größer als 1 MiB; die Einstellung wird darin nicht gespeichert."_s;
+}
+
+void TestSpecialFiles::windowStartsWhateverTheSettingsFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    QFETCH(QString, notSaved);
+    const QString settings = settingsFilePath();
+    QFile::remove(settings);
+    const auto forget = qScopeGuard([&] { QFile::remove(settings); });
+    if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    else if (kind == u"device")
+        QVERIFY(QFile::link(u"/dev/zero"_s, settings));
+    else
+        kvtest::writeFile(settings, "[Ansicht]\r\nAbsteigend=1\r\n" + QByteArray(2'000'000, ';'));
+    const QByteArray before = QFileInfo(settings).isFile() ? kvtest::readFile(settings) : QByteArray();
+
+    ModalAnswerer answerer;
+    {
+        TwKelvraCanMain w({m_list});
+        QCOMPARE(messages(answerer.seen()), QStringList{u"Warnung\n"_s + refusal.arg(settings)});
+        // The defaults: ascending, although the large file says otherwise.
+        QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Alt"_s, u"Pils"_s}));
+        Q_EMIT kvtest::child<QMenu>(w, "miFile")->aboutToShow();
+        // A choice the user makes is sorted by, and the user is told that it
+        // is not kept.
+        kvtest::action(w, "acViewDescending")->trigger();
+        QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Pils"_s, u"Alt"_s}));
+        QCOMPARE(messages(answerer.seen()).value(1), notSaved.arg(settings));
+        // What the window remembers on its own (the list opened, its layout
+        // when it closes) it quietly forgets.
+        w.close();
+    }
+    QCOMPARE(answerer.count(), 2);
+    if (kind == u"pipe")
+        QVERIFY(isPipe(settings));
+    else if (kind == u"device")
+        QCOMPARE(QFileInfo(settings).symLinkTarget(), u"/dev/zero"_s);
+    else
+        QCOMPARE(kvtest::readFile(settings), before);
 }
 
 // Saving into a pipe that nobody reads would wait for ever.

@@ -83,6 +83,12 @@ void write(TIniFile &settings, const QStringList &files)
     settings.WriteStrings(kSection, entries);
 }
 
+void remember(TIniFile &settings, const QString &path)
+{
+    const TIniFile::Lock lock(settings);
+    write(settings, added(read(settings), path));
+}
+
 QString lastFolder(const TIniFile &settings)
 {
     return settings.ReadString(kSection, kFolderKey, {});

@@ -24,6 +24,9 @@ QStringList added(const QStringList &files, const QString &path);
 QStringList read(const TIniFile &settings);
 // Throws KvError when the settings file cannot be written.
 void write(TIniFile &settings, const QStringList &files);
+// Puts path first in the stored list (see added), read and written while
+// no other running program changes the list, so that none loses its entry.
+void remember(TIniFile &settings, const QString &path);
 
 QString lastFolder(const TIniFile &settings);
 void setLastFolder(TIniFile &settings, const QString &folder);

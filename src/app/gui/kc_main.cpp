@@ -181,6 +181,9 @@ void TwKelvraCanMain::createCollaborators()
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 {
     FIniFile = std::make_unique<TIniFile>(settingsFile());
+    // Said once: the program goes on with its defaults.
+    if (const QString refusal = IniFile().refusal(); !refusal.isEmpty())
+        ShowMessageDlg(refusal, mtWarning, {mbOK}, 0);
     createRecentMenu();
     restoreWindowLayout();
     // The view menu's commands remember their choices in the settings.

@@ -75,5 +75,5 @@ void TwKelvraCanMain::createRecentMenu()
 
 void TwKelvraCanMain::rememberListFile(const QString &path)
 {
-    rememberQuietly([&] { RecentFiles::write(IniFile(), RecentFiles::added(RecentFiles::read(IniFile()), path)); });
+    rememberQuietly([&] { RecentFiles::remember(IniFile(), path); });
 }

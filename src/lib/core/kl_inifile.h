@@ -6,8 +6,11 @@
 #include <utility>
 
 // An INI file read and written by section and key, like the Windows
-// private-profile functions: every read looks at the file as it is now, every
-// write reaches the disk at once. Creating the object touches nothing.
+// private-profile functions: every read sees the file as it is now (it is
+// read again once it has changed, by this program or another), every write
+// reaches the disk at once. Creating the object touches nothing. Only a
+// regular file of at most 1 MiB is read; any other counts as holding no
+// values and is never written (see refusal()).
 class TIniFile
 {
 public:
@@ -33,6 +36,28 @@ public:
     void WriteString(const QString &Section, const QString &Key, const QString &Value);
     // The same for several keys of one section (key, value), in one write.
     void WriteStrings(const QString &Section, const QList<std::pair<QString, QString>> &Entries);
+
+    // Why the file (or one read besides it) is not read at all: it is larger
+    // than 1 MiB or no regular file (a pipe, a device). The German message
+    // for the user, or empty.
+    QString refusal() const;
+
+    // While it lives, no other program that takes it changes the file: for
+    // values read, changed and written back as one (the recent files).
+    // WriteString and WriteStrings take it themselves; taken again by the
+    // same thread, it is held once. Where the lock cannot be had within a
+    // few seconds (a program that hangs), the change is made all the same.
+    class Lock
+    {
+    public:
+        explicit Lock(const TIniFile &file);
+        ~Lock();
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+
+    private:
+        QString m_fileName;
+    };
 
 private:
     QString m_fileName;
