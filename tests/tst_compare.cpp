@@ -101,6 +101,7 @@ private Q_SLOTS:
     void reportsAnOlderFileThatIsNoList();
     void lastsUntilAnotherListOrTheEnd();
     void countsAnEditedCaptionWithItsNewText();
+    void warnsOfAnOlderEditionEndedByNul();
     void converterWritesTheWindowsRows_data();
     void converterWritesTheWindowsRows();
     void converterSortsAndFiltersTheWrittenRows();
@@ -337,6 +338,26 @@ void TestCompare::countsAnEditedCaptionWithItsNewText()
     // The window shows the gone can that changed.
     QTRY_COMPARE(kvtest::columnTexts(v.findChild<TwGoneCans *>()->document().view(), 0), QStringList{u"X"_s});
     QCOMPARE(markedCaptions(v), QStringList());
+}
+
+// An older edition that a NUL character ended is compared as far as it was
+// read, and the window says so: the cans after the NUL count as new.
+void TestCompare::warnsOfAnOlderEditionEndedByNul()
+{
+    const QByteArray whole = kvtest::ansiFile(kvtest::listLines(kOlder, u"01.10.2026"_s));
+    const qsizetype cut = whole.indexOf("Alt ");
+    const QString older = kvtest::writeFile(path(u"alt-nul.txt"_s), whole.left(cut) + '\0' + whole.mid(cut));
+    TwKelvraCanMain w({m_current});
+    FileChooser::setNextAnswer(older);
+    ModalAnswerer answerer;
+    kvtest::action(w, "acFileCompare")->trigger();
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().labels.join(u'\n'),
+             u"Warnung\nDie Datei %1 enthält ab Zeile %2 ein NUL-Zeichen; der Rest der Datei wurde nicht gelesen."_s
+                 .arg(older)
+                 .arg(whole.left(cut).count('\n') + 1));
+    QVERIFY(w.document().isCompared());
+    QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Alt neu"_s, u"Bock neu"_s, u"Craft neu"_s}));
 }
 
 void TestCompare::converterWritesTheWindowsRows_data()

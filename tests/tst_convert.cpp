@@ -334,8 +334,8 @@ void TestConvert::acceptsListWithoutRecords()
     QCOMPARE(run.out, "Ruv's Bierdosen,Dose,Brauerei,,,,,,,,,,,,,,,\r\n");
 }
 
-// The rows before the NUL are converted; standard error says where the
-// rest of the file was dropped.
+// The rows before the NUL are converted; standard error says in which file
+// and where the rest of it was dropped.
 void TestConvert::warnsOfTextEndedByNul()
 {
     const QByteArray whole = kvtest::ansiFile(kvtest::listLines(kCans));
@@ -348,6 +348,12 @@ void TestConvert::warnsOfTextEndedByNul()
              "nicht gelesen.\n"_s.arg(input));
     // The blanks before the NUL are the list's last line.
     QCOMPARE(run.out, whole.left(cut) + "\r\n");
+    // The older edition of a comparison too, named, as the list is.
+    const Run compared = convert({m_list, u"--gone-since"_s, input});
+    QCOMPARE(compared.exitCode, 0);
+    QCOMPARE(compared.err,
+             u"kvcan-convert: Die Datei %1 enthält ab Zeile 6 ein NUL-Zeichen; der Rest der Datei wurde "
+             "nicht gelesen.\n"_s.arg(input));
 }
 
 // "-o /dev/stdout" as a link to the converter's own standard output: the

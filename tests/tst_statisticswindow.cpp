@@ -24,6 +24,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using kvtest::ModalAnswerer;
@@ -113,6 +116,28 @@ QBarCategoryAxis *categoryAxis(const QChart *chart)
     return nullptr;
 }
 
+// The numbers written beside the ticks of the chart's count axes, one list
+// per axis, as the axes' format "%d" writes them.
+QList<QStringList> countAxisLabels(const QChart *chart)
+{
+    QList<QStringList> axes;
+    for (QAbstractAxis *axis : chart->axes()) {
+        const auto *counts = qobject_cast<QValueAxis *>(axis);
+        if (!counts)
+            continue;
+        QStringList labels;
+        const double step = (counts->max() - counts->min()) / (counts->tickCount() - 1);
+        for (int tick = 0; tick < counts->tickCount(); ++tick) {
+            const double value = counts->min() + tick * step;
+            // A tick between two whole numbers would repeat one of them.
+            labels.append(std::abs(value - std::round(value)) < 1e-9 ? QString::number(qlonglong(std::round(value)))
+                                                                     : u"~%1"_s.arg(value));
+        }
+        axes.append(labels);
+    }
+    return axes;
+}
+
 // What the chart draws, in the same form and reading from the top (bars
 // across) or from the left (years).
 QStringList chartRows(const StatisticsChart *chart)
@@ -158,6 +183,8 @@ private Q_SLOTS:
     void titlesTheCount();
     void showsEachTab_data();
     void showsEachTab();
+    void countAxesMarkWholeNumbers_data();
+    void countAxesMarkWholeNumbers();
     void chartsTheFirstOfManyPlaces();
     void followsTheMainWindow();
     void countsWhenShownAgain();
@@ -243,6 +270,41 @@ void TestStatisticsWindow::showsEachTab()
     const StatisticsTab *tab = w.showTab(kind);
     QCOMPARE(tableRows(tab), rows);
     QCOMPARE(chartRows(tab->chart()), rows);
+}
+
+// A count axis marks whole numbers, each once: with one can a year the
+// "Zugänge" chart read "0 0 1 1".
+void TestStatisticsWindow::countAxesMarkWholeNumbers_data()
+{
+    QTest::addColumn<int>("perYear");
+    QTest::addColumn<QStringList>("counts");  // the bars' axis
+    QTest::addColumn<QStringList>("totals");  // the running total's axis
+    QTest::addRow("one") << 1 << QStringList{u"0"_s, u"1"_s, u"2"_s}
+                         << QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    QTest::addRow("two") << 2 << QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s}
+                         << QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s};
+    QTest::addRow("seven") << 7 << QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s}
+                           << QStringList{u"0"_s, u"5"_s, u"10"_s, u"15"_s, u"20"_s, u"25"_s};
+    QTest::addRow("hundreds") << 400 << QStringList{u"0"_s, u"100"_s, u"200"_s, u"300"_s, u"400"_s, u"500"_s}
+                              << QStringList{u"0"_s,   u"200"_s,  u"400"_s,  u"600"_s,
+                                             u"800"_s, u"1000"_s, u"1200"_s, u"1400"_s};
+}
+
+void TestStatisticsWindow::countAxesMarkWholeNumbers()
+{
+    QFETCH(int, perYear);
+    QFETCH(QStringList, counts);
+    QFETCH(QStringList, totals);
+    QList<QStringList> rows;
+    for (const QString &year : {u"2012"_s, u"2013"_s, u"2014"_s})
+        for (int can = 0; can < perYear; ++can)
+            rows.append({u"Dose"_s, {}, {}, {}, {}, u"01."_s + year});
+    Windows w(rows);
+    const QList<QStringList> axes = countAxisLabels(w.showTab(StatisticsKind::Acquisitions)->chart());
+    QCOMPARE(axes, (QList<QStringList>{counts, totals}));
+    // The other charts count the same way: all cans in one bar.
+    QCOMPARE(countAxisLabels(w.showTab(StatisticsKind::Countries)->chart()).constFirst().constLast().toInt(),
+             totals.constLast().toInt());
 }
 
 void TestStatisticsWindow::chartsTheFirstOfManyPlaces()

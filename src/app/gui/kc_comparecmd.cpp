@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -85,10 +86,17 @@ void CompareCommands::compareWithFile(const QString &olderFile)
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
         return;
     }
-    BusyCursor busy;
-    m_parts.model().setSignColumn(firstShownColumn(m_parts.table().header()));
-    m_parts.model().relayout([&](CanListDocument &document) { document.compareWith(std::move(older)); });
-    showComparison();
+    const qsizetype nulLine = older->document().text().nulLine;
+    {
+        BusyCursor busy;
+        m_parts.model().setSignColumn(firstShownColumn(m_parts.table().header()));
+        m_parts.model().relayout([&](CanListDocument &document) { document.compareWith(std::move(older)); });
+        showComparison();
+    }
+    // Compared with less than the file holds: the cans after the NUL count
+    // as new.
+    if (nulLine > 0)
+        ShowMessageDlg(nulCharacterWarning(nulLine, QDir::toNativeSeparators(olderFile)), mtWarning, {mbOK}, 0);
 }
 
 void CompareCommands::compareAgain()

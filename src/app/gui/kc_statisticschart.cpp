@@ -10,6 +10,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -43,13 +44,21 @@ QString uniqueCategory(QString label, const QStringList &taken)
     return label;
 }
 
+// Counts are whole numbers, and so are the axis's marks: Qt's nice numbers
+// put marks at halves ("0 0 1 1" for counts of one). A step of 1, 2 or 5
+// times a power of ten, at most eight steps; a tenth more than the largest
+// count leaves room for its number.
 QValueAxis *countAxis(qsizetype largest)
 {
+    const double top = double(std::max<qsizetype>(largest, 1)) * 1.1;
+    double step = 1;
+    for (int grow = 0; top / step > 8; grow = (grow + 1) % 3)
+        step *= grow == 1 ? 2.5 : 2;
+    const double steps = std::ceil(top / step);
     auto *axis = new QValueAxis;
     axis->setLabelFormat(u"%d"_s);
-    // A tenth more than the largest count leaves room for its number.
-    axis->setRange(0, double(std::max<qsizetype>(largest, 1)) * 1.1);
-    axis->applyNiceNumbers();
+    axis->setRange(0, steps * step);
+    axis->setTickCount(int(steps) + 1);
     return axis;
 }
 
