@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <thread>
-
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -117,24 +115,18 @@ void TestFileIo::writesIntoPipe()
                  u"Datei \"%1\" kann nicht erstellt werden. Kein Programm liest aus der Pipe."_s.arg(fifo));
     }
 
-    // The reader is there before the writer comes.
+    // The reader is there before the writer comes; the few bytes wait in
+    // the pipe until it reads them.
     QFile in(fifo);
     const int reading = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reading >= 0 && ::fcntl(reading, F_SETFL, 0) == 0);
     QVERIFY(in.open(reading, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
-    QByteArray received;
-    std::thread reader([&] { received = in.readAll(); });
-    QString error;
     try {
         writeFileAtomically(fifo, "durch das Rohr\r\n");
     } catch (const KvError &e) {
-        error = e.message();
-        // The reader waits for the end of a writer.
-        QFile(fifo).open(QIODevice::WriteOnly);
+        QFAIL(qPrintable(e.message()));
     }
-    reader.join();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(received, "durch das Rohr\r\n"_ba);
+    QCOMPARE(in.readAll(), "durch das Rohr\r\n"_ba);
     QVERIFY(S_ISFIFO(statusOf(fifo).st_mode));
 }
 
