@@ -95,6 +95,7 @@ private Q_SLOTS:
     void initTestCase();
     void marksNewRowsAndShowsOnlyThem();
     void signSitsInTheFirstColumnShown();
+    void fittedColumnsShowBoldRowsWhole();
     void listsTheGoneCansAndSavesThem();
     void tellsOfCharactersReplacedInGoneListDb();
     void reportsAnOlderFileThatIsNoList_data();
@@ -197,6 +198,39 @@ void TestCompare::signSitsInTheFirstColumnShown()
     toggleCaptionColumn();
     QVERIFY(!w.lvDosen->header()->isSectionHidden(0));
     QTRY_COMPARE(signColumns(), QList<int>{0});
+}
+
+// "Spaltenbreiten anpassen" measures each row in the font it is shown in:
+// the bold new rows, with the sign before the first column, are not cut.
+void TestCompare::fittedColumnsShowBoldRowsWhole()
+{
+    // The view measures the rows around those on screen; the new row with
+    // the same texts in bold lies far below them.
+    const QStringList cells{u"Sachsenhausen"_s, u"Sachsenhausen"_s, u"Sachsenhausen"_s, u"Sachsenhausen"_s,
+                            u"15.08.2026"_s,    u"15.08.2026"_s,    u"Sachsenhausen"_s, u"417"_s,
+                            u"Sachsenhausen"_s, u"Sachsenhausen"_s};
+    QList<QStringList> current(3000, cells);
+    QList<QStringList> older = current;
+    current.append(cells);
+    const QString list = kvtest::writeFile(path(u"breit.txt"_s), kvtest::ansiFile(kvtest::listLines(current)));
+    const QString olderList = kvtest::writeFile(path(u"breit-alt.txt"_s), kvtest::ansiFile(kvtest::listLines(older)));
+    TwKelvraCanMain w({list});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    compare(w, olderList);
+    kvtest::action(w, "acColumnsFit")->trigger();
+    const QAbstractItemModel *model = w.lvDosen->model();
+    const QModelIndex newRow = model->index(model->rowCount() - 1, 0);
+    QCOMPARE(markOf(model, newRow.row()), u"neu"_s);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QModelIndex cell = newRow.siblingAtColumn(column);
+        const QFont shown = cell.data(Qt::FontRole).value<QFont>().resolve(w.lvDosen->font());
+        const int text = QFontMetrics(shown).horizontalAdvance(cell.data().toString());
+        const int sign = column == 0 ? w.lvDosen->iconSize().width() : 0;
+        QVERIFY2(
+            w.lvDosen->header()->sectionSize(column) >= text + sign,
+            qPrintable(u"%1: %2 < %3"_s.arg(column).arg(w.lvDosen->header()->sectionSize(column)).arg(text + sign)));
+    }
 }
 
 void TestCompare::listsTheGoneCansAndSavesThem()

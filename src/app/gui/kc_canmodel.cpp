@@ -1,6 +1,7 @@
 #include "kc_canmodel.h"
 
 #include "kc_comparemark.h"
+#include "kc_compareolder.h"
 
 #include <QScopeGuard>
 
@@ -119,6 +120,11 @@ void CanListModel::setSignColumn(int column)
         return;
     for (const int changed : {before, column})
         Q_EMIT dataChanged(index(0, changed), index(rowCount() - 1, changed), {Qt::DecorationRole});
+}
+
+bool CanListModel::hasNewRows() const
+{
+    return m_document->isCompared() && m_document->olderEdition()->newCount() > 0;
 }
 
 bool CanListModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -53,6 +53,9 @@ public:
     void compareAgain();
     // The column in which a new row shows its sign: the first one shown.
     void setSignColumn(int column);
+    int signColumn() const { return m_signColumn; }
+    // Whether any record of the list is marked new, shown or not.
+    bool hasNewRows() const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -71,6 +71,7 @@ CompareCommands::CompareCommands(MainWindowParts &parts) : QObject(&parts), m_pa
         Qt::QueuedConnection);
     // Room for the "neu" sign; other rows have no icon.
     parts.table().setIconSize(newRowSignSize());
+    parts.table().setItemDelegate(new MarkedRowDelegate(&parts.table()));
     showComparison();
 }
 

@@ -1,11 +1,14 @@
 #include "kc_comparemark.h"
 
+#include "kc_canmodel.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 
 namespace {
 
@@ -72,4 +75,23 @@ QVariant newRowMark(int role, bool withSign)
     default:
         return {};
     }
+}
+
+QSize MarkedRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const CanListModel *>(index.model());
+    if (!model || !model->hasNewRows())
+        return QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem marked = option;
+    initStyleOption(&marked, index);
+    marked.font.setBold(true);
+    marked.fontMetrics = QFontMetrics(marked.font);
+    if (index.column() == model->signColumn()) {
+        marked.features |= QStyleOptionViewItem::HasDecoration;
+        marked.icon = newRowMark(Qt::DecorationRole, true).value<QIcon>();
+    }
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : nullptr;
+    return style ? style->sizeFromContents(QStyle::CT_ItemViewItem, &marked, QSize(), widget)
+                 : QStyledItemDelegate::sizeHint(marked, index);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QStyledItemDelegate>
 #include <QVariant>
 
 // How a row that is new since an older edition looks: bold throughout, and a
@@ -9,3 +10,17 @@
 QVariant newRowMark(int role, bool withSign);
 // The room the sign takes; the list shows its icons at this size.
 QSize newRowSignSize();
+
+// Draws the list's rows as any delegate does, and measures them, while some
+// rows are marked new, as a marked row is shown: bold, with the sign in its
+// column. The list measures only the rows around those on screen to fit a
+// column, so a bold row further down would otherwise be cut where the same
+// text in the normal weight fits.
+class MarkedRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
