@@ -1,18 +1,19 @@
 # kv_add_test(NAME [GUI] SOURCES ... [LIBS ...] [PROGRAMS MACRO=TARGET ...]
-#             [NOT_ON_WINDOWS REASON])
+#             [NOT_ON_WINDOWS REASON] [RUNNER SCRIPT])
 # One Qt Test executable per area, registered with CTest. A test links the
 # core layer only, unless GUI says that it shows widgets. PROGRAMS names the
 # programs of the build a test runs: each is built first and its path given
 # to the test as the macro. NOT_ON_WINDOWS leaves a test out of the Windows
 # build, for the reason given: what it checks has no meaning there (the
 # README lists them). The Windows build runs its tests under Wine
-# (scripts/wine-test). Every test runs on
+# (scripts/wine-test). RUNNER names a script that runs the test in a setting
+# of its own (scripts/with-atspi). Every other test runs on
 # the offscreen platform with a fixed locale, so results do not depend on the
 # desktop or the language settings of whoever runs them. In a sanitizer build
 # any report, leaks included, fails the test; tests/lsan.supp names the few
 # leaks of third-party libraries that are not ours to fix.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "GUI" "NOT_ON_WINDOWS" "SOURCES;LIBS;PROGRAMS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "NOT_ON_WINDOWS;RUNNER" "SOURCES;LIBS;PROGRAMS" ${ARGN})
     if(WIN32 AND ARG_NOT_ON_WINDOWS)
         return()
     endif()
@@ -34,6 +35,8 @@ function(kv_add_test name)
     kv_windows_resource(${name})
     if(WIN32 AND CMAKE_CROSSCOMPILING)
         add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-test $<TARGET_FILE:${name}>)
+    elseif(ARG_RUNNER)
+        add_test(NAME ${name} COMMAND ${ARG_RUNNER} $<TARGET_FILE:${name}>)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()

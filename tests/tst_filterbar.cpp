@@ -6,6 +6,7 @@
 #include "kvtestgui.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -62,8 +64,24 @@ QLineEdit *field(const TwKelvraCanMain &w)
 
 QString count(const TwKelvraCanMain &w)
 {
-    const QLabel *label = named<QLabel>(w, u"Anzahl der Dosen"_s);
-    return label ? label->text() : u"(kein Zähler)"_s;
+    return kvtest::child<QLabel>(w, "txCount")->text();
+}
+
+// The object of the role that assistive tools find under the interface,
+// by what it says it is; null when there is none.
+QAccessibleInterface *findAccessible(QAccessibleInterface *root, QAccessible::Role role,
+                                     const std::function<bool(QAccessibleInterface *)> &says)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface *child = root->child(i);
+        if (!child)
+            continue;
+        if (child->role() == role && says(child))
+            return child;
+        if (QAccessibleInterface *found = findAccessible(child, role, says))
+            return found;
+    }
+    return nullptr;
 }
 
 void clickHeader(TwKelvraCanMain &w, int section)
@@ -86,6 +104,7 @@ private Q_SLOTS:
     void init();
     void filtersAsYouType();
     void keysOfTheField();
+    void screenReadersHearTheCount();
     void keepsFilterThroughSortAndNewLists();
     void keepsEditedRowUntilTextChanges();
     void offersFilterToOtherFeatures();
@@ -179,6 +198,30 @@ void TestFilterBar::keysOfTheField()
     QVERIFY(w->lvDosen->hasFocus());
     QCOMPARE(w->lvDosen->currentIndex().row(), 0);
     QVERIFY(w->lvDosen->selectionModel()->isRowSelected(0));
+}
+
+// What assistive tools read: the count itself, described as the count, and
+// a clear button with a German name that empties the field when pressed.
+void TestFilterBar::screenReadersHearTheCount()
+{
+    auto w = window();
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w.get());
+    const auto describedAsCount = [](QAccessibleInterface *object) {
+        return object->text(QAccessible::Description) == u"Anzahl der angezeigten Dosen";
+    };
+    QAccessibleInterface *counter = findAccessible(root, QAccessible::StaticText, describedAsCount);
+    QVERIFY(counter);
+    QCOMPARE(counter->text(QAccessible::Name), u"4 Dosen"_s);
+    QTest::keyClicks(field(*w), u"deutschland"_s);
+    QTRY_COMPARE(counter->text(QAccessible::Name), u"2 von 4 Dosen"_s);
+
+    QAccessibleInterface *clear = findAccessible(root, QAccessible::Button, [](QAccessibleInterface *object) {
+        return object->text(QAccessible::Name) == u"Filter leeren";
+    });
+    QVERIFY(clear && clear->actionInterface());
+    clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(field(*w)->text(), QString());
+    QTRY_COMPARE(counter->text(QAccessible::Name), u"4 Dosen"_s);
 }
 
 void TestFilterBar::keepsFilterThroughSortAndNewLists()

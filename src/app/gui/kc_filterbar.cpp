@@ -33,8 +33,15 @@ FilterBar::FilterBar(QWidget *parent)
         tr("Zeigt nur die Dosen, in deren Spalten jedes der Wörter vorkommt, ohne Rücksicht auf "
            "Groß- und Kleinschreibung und Akzente. Esc leert den Filter, Pfeil nach unten führt in die Liste."));
     m_field->installEventFilter(this);
+    // Qt's clear button has neither a name nor a tooltip of its own.
+    if (auto *clear = m_field->findChild<QToolButton *>()) {
+        clear->setAccessibleName(tr("Filter leeren"));
+        clear->setToolTip(tr("Filter leeren"));
+    }
     m_count->setObjectName(u"txCount"_s);
-    m_count->setAccessibleName(tr("Anzahl der Dosen"));
+    // The count is what a screen reader says for the label, and says again
+    // whenever it changes: a fixed name would stand in its place.
+    m_count->setAccessibleDescription(tr("Anzahl der angezeigten Dosen"));
     m_count->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Room for the count of a large list from the start, so that the field
     // keeps its width while the count changes under the user's typing.
