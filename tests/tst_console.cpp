@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -26,21 +25,8 @@ QString native(QString path)
     return path.replace(u'/', QDir::separator());
 }
 
-// A converter as a user may name one: a shell script that starts another
-// program, which writes its process id to the file and then waits, in the
-// foreground or, with a trailing "&", left running in the background.
-QString childStartingScript(const QString &folder, const QString &pidPath, const QString &extraSteps,
-                            const QString &background = {})
-{
-    const QString script = folder + u"/konverter"_s;
-    kvtest::writeFile(
-        script,
-        u"#!/bin/sh\n\"%1\" \"pid=%2\" %3 sleep=600000 %4\necho fertig\n"_s.arg(kFake, pidPath, extraSteps, background)
-            .toLocal8Bit());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-}
-
+// Waits until the program started by a converter script has written its
+// process id.
 qint64 waitForPid(const QString &pidPath)
 {
     if (!QTest::qWaitFor([&] { return !kvtest::readFile(pidPath).trimmed().isEmpty(); }, 30000))
@@ -48,19 +34,20 @@ qint64 waitForPid(const QString &pidPath)
     return kvtest::readFile(pidPath).trimmed().toLongLong();
 }
 
-// Whether the process has ended: gone, or a zombie that nobody has collected yet.
-bool processEnded(qint64 pid)
+// A converter as a user may name one: a script that starts the fake
+// converter, which writes its process id to the file and then waits.
+QString childStartingScript(const QString &folder, const QString &pidPath, const QString &extraSteps,
+                            kvtest::ScriptChild child = kvtest::ScriptChild::Foreground)
 {
-    const QByteArray stat = kvtest::readFile(u"/proc/%1/stat"_s.arg(pid));
-    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+    return kvtest::writeChildStartingScript(folder, kFake, {u"pid="_s + pidPath, extraSteps, u"sleep=600000"_s}, child);
 }
 
 // Ends a process that a failing test left behind.
 auto endsLeftover(const qint64 &pid)
 {
     return qScopeGuard([&pid] {
-        if (pid > 0 && !processEnded(pid))
-            ::kill(pid_t(pid), SIGKILL);
+        if (pid > 0 && !kvtest::processEnded(pid))
+            kvtest::endProcess(pid);
     });
 }
 
@@ -309,15 +296,10 @@ void TestConsole::programEndsWithThisOne()
     parent.setProcessEnvironment(environment);
     parent.start(QCoreApplication::applicationFilePath(), {u"programEndsWithThisOne"_s});
     QTRY_VERIFY_WITH_TIMEOUT(!kvtest::readFile(pidPath).trimmed().isEmpty(), 30000);
-    const pid_t converter = kvtest::readFile(pidPath).trimmed().toInt();
+    const qint64 converter = kvtest::readFile(pidPath).trimmed().toLongLong();
     parent.kill();
     QVERIFY(parent.waitForFinished());
-    // Gone, or a zombie that nobody has collected yet.
-    const auto ended = [converter] {
-        const QByteArray stat = kvtest::readFile(u"/proc/%1/stat"_s.arg(converter));
-        return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(ended(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(kvtest::processEnded(converter), 10000);
 }
 
 void TestConsole::cancelEndsWhatTheProgramStarted_data()
@@ -345,7 +327,7 @@ void TestConsole::cancelEndsWhatTheProgramStarted()
     run.run();
     QVERIFY(run.cancelled());
     QVERIFY(child > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(kvtest::processEnded(child), 10000);
     QVERIFY(!run.output().contains(u"fertig"_s));
 }
 
@@ -356,14 +338,15 @@ void TestConsole::ownerEndsWhatTheProgramLeftRunning()
     QTemporaryDir dir;
     const QString pidPath = dir.filePath(u"kind.pid"_s);
     auto owner = std::make_unique<QObject>();
-    auto *run = new ConsoleRun(childStartingScript(dir.path(), pidPath, {}, u">/dev/null &"_s), {}, owner.get());
+    auto *run =
+        new ConsoleRun(childStartingScript(dir.path(), pidPath, {}, kvtest::ScriptChild::Background), {}, owner.get());
     QCOMPARE(run->run(), 0);
     const qint64 child = waitForPid(pidPath);
     const auto leftover = endsLeftover(child);
     QVERIFY(child > 0);
-    QVERIFY(!processEnded(child));
+    QVERIFY(!kvtest::processEnded(child));
     owner.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(kvtest::processEnded(child), 10000);
 }
 
 // This program quits while the converter runs (as closing its last window
@@ -397,7 +380,7 @@ void TestConsole::quittingEndsWhatTheProgramStarted()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(child > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(processEnded(child), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(kvtest::processEnded(child), 10000);
 }
 
 // While the program runs, the windows are painted and timers run.

@@ -4,7 +4,9 @@
 ; in "Apps", and kelvraCan offered under "Öffnen mit" for .txt lists without
 ; taking .txt over. "setup.exe /S" installs silently, "/D=FOLDER" elsewhere.
 
-Unicode true
+; A 64-bit installer for a 64-bit program (it also runs where no 32-bit
+; Windows layer is installed).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

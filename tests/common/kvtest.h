@@ -64,4 +64,16 @@ bool isRoot();
 int rerunUnprivileged(const char *testFunction, QString *output = nullptr, const QStringList &companions = {});
 QString companionPath(const QString &program);
 
+// Whether the process has ended (gone, or a zombie nobody has collected).
+bool processEnded(qint64 pid);
+// Ends the process at once.
+void endProcess(qint64 pid);
+
+// A converter script of the platform's shell (sh, or cmd for a .cmd file)
+// that runs the program with the arguments, in the foreground and then
+// prints "fertig", or left running in the background. Returns its path.
+enum class ScriptChild { Foreground, Background };
+QString writeChildStartingScript(const QString &folder, const QString &program, const QStringList &arguments,
+                                 ScriptChild child);
+
 }  // namespace kvtest

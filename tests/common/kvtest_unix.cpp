@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,32 @@ int rerunUnprivileged(const char *testFunction, QString *output, const QStringLi
     if (output)
         *output = QString::fromLocal8Bit(process.readAll());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 255;
+}
+
+bool processEnded(qint64 pid)
+{
+    const QByteArray stat = readFile(u"/proc/%1/stat"_s.arg(pid));
+    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+void endProcess(qint64 pid)
+{
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+QString writeChildStartingScript(const QString &folder, const QString &program, const QStringList &arguments,
+                                 ScriptChild child)
+{
+    QString command = u'"' + program + u'"';
+    for (const QString &argument : arguments)
+        if (!argument.isEmpty())
+            command += u" \""_s + argument + u'"';
+    if (child == ScriptChild::Background)
+        command += u" >/dev/null &"_s;
+    const QString script = folder + u"/konverter"_s;
+    writeFile(script, (u"#!/bin/sh\n"_s + command + u"\necho fertig\n"_s).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
 }
 
 }  // namespace kvtest

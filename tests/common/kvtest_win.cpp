@@ -1,5 +1,11 @@
 #include "kvtest.h"
 
+#include <QDir>
+
+#include <windows.h>
+
+using namespace Qt::StringLiterals;
+
 namespace kvtest {
 
 // Windows has no user who may write everywhere: the test runs its checks as
@@ -12,6 +18,38 @@ bool isRoot()
 int rerunUnprivileged(const char *, QString *, const QStringList &)
 {
     return -1;
+}
+
+bool processEnded(qint64 pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process)
+        return true;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+void endProcess(qint64 pid)
+{
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+}
+
+QString writeChildStartingScript(const QString &folder, const QString &program, const QStringList &arguments,
+                                 ScriptChild child)
+{
+    QString command = u'"' + QDir::toNativeSeparators(program) + u'"';
+    for (const QString &argument : arguments)
+        if (!argument.isEmpty())
+            command += u" \""_s + argument + u'"';
+    if (child == ScriptChild::Background)
+        command = u"start \"\" /b "_s + command + u" >nul"_s;
+    const QString script = folder + u"/konverter.cmd"_s;
+    writeFile(script, (u"@echo off\r\n"_s + command + u"\r\necho fertig\r\n"_s).toLocal8Bit());
+    return script;
 }
 
 }  // namespace kvtest
