@@ -78,4 +78,14 @@ QString diskFullReason();
 // them.
 void takeOverOwnerAndMode(QFileDevice &replacement, const Status &replaced);
 
+// Whether this program may make files in the folder. On Windows the
+// folder's access rights decide ("C:\\Program Files" is closed to a user),
+// which QFileInfo::isWritable does not look at there.
+bool canCreateFilesIn(const QString &folder);
+
+// The user's own folder for this program's settings, where the folder of the
+// program cannot be written: ~/.config/<program> on Linux,
+// %APPDATA%\\<program> (the roaming profile) on Windows.
+QString userSettingsFolder();
+
 }  // namespace FileSystem

@@ -1,6 +1,8 @@
 #include "kl_fileio_platform.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -134,6 +136,16 @@ void takeOverOwnerAndMode(QFileDevice &replacement, const Status &replaced)
     [[maybe_unused]] const bool owned =
         ::fchown(fd, replaced.owner, replaced.group) == 0 || ::fchown(fd, uid_t(-1), replaced.group) == 0;
     ::fchmod(fd, replaced.mode);
+}
+
+bool canCreateFilesIn(const QString &folder)
+{
+    return QFileInfo(folder).isWritable();
+}
+
+QString userSettingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
 }  // namespace FileSystem

@@ -3,11 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 
 #include <io.h>
 #include <windows.h>
+
+// Qt's switch for reading NTFS access rights in QFileInfo (Qt 6.4).
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
 
 namespace FileSystem {
 
@@ -133,6 +137,20 @@ void takeOverOwnerAndMode(QFileDevice &, const Status &)
 {
     // Windows keeps no owner and mode of this kind with a file: a replacement
     // takes the permissions its folder gives.
+}
+
+bool canCreateFilesIn(const QString &folder)
+{
+    // Qt reads a folder's access control list only when asked to.
+    ++qt_ntfs_permission_lookup;
+    const bool writable = QFileInfo(folder).isWritable();
+    --qt_ntfs_permission_lookup;
+    return writable;
+}
+
+QString userSettingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 }  // namespace FileSystem

@@ -357,7 +357,7 @@ std::map<QString, HeldLock> heldLocks;
 QString lockFilePath(const QString &fileName)
 {
     const QFileInfo settings(fileName);
-    if (QFileInfo(settings.absolutePath()).isWritable())
+    if (FileSystem::canCreateFilesIn(settings.absolutePath()))
         return settings.absoluteFilePath() + u".lock"_s;
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
@@ -420,10 +420,9 @@ QString besideExecutable(const QString &exePath)
 QString settingsFilePath(const QString &exePath)
 {
     const QString beside = besideExecutable(exePath);
-    if (QFileInfo(QFileInfo(exePath).absolutePath()).isWritable())
+    if (FileSystem::canCreateFilesIn(QFileInfo(exePath).absolutePath()))
         return beside;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QFileInfo(beside).fileName());
+    return QDir(FileSystem::userSettingsFolder()).filePath(QFileInfo(beside).fileName());
 }
 
 TIniFile settingsFile(const QString &exePath)
