@@ -8,12 +8,19 @@
 // FirstFilter folds the values of every record (once per list) and filters;
 // OneWord filters all rows with the values folded; Narrow types a word
 // longer, which searches the previous result; Clear empties the field.
+//
+// Texts of many words, as pasted (1 000 and 65 000 words on the 1 M list):
+//   build/bench/bench_filter --benchmark_filter='Words/rows:1000000'
+// RepeatedWords pastes "a a a ..."; DifferentWords as many different
+// numbers; AllLetters the 26 letters as words, each in most rows, which one
+// pass over each row looks for together.
 #include "kc_filtercmd.h"
 #include "kc_main.h"
 #include "listgen.h"
 #include "windowbench.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <memory>
 
@@ -103,12 +110,43 @@ void BM_Clear(benchmark::State &state)
     benchStep(state, u"märzen"_s, {});
 }
 
+void BM_RepeatedWords(benchmark::State &state)
+{
+    benchStep(state, {}, QStringList(int(state.range(1)), u"a"_s).join(u' '));
+}
+
+void BM_DifferentWords(benchmark::State &state)
+{
+    QStringList words;
+    for (int i = 0; i < int(state.range(1)); ++i)
+        words.append(QString::number(100'000 + i));
+    benchStep(state, {}, words.join(u' '));
+}
+
+void BM_AllLetters(benchmark::State &state)
+{
+    QStringList letters;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        letters.append(QString(QChar(c)));
+    benchStep(state, {}, letters.join(u' '));
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     wallClock(b);
     b->ArgName("rows");
     for (int n : kSizes)
         b->Arg(n);
+}
+
+void manyWords(benchmark::internal::Benchmark *b)
+{
+    wallClock(b);
+    b->ArgNames({"rows", "words"});
+    for (int n : kSizes) {
+        for (int words : {1'000, 65'000})
+            b->Args({n, words});
+    }
 }
 
 }  // namespace
@@ -120,3 +158,6 @@ BENCHMARK(BM_TwoWords)->Apply(sizes);
 BENCHMARK(BM_Narrow)->Apply(sizes);
 BENCHMARK(BM_NarrowCommonWord)->Apply(sizes);
 BENCHMARK(BM_Clear)->Apply(sizes);
+BENCHMARK(BM_RepeatedWords)->Apply(manyWords);
+BENCHMARK(BM_DifferentWords)->Apply(manyWords);
+BENCHMARK(BM_AllLetters)->Apply(sizes);

@@ -144,6 +144,9 @@ void TestConvert::filtersAsTheWindowDoes_data()
         QTest::addRow("%s, word of several rows", qPrintable(type)) << type << u"i"_s << 3;
         QTest::addRow("%s, no row", qPrintable(type)) << type << u"xylophon"_s << 0;
         QTest::addRow("%s, blanks", qPrintable(type)) << type << u" "_s << 3;
+        QTest::addRow("%s, a column's value", qPrintable(type)) << type << u"land:IRLAND"_s << 1;
+        QTest::addRow("%s, exclusions and a phrase", qPrintable(type))
+            << type << u"-land:belgien -\"zwickel, natur\" i"_s << 1;
     }
 }
 

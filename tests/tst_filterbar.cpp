@@ -1,4 +1,6 @@
 #include "kc_application.h"
+#include "kc_filterbar.h"
+#include "kc_filtercmd.h"
 #include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kl_inifile.h"
@@ -18,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -105,6 +108,7 @@ private Q_SLOTS:
     void filtersAsYouType();
     void keysOfTheField();
     void screenReadersHearTheCount();
+    void conditionButtonsFromTheKeyboard();
     void keepsFilterThroughSortAndNewLists();
     void keepsEditedRowUntilTextChanges();
     void offersFilterToOtherFeatures();
@@ -148,6 +152,9 @@ void TestFilterBar::filtersAsYouType()
     QLineEdit *edit = field(empty);
     QVERIFY(edit);
     QCOMPARE(edit->placeholderText(), u"Filter (Strg+F)"_s);
+    // How to write conditions, for who hovers or asks the screen reader.
+    QVERIFY(edit->toolTip().contains(u"land:japan"_s));
+    QVERIFY(edit->accessibleDescription().contains(u"Spalte:Wert"_s));
     QVERIFY(edit->isClearButtonEnabled());
     QCOMPARE(count(empty), QString());
 
@@ -222,6 +229,46 @@ void TestFilterBar::screenReadersHearTheCount()
     clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(field(*w)->text(), QString());
     QTRY_COMPARE(counter->text(QAccessible::Name), u"4 Dosen"_s);
+}
+
+void TestFilterBar::conditionButtonsFromTheKeyboard()
+{
+    auto w = window();
+    ListFilter *filter = w->findChild<ListFilter *>();
+    QVERIFY(filter);
+    filter->addCondition(ColumnCondition::sameAs(ColCountry, {u"Deutschland"_s}, u"Deutschland"_s));
+    filter->addCondition(ColumnCondition::sameAs(ColPlace, {u"Köln"_s}, u"K&ln"_s));
+    QCOMPARE(captions(*w), QStringList{u"Märzen"_s});
+    QCOMPARE(count(*w), u"1 von 4 Dosen"_s);
+
+    const QList<QToolButton *> buttons = w->findChild<FilterBar *>()->conditionButtons();
+    QCOMPARE(buttons.size(), 2);
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(buttons[0]);
+    QVERIFY(first);
+    QCOMPARE(first->role(), QAccessible::Button);
+    QCOMPARE(first->text(QAccessible::Name), u"Bedingung „Herkunftsland: Deutschland“ entfernen"_s);
+    // A value's ampersand is shown, not taken for a shortcut.
+    QCOMPARE(buttons[1]->text(), u"Herkunftsort: K&&ln ✕"_s);
+    QVERIFY(QKeySequence::mnemonic(buttons[1]->text()).isEmpty());
+
+    // From the field Tab reaches the buttons; Space removes a condition, and
+    // the keys stay on the buttons.
+    QLineEdit *edit = field(*w);
+    w->findChild<QAction *>(u"acEditFilter"_s)->trigger();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QTRY_VERIFY(buttons[0]->hasFocus());
+    QTest::keyClick(buttons[0], Qt::Key_Tab);
+    QTRY_VERIFY(buttons[1]->hasFocus());
+    QTest::keyClick(buttons[1], Qt::Key_Space);
+    QTRY_COMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
+    const QList<QToolButton *> left = w->findChild<FilterBar *>()->conditionButtons();
+    QCOMPARE(left.size(), 1);
+    QTRY_VERIFY(left[0]->hasFocus());
+    QTest::keyClick(left[0], Qt::Key_Space);
+    QTRY_COMPARE(captions(*w).size(), kCans.size());
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(count(*w), u"4 Dosen"_s);
 }
 
 void TestFilterBar::keepsFilterThroughSortAndNewLists()

@@ -1,4 +1,5 @@
 #include "kc_canviewcopy.h"
+#include "kc_sortvalue.h"
 #include "kc_statistics.h"
 #include "kc_writers.h"
 #include "kl_textcodec.h"
@@ -75,6 +76,59 @@ QStringList sixteenCountries()
     return times(counts);
 }
 
+// Rows for every kind of entry: countries beyond fourteen (so that some
+// fall into "Sonstige"), names that differ in case (one entry) or accent (two),
+// empty values, dates of two and four digits, dates that are none, and the
+// value of a place in other columns too, where the free text used to find it.
+QList<QStringList> drillDownRows()
+{
+    const QStringList countries{u"Land A"_s, u"land a"_s, u"Land B"_s, u"Land C"_s, u"Land D"_s, u"Land E"_s,
+                                u"Land F"_s, u"Land G"_s, u"Land H"_s, u"Land I"_s, u"Land J"_s, u"Land K"_s,
+                                u"Land L"_s, u"Land M"_s, u"Land N"_s, u"Land O"_s, u"Land P"_s, QString()};
+    const QStringList breweries{
+        u"Brauerei Höller"_s, u"brauerei höller"_s, u"Brauerei Holler"_s, u"Höller Bräu"_s, QString(), u"Adler"_s};
+    const QStringList places{u"Büro 1"_s, u"büro 1"_s,   u"Büro 10"_s, u"Buro 1"_s,
+                             QString(),   u"Karton 2"_s, u"Büro 11"_s};
+    const QStringList dates{u"07.12"_s, u"1.2013"_s, u"15.3.13"_s,  u"12.1999"_s, u"01.99"_s,
+                            u"bald"_s,  QString(),   u"32.01.20"_s, u"2013"_s,    u" 3.13 "_s};
+    QList<QStringList> rows;
+    for (int i = 0; i < 240; ++i) {
+        QStringList cells(ColumnCount);
+        cells[ColCaption] = i % 5 == 0 ? u"Büro 1 Spezial %1"_s.arg(i) : u"Dose %1"_s.arg(i);
+        // Uneven, so that the countries rank by count.
+        cells[ColCountry] = countries[(i * i + i / 3) % countries.size()];
+        cells[ColBrewery] = breweries[(i * 7) % breweries.size()];
+        cells[ColAcquired] = dates[(i * 3 + i / 7) % dates.size()];
+        cells[ColSponsor] = i % 4 == 0 ? u"Büro 1"_s : QString();
+        cells[ColInvNo] = QString::number(i + 1);
+        cells[ColStorage] = places[(i * 5 + i / 11) % places.size()];
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// Whether an entry of a statistic counts a row with this value, by the
+// rules as a user reads them: letter case does not tell names apart, a year
+// holds the dates of the value sort in it, "Sonstige" the countries that are
+// not among the fourteen named.
+bool countedIn(const std::vector<StatisticsEntry> &entries, const StatisticsEntry &entry, StatisticsKind kind,
+               QStringView value)
+{
+    const auto same = [&](const QString &label) { return value.compare(label, Qt::CaseInsensitive) == 0; };
+    if (kind == StatisticsKind::Acquisitions) {
+        const std::optional<quint32> date = dateValue(value);
+        return entry.label == u"ohne Datum"_s ? !date : date && int(*date / 10000) == entry.label.toInt();
+    }
+    if (entry.label == u"(ohne Angabe)"_s)
+        return value.isEmpty();
+    if (kind == StatisticsKind::Countries && &entry == &entries.back() && entry.label == u"Sonstige"_s) {
+        return std::none_of(entries.begin(), entries.end() - 1, [&](const StatisticsEntry &named) {
+            return named.label == u"(ohne Angabe)"_s ? value.isEmpty() : same(named.label);
+        });
+    }
+    return same(entry.label);
+}
+
 }  // namespace
 
 class TestStatistics : public QObject
@@ -84,8 +138,8 @@ class TestStatistics : public QObject
 private Q_SLOTS:
     void countsEachStatistic_data();
     void countsEachStatistic();
-    void givesFilterTexts_data();
-    void givesFilterTexts();
+    void drillsDownToTheRowsCounted_data();
+    void drillsDownToTheRowsCounted();
     void ranksLabelsForTables_data();
     void ranksLabelsForTables();
     void countsOnlyShownRowsNamedAfterFirstShown();
@@ -157,38 +211,46 @@ void TestStatistics::countsEachStatistic()
     QCOMPARE(statistics.shownRows, values.size());
 }
 
-void TestStatistics::givesFilterTexts_data()
+void TestStatistics::drillsDownToTheRowsCounted_data()
 {
-    QTest::addColumn<StatisticsKind>("kind");
-    QTest::addColumn<QStringList>("values");
-    QTest::addColumn<QStringList>("filters");  // per entry, in the table's order
-
-    QTest::addRow("countries: the name; none for Sonstige")
-        << StatisticsKind::Countries << sixteenCountries()
-        << QStringList{u"Land A"_s, u"Land B"_s, u"Land C"_s, u"Land D"_s, u"Land E"_s,
-                       u"Land F"_s, u"Land G"_s, u"Land H"_s, u"Land I"_s, u"Land J"_s,
-                       u"Land K"_s, u"Land L"_s, u"Land M"_s, u"Land N"_s, QString()};
-    QTest::addRow("countries: a country named Sonstige is one")
-        << StatisticsKind::Countries << QStringList{u"Sonstige"_s, QString()} << QStringList{QString(), u"Sonstige"_s};
-    QTest::addRow("storage: the name; none for no place")
-        << StatisticsKind::Storage << QStringList{u"Karton 7"_s, QString()} << QStringList{u"Karton 7"_s, QString()};
-    QTest::addRow("years: as most of their rows write them; none for no date")
-        << StatisticsKind::Acquisitions
-        << QStringList{u"01.13"_s, u"1.2013"_s, u"3.13"_s, u"5.1.2012"_s, u"01.99"_s, u"01.1999"_s, u"x"_s}
-        << QStringList{u".99"_s, u".2012"_s, u".13"_s, QString()};
+    QTest::addColumn<QString>("filter");
+    QTest::addRow("all rows") << QString();
+    // The statistics count the rows shown; a condition applies beside the
+    // filter text, so the rows after a click are among them too.
+    QTest::addRow("rows the filter text leaves") << u"-3"_s;
 }
 
-void TestStatistics::givesFilterTexts()
+void TestStatistics::drillsDownToTheRowsCounted()
 {
-    QFETCH(StatisticsKind, kind);
-    QFETCH(QStringList, values);
-    QFETCH(QStringList, filters);
-    const CanList list = listWith(columnOf(kind), values);
-    const CanStatistics statistics = countStatistics(list);
-    QStringList got;
-    for (const StatisticsEntry &e : statistics.table(kind))
-        got.append(e.filterText);
-    QCOMPARE(got, filters);
+    QFETCH(QString, filter);
+    CanListDocument document = kvtest::documentOf(drillDownRows());
+    document.setFilterText(filter);
+    const std::vector<quint32> shown(document.view().records().begin(), document.view().records().end());
+    const CanStatistics statistics = countStatistics(document.view());
+    // The fixture holds every kind of entry.
+    QCOMPARE(statistics.table(StatisticsKind::Countries).back().label, u"Sonstige"_s);
+    QCOMPARE(statistics.table(StatisticsKind::Storage).back().label, u"(ohne Angabe)"_s);
+    QCOMPARE(statistics.table(StatisticsKind::Acquisitions).back().label, u"ohne Datum"_s);
+    for (int k = 0; k < kStatisticsKinds; ++k) {
+        const auto kind = StatisticsKind(k);
+        const std::vector<StatisticsEntry> &entries = statistics.table(kind);
+        QVERIFY(!entries.empty());
+        for (const StatisticsEntry &entry : entries) {
+            std::vector<quint32> expected;
+            for (const quint32 record : shown) {
+                if (countedIn(entries, entry, kind, document.list().recordCell(record, columnOf(kind))))
+                    expected.push_back(record);
+            }
+            QCOMPARE(qsizetype(expected.size()), entry.count);
+            document.addCondition(entry.condition);
+            std::vector<quint32> got(document.view().records().begin(), document.view().records().end());
+            std::sort(got.begin(), got.end());
+            std::sort(expected.begin(), expected.end());
+            QVERIFY2(got == expected, qPrintable(entry.condition.text()));
+            document.removeCondition(0);
+        }
+    }
+    QCOMPARE(document.view().rowCount(), qsizetype(shown.size()));
 }
 
 void TestStatistics::ranksLabelsForTables_data()

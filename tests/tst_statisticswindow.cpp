@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QValueAxis>
 
 #include <cmath>
@@ -188,8 +189,8 @@ private Q_SLOTS:
     void chartsTheFirstOfManyPlaces();
     void followsTheMainWindow();
     void countsWhenShownAgain();
-    void clickFiltersTheMainWindow_data();
-    void clickFiltersTheMainWindow();
+    void drillsDownToTheCansCounted_data();
+    void drillsDownToTheCansCounted();
     void followsTheFilterOnceSettled();
     void countsOnlyTheNewCans();
     void sortsTableByHeader();
@@ -343,43 +344,76 @@ void TestStatisticsWindow::countsWhenShownAgain()
     QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Peru=1"_s});
 }
 
-void TestStatisticsWindow::clickFiltersTheMainWindow_data()
+void TestStatisticsWindow::drillsDownToTheCansCounted_data()
 {
     QTest::addColumn<StatisticsKind>("kind");
     QTest::addColumn<int>("row");  // of the table, and the bar that shows it
-    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("condition");
     QTest::addColumn<int>("shown");
-    QTest::addRow("a country") << StatisticsKind::Countries << 0 << u"Japan"_s << 2;
-    QTest::addRow("a brewery, named after its first row") << StatisticsKind::Breweries << 0 << u"Brauhaus Nord"_s << 2;
-    QTest::addRow("a storage place") << StatisticsKind::Storage << 1 << u"Karton 10"_s << 1;
-    QTest::addRow("a year") << StatisticsKind::Acquisitions << 1 << u".13"_s << 2;
-    QTest::addRow("no place: nothing") << StatisticsKind::Storage << 2 << QString() << 4;
-    QTest::addRow("no date: nothing") << StatisticsKind::Acquisitions << 2 << QString() << 4;
+    QTest::addRow("a country") << StatisticsKind::Countries << 0 << u"Herkunftsland: Japan"_s << 2;
+    QTest::addRow("a brewery, named after its first row")
+        << StatisticsKind::Breweries << 0 << u"Brauerei: Brauhaus Nord"_s << 2;
+    // The free text "Karton 10" would find the can in "Karton 2" with the
+    // Inv.Nr. 1 as well.
+    QTest::addRow("a storage place") << StatisticsKind::Storage << 1 << u"Aufbewahrung: Karton 10"_s << 1;
+    QTest::addRow("a year") << StatisticsKind::Acquisitions << 1 << u"Anschaffung: 2013"_s << 2;
+    QTest::addRow("no place") << StatisticsKind::Storage << 2 << u"Aufbewahrung: (ohne Angabe)"_s << 1;
+    QTest::addRow("no date") << StatisticsKind::Acquisitions << 2 << u"Anschaffung: ohne Datum"_s << 1;
 }
 
-void TestStatisticsWindow::clickFiltersTheMainWindow()
+void TestStatisticsWindow::drillsDownToTheCansCounted()
 {
     QFETCH(StatisticsKind, kind);
     QFETCH(int, row);
-    QFETCH(QString, filter);
+    QFETCH(QString, condition);
     QFETCH(int, shown);
     Windows w;
     const StatisticsTab *tab = w.showTab(kind);
-
     QTableView *table = tab->table();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
-    QCOMPARE(w.main.document().filterText(), filter);
-    QCOMPARE(w.main.document().view().rowCount(), shown);
-    QVERIFY(w.waitForCount());
-    QCOMPARE(w.statistics->windowTitle(),
-             shown == 4 ? u"Statistik – 4 Dosen"_s : u"Statistik – %1 von 4 Dosen"_s.arg(shown));
+    FilterBar *bar = w.main.findChild<FilterBar *>();
+    const auto rowCenter = [&] { return table->visualRect(table->model()->index(row, 0)).center(); };
+    // The condition shown beside the filter field, and the rows it leaves.
+    const auto drilledDown = [&] {
+        if (bar->conditionButtons().size() != 1 || w.main.document().view().rowCount() != shown)
+            return false;
+        const QToolButton *button = bar->conditionButtons().constFirst();
+        return button->text() == condition + u" ✕"_s && button->isVisible()
+            && button->accessibleName() == u"Bedingung „%1“ entfernen"_s.arg(condition);
+    };
+    const auto removeCondition = [&] {
+        QTest::mouseClick(bar->conditionButtons().constFirst(), Qt::LeftButton);
+        QTRY_VERIFY(bar->conditionButtons().isEmpty());
+        QCOMPARE(w.main.document().view().rowCount(), 4);
+        QVERIFY(w.waitForCount());
+    };
 
-    kvtest::setFilter(w.main, {});
+    // A click selects, to copy or to look at; it does not filter.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCenter());
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QVERIFY(w.main.document().conditions().empty());
+    QCOMPARE(w.main.document().view().rowCount(), 4);
+
+    w.statistics->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.statistics));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    QVERIFY(drilledDown());
     QVERIFY(w.waitForCount());
-    const int bar = tab->chart()->barsAcross() ? int(tab->chart()->barCount()) - 1 - row : row;
-    clickBar(tab, bar);
-    QCOMPARE(w.main.document().filterText(), filter);
-    QCOMPARE(w.main.document().view().rowCount(), shown);
+    QCOMPARE(w.statistics->windowTitle(), u"Statistik – %1 von 4 Dosen"_s.arg(shown));
+    removeCondition();
+
+    // The widget's double click is its second press; the first comes before.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCenter());
+    QVERIFY(w.main.document().conditions().empty());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, rowCenter());
+    QVERIFY(drilledDown());
+    QVERIFY(w.waitForCount());
+    removeCondition();
+
+    clickBar(tab, tab->chart()->barsAcross() ? int(tab->chart()->barCount()) - 1 - row : row);
+    QVERIFY(drilledDown());
+    // Beside the filter text, not in it.
+    QVERIFY(w.main.document().filterText().isEmpty());
 }
 
 void TestStatisticsWindow::followsTheFilterOnceSettled()

@@ -70,9 +70,11 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
                                      "(Vorgabe: 0)."),
                                   u"SPALTE"_s, u"0"_s);
     const QCommandLineOption filter({u"F"_s, u"filter"_s},
-                                    tr("Nur die Dosen, in deren Spalten jedes Wort von TEXT vorkommt, wie im "
-                                       "Filterfeld des Programms (ohne Rücksicht auf Groß- und Kleinschreibung "
-                                       "und Akzente); nicht mit -f txt."),
+                                    tr("Nur die Dosen, die zu TEXT passen, wie im Filterfeld des Programms (ohne "
+                                       "Rücksicht auf Groß- und Kleinschreibung und Akzente): jedes Wort kommt in "
+                                       "einer Spalte vor; spalte:wert verlangt genau diesen Wert in der Spalte, deren "
+                                       "Name so beginnt (land:japan, aufbew:\"büro 1\", inv:417); \"...\" sucht "
+                                       "Wörter zusammen; -wort und -spalte:wert schließen aus; nicht mit -f txt."),
                                     u"TEXT"_s);
     const QCommandLineOption descending({u"r"_s, u"descending"_s},
                                         tr("Absteigend sortieren, wie \"Ansicht\" > \"Absteigend\"; gleiche Werte "

@@ -3,6 +3,7 @@
 #include "kc_compareolder.h"
 #include "kl_fileio.h"
 
+#include <algorithm>
 #include <functional>
 
 void CanListDocument::clear()
@@ -45,6 +46,7 @@ void CanListDocument::clearRows()
 {
     m_list.clear();
     m_filter.recordsChanged(m_list);
+    m_meetsConditions = meeting(m_conditions);
     m_view.clear();
     m_shown.clear();
     m_edition.clear();
@@ -74,6 +76,7 @@ bool CanListDocument::appendRecords(const TextLines &lines)
     forgetComparison();
     m_edition = m_list.appendRecords(lines);
     m_filter.recordsChanged(m_list);
+    m_meetsConditions = meeting(m_conditions);
     // New records are shown until a filter says otherwise.
     if (!m_shown.empty())
         m_shown.resize(size_t(m_list.recordCount()), 1);
@@ -118,6 +121,51 @@ void CanListDocument::setFilterText(const QString &text)
         return;
     m_filter.setText(text, m_list);
     updateView();
+}
+
+void CanListDocument::addCondition(const ColumnCondition &condition)
+{
+    std::vector<ColumnCondition> conditions = m_conditions;
+    const auto same = std::find_if(conditions.begin(), conditions.end(),
+                                   [&](const ColumnCondition &c) { return c.column() == condition.column(); });
+    if (same != conditions.end())
+        *same = condition;
+    else
+        conditions.push_back(condition);
+    setConditions(std::move(conditions));
+}
+
+void CanListDocument::removeCondition(qsizetype index)
+{
+    if (index < 0 || index >= qsizetype(m_conditions.size()))
+        return;
+    std::vector<ColumnCondition> conditions = m_conditions;
+    conditions.erase(conditions.begin() + index);
+    setConditions(std::move(conditions));
+}
+
+void CanListDocument::setConditions(std::vector<ColumnCondition> conditions)
+{
+    // Judged aside, so that a failure leaves the conditions as they were.
+    std::vector<quint8> meets = meeting(conditions);
+    m_conditions = std::move(conditions);
+    m_meetsConditions = std::move(meets);
+    updateView();
+}
+
+std::vector<quint8> CanListDocument::meeting(const std::vector<ColumnCondition> &conditions) const
+{
+    std::vector<quint8> meets;
+    for (const ColumnCondition &condition : conditions) {
+        const std::vector<quint8> one = condition.matchingRecords(m_list);
+        if (meets.empty()) {
+            meets = one;
+            continue;
+        }
+        for (size_t record = 0; record < meets.size(); ++record)
+            meets[record] = quint8(meets[record] && one[record]);
+    }
+    return meets;
 }
 
 void CanListDocument::setShownRecords(std::vector<quint8> shown)
@@ -165,7 +213,7 @@ void CanListDocument::updateView()
         const std::vector<quint8> &matching = m_filter.flags();
         for (const quint32 record : m_list.order()) {
             if ((m_shown.empty() || m_shown[record]) && (!m_onlyNew || m_older->isNew(record))
-                && (matching.empty() || matching[record]))
+                && (matching.empty() || matching[record]) && (m_meetsConditions.empty() || m_meetsConditions[record]))
                 view.push_back(record);
         }
     }

@@ -4,6 +4,7 @@
 #include "kc_canview.h"
 #include "kc_filetypes.h"
 #include "kc_filter.h"
+#include "kc_filtercondition.h"
 #include "kl_textcodec.h"
 
 #include <QString>
@@ -85,13 +86,22 @@ public:
     // a moment's work on a large one.
     bool filterIsQuick() const { return m_filter.isFolded() || m_list.recordCount() == 0; }
 
+    // Exact conditions on columns, as a click in the statistics makes them:
+    // only the records that meet all of them are shown, together with the
+    // filter text and "only new". One condition per column: a new one
+    // replaces the column's old. They stay, as the filter text does, when
+    // the records change, and apply to the new ones.
+    const std::vector<ColumnCondition> &conditions() const { return m_conditions; }
+    void addCondition(const ColumnCondition &condition);
+    void removeCondition(qsizetype index);
+
     // Shows, of the records the filter lets through, only those whose flag
     // is set (one flag per record, in file order); an empty vector lets every
     // record through.
     void setShownRecords(std::vector<quint8> shown);
-    // True when neither the filter, the flags nor "only new" leave a record
-    // out.
-    bool showsAll() const { return m_shown.empty() && !m_onlyNew && !m_filter.isActive(); }
+    // True when neither the filter, the conditions, the flags nor "only new"
+    // leave a record out.
+    bool showsAll() const { return m_shown.empty() && !m_onlyNew && !m_filter.isActive() && m_conditions.empty(); }
 
     // The comparison with an older edition (kc_compareolder.h), which the
     // document holds while it lasts: it compares the records with it at once
@@ -128,6 +138,9 @@ private:
     // Drops the marks and "only new", leaving the view to the caller.
     void forgetComparison();
     void updateView();
+    void setConditions(std::vector<ColumnCondition> conditions);
+    // Per record, whether it meets all the conditions; empty without any.
+    std::vector<quint8> meeting(const std::vector<ColumnCondition> &conditions) const;
 
     LoadedText m_text;
     QString m_filePath;
@@ -135,6 +148,8 @@ private:
     CanList m_list;
     QString m_edition;
     CanFilter m_filter;
+    std::vector<ColumnCondition> m_conditions;
+    std::vector<quint8> m_meetsConditions;  // per record; empty without conditions
     SortOrder m_sortOrder;
     std::vector<quint8> m_shown;  // per record; empty: all
     std::shared_ptr<OlderEdition> m_older;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "kc_filterindex.h"
+#include "kc_filterquery.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <memory>
@@ -12,13 +11,14 @@
 // The quick filter of a list: its text and which records match it. The
 // folded values are made on the first filter and kept until the records
 // change; a text that only narrows the previous one (a word typed longer, a
-// word added) searches the previous result instead of the whole list.
+// word added) searches the previous result instead of the whole list. The
+// text's conditions are those of kc_filterquery.h.
 class CanFilter
 {
 public:
     const QString &text() const { return m_text; }
-    // False when the text has no words: every record matches.
-    bool isActive() const { return !m_words.isEmpty(); }
+    // False when the text has no conditions: every record matches.
+    bool isActive() const { return !m_terms.empty(); }
     // Per record of the list, whether it matches; empty when not active.
     const std::vector<quint8> &flags() const { return m_flags; }
 
@@ -35,12 +35,12 @@ public:
     void recordEdited(const CanList &list, quint32 record);
 
 private:
-    // The flags for the words; narrow looks only at the records that match
+    // The flags for the terms; narrow looks only at the records that match
     // now. Builds the folded values when there are none.
-    std::vector<quint8> matching(const CanList &list, const QList<QByteArray> &words, bool narrow);
+    std::vector<quint8> matching(const CanList &list, const FilterTerms &terms, bool narrow);
 
     QString m_text;
-    QList<QByteArray> m_words;
+    FilterTerms m_terms;
     std::vector<quint8> m_flags;
     std::unique_ptr<FilterIndex> m_index;  // made on the first filter
 };

@@ -114,10 +114,3 @@ QList<QByteArray> filterWords(QStringView text)
     }
     return words;
 }
-
-bool narrowsFilter(const QList<QByteArray> &words, const QList<QByteArray> &previous)
-{
-    return !previous.isEmpty() && std::all_of(previous.begin(), previous.end(), [&](const QByteArray &old) {
-        return std::any_of(words.begin(), words.end(), [&](const QByteArray &word) { return word.contains(old); });
-    });
-}

@@ -22,8 +22,3 @@ void appendFolded(std::string &out, QStringView text);
 // The words of a filter text: split at white space, folded, the empty ones
 // left out. No words: every row matches.
 QList<QByteArray> filterWords(QStringView text);
-
-// True when every row that matches words also matches previous (each
-// previous word lies within one of the new words), so that the new result is
-// found among the rows of the previous one.
-bool narrowsFilter(const QList<QByteArray> &words, const QList<QByteArray> &previous);

@@ -1,6 +1,7 @@
 #include "kc_filterindex.h"
 
 #include "kc_filterfold.h"
+#include "kc_filtermatch.h"
 #include "kc_twohalves.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 #include <string_view>
 
 namespace {
-
-// Closes each value; no UTF-8 text holds this byte, and no folded word.
-constexpr char kValueEnd = '\xFF';
 
 // The records lie in parts of this many at most, each folded into a text of
 // its own: no text is copied to grow beyond a few megabytes, which keeps the
@@ -24,43 +22,11 @@ void appendValues(std::string &out, const CanList::RecordCells &cells)
 {
     for (const QStringView cell : cells) {
         appendFolded(out, cell);
-        out.push_back(kValueEnd);
+        out.push_back(kFilterValueEnd);
     }
 }
 
 }  // namespace
-
-// The words of a filter, the longest first: it is searched through the
-// whole text, the others only in the records where it was found. A plain
-// search (memchr for the first byte, then a compare) beats skip tables on
-// these short words and values.
-class FilterIndex::Words
-{
-public:
-    explicit Words(const QList<QByteArray> &words)
-    {
-        m_words.reserve(size_t(words.size()));
-        for (const QByteArray &word : words)
-            m_words.emplace_back(word.constData(), size_t(word.size()));
-        std::stable_sort(m_words.begin(), m_words.end(),
-                         [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
-    }
-
-    // Where the longest word next occurs in text from position from, or npos.
-    size_t findFirst(std::string_view text, size_t from) const { return text.find(m_words.front(), from); }
-
-    bool allIn(std::string_view values) const { return in(values, m_words.begin()); }
-    bool othersIn(std::string_view values) const { return in(values, m_words.begin() + 1); }
-
-private:
-    bool in(std::string_view values, std::vector<std::string_view>::const_iterator first) const
-    {
-        return std::all_of(first, m_words.end(),
-                           [&](std::string_view word) { return values.find(word) != std::string_view::npos; });
-    }
-
-    std::vector<std::string_view> m_words;
-};
 
 FilterIndex::FilterIndex(const CanList &list)
 {
@@ -82,8 +48,10 @@ std::vector<FilterIndex::Part> FilterIndex::fold(const CanList &list, quint32 fi
             parts.back().ends.reserve(std::min(kPartRecords, size_t(end - record)));
         }
         Part &part = parts.back();
+        const size_t begin = part.text.size();
         appendValues(part.text, list.recordCells(record));
         part.ends.push_back(quint32(part.text.size()));
+        part.longest = std::max(part.longest, part.text.size() - begin);
     }
     if (!parts.empty())
         parts.back().text.shrink_to_fit();
@@ -97,30 +65,36 @@ void FilterIndex::update(const CanList &list, quint32 record)
     m_changed.insert(record, std::move(values));
 }
 
-void FilterIndex::match(const QList<QByteArray> &words, std::vector<quint8> &flags, bool narrow) const
+void FilterIndex::match(const FilterTerms &terms, std::vector<quint8> &flags, bool narrow) const
 {
-    const Words finders(words);
+    size_t longest = 0;
+    for (const Part &part : m_parts)
+        longest = std::max(longest, part.longest);
+    for (const std::string &values : m_changed)
+        longest = std::max(longest, values.size());
+    const FilterMatcher matcher(terms, longest);
     // Changed records are judged by their new values; the parts still hold
     // the old ones, so their verdict is put over the parts' afterwards.
     std::vector<std::pair<quint32, quint8>> changed;
     changed.reserve(size_t(m_changed.size()));
+    FilterMatcher::Scratch scratch;
     for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
         const bool look = !narrow || flags[it.key()];
-        changed.emplace_back(it.key(), quint8(look && finders.allIn(it.value())));
+        changed.emplace_back(it.key(), quint8(look && matcher.matches(it.value(), scratch)));
     }
     // Each part is large enough for a thread of its own.
     inTwoHalves(
         m_parts.size(),
         [&](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i)
-                matchPart(m_parts[i], finders, flags.data() + m_parts[i].first, narrow);
+                matchPart(m_parts[i], matcher, flags.data() + m_parts[i].first, narrow);
         },
         2);
     for (const auto &[record, flag] : changed)
         flags[record] = flag;
 }
 
-void FilterIndex::matchPart(const Part &part, const Words &words, quint8 *flags, bool narrow)
+void FilterIndex::matchPart(const Part &part, const FilterMatcher &matcher, quint8 *flags, bool narrow)
 {
     const std::string_view text(part.text);
     const auto values = [&](size_t i) {
@@ -128,17 +102,31 @@ void FilterIndex::matchPart(const Part &part, const Words &words, quint8 *flags,
         return text.substr(begin, part.ends[i] - begin);
     };
     const size_t count = part.ends.size();
+    FilterMatcher::Scratch scratch;
+    if (matcher.findsNothing()) {
+        std::fill(flags, flags + count, quint8(0));
+        return;
+    }
     if (narrow) {
         for (size_t i = 0; i < count; ++i) {
             if (flags[i])
-                flags[i] = quint8(words.allIn(values(i)));
+                flags[i] = quint8(matcher.matches(values(i), scratch));
         }
         return;
     }
+    const std::string_view lead = matcher.leadWord();
+    if (lead.empty()) {
+        for (size_t i = 0; i < count; ++i)
+            flags[i] = quint8(matcher.matches(values(i), scratch));
+        return;
+    }
+    // The lead word is searched through the whole text, the rest only in the
+    // records where it was found. A plain search (memchr for the first byte,
+    // then a compare) beats skip tables on these short words and values.
     std::fill(flags, flags + count, quint8(0));
     size_t i = 0;
-    for (size_t at = words.findFirst(text, 0); at != std::string_view::npos; at = words.findFirst(text, part.ends[i])) {
+    for (size_t at = text.find(lead, 0); at != std::string_view::npos; at = text.find(lead, part.ends[i])) {
         i = size_t(std::upper_bound(part.ends.begin() + qsizetype(i), part.ends.end(), at) - part.ends.begin());
-        flags[i] = quint8(words.othersIn(values(i)));
+        flags[i] = quint8(matcher.matches(values(i), scratch, true));
     }
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "kc_canlist.h"
+#include "kc_filterquery.h"
 
-#include <QByteArray>
 #include <QHash>
-#include <QList>
 
 #include <string>
 #include <vector>
+
+class FilterMatcher;
 
 // The folded values of every record of a list, made once for the quick
 // filter, so that typing searches bytes instead of folding a million records
@@ -24,9 +25,9 @@ public:
     void update(const CanList &list, quint32 record);
 
     // Sets the flag of each record (one per record of the list) to whether
-    // every word (at least one) occurs in one of its values. When narrow, only the records
+    // it matches the terms (at least one). When narrow, only the records
     // whose flag is set are looked at; the others stay unset.
-    void match(const QList<QByteArray> &words, std::vector<quint8> &flags, bool narrow) const;
+    void match(const FilterTerms &terms, std::vector<quint8> &flags, bool narrow) const;
 
 private:
     struct Part
@@ -34,11 +35,11 @@ private:
         quint32 first = 0;          // the part's first record
         std::string text;           // the folded values of its records
         std::vector<quint32> ends;  // per record of the part: where its values end in text
+        size_t longest = 0;         // the most bytes of one record
     };
-    class Words;
 
     static std::vector<Part> fold(const CanList &list, quint32 first, quint32 end);
-    static void matchPart(const Part &part, const Words &words, quint8 *flags, bool narrow);
+    static void matchPart(const Part &part, const FilterMatcher &matcher, quint8 *flags, bool narrow);
 
     std::vector<Part> m_parts;
     QHash<quint32, std::string> m_changed;  // record -> folded values since an edit

@@ -22,12 +22,13 @@ QString noValueLabel()
     return QCoreApplication::translate("CanStatistics", "(ohne Angabe)");
 }
 
-StatisticsEntry valueEntry(QStringView value, qsizetype count)
+StatisticsEntry valueEntry(int column, QStringView value, qsizetype count)
 {
     StatisticsEntry entry;
     entry.label = value.isEmpty() ? noValueLabel() : value.toString();
     entry.count = count;
-    entry.filterText = value.toString();
+    entry.condition = ColumnCondition::sameAs(column, {value.toString()}, entry.label);
+    entry.ownValue = !value.isEmpty();
     return entry;
 }
 
@@ -52,8 +53,8 @@ void rankNames(std::vector<StatisticsEntry> &entries)
     std::vector<size_t> byName(entries.size());
     std::iota(byName.begin(), byName.end(), size_t(0));
     std::stable_sort(byName.begin(), byName.end(), [&](size_t a, size_t b) {
-        const bool ownA = !entries[a].filterText.isEmpty();
-        const bool ownB = !entries[b].filterText.isEmpty();
+        const bool ownA = entries[a].ownValue;
+        const bool ownB = entries[b].ownValue;
         if (ownA != ownB)
             return ownA;
         return naturalLess(natural, plain, entries[a].label, entries[b].label);
@@ -70,10 +71,13 @@ std::vector<StatisticsEntry> countryEntries(ListDbCategories &categories)
     for (qsizetype i = 0; i < shown; ++i) {
         const QString &name = categories.names()[i];
         const qsizetype count = categories.counts()[size_t(i)];
-        if (i == ListDbCategories::kOwnCategories && categories.hasOther())
-            entries.push_back({name, count, -1, {}, 0});
-        else
-            entries.push_back(valueEntry(name, count));
+        if (i == ListDbCategories::kOwnCategories && categories.hasOther()) {
+            // The countries folded into it are the categories behind it.
+            entries.push_back(
+                {name, count, -1, ColumnCondition::sameAs(ColCountry, categories.names().mid(i + 1), name), false, 0});
+        } else {
+            entries.push_back(valueEntry(ColCountry, name, count));
+        }
     }
     return entries;
 }
@@ -85,7 +89,7 @@ std::vector<StatisticsEntry> breweryEntries(const TextTally &tally)
     const std::vector<size_t> ranked = rankByCount(folded.groups, collator);
     std::vector<StatisticsEntry> entries;
     for (size_t r = 0; r < ranked.size() && qsizetype(r) < kTopBreweries; ++r)
-        entries.push_back(valueEntry(folded.groups[ranked[r]].name, folded.groups[ranked[r]].count));
+        entries.push_back(valueEntry(ColBrewery, folded.groups[ranked[r]].name, folded.groups[ranked[r]].count));
     return entries;
 }
 
@@ -103,57 +107,33 @@ std::vector<StatisticsEntry> storageEntries(const TextTally &tally)
     });
     std::vector<StatisticsEntry> entries;
     for (const TallyGroup &group : folded.groups)
-        entries.push_back(valueEntry(group.name, group.count));
+        entries.push_back(valueEntry(ColStorage, group.name, group.count));
     return entries;
-}
-
-// The year as the value writes it: its digits after the last dot.
-QStringView writtenYear(QStringView value)
-{
-    value = value.trimmed();
-    return value.sliced(value.lastIndexOf(u'.') + 1);
 }
 
 std::vector<StatisticsEntry> acquisitionEntries(const TextTally &tally)
 {
-    struct Year
-    {
-        qsizetype count = 0;
-        qsizetype twoDigitRows = 0;
-        QString twoDigits;
-        QString fourDigits;
-    };
-    std::map<int, Year> years;
+    std::map<int, qsizetype> years;
     qsizetype undated = 0;
     for (const TextTally::Text &text : tally.texts()) {
         const std::optional<quint32> date = dateValue(text.text);
-        if (!date) {
+        if (date)
+            years[int(*date / 10000)] += text.count;
+        else
             undated += text.count;
-            continue;
-        }
-        Year &year = years[int(*date / 10000)];
-        year.count += text.count;
-        const QStringView written = writtenYear(text.text);
-        if (written.size() == 2) {
-            year.twoDigitRows += text.count;
-            year.twoDigits = written.toString();
-        } else {
-            year.fourDigits = written.toString();
-        }
     }
 
     std::vector<StatisticsEntry> entries;
     qsizetype total = 0;
-    for (const auto &[number, year] : years) {
-        total += year.count;
-        // The filter finds text, not dates: the year as most of its rows
-        // write it, behind the dot that keeps "13" from matching "413".
-        const bool twoDigits = year.twoDigitRows * 2 >= year.count;
-        entries.push_back({u"%1"_s.arg(number, 4, 10, QChar(u'0')), year.count, total,
-                           u'.' + (twoDigits ? year.twoDigits : year.fourDigits), 0});
+    for (const auto &[year, count] : years) {
+        total += count;
+        const QString label = u"%1"_s.arg(year, 4, 10, QChar(u'0'));
+        entries.push_back({label, count, total, ColumnCondition::inYear(ColAcquired, year, label), true, 0});
     }
-    if (undated > 0)
-        entries.push_back({QCoreApplication::translate("CanStatistics", "ohne Datum"), undated, -1, {}, 0});
+    if (undated > 0) {
+        const QString label = QCoreApplication::translate("CanStatistics", "ohne Datum");
+        entries.push_back({label, undated, -1, ColumnCondition::undated(ColAcquired, label), false, 0});
+    }
     return entries;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kc_canview.h"
+#include "kc_filtercondition.h"
 
 #include <QString>
 
@@ -25,10 +26,12 @@ struct StatisticsEntry
     // Acquisitions per year: the cans acquired up to the end of the year;
     // -1 everywhere else.
     qsizetype runningTotal = -1;
-    // The filter text that shows the entry's rows in the main window; empty
-    // for entries that stand for no value of their own ("Sonstige", "ohne
-    // Datum", empty values).
-    QString filterText;
+    // The condition that selects exactly the rows counted, among the rows
+    // counted: a click on the entry shows them in the main window.
+    ColumnCondition condition;
+    // False for entries that stand for no value of their own ("Sonstige",
+    // "ohne Datum", empty values).
+    bool ownValue = true;
     // The entry's place when a table is ordered by the labels: natural order,
     // entries without a value of their own last.
     qsizetype nameRank = 0;

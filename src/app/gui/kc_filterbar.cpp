@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,7 +22,7 @@ constexpr int kPauseMs = 40;
 }  // namespace
 
 FilterBar::FilterBar(QWidget *parent)
-    : QWidget(parent), m_field(new QLineEdit(this)), m_count(new QLabel(this)),
+    : QWidget(parent), m_field(new QLineEdit(this)), m_conditions(new QHBoxLayout), m_count(new QLabel(this)),
       m_newOnly(new QCheckBox(tr("Nur &neue"), this)), m_comparison(new QWidget(this)),
       m_compared(new QLabel(m_comparison)), m_comparisonButtons(new QHBoxLayout)
 {
@@ -31,7 +33,10 @@ FilterBar::FilterBar(QWidget *parent)
     m_field->setAccessibleName(tr("Filter"));
     m_field->setAccessibleDescription(
         tr("Zeigt nur die Dosen, in deren Spalten jedes der Wörter vorkommt, ohne Rücksicht auf "
-           "Groß- und Kleinschreibung und Akzente. Esc leert den Filter, Pfeil nach unten führt in die Liste."));
+           "Groß- und Kleinschreibung und Akzente. Spalte:Wert verlangt genau diesen Wert in einer Spalte, "
+           "\"…\" sucht mehrere Wörter zusammen, ein Minus davor schließt aus. Esc leert den Filter, "
+           "Pfeil nach unten führt in die Liste."));
+    m_field->setToolTip(filterHelp());
     m_field->installEventFilter(this);
     // Qt's clear button has neither a name nor a tooltip of its own.
     if (auto *clear = m_field->findChild<QToolButton *>()) {
@@ -64,6 +69,8 @@ FilterBar::FilterBar(QWidget *parent)
 
     auto *filterRow = new QHBoxLayout;
     filterRow->addWidget(m_field, 1);
+    m_conditions->setSpacing(2);
+    filterRow->addLayout(m_conditions);
     filterRow->addWidget(m_newOnly);
     filterRow->addWidget(m_count);
     auto *layout = new QVBoxLayout(this);
@@ -92,6 +99,58 @@ void FilterBar::setText(const QString &text)
 void FilterBar::setCount(const QString &count)
 {
     m_count->setText(count);
+}
+
+void FilterBar::setConditions(const QStringList &conditions)
+{
+    // A button that had the keys hands them to the field, not to the next
+    // widget in the window.
+    const auto focused = std::find_if(m_conditionButtons.cbegin(), m_conditionButtons.cend(),
+                                      [](const QToolButton *b) { return b->hasFocus(); });
+    const bool hadFocus = focused != m_conditionButtons.cend();
+    const qsizetype focusedIndex = focused - m_conditionButtons.cbegin();
+    for (QToolButton *button : std::as_const(m_conditionButtons)) {
+        m_conditions->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
+    m_conditionButtons.clear();
+    QWidget *previous = m_field;
+    for (qsizetype i = 0; i < conditions.size(); ++i) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(u"btCondition%1"_s.arg(i));
+        // The values come from the list: an ampersand in them is no shortcut.
+        button->setText(tr("%1 ✕").arg(QString(conditions[i]).replace(u'&', u"&&"_s)));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAccessibleName(tr("Bedingung „%1“ entfernen").arg(conditions[i]));
+        button->setAccessibleDescription(tr("Der Filter zeigt nur die Dosen mit diesem Wert; "
+                                            "die Schaltfläche hebt die Bedingung auf."));
+        connect(button, &QToolButton::clicked, this, [this, i] { Q_EMIT conditionRemoved(int(i)); });
+        m_conditions->addWidget(button);
+        // At once, not when the layout gets round to it: the keys may go to
+        // it next.
+        button->show();
+        setTabOrder(previous, button);
+        previous = button;
+        m_conditionButtons.append(button);
+    }
+    if (hadFocus) {
+        if (m_conditionButtons.isEmpty())
+            m_field->setFocus(Qt::OtherFocusReason);
+        else
+            m_conditionButtons[std::min(focusedIndex, m_conditionButtons.size() - 1)]->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QString FilterBar::filterHelp()
+{
+    return tr("Wörter finden die Dosen, die jedes davon in einer Spalte enthalten.\n"
+              "spalte:wert verlangt genau diesen Wert in der Spalte, deren Name so beginnt:\n"
+              "  land:japan   aufbew:\"büro 1\"   inv:417   anschaffung:2013\n"
+              "\"…\" sucht die Wörter zusammen, mit dem Leerzeichen.\n"
+              "-wort und -spalte:wert schließen diese Dosen aus.");
 }
 
 void FilterBar::focusField()

@@ -8,11 +8,14 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
-// The bar above the can list: the filter field and the count of the cans
-// shown, and while the list is compared with an older edition, which file
-// that is, "Nur neue" and buttons for the comparison's commands. It reports the text after a short pause in typing, so
-// that keys typed in a burst cost one filter pass, not one each.
+// The bar above the can list: the filter field, beside it a button for each
+// exact condition (a click in the statistics makes them; the button removes
+// its condition), the count of the cans shown, and while the list is
+// compared with an older edition, which file that is, "Nur neue" and buttons
+// for the comparison's commands. It reports the text after a short pause in
+// typing, so that keys typed in a burst cost one filter pass, not one each.
 class FilterBar : public QWidget
 {
     Q_OBJECT
@@ -22,9 +25,14 @@ public:
 
     QLineEdit *field() const { return m_field; }
     QString text() const;
+    // How to write a filter text, for the field's tooltip.
+    static QString filterHelp();
     // Shows the text without reporting it.
     void setText(const QString &text);
     void setCount(const QString &count);
+    // The conditions' texts ("Aufbewahrung: Büro 1"), one button each.
+    void setConditions(const QStringList &conditions);
+    QList<QToolButton *> conditionButtons() const { return m_conditionButtons; }
     // Puts the cursor into the field with its text selected.
     void focusField();
 
@@ -40,12 +48,16 @@ Q_SIGNALS:
     // Down was pressed in the field: the user goes on to the rows.
     void leftDownward();
     void newOnlyToggled(bool onlyNew);
+    // The button of the condition with this number was pressed.
+    void conditionRemoved(int index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_field;
+    QHBoxLayout *m_conditions;
+    QList<QToolButton *> m_conditionButtons;
     QLabel *m_count;
     QCheckBox *m_newOnly;
     QWidget *m_comparison;

@@ -5,6 +5,7 @@
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
+#include "kc_filtercondition.h"
 #include "kc_main.h"
 #include "kc_mainparts.h"
 
@@ -50,8 +51,32 @@ ListFilter::ListFilter(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
         list.setCurrentIndex(current.isValid() ? current : m_parts.model().index(0, ColCaption));
         list.setFocus(Qt::TabFocusReason);
     });
+    connect(m_bar, &FilterBar::conditionRemoved, this,
+            [this](int index) { runGuarded([&] { removeCondition(index); }); });
     connect(&parts, &MainWindowParts::shownRowsChanged, this,
             [this] { m_bar->setCount(shownCansText(m_parts.document())); });
+}
+
+void ListFilter::addCondition(const ColumnCondition &condition)
+{
+    BusyCursor busy;
+    m_parts.model().reset([&](CanListDocument &document) { document.addCondition(condition); });
+    showConditions();
+}
+
+void ListFilter::removeCondition(int index)
+{
+    BusyCursor busy;
+    m_parts.model().reset([&](CanListDocument &document) { document.removeCondition(index); });
+    showConditions();
+}
+
+void ListFilter::showConditions()
+{
+    QStringList texts;
+    for (const ColumnCondition &condition : m_parts.document().conditions())
+        texts.append(condition.text());
+    m_bar->setConditions(texts);
 }
 
 void ListFilter::setText(const QString &text)

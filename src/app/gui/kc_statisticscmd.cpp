@@ -23,8 +23,9 @@ void StatisticsCommand::acViewStatisticsExecute()
 {
     if (!m_window) {
         m_window = new TwStatistics(m_parts);
-        connect(m_window, &TwStatistics::filterRequested, this,
-                [this](const QString &text) { runGuarded([&] { m_parts.filter().setText(text); }); });
+        connect(m_window, &TwStatistics::conditionRequested, this, [this](const ColumnCondition &condition) {
+            runGuarded([&] { m_parts.filter().addCondition(condition); });
+        });
     }
     m_window->show();
     m_window->raise();

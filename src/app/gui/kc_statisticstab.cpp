@@ -72,10 +72,22 @@ StatisticsTab::StatisticsTab(StatisticsKind kind, QWidget *parent) : QWidget(par
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(copiedText()); });
     m_table->addAction(copy);
+    // Not on activated: a style that activates on a single click would
+    // filter where the user only meant to select.
+    auto *show = new QAction(tr("In der &Liste zeigen"), m_table);
+    show->setObjectName(u"acShowInList"_s);
+    show->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    show->setShortcutContext(Qt::WidgetShortcut);
+    connect(show, &QAction::triggered, this, [this] {
+        const QModelIndex current = m_table->currentIndex();
+        if (current.isValid())
+            requestCondition(current.data(StatisticsModel::EntryRole).toInt());
+    });
+    m_table->addAction(show);
     m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(m_table, &QTableView::clicked, this, &StatisticsTab::rowClicked);
-    connect(m_table, &QTableView::activated, this,
-            [this](const QModelIndex &index) { requestFilter(index.data(StatisticsModel::EntryRole).toInt()); });
+    m_table->setAccessibleDescription(tr("Eingabe oder ein Doppelklick zeigt in der Liste genau die Dosen der Zeile."));
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { requestCondition(index.data(StatisticsModel::EntryRole).toInt()); });
 
     // The chart is what the window is for; the table beside it needs room
     // for a name and two numbers.
@@ -134,7 +146,7 @@ void StatisticsTab::showChart()
 {
     m_chartStale = false;
     auto *chart = new StatisticsChart(m_kind, m_entries);
-    connect(chart, &StatisticsChart::entryClicked, this, &StatisticsTab::requestFilter);
+    connect(chart, &StatisticsChart::entryClicked, this, &StatisticsTab::requestCondition);
     // The view gives up its old chart without deleting it.
     QChart *old = m_chartView->chart();
     m_chartView->setChart(chart);
@@ -146,21 +158,13 @@ void StatisticsTab::showChart()
         m_chartView->setMinimumSize(extent, 0);
 }
 
-void StatisticsTab::requestFilter(qsizetype entry)
+void StatisticsTab::requestCondition(qsizetype entry)
 {
     if (entry < 0 || entry >= qsizetype(m_entries.size()))
         return;
-    const QString &text = m_entries[size_t(entry)].filterText;
-    if (!text.isEmpty())
-        Q_EMIT filterRequested(text);
-}
-
-void StatisticsTab::rowClicked(const QModelIndex &index)
-{
-    // With Ctrl or Shift a click picks rows to copy.
-    if (QGuiApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
-        return;
-    requestFilter(index.data(StatisticsModel::EntryRole).toInt());
+    const ColumnCondition &condition = m_entries[size_t(entry)].condition;
+    if (condition.isValid())
+        Q_EMIT conditionRequested(condition);
 }
 
 QString StatisticsTab::copiedText() const

@@ -15,8 +15,9 @@ class StatisticsModel;
 
 // One page of the statistics window: the chart of a statistic and the table
 // of its numbers beside it. The table sorts by a click on its header and
-// copies its rows with Ctrl+C; a click on a bar or a row asks for the main
-// window's filter to show that entry's rows.
+// copies its rows with Ctrl+C. A click on a bar, or Enter or a double click
+// on a row, asks the main window to show exactly the cans the entry counted;
+// a single click on a row only selects it.
 class StatisticsTab : public QWidget
 {
     Q_OBJECT
@@ -38,7 +39,7 @@ public:
     QString copiedText() const;
 
 Q_SIGNALS:
-    void filterRequested(const QString &text);
+    void conditionRequested(const ColumnCondition &condition);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,8 +47,7 @@ protected:
 private:
     void fillTable();
     void showChart();
-    void requestFilter(qsizetype entry);
-    void rowClicked(const QModelIndex &index);
+    void requestCondition(qsizetype entry);
 
     StatisticsKind m_kind;
     std::vector<StatisticsEntry> m_entries;

@@ -41,7 +41,7 @@ TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::
         const auto kind = StatisticsKind(k);
         m_tabs[size_t(k)] = new StatisticsTab(kind, nbStatistics);
         nbStatistics->addTab(m_tabs[size_t(k)], StatisticsTab::title(kind));
-        connect(m_tabs[size_t(k)], &StatisticsTab::filterRequested, this, &TwStatistics::filterRequested);
+        connect(m_tabs[size_t(k)], &StatisticsTab::conditionRequested, this, &TwStatistics::conditionRequested);
     }
 
     btSavePicture = new QPushButton(tr("Als &Bild speichern..."), this);

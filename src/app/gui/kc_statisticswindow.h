@@ -36,9 +36,9 @@ public:
     static QString titleFor(qsizetype shown, qsizetype all, bool onlyNew = false);
 
 Q_SIGNALS:
-    // A bar or a table row was clicked: the main window should show the
-    // rows that the filter text finds.
-    void filterRequested(const QString &text);
+    // A bar or a table row was chosen: the main window should show the rows
+    // that meet the condition, beside its other filters.
+    void conditionRequested(const ColumnCondition &condition);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,0 +1,140 @@
+#include "kc_filtermatch.h"
+
+#include "kc_columns.h"
+#include "kc_sortvalue.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Up to this many words, looking for each in turn (memchr for its first
+// byte, then a compare) beats a pass of the automaton over the record.
+constexpr size_t kFewWords = 4;
+
+// A value of a date column is at most this long (the list's field is 12
+// characters wide); longer ones are no date.
+constexpr size_t kLongestDate = 32;
+
+std::string_view view(const QByteArray &bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<int> yearOf(int column, std::string_view text)
+{
+    if ((column != ColBestBefore && column != ColAcquired) || text.size() != 4
+        || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(std::string(text));
+}
+
+// The folded value of a column among a record's folded values.
+std::string_view valueOf(std::string_view values, int column)
+{
+    size_t start = 0;
+    for (int c = 0; c < column; ++c) {
+        const size_t end = values.find(kFilterValueEnd, start);
+        if (end == std::string_view::npos)
+            return {};
+        start = end + 1;
+    }
+    const size_t end = values.find(kFilterValueEnd, start);
+    return values.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The date of a folded value by the rule of the value sort; folding leaves
+// the digits and dots of a date as they were.
+std::optional<quint32> foldedDate(std::string_view value)
+{
+    if (value.size() > kLongestDate)
+        return std::nullopt;
+    std::array<char16_t, kLongestDate> units{};
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (quint8(value[i]) >= 0x80)
+            return std::nullopt;
+        units[i] = char16_t(value[i]);
+    }
+    return dateValue(QStringView(units.data(), qsizetype(value.size())));
+}
+
+bool holdsAll(std::string_view values, const std::vector<std::string_view> &words, size_t from)
+{
+    return std::all_of(words.begin() + qsizetype(from), words.end(),
+                       [&](std::string_view word) { return values.find(word) != std::string_view::npos; });
+}
+
+bool holdsAny(std::string_view values, const std::vector<std::string_view> &words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view word) { return values.find(word) != std::string_view::npos; });
+}
+
+}  // namespace
+
+FilterMatcher::FilterMatcher(const FilterTerms &terms, size_t longestRecord)
+{
+    std::vector<std::string_view> include;
+    std::vector<std::string_view> exclude;
+    for (const FilterTerm &term : terms) {
+        const std::string_view text = view(term.text);
+        if (term.column >= 0) {
+            const std::string_view value = trimBlanks(text);
+            m_values.push_back({term.column, value, yearOf(term.column, value), term.exclude});
+        } else if (text.size() > longestRecord) {
+            // No record holds it: it excludes none, and no record has it.
+            m_nothing = m_nothing || !term.exclude;
+        } else {
+            (term.exclude ? exclude : include).push_back(text);
+        }
+    }
+    if (m_nothing)
+        return;
+    m_include = reducedWords(include, WordsKept::Outermost);
+    m_exclude = reducedWords(exclude, WordsKept::Innermost);
+    // No word of the text holds another now, so no two end at the same byte
+    // of a record: a record holds at most as many of them as it has bytes.
+    if (m_include.size() > longestRecord) {
+        m_nothing = true;
+        return;
+    }
+    std::stable_sort(m_include.begin(), m_include.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    if (m_include.size() > kFewWords)
+        m_allIncluded.emplace(m_include);
+    if (m_exclude.size() > kFewWords)
+        m_anyExcluded.emplace(m_exclude);
+}
+
+bool FilterMatcher::valueMatches(const Value &value, std::string_view values) const
+{
+    const std::string_view own = trimBlanks(valueOf(values, value.column));
+    if (own == value.text)
+        return true;
+    if (!value.year)
+        return false;
+    const std::optional<quint32> date = foldedDate(own);
+    return date && int(*date / 10000) == *value.year;
+}
+
+bool FilterMatcher::matches(std::string_view values, Scratch &scratch, bool holdsLead) const
+{
+    if (m_nothing)
+        return false;
+    for (const Value &value : m_values) {
+        if (valueMatches(value, values) == value.exclude)
+            return false;
+    }
+    if (m_allIncluded ? !m_allIncluded->allIn(values, scratch) : !holdsAll(values, m_include, holdsLead ? 1 : 0))
+        return false;
+    return m_anyExcluded ? !m_anyExcluded->anyIn(values) : !holdsAny(values, m_exclude);
+}

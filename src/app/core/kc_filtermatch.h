@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kc_filterquery.h"
+#include "kc_filterwords.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The terms of a filter prepared for the folded values of a record (the ten
+// values, each closed by the byte kFilterValueEnd, as the filter's index
+// keeps them). What a row needs to match does not grow with repetition: a
+// word given twice, or within another word of the text, is looked for once,
+// and many words are looked for in one pass over a record.
+class FilterMatcher
+{
+public:
+    // longestRecord: the most bytes any record's folded values take; no
+    // record holds a longer word, nor more different words than bytes.
+    FilterMatcher(const FilterTerms &terms, size_t longestRecord);
+
+    // No record can match: matching is not worth a pass.
+    bool findsNothing() const { return m_nothing; }
+    // The longest word that every match holds, to find candidates by; empty
+    // when the terms hold none.
+    std::string_view leadWord() const { return m_include.empty() ? std::string_view() : m_include.front(); }
+
+    // The memory of one thread's passes.
+    using Scratch = std::vector<quint32>;
+    // Whether a record with these folded values matches; holdsLead tells
+    // that it is known to hold leadWord().
+    bool matches(std::string_view values, Scratch &scratch, bool holdsLead = false) const;
+
+private:
+    struct Value
+    {
+        int column;
+        std::string_view text;
+        std::optional<int> year;  // a year of four digits in a date column
+        bool exclude;
+    };
+
+    bool valueMatches(const Value &value, std::string_view values) const;
+
+    bool m_nothing = false;
+    std::vector<std::string_view> m_include;  // the longest first
+    std::vector<std::string_view> m_exclude;
+    std::vector<Value> m_values;
+    // Past a few words, one pass over a record finds them all.
+    std::optional<AllWordsFinder> m_allIncluded;
+    std::optional<AllWordsFinder> m_anyExcluded;
+};
+
+// Closes each folded value; no UTF-8 text holds this byte, nor any word.
+inline constexpr char kFilterValueEnd = '\xFF';

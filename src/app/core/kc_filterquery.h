@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <vector>
+
+// One condition of a filter text, folded as the filter folds
+// (kc_filterfold.h):
+//   wort            the word occurs in one of the ten values
+//   "zwei wörter"   the phrase, blanks included, occurs in one value
+//   spalte:wert     the column's value is wert, without blanks at its ends;
+//   spalte:"a b"    in "MHD" and "Anschaffung" a year of four digits also
+//                   finds the dates of that year (the statistics' rule)
+//   -wort, -spalte:wert    the same condition excludes the can
+// spalte is the start of one column's header, or of its short name in the
+// four-column CSV file ("Bezeichnung", "Ort", "Land"); a start that names
+// no column or several, as "Reis:Lager", leaves the whole word a word.
+struct FilterTerm
+{
+    QByteArray text;  // folded
+    int column = -1;  // -1: anywhere in the record
+    bool exclude = false;
+
+    bool operator==(const FilterTerm &other) const = default;
+};
+
+size_t qHash(const FilterTerm &term, size_t seed = 0);
+
+using FilterTerms = std::vector<FilterTerm>;
+
+// The conditions of a filter text, each once, in the order typed. A text of
+// blank-separated words without ':', '"' or a leading '-' gives the words
+// as they always were. Terms with nothing to find (an empty word, "land:"
+// while the value is still being typed) are left out; no terms: every row
+// matches.
+FilterTerms parseFilterText(QStringView text);
+
+// The column whose header or short name starts with the folded name; -1
+// when none does, or more than one.
+int filterColumnNamed(QStringView name);
+
+// True when every row that matches terms also matches previous, so that the
+// new result is found among the rows of the previous one: each previous
+// condition follows from one of the new (a word from a longer word that holds
+// it, an exclusion from a shorter one that it holds).
+bool narrowsFilter(const FilterTerms &terms, const FilterTerms &previous);
