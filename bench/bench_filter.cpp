@@ -12,8 +12,10 @@
 // Texts of many words, as pasted (1 000 and 65 000 words on the 1 M list):
 //   build/bench/bench_filter --benchmark_filter='Words/rows:1000000'
 // RepeatedWords pastes "a a a ..."; DifferentWords as many different
-// numbers; AllLetters the 26 letters as words, each in most rows, which one
-// pass over each row looks for together.
+// numbers; Exclusions as many numbers, each with a minus; AllLetters the 26
+// letters as words, each in most rows, which one
+// pass over each row looks for together; CommonLetters eight letters that
+// most rows hold all of.
 #include "kc_filtercmd.h"
 #include "kc_main.h"
 #include "listgen.h"
@@ -123,6 +125,21 @@ void BM_DifferentWords(benchmark::State &state)
     benchStep(state, {}, words.join(u' '));
 }
 
+// As many numbers, each with a minus: rows without any of them.
+void BM_Exclusions(benchmark::State &state)
+{
+    QStringList words;
+    for (int i = 0; i < int(state.range(1)); ++i)
+        words.append(u"-%1"_s.arg(100'000 + i));
+    benchStep(state, {}, words.join(u' '));
+}
+
+// Letters that most rows hold all of: every row is read whole.
+void BM_CommonLetters(benchmark::State &state)
+{
+    benchStep(state, {}, u"e r a i n l s t"_s);
+}
+
 void BM_AllLetters(benchmark::State &state)
 {
     QStringList letters;
@@ -160,4 +177,6 @@ BENCHMARK(BM_NarrowCommonWord)->Apply(sizes);
 BENCHMARK(BM_Clear)->Apply(sizes);
 BENCHMARK(BM_RepeatedWords)->Apply(manyWords);
 BENCHMARK(BM_DifferentWords)->Apply(manyWords);
+BENCHMARK(BM_Exclusions)->Apply(manyWords);
+BENCHMARK(BM_CommonLetters)->Apply(sizes);
 BENCHMARK(BM_AllLetters)->Apply(sizes);

@@ -18,6 +18,9 @@ constexpr size_t kPartRecords = 1 << 16;
 // 32-bit whatever the captions edited into it.
 constexpr size_t kPartBytes = size_t(1) << 28;
 
+// A few hundred records tell the common words of a filter from the rare ones.
+constexpr size_t kSampleBytes = size_t(1) << 16;
+
 void appendValues(std::string &out, const CanList::RecordCells &cells)
 {
     for (const QStringView cell : cells) {
@@ -72,7 +75,9 @@ void FilterIndex::match(const FilterTerms &terms, std::vector<quint8> &flags, bo
         longest = std::max(longest, part.longest);
     for (const std::string &values : m_changed)
         longest = std::max(longest, values.size());
-    const FilterMatcher matcher(terms, longest);
+    const std::string_view sample =
+        m_parts.empty() ? std::string_view() : std::string_view(m_parts.front().text).substr(0, kSampleBytes);
+    const FilterMatcher matcher(terms, longest, sample);
     // Changed records are judged by their new values; the parts still hold
     // the old ones, so their verdict is put over the parts' afterwards.
     std::vector<std::pair<quint32, quint8>> changed;

@@ -10,7 +10,11 @@ namespace {
 
 // Up to this many words, looking for each in turn (memchr for its first
 // byte, then a compare) beats a pass of the automaton over the record.
-constexpr size_t kFewWords = 4;
+constexpr size_t kFewWords = 16;
+
+// Of a text of many words only so many are counted in the sample: the
+// rarest of them is rare enough.
+constexpr size_t kMostWordsCounted = 64;
 
 // A value of a date column is at most this long (the list's field is 12
 // characters wide); longer ones are no date.
@@ -67,6 +71,14 @@ std::optional<quint32> foldedDate(std::string_view value)
     return dateValue(QStringView(units.data(), qsizetype(value.size())));
 }
 
+size_t occurrences(std::string_view text, std::string_view word)
+{
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
 bool holdsAll(std::string_view values, const std::vector<std::string_view> &words, size_t from)
 {
     return std::all_of(words.begin() + qsizetype(from), words.end(),
@@ -81,7 +93,7 @@ bool holdsAny(std::string_view values, const std::vector<std::string_view> &word
 
 }  // namespace
 
-FilterMatcher::FilterMatcher(const FilterTerms &terms, size_t longestRecord)
+FilterMatcher::FilterMatcher(const FilterTerms &terms, size_t longestRecord, std::string_view sample)
 {
     std::vector<std::string_view> include;
     std::vector<std::string_view> exclude;
@@ -107,8 +119,22 @@ FilterMatcher::FilterMatcher(const FilterTerms &terms, size_t longestRecord)
         m_nothing = true;
         return;
     }
+    // The lead word is searched through every record and the others only
+    // where it was found; each record is given up at the first word it
+    // lacks. So the rarest go first: the longest, and among the longest
+    // those the sample holds least often.
     std::stable_sort(m_include.begin(), m_include.end(),
                      [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    if (!sample.empty() && m_include.size() > 1) {
+        const size_t counted = std::min(m_include.size(), kMostWordsCounted);
+        std::vector<std::pair<size_t, std::string_view>> byCount;
+        for (size_t i = 0; i < counted; ++i)
+            byCount.emplace_back(occurrences(sample, m_include[i]), m_include[i]);
+        std::stable_sort(byCount.begin(), byCount.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < counted; ++i)
+            m_include[i] = byCount[i].second;
+    }
     if (m_include.size() > kFewWords)
         m_allIncluded.emplace(m_include);
     if (m_exclude.size() > kFewWords)

@@ -17,12 +17,15 @@ class FilterMatcher
 public:
     // longestRecord: the most bytes any record's folded values take; no
     // record holds a longer word, nor more different words than bytes.
-    FilterMatcher(const FilterTerms &terms, size_t longestRecord);
+    // sample: folded values of some records, to tell rare words from common
+    // ones.
+    FilterMatcher(const FilterTerms &terms, size_t longestRecord, std::string_view sample = {});
 
     // No record can match: matching is not worth a pass.
     bool findsNothing() const { return m_nothing; }
-    // The longest word that every match holds, to find candidates by; empty
-    // when the terms hold none.
+    // The word that every match holds and the sample holds least often (the
+    // longest of those), to find candidates by; empty when the terms hold
+    // none.
     std::string_view leadWord() const { return m_include.empty() ? std::string_view() : m_include.front(); }
 
     // The memory of one thread's passes.
@@ -43,7 +46,7 @@ private:
     bool valueMatches(const Value &value, std::string_view values) const;
 
     bool m_nothing = false;
-    std::vector<std::string_view> m_include;  // the longest first
+    std::vector<std::string_view> m_include;  // the rarest first
     std::vector<std::string_view> m_exclude;
     std::vector<Value> m_values;
     // Past a few words, one pass over a record finds them all.

@@ -5,9 +5,10 @@
 
 namespace {
 
-// The table of a dense automaton stays below this many entries (16 MiB);
-// past it, steps follow the edges and failure links instead.
-constexpr size_t kMostDenseEntries = size_t(1) << 22;
+// The table of a dense automaton stays below this many entries (64 MiB),
+// which the words of any text the filter field holds (32 767 characters)
+// stay below; past it, steps follow the edges and failure links instead.
+constexpr size_t kMostDenseEntries = size_t(1) << 24;
 
 quint8 byteOf(char c)
 {
@@ -63,8 +64,12 @@ WordAutomaton::WordAutomaton(const std::vector<std::string_view> &words, bool de
         m_states[s].word = wordOf[s];
 
     m_fromStart.fill(kStart);
-    for (quint32 e = m_states[kStart].firstEdge; e < m_states[kStart + 1].firstEdge; ++e)
+    for (quint32 e = m_states[kStart].firstEdge; e < m_states[kStart + 1].firstEdge; ++e) {
         m_fromStart[m_edges[e].byte] = m_edges[e].to;
+        m_startsWord[m_edges[e].byte] = true;
+    }
+    if (m_states[kStart + 1].firstEdge - m_states[kStart].firstEdge == 1)
+        m_onlyFirstByte = m_edges[m_states[kStart].firstEdge].byte;
 
     // Failure links and outputs, breadth first: a node's link is shallower
     // than the node, so it is done before.
@@ -101,21 +106,22 @@ void WordAutomaton::makeDense(const std::vector<State> &breadthFirst)
             return;
     }
     const size_t states = m_states.size() - 1;
-    if (states * m_classes > kMostDenseEntries)
+    if (states * m_classes > kMostDenseEntries || states > kStateMask)
         return;
     std::array<quint8, 256> byteOfClass{};
     for (int b = 0; b < 256; ++b)
         byteOfClass[m_classOf[size_t(b)]] = quint8(b);
     // In breadth-first order the row of a node's failure link is ready
     // before the node's: where the node has no edge, it steps as its link.
+    const auto entry = [&](State to) { return m_states[to].output != kNoWord ? to | kEndsWord : to; };
     std::vector<State> table(states * m_classes, kStart);
     for (const State s : breadthFirst) {
         State *row = table.data() + size_t(s) * m_classes;
         const State *linkRow = table.data() + size_t(m_states[s].fail) * m_classes;
         for (quint32 c = 1; c < m_classes; ++c)
-            row[c] = s == kStart ? m_fromStart[byteOfClass[c]] : linkRow[c];
+            row[c] = s == kStart ? entry(m_fromStart[byteOfClass[c]]) : linkRow[c];
         for (quint32 e = m_states[s].firstEdge; e < m_states[s + 1].firstEdge; ++e)
-            row[m_classOf[m_edges[e].byte]] = m_edges[e].to;
+            row[m_classOf[m_edges[e].byte]] = entry(m_edges[e].to);
     }
     m_dense = std::move(table);
 }
@@ -132,7 +138,7 @@ WordAutomaton::State WordAutomaton::step(State state, char byte) const
 {
     const quint8 b = byteOf(byte);
     if (!m_dense.empty())
-        return m_dense[state * m_classes + m_classOf[b]];
+        return m_dense[state * m_classes + m_classOf[b]] & kStateMask;
     while (state != kStart) {
         const State next = child(state, b);
         if (next != kStart)
@@ -183,6 +189,8 @@ AllWordsFinder::AllWordsFinder(const std::vector<std::string_view> &words)
 
 bool AllWordsFinder::allIn(std::string_view text, std::vector<quint32> &seen) const
 {
+    if (m_count == 0)
+        return true;
     // seen holds per word the pass that last found it, and the pass behind.
     if (seen.size() != m_count + 1)
         seen.assign(m_count + 1, 0);
@@ -192,27 +200,17 @@ bool AllWordsFinder::allIn(std::string_view text, std::vector<quint32> &seen) co
         pass = 1;
     }
     size_t missing = m_count;
-    WordAutomaton::State state = WordAutomaton::kStart;
-    for (const char c : text) {
-        state = m_automaton.step(state, c);
-        // No word holds another: only the longest can end here.
-        const qint32 found = m_automaton.longestWordAt(state);
-        if (found != WordAutomaton::kNoWord && seen[size_t(found)] != pass) {
-            seen[size_t(found)] = pass;
-            if (--missing == 0)
-                return true;
-        }
-    }
-    return m_count == 0;
+    // No word holds another: the longest word that ends at a byte is the
+    // only one.
+    return m_automaton.scan(text, [&](qint32 word) {
+        if (seen[size_t(word)] == pass)
+            return false;
+        seen[size_t(word)] = pass;
+        return --missing == 0;
+    });
 }
 
 bool AllWordsFinder::anyIn(std::string_view text) const
 {
-    WordAutomaton::State state = WordAutomaton::kStart;
-    for (const char c : text) {
-        state = m_automaton.step(state, c);
-        if (m_automaton.longestWordAt(state) != WordAutomaton::kNoWord)
-            return true;
-    }
-    return false;
+    return m_automaton.scan(text, [](qint32) { return true; });
 }

@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +31,45 @@ public:
     // The next shorter word that a word ends with; kNoWord when none.
     qint32 shorterWord(qint32 word) const { return m_shorter[size_t(word)]; }
 
+    // Reads the text and calls found(word) with the longest word that ends
+    // at each byte where one does, until found returns true; returns whether
+    // it did.
+    template <typename Found>
+    bool scan(std::string_view text, Found &&found) const
+    {
+        if (m_dense.empty()) {
+            State state = kStart;
+            for (const char c : text) {
+                state = step(state, c);
+                const qint32 word = m_states[state].output;
+                if (word != kNoWord && found(word))
+                    return true;
+            }
+            return false;
+        }
+        // One load per byte: the table's entries carry whether a word ends
+        // in the state they lead to. At the start, the bytes that begin no
+        // word are passed over without a step; most bytes of a row are such.
+        const State *table = m_dense.data();
+        const quint8 *classOf = m_classOf.data();
+        const char *at = text.data();
+        const char *const end = at + text.size();
+        State next = kStart;
+        while (at != end) {
+            if (next == kStart) {
+                at = m_onlyFirstByte >= 0
+                    ? static_cast<const char *>(std::memchr(at, m_onlyFirstByte, size_t(end - at)))
+                    : std::find_if(at, end, [this](char c) { return m_startsWord[quint8(c)]; });
+                if (at == nullptr || at == end)
+                    return false;
+            }
+            next = table[(next & kStateMask) * m_classes + classOf[static_cast<quint8>(*at++)]];
+            if ((next & kEndsWord) != 0 && found(m_states[next & kStateMask].output))
+                return true;
+        }
+        return false;
+    }
+
 private:
     struct Node
     {
@@ -42,6 +83,9 @@ private:
         quint8 byte;
         State to;
     };
+    // In the table, the high bit of a state tells that a word ends in it.
+    static constexpr State kEndsWord = State(1) << 31;
+    static constexpr State kStateMask = kEndsWord - 1;
 
     State child(State state, quint8 byte) const;
     void makeDense(const std::vector<State> &breadthFirst);
@@ -55,6 +99,9 @@ private:
     std::array<quint8, 256> m_classOf{};
     quint32 m_classes = 0;
     std::vector<State> m_dense;
+    // The bytes that begin a word; the one byte when all begin with it, else -1.
+    std::array<bool, 256> m_startsWord{};
+    int m_onlyFirstByte = -1;
 };
 
 // Of distinct words, those that no other of them holds (Outermost: a row
