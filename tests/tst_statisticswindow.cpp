@@ -1,6 +1,8 @@
 #include "kc_application.h"
+#include "kc_columns.h"
 #include "kc_filterbar.h"
 #include "kc_main.h"
+#include "kc_sortvalue.h"
 #include "kc_statisticschart.h"
 #include "kc_statisticscounter.h"
 #include "kc_statisticstab.h"
@@ -28,6 +30,7 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <set>
 
 using namespace Qt::StringLiterals;
 using kvtest::ModalAnswerer;
@@ -161,6 +164,69 @@ QStringList chartRows(const StatisticsChart *chart)
     return rows;
 }
 
+// Rows with every kind of bar: more than fourteen countries (some fall into
+// "Sonstige"), names that differ only in case (one bar) or in an accent (two),
+// empty values, dates of two and four digits and texts that are no date, and
+// a storage place's name in other columns too, where a free text would find
+// it.
+QList<QStringList> everyKindOfBar()
+{
+    const QStringList countries{u"Land A"_s, u"land a"_s, u"Land B"_s, u"Land C"_s, u"Land D"_s, u"Land E"_s,
+                                u"Land F"_s, u"Land G"_s, u"Land H"_s, u"Land I"_s, u"Land J"_s, u"Land K"_s,
+                                u"Land L"_s, u"Land M"_s, u"Land N"_s, u"Land O"_s, u"Land P"_s, QString()};
+    const QStringList breweries{
+        u"Brauerei Höller"_s, u"brauerei höller"_s, u"Brauerei Holler"_s, u"Höller Bräu"_s, QString(), u"Adler"_s};
+    const QStringList places{u"Büro 1"_s, u"büro 1"_s, u"Büro 10"_s, u"Buro 1"_s, QString(), u"Karton 2"_s};
+    const QStringList dates{u"07.12"_s, u"1.2013"_s, u"15.3.13"_s,  u"12.1999"_s, u"01.99"_s,
+                            u"bald"_s,  QString(),   u"32.01.20"_s, u"2013"_s};
+    QList<QStringList> rows;
+    for (int i = 0; i < 160; ++i) {
+        QStringList cells(ColumnCount);
+        cells[ColCaption] = i % 5 == 0 ? u"Büro 1 Spezial"_s : u"Dose %1"_s.arg(i);
+        // Uneven, so that the countries rank by count.
+        cells[ColCountry] = countries[(i * i + i / 3) % countries.size()];
+        cells[ColBrewery] = breweries[(i * 7) % breweries.size()];
+        cells[ColAcquired] = dates[(i * 3 + i / 7) % dates.size()];
+        cells[ColSponsor] = i % 4 == 0 ? u"Büro 1"_s : QString();
+        cells[ColInvNo] = QString::number(i + 1);
+        cells[ColStorage] = places[(i * 5 + i / 11) % places.size()];
+        rows.append(cells);
+    }
+    return rows;
+}
+
+int columnOf(StatisticsKind kind)
+{
+    switch (kind) {
+    case StatisticsKind::Countries:
+        return ColCountry;
+    case StatisticsKind::Breweries:
+        return ColBrewery;
+    case StatisticsKind::Storage:
+        return ColStorage;
+    case StatisticsKind::Acquisitions:
+        return ColAcquired;
+    }
+    return ColCaption;
+}
+
+// Whether a bar with this label names the value, as a user reads the
+// chart: letter case does not tell names apart, a year holds the dates that
+// the value sort reads in it, "Sonstige" the countries no other bar names.
+bool barNames(StatisticsKind kind, const QString &label, const QStringList &otherLabels, const QString &value)
+{
+    if (kind == StatisticsKind::Acquisitions) {
+        const std::optional<quint32> date = dateValue(value);
+        return label == u"ohne Datum"_s ? !date : date && int(*date / 10000) == label.toInt();
+    }
+    const auto names = [&](const QString &name) {
+        return name == u"(ohne Angabe)"_s ? value.isEmpty() : value.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (kind == StatisticsKind::Countries && label == u"Sonstige"_s)
+        return std::none_of(otherLabels.begin(), otherLabels.end(), names);
+    return names(label);
+}
+
 void clickBar(const StatisticsTab *tab, int bar)
 {
     StatisticsChart *chart = tab->chart();
@@ -191,6 +257,8 @@ private Q_SLOTS:
     void countsWhenShownAgain();
     void drillsDownToTheCansCounted_data();
     void drillsDownToTheCansCounted();
+    void everyBarDrillsDownToItsCans_data();
+    void everyBarDrillsDownToItsCans();
     void followsTheFilterOnceSettled();
     void countsOnlyTheNewCans();
     void sortsTableByHeader();
@@ -414,6 +482,67 @@ void TestStatisticsWindow::drillsDownToTheCansCounted()
     QVERIFY(drilledDown());
     // Beside the filter text, not in it.
     QVERIFY(w.main.document().filterText().isEmpty());
+}
+
+void TestStatisticsWindow::everyBarDrillsDownToItsCans_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addRow("all cans") << QString();
+    // The statistics count the rows shown; a click narrows them further.
+    QTest::addRow("the cans a filter text leaves") << u"-7"_s;
+}
+
+// Each bar of each chart, clicked, leaves exactly the cans it counted: as
+// many as the bar is long, each one named by the bar, no can under two bars
+// of a chart, and together every can shown before the click.
+void TestStatisticsWindow::everyBarDrillsDownToItsCans()
+{
+    QFETCH(QString, filter);
+    const QList<QStringList> rows = everyKindOfBar();
+    Windows w(rows);
+    kvtest::setFilter(w.main, filter);
+    QVERIFY(w.waitForCount());
+    const CanListDocument &document = w.main.document();
+    const std::vector<quint32> shown(document.view().records().begin(), document.view().records().end());
+    QCOMPARE(shown.size() < size_t(rows.size()), !filter.isEmpty());
+    QVERIFY(!shown.empty());
+    FilterBar *filterBar = w.main.findChild<FilterBar *>();
+
+    for (int k = 0; k < kStatisticsKinds; ++k) {
+        const auto kind = StatisticsKind(k);
+        const StatisticsTab *tab = w.showTab(kind);
+        // The chart is drawn anew at each count: its bars are read first.
+        const QBarSet *set = barSeries(tab->chart())->barSets().constFirst();
+        std::vector<qsizetype> lengths;
+        for (int bar = 0; bar < set->count(); ++bar)
+            lengths.push_back(qsizetype(set->at(bar)));
+        QStringList labels = categoryAxis(tab->chart())->categories();
+        for (QString &label : labels)
+            label.remove(QChar(0x200B));
+        // The fixture shows what it is made for.
+        QVERIFY(labels.contains(kind == StatisticsKind::Countries          ? u"Sonstige"_s
+                                    : kind == StatisticsKind::Acquisitions ? u"ohne Datum"_s
+                                                                           : u"(ohne Angabe)"_s));
+        std::set<quint32> counted;
+        for (int bar = 0; bar < int(lengths.size()); ++bar) {
+            const QString label = labels[bar];
+            const qsizetype length = lengths[size_t(bar)];
+            clickBar(tab, bar);
+            QTRY_COMPARE(filterBar->conditionButtons().size(), 1);
+            QCOMPARE(document.view().rowCount(), length);
+            QStringList others = labels;
+            others.removeAt(bar);
+            for (const quint32 record : document.view().records()) {
+                const QString value = document.list().recordCell(record, columnOf(kind)).toString();
+                QVERIFY2(barNames(kind, label, others, value), qPrintable(label + u" / "_s + value));
+                QVERIFY2(counted.insert(record).second, qPrintable(label + u" / "_s + value));
+            }
+            QTest::mouseClick(filterBar->conditionButtons().constFirst(), Qt::LeftButton);
+            QTRY_VERIFY(filterBar->conditionButtons().isEmpty());
+            QVERIFY(w.waitForCount());
+        }
+        QCOMPARE(counted, std::set<quint32>(shown.begin(), shown.end()));
+    }
 }
 
 void TestStatisticsWindow::followsTheFilterOnceSettled()
