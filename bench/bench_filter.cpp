@@ -12,7 +12,8 @@
 // Texts of many words, as pasted (1 000 and 65 000 words on the 1 M list):
 //   build/bench/bench_filter --benchmark_filter='Words/rows:1000000'
 // RepeatedWords pastes "a a a ..."; DifferentWords as many different
-// numbers; Exclusions as many numbers, each with a minus; AllLetters the 26
+// numbers; Exclusions as many numbers, each with a minus; ValueExclusions
+// as many inventory numbers excluded as values of their column; AllLetters the 26
 // letters as words, each in most rows, which one
 // pass over each row looks for together; CommonLetters eight letters that
 // most rows hold all of.
@@ -134,6 +135,15 @@ void BM_Exclusions(benchmark::State &state)
     benchStep(state, {}, words.join(u' '));
 }
 
+// As many inventory numbers, each excluded as a column's value.
+void BM_ValueExclusions(benchmark::State &state)
+{
+    QStringList words;
+    for (int i = 0; i < int(state.range(1)); ++i)
+        words.append(u"-inv:%1"_s.arg(100'000 + i));
+    benchStep(state, {}, words.join(u' '));
+}
+
 // Letters that most rows hold all of: every row is read whole.
 void BM_CommonLetters(benchmark::State &state)
 {
@@ -178,5 +188,6 @@ BENCHMARK(BM_Clear)->Apply(sizes);
 BENCHMARK(BM_RepeatedWords)->Apply(manyWords);
 BENCHMARK(BM_DifferentWords)->Apply(manyWords);
 BENCHMARK(BM_Exclusions)->Apply(manyWords);
+BENCHMARK(BM_ValueExclusions)->Apply(manyWords);
 BENCHMARK(BM_CommonLetters)->Apply(sizes);
 BENCHMARK(BM_AllLetters)->Apply(sizes);

@@ -156,6 +156,10 @@ void TestFilterQuery::matchesConditions_data()
     QTest::addRow("exclude a word") << u"-deutschland"_s << u"2,417,4170"_s;
     QTest::addRow("exclude a value") << u"-aufbew:\"büro 1\""_s << u"1,417,4170"_s;
     QTest::addRow("exclude a phrase") << u"-\"büro 1\""_s << u"417,4170"_s;
+    QTest::addRow("exclude values of a column") << u"-land:deutschland -land:belgien"_s << u"417,4170"_s;
+    QTest::addRow("exclude values of two columns") << u"-land:osterreich -inv:6 -inv:1"_s << u"2,3,4170"_s;
+    QTest::addRow("exclude a year and a date") << u"-anschaffung:2013 -anschaffung:01.99"_s << u"1,4170"_s;
+    QTest::addRow("exclude the empty value") << u"-land:\"\""_s << u"1,2,3,417,6"_s;
     QTest::addRow("lone minus is a word") << u"-"_s << QString();
     QTest::addRow("minus within a word") << u"0,5"_s << u"4170"_s;
     QTest::addRow("all together") << u"büro land:deutschland -inv:6"_s << u"1,3"_s;

@@ -99,9 +99,18 @@ FilterMatcher::FilterMatcher(const FilterTerms &terms, size_t longestRecord, std
     std::vector<std::string_view> exclude;
     for (const FilterTerm &term : terms) {
         const std::string_view text = view(term.text);
-        if (term.column >= 0) {
+        if (term.column >= 0 && term.exclude) {
+            auto excluded = std::find_if(m_excludedValues.begin(), m_excludedValues.end(),
+                                         [&](const Excluded &e) { return e.column == term.column; });
+            if (excluded == m_excludedValues.end())
+                excluded = m_excludedValues.insert(m_excludedValues.end(), Excluded{term.column, {}, {}});
             const std::string_view value = trimBlanks(text);
-            m_values.push_back({term.column, value, yearOf(term.column, value), term.exclude});
+            excluded->texts.insert(value);
+            if (const std::optional<int> year = yearOf(term.column, value))
+                excluded->years.insert(*year);
+        } else if (term.column >= 0) {
+            const std::string_view value = trimBlanks(text);
+            m_values.push_back({term.column, value, yearOf(term.column, value)});
         } else if (text.size() > longestRecord) {
             // No record holds it: it excludes none, and no record has it.
             m_nothing = m_nothing || !term.exclude;
@@ -152,14 +161,33 @@ bool FilterMatcher::valueMatches(const Value &value, std::string_view values) co
     return date && int(*date / 10000) == *value.year;
 }
 
+bool FilterMatcher::excludedByValue(std::string_view values) const
+{
+    for (const Excluded &excluded : m_excludedValues) {
+        const std::string_view own = trimBlanks(valueOf(values, excluded.column));
+        if (excluded.texts.contains(own))
+            return true;
+        if (!excluded.years.empty()) {
+            const std::optional<quint32> date = foldedDate(own);
+            if (date && excluded.years.contains(int(*date / 10000)))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool FilterMatcher::matches(std::string_view values, Scratch &scratch, bool holdsLead) const
 {
     if (m_nothing)
         return false;
+    // A value equals at most one text and lies in at most one year: a record
+    // fails by the third condition on a column, however many are typed.
     for (const Value &value : m_values) {
-        if (valueMatches(value, values) == value.exclude)
+        if (!valueMatches(value, values))
             return false;
     }
+    if (excludedByValue(values))
+        return false;
     if (m_allIncluded ? !m_allIncluded->allIn(values, scratch) : !holdsAll(values, m_include, holdsLead ? 1 : 0))
         return false;
     return m_anyExcluded ? !m_anyExcluded->anyIn(values) : !holdsAny(values, m_exclude);

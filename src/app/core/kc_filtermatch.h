@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The terms of a filter prepared for the folded values of a record (the ten
@@ -40,15 +41,24 @@ private:
         int column;
         std::string_view text;
         std::optional<int> year;  // a year of four digits in a date column
-        bool exclude;
+    };
+
+    // The values a column must not have: one look-up each however many.
+    struct Excluded
+    {
+        int column;
+        std::unordered_set<std::string_view> texts;
+        std::unordered_set<int> years;
     };
 
     bool valueMatches(const Value &value, std::string_view values) const;
+    bool excludedByValue(std::string_view values) const;
 
     bool m_nothing = false;
     std::vector<std::string_view> m_include;  // the rarest first
     std::vector<std::string_view> m_exclude;
-    std::vector<Value> m_values;
+    std::vector<Value> m_values;  // included
+    std::vector<Excluded> m_excludedValues;
     // Past a few words, one pass over a record finds them all.
     std::optional<AllWordsFinder> m_allIncluded;
     std::optional<AllWordsFinder> m_anyExcluded;
