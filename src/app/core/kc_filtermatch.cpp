@@ -144,6 +144,10 @@ FilterMatcher::FilterMatcher(const FilterTerms &terms, size_t longestRecord, std
         for (size_t i = 0; i < counted; ++i)
             m_include[i] = byCount[i].second;
     }
+}
+
+void FilterMatcher::makeFinders() const
+{
     if (m_include.size() > kFewWords)
         m_allIncluded.emplace(m_include);
     if (m_exclude.size() > kFewWords)
@@ -188,6 +192,8 @@ bool FilterMatcher::matches(std::string_view values, Scratch &scratch, bool hold
     }
     if (excludedByValue(values))
         return false;
+    if (m_include.size() > kFewWords || m_exclude.size() > kFewWords)
+        std::call_once(m_findersMade, [this] { makeFinders(); });
     if (m_allIncluded ? !m_allIncluded->allIn(values, scratch) : !holdsAll(values, m_include, holdsLead ? 1 : 0))
         return false;
     return m_anyExcluded ? !m_anyExcluded->anyIn(values) : !holdsAny(values, m_exclude);

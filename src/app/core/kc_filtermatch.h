@@ -3,6 +3,7 @@
 #include "kc_filterquery.h"
 #include "kc_filterwords.h"
 
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -59,9 +60,13 @@ private:
     std::vector<std::string_view> m_exclude;
     std::vector<Value> m_values;  // included
     std::vector<Excluded> m_excludedValues;
-    // Past a few words, one pass over a record finds them all.
-    std::optional<AllWordsFinder> m_allIncluded;
-    std::optional<AllWordsFinder> m_anyExcluded;
+    // Past a few words, one pass over a record finds them all. Made when a
+    // record first gets that far: where no record holds the lead word, the
+    // tables of thousands of words would be made for nothing.
+    void makeFinders() const;
+    mutable std::once_flag m_findersMade;
+    mutable std::optional<AllWordsFinder> m_allIncluded;
+    mutable std::optional<AllWordsFinder> m_anyExcluded;
 };
 
 // Closes each folded value; no UTF-8 text holds this byte, nor any word.
