@@ -12,5 +12,8 @@ void ShowApplicationError(const QString &text)
         shown += u'.';
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), shown, QMessageBox::Ok,
                     QApplication::activeWindow());
+    // The text names files and quotes lists: markup in them is shown, never
+    // followed (an <img> would make the box read whatever it points at).
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -44,6 +44,22 @@ QString uniqueCategory(QString label, const QStringList &taken)
     return label;
 }
 
+// Qt Charts draws axis labels as rich text, with no way to ask for plain
+// text, and a list's values may hold anything: "<img src=…>" would make the
+// chart read that file. Escaped, every character shows as typed; a blank
+// that rich text would fold away (beside another, at either end) becomes a
+// non-breaking one, which it keeps and reads back as a blank.
+QString shownAsTyped(const QString &value)
+{
+    QString blanksKept = value;
+    for (qsizetype i = 0; i < blanksKept.size(); ++i) {
+        if (blanksKept[i] == u' '
+            && (i == 0 || i == blanksKept.size() - 1 || blanksKept[i - 1] == u' ' || blanksKept[i - 1] == QChar::Nbsp))
+            blanksKept[i] = QChar::Nbsp;
+    }
+    return blanksKept.toHtmlEscaped();
+}
+
 // Counts are whole numbers, and so are the axis's marks: Qt's nice numbers
 // put marks at halves ("0 0 1 1" for counts of one). A step of 1, 2 or 5
 // times a power of ten, at most eight steps; a tenth more than the largest
@@ -96,7 +112,7 @@ void StatisticsChart::addBars(StatisticsKind kind, const std::vector<StatisticsE
     for (const qsizetype entry : m_entryOfBar) {
         const StatisticsEntry &e = entries[size_t(entry)];
         set->append(double(e.count));
-        categories.append(uniqueCategory(e.label, categories));
+        categories.append(uniqueCategory(shownAsTyped(e.label), categories));
         largest = std::max(largest, e.count);
     }
     connect(set, &QBarSet::clicked, this, [this](int bar) { Q_EMIT entryClicked(m_entryOfBar[size_t(bar)]); });

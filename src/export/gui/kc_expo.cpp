@@ -75,6 +75,8 @@ void TwExportList::createComponents()
     gbListDB->setGeometry(8, 8, 361, 49);
     txListDB = new QLabel(gbListDB);
     txListDB->setObjectName(u"txListDB"_s);
+    // Both paths come from the settings file, where anything may stand.
+    txListDB->setTextFormat(Qt::PlainText);
     txListDB->move(12, 20);
     btListDB = addButton(gbListDB, "btListDB", tr("&Auswählen..."), {272, 16, 75, 25}, &TwExportList::btListDBClick);
 
@@ -83,6 +85,7 @@ void TwExportList::createComponents()
     gbPdb->setGeometry(8, 64, 361, 49);
     txPdb = new QLabel(gbPdb);
     txPdb->setObjectName(u"txPdb"_s);
+    txPdb->setTextFormat(Qt::PlainText);
     txPdb->move(12, 24);
     btPdb = addButton(gbPdb, "btPdb", tr("Aus&wählen"), {272, 16, 75, 25}, &TwExportList::btPdbClick);
 
