@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +163,8 @@ private Q_SLOTS:
     void failingWriteKeepsOldFile_data();
     void failingWriteKeepsOldFile();
     void showsPrintPreview();
+    void offersPdfForTooManyPages_data();
+    void offersPdfForTooManyPages();
 };
 
 void TestPrint::initTestCase()
@@ -366,6 +369,56 @@ void TestPrint::showsPrintPreview()
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(answerer.seen()[0].className, u"QPrintPreviewDialog"_s);
     QVERIFY2(answerer.seen()[0].title.startsWith(u"Druckvorschau"_s), qPrintable(answerer.seen()[0].title));
+}
+
+// The preview lays out and keeps every page before it shows one: for a list
+// of hundreds of pages it is not offered, the PDF and printing without it
+// are.
+void TestPrint::offersPdfForTooManyPages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("then");
+    QTest::addRow("PDF") << u"Als &PDF speichern..."_s << QStringList();
+    QTest::addRow("print without preview") << u"Ohne Vorschau &drucken..."_s << QStringList{u"QPrintDialog"_s};
+    QTest::addRow("cancel") << u"Abbrechen"_s << QStringList();
+}
+
+void TestPrint::offersPdfForTooManyPages()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, then);
+    Window w(kvtest::ansiFile(kvtest::listLines(numberedRows(15'000))));
+    const bool pdf = button.contains(u"PDF"_s);
+    if (pdf)
+        FileChooser::setNextAnswer(w.path(u"dosen.pdf"_s));
+    QString offer;
+    ModalAnswerer answerer([&](QWidget *widget) {
+        if (widget->objectName() == u"dPrint"_s)
+            return ModalAnswerer::reject(widget);
+        if (widget->objectName() != u"dTooManyPages"_s)
+            return waitForProgress(widget);
+        offer = kvtest::labelTexts(widget).join(u'\n');
+        for (QPushButton *b : widget->findChildren<QPushButton *>()) {
+            if (b->text() == button)
+                return b->click();
+        }
+        QFAIL("no such button");
+    });
+    kvtest::action(*w, "acFilePrint")->trigger();
+    const QStringList seen = opened(answerer.seen());
+    QCOMPARE(seen.value(0), u"QMessageBox"_s);
+    QCOMPARE(seen.mid(1), then);
+
+    const QRegularExpressionMatch count = QRegularExpression(u"Die Liste füllt ([0-9.]+) Seiten"_s).match(offer);
+    QVERIFY2(count.hasMatch(), qPrintable(offer));
+    if (pdf) {
+        // Every page, numbered as the offer counted them.
+        const QStringList pages = pdfPages(w.path(u"dosen.pdf"_s));
+        QCOMPARE(QLocale(QLocale::German).toString(pages.size()), count.captured(1));
+        QVERIFY(pages.constLast().contains(u"Seite %1 von %1"_s.arg(count.captured(1))));
+    } else {
+        QCOMPARE(w.files(), QStringList{u"liste.txt"_s});
+    }
 }
 
 QTEST_MAIN(TestPrint)

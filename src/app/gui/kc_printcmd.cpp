@@ -1,5 +1,6 @@
 #include "kc_printcmd.h"
 
+#include "kc_cancount.h"
 #include "kc_errordisplay.h"
 #include "kc_main.h"
 #include "kc_mainparts.h"
@@ -12,16 +13,25 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Qt's preview lays out every page before it shows the first, and keeps
+// them all, each as its drawing commands (some 75 KB a page): a million cans
+// would be 24 000 pages, minutes and gigabytes. This many take about a
+// second and 15 MB; a collection of 8 000 cans still has its preview.
+constexpr int kMaxPreviewPages = 200;
 
 // The progress of a long print, with "Abbrechen". It shows only when the
 // pages take a while; from then on it blocks the window, and events are
@@ -103,6 +113,19 @@ void PrintCommands::acFilePrintExecute()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(ListPrinter::defaultPageLayout());
     printer.setDocName(window.windowTitle());
+    const int pages = list.pageCount(printer);
+    if (pages > kMaxPreviewPages) {
+        switch (askWithoutPreview(pages)) {
+        case WithoutPreview::Pdf:
+            acFilePdfExecute();
+            return;
+        case WithoutPreview::Print:
+            printWithoutPreview(list, printer);
+            return;
+        case WithoutPreview::Cancel:
+            return;
+        }
+    }
     QPrintPreviewDialog preview(&printer, &window);
     preview.setObjectName(u"dPrintPreview"_s);
     // Big enough to read a landscape page.
@@ -119,6 +142,39 @@ void PrintCommands::acFilePrintExecute()
         });
     });
     preview.exec();
+}
+
+PrintCommands::WithoutPreview PrintCommands::askWithoutPreview(int pages)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    tr("Die Liste füllt %1 Seiten. Die Druckvorschau zeigt höchstens %2 Seiten.\n\n"
+                       "Sie können die Seiten als PDF-Datei speichern und darin ansehen, oder ohne Vorschau "
+                       "drucken.")
+                        .arg(germanNumber(pages), germanNumber(kMaxPreviewPages)),
+                    QMessageBox::NoButton, &m_parts.window());
+    box.setObjectName(u"dTooManyPages"_s);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *pdf = box.addButton(tr("Als &PDF speichern..."), QMessageBox::AcceptRole);
+    QPushButton *print = box.addButton(tr("Ohne Vorschau &drucken..."), QMessageBox::AcceptRole);
+    box.addButton(tr("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(pdf);
+    box.exec();
+    if (box.clickedButton() == pdf)
+        return WithoutPreview::Pdf;
+    if (box.clickedButton() == print)
+        return WithoutPreview::Print;
+    return WithoutPreview::Cancel;
+}
+
+// The pages go to the printer one by one as they are laid out; none is kept.
+void PrintCommands::printWithoutPreview(const ListPrinter &list, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, &m_parts.window());
+    dialog.setObjectName(u"dPrint"_s);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PageProgress progress(&m_parts.window(), tr("Die Seiten werden gedruckt ..."));
+    list.print(printer, progress.callback());
 }
 
 // The dialog is made on first use and kept, with the folder and name last

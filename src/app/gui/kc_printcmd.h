@@ -5,8 +5,10 @@
 class ListPrinter;
 class MainWindowParts;
 class QFileDialog;
+class QPrinter;
 
-// "Drucken..." with a preview and "Als PDF speichern...": the table as
+// "Drucken..." with a preview (for a list too long for one, the offer of
+// the PDF or of printing without it) and "Als PDF speichern...": the table as
 // shown, its rows, columns and widths, on A4 landscape pages, with a
 // progress that can be cancelled while the pages take a while.
 class PrintCommands : public QObject
@@ -19,6 +21,10 @@ public:
 private:
     void acFilePrintExecute();
     void acFilePdfExecute();
+    // A list too long for the preview: the PDF, or printing without it.
+    enum class WithoutPreview { Pdf, Print, Cancel };
+    WithoutPreview askWithoutPreview(int pages);
+    void printWithoutPreview(const ListPrinter &list, QPrinter &printer);
     // The rows, columns and head as the window shows them now.
     ListPrinter listPrinter() const;
 

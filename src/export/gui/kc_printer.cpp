@@ -95,6 +95,12 @@ QPageLayout ListPrinter::defaultPageLayout()
                        QPageLayout::Millimeter);
 }
 
+int ListPrinter::pageCount(QPagedPaintDevice &device) const
+{
+    const PageGeometry page(device, pageFont(), pageFont(12));
+    return Pagination(m_rows.view(), printColumns(m_columns, page.width), page.rowsPerPage).pageCount();
+}
+
 bool ListPrinter::print(QPagedPaintDevice &device, const Progress &progress) const
 {
     QPainter painter;

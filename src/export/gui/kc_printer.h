@@ -34,6 +34,10 @@ public:
     // A4 landscape with margins for the printer's grip.
     static QPageLayout defaultPageLayout();
 
+    // How many pages print() would paint on the device, found without
+    // painting any.
+    int pageCount(QPagedPaintDevice &device) const;
+
     // Told after each page how many of how many are done; false stops.
     using Progress = std::function<bool(int done, int count)>;
     // Paints every page on the device, or stops early when progress says so;
