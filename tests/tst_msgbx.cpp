@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(TMsgDlgButtons)
@@ -118,6 +120,9 @@ private Q_SLOTS:
     void helpButtonDoesNotClose();
     void enterFromInputActivatesDefault();
     void showCallsReturnResult();
+    void questionOfOwnWording_data();
+    void questionOfOwnWording();
+    void queuedAnswers();
     void dialogDestroyedWhenShowingThrows();
     void defaultHeadlines_data();
     void defaultHeadlines();
@@ -267,6 +272,11 @@ void TestMsgBx::buttonRow()
     }
     QCOMPARE(defaults, defaultButton.isEmpty() ? QStringList() : QStringList{defaultButton});
 
+    // What tests answer through the queue is what the keys do in the open dialog.
+    const auto keyResult = [](int outcome) { return outcome == kStaysOpen ? int(mrNone) : outcome; };
+    QCOMPARE(int(dialog->enterResult()), keyResult(enterOnFocus));
+    QCOMPARE(int(dialog->escapeResult()), keyResult(escape));
+
     const auto press = [](Qt::Key key) { return [key] { QTest::keyClick(static_cast<QWidget *>(nullptr), key); }; };
     const int closeBox = int(mrCancel);
     Outcome outcome = runModal(*makeDialog(buttons), press(Qt::Key_Escape));
@@ -333,6 +343,86 @@ void TestMsgBx::showCallsReturnResult()
         });
         QCOMPARE(ShowMessageDlgPos({}, u"Text"_s, mtError, {mbAbort, mbRetry}, 0, 10, 10), qint16(mrRetry));
     }
+}
+
+void TestMsgBx::questionOfOwnWording_data()
+{
+    QTest::addColumn<int>("defaultResult");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<int>("result");
+    QTest::addRow("Enter, safe default") << int(mrCancel) << QKeyCombination(Qt::Key_Return) << int(mrCancel);
+    QTest::addRow("keypad Enter") << int(mrCancel) << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)
+                                  << int(mrCancel);
+    QTest::addRow("Enter, first default") << int(mrYes) << QKeyCombination(Qt::Key_Return) << int(mrYes);
+    QTest::addRow("Escape") << int(mrYes) << QKeyCombination(Qt::Key_Escape) << int(mrCancel);
+    QTest::addRow("accelerator") << int(mrCancel) << QKeyCombination(Qt::AltModifier, Qt::Key_V) << int(mrNo);
+    QTest::addRow("Tab then Space") << int(mrYes) << QKeyCombination(Qt::Key_Tab) << int(mrNo);
+}
+
+// Buttons of the caller's wording: in the order given, each wide enough for
+// its caption and inside the dialog; the default one has the focus, so Enter
+// answers with it, whatever stands first.
+void TestMsgBx::questionOfOwnWording()
+{
+    QFETCH(int, defaultResult);
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, result);
+    const QList<TMsgDlgChoice> choices{
+        {u"Als &CSV speichern..."_s, mrYes}, {u"&Verwerfen"_s, mrNo}, {u"Abbrechen"_s, mrCancel}};
+    auto dialog = makeDialog({mbOK});
+    dialog->setChoices(choices, TModalResult(defaultResult));
+    QVERIFY(dialog->Buttons().isEmpty());
+    const QList<QPushButton *> buttons = rowButtons(*dialog);
+    QCOMPARE(captions(buttons), (QStringList{u"Als &CSV speichern..."_s, u"&Verwerfen"_s, u"Abbrechen"_s}));
+    for (const QPushButton *button : buttons) {
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        QVERIFY(button->x() >= 0 && button->geometry().right() < dialog->pnButtons->width());
+    }
+    QCOMPARE(dialog->enterResult(), TModalResult(defaultResult));
+    QCOMPARE(dialog->escapeResult(), mrCancel);
+    const Outcome outcome = runModal(*dialog, [&] {
+        QWidget *focused = QApplication::focusWidget();
+        auto *button = qobject_cast<QPushButton *>(focused);
+        QVERIFY(button && button->isDefault());
+        QCOMPARE(buttons.indexOf(button), defaultResult == mrYes ? 0 : 2);
+        QTest::keyClick(focused, key.key(), key.keyboardModifiers());
+        if (key.key() == Qt::Key_Tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        // An accelerator animates the click before it answers.
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(outcome.result, result);
+}
+
+// Tests answer message boxes from a queue: nothing is shown, each call takes
+// the next answer, and what was asked can be read afterwards.
+void TestMsgBx::queuedAnswers()
+{
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
+    MessageBoxes::setNextAnswer(MessageBoxes::Escape);
+    MessageBoxes::setNextAnswer(mrNo);
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
+    MessageBoxes::setNextAnswer(mrOk);
+    QCOMPARE(ShowMessageDlg(u"Eins?"_s, mtConfirmation, {mbYes, mbNo}, 0), mrYes);
+    QCOMPARE(ShowHeadlineDlg(u"Kopf"_s, u"Zwei?"_s, mtWarning, {mbYes, mbNo, mbCancel}, 0), mrCancel);
+    QCOMPARE(ShowMessageDlgPos({}, u"Drei?"_s, mtError, {mbYes, mbNo}, 0, 10, 10), mrNo);
+    QCOMPARE(
+        ShowChoiceDlg({}, u"Vier?"_s, mtConfirmation, {{u"&Los"_s, mrYes}, {u"Abbrechen"_s, mrCancel}}, mrCancel, 0),
+        mrCancel);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.begin(), windows.end(), [](const QWidget *w) { return w->isVisible(); }));
+    const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+    QCOMPARE(asked.size(), 4);
+    QCOMPARE(asked.at(0).text, u"Eins?"_s);
+    QCOMPARE(asked.at(0).headline, u"Bestätigung"_s);
+    QCOMPARE(asked.at(0).buttons, (QStringList{u"&Ja"_s, u"&Nein"_s}));
+    QCOMPARE(asked.at(1).headline, u"Kopf"_s);
+    QCOMPARE(asked.at(1).result, mrCancel);
+    QCOMPARE(asked.at(2).type, mtError);
+    QCOMPARE(asked.at(3).buttons, (QStringList{u"&Los"_s, u"Abbrechen"_s}));
+    QVERIFY(MessageBoxes::takeAsked().isEmpty());
+    QCOMPARE(MessageBoxes::discardAnswers(), 1);
+    QCOMPARE(MessageBoxes::discardAnswers(), 0);
 }
 
 void TestMsgBx::dialogDestroyedWhenShowingThrows()

@@ -33,7 +33,7 @@ const QList<QStringList> kCans{
     {u"Märzen"_s, u"Brauerei M"_s, u"Wien"_s, u"Österreich"_s},
 };
 const QList<QStringList> kOtherCans{{u"Kölsch"_s, u"Brauerei K"_s, u"Köln"_s, u"Deutschland"_s}};
-const QString kQuestion = u"Die geänderten Bezeichnungen wurden nicht gespeichert. Trotzdem fortfahren?"_s;
+const QString kQuestion = u"Die geänderten Bezeichnungen wurden noch nicht gespeichert."_s;
 const QString kHeadings = u"Bierbezeichnung\tBrauerei\tHerkunftsort\tHerkunftsland\tMHD\tAnschaffung\tSponsor\t"
                           "Inv.Nr.\tAufbewahrung\tZusatzinformationen"_s;
 const QString kAleRow = u"Ale\tBrauerei A\tDublin\tIrland\t\t03.26\tOnkel\t12\tKeller\tDose & Deckel"_s;
@@ -150,20 +150,6 @@ QStringList rowMenu(TwKelvraCanMain &w, int row, int column, const QString &entr
     return answerer.seen();
 }
 
-// Answers the message dialog with the button of that caption.
-ModalAnswerer::Answer press(const QString &caption)
-{
-    return [caption](QWidget *dialog) {
-        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-            if (button->text() == caption) {
-                button->click();
-                return;
-            }
-        }
-        QFAIL(qPrintable(u"no button "_s + caption));
-    };
-}
-
 QStringList recentEntries(TwKelvraCanMain &w)
 {
     Q_EMIT kvtest::child<QMenu>(w, "miFile")->aboutToShow();
@@ -221,6 +207,8 @@ private Q_SLOTS:
     void asksBeforeEditedCaptionsAreLost();
     void savingTheRowsKeepsTheCaptions_data();
     void savingTheRowsKeepsTheCaptions();
+    void savingAsTextSaysEditsAreNotInIt_data();
+    void savingAsTextSaysEditsAreNotInIt();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -241,6 +229,8 @@ void TestRememberWindow::init()
 
 void TestRememberWindow::cleanup()
 {
+    MessageBoxes::takeAsked();
+    QCOMPARE(MessageBoxes::discardAnswers(), 0);
     QCOMPARE(FileChooser::discardAnswers(), 0);
     QFile::remove(settingsFilePath());
 }
@@ -594,17 +584,29 @@ void TestRememberWindow::startsFileDialogsInTheListsFolder()
 void TestRememberWindow::asksBeforeEditedCaptionsAreLost_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveDialogAnswered");
+    QTest::addColumn<bool>("goesOn");
     for (const QString &action : {u"Beenden"_s, u"Öffnen"_s, u"Zuletzt geöffnet"_s, u"Ablegen"_s, u"Download"_s}) {
-        QTest::addRow("%s, Ja", qPrintable(action)) << action << u"&Ja"_s;
-        QTest::addRow("%s, Nein", qPrintable(action)) << action << u"&Nein"_s;
+        const char *name = qPrintable(action);
+        QTest::addRow("%s, Verwerfen", name) << action << int(mrNo) << false << true;
+        QTest::addRow("%s, Speichern", name) << action << int(mrYes) << true << true;
+        QTest::addRow("%s, Speichern abgebrochen", name) << action << int(mrYes) << false << false;
+        QTest::addRow("%s, Abbrechen", name) << action << int(mrCancel) << false << false;
+        QTest::addRow("%s, Enter", name) << action << int(MessageBoxes::Enter) << false << false;
+        QTest::addRow("%s, Escape", name) << action << int(MessageBoxes::Escape) << false << false;
     }
 }
 
+// Edited captions live only in the window until they are saved: every
+// command that replaces the list asks first, and only "Verwerfen" or a
+// completed save lets it go on; a key pressed in haste keeps them.
 void TestRememberWindow::asksBeforeEditedCaptionsAreLost()
 {
     QFETCH(QString, action);
-    QFETCH(QString, answer);
+    QFETCH(int, answer);
+    QFETCH(bool, saveDialogAnswered);
+    QFETCH(bool, goesOn);
     kvtest::HttpServer server;
     server.setScript({kvtest::HttpServer::reply(200, kvtest::ansiFile(kvtest::listLines(kOtherCans)))});
     TIniFile(settingsFilePath()).WriteString(u"Download"_s, u"URL"_s, server.url(kDownloadPath.toString()).toString());
@@ -614,14 +616,15 @@ void TestRememberWindow::asksBeforeEditedCaptionsAreLost()
     show(w);
     w.lvDosen->model()->setData(w.lvDosen->model()->index(0, ColCaption), u"Altbier"_s);
 
-    ModalAnswerer answerer(press(answer));
-    if (action == u"Beenden")
+    MessageBoxes::setNextAnswer(qint16(answer));
+    const QString saved = path(u"gesichert.csv"_s);
+    if (answer == mrYes)
+        FileChooser::setNextAnswer(saveDialogAnswered ? saved : QString(), fileTypeFilter(FileType::Utf8Csv));
+    if (action == u"Beenden") {
         w.acFileExit->trigger();
-    else if (action == u"Öffnen") {
+    } else if (action == u"Öffnen") {
         FileChooser::setNextAnswer(other);
         w.acFileOpen->trigger();
-        if (answer == u"&Nein")
-            QCOMPARE(FileChooser::discardAnswers(), 1);  // no dialog shown
     } else if (action == u"Zuletzt geöffnet") {
         recentEntries(w);
         kvtest::child<QMenu>(w, "miRecent")->actions().at(1)->trigger();
@@ -630,10 +633,18 @@ void TestRememberWindow::asksBeforeEditedCaptionsAreLost()
     } else {
         w.acFileDownload->trigger();
     }
-    QTRY_COMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.seen().first().labels, (QStringList{u"Bestätigung"_s, kQuestion}));
-    if (answer == u"&Nein") {
-        QTest::qWait(20);
+    // A drop is opened after the drag has ended.
+    QList<MessageBoxes::Asked> asked;
+    QTRY_VERIFY((asked += MessageBoxes::takeAsked(), !asked.isEmpty()));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text, kQuestion);
+    QCOMPARE(asked.first().buttons, (QStringList{u"&Speichern..."_s, u"&Verwerfen"_s, u"Abbrechen"_s}));
+    // The open dialog is not shown when the command stops.
+    QCOMPARE(FileChooser::discardAnswers(), action == u"Öffnen" && !goesOn ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(saved), saveDialogAnswered);
+    if (saveDialogAnswered)
+        QVERIFY(QString::fromUtf8(kvtest::readFile(saved)).contains(u"Altbier"_s));
+    if (!goesOn) {
         QVERIFY(w.isVisible());
         QCOMPARE(captions(w), (QStringList{u"Altbier"_s, u"Märzen"_s, u"Zwickel"_s}));
         QCOMPARE(server.requests().size(), 0);
@@ -648,7 +659,6 @@ void TestRememberWindow::savingTheRowsKeepsTheCaptions_data()
 {
     QTest::addColumn<FileType>("type");
     QTest::addColumn<int>("questions");
-    QTest::addRow("list text: the lines as read, still asks") << FileType::ListText << 1;
     QTest::addRow("CSV") << FileType::Utf8Csv << 0;
     QTest::addRow("ListDB") << FileType::ListDbCsv << 0;
 }
@@ -661,10 +671,58 @@ void TestRememberWindow::savingTheRowsKeepsTheCaptions()
     show(w);
     w.lvDosen->model()->setData(w.lvDosen->model()->index(0, ColCaption), u"Altbier"_s);
     QCOMPARE(kvtest::saveAs(w, path(u"gespeichert"_s), type).size(), 0);
-    ModalAnswerer answerer(press(u"&Ja"_s));
     w.acFileExit->trigger();
-    QCOMPARE(answerer.count(), questions);
+    QCOMPARE(MessageBoxes::takeAsked().size(), questions);
     QVERIFY(!w.isVisible());
+}
+
+void TestRememberWindow::savingAsTextSaysEditsAreNotInIt_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("written");
+    QTest::addRow("Als CSV speichern") << int(mrRetry) << u"liste.csv"_s;
+    QTest::addRow("Enter: Als CSV speichern") << int(MessageBoxes::Enter) << u"liste.csv"_s;
+    QTest::addRow("Trotzdem speichern") << int(mrIgnore) << u"liste.txt"_s;
+    QTest::addRow("Abbrechen") << int(mrCancel) << QString();
+    QTest::addRow("Escape") << int(MessageBoxes::Escape) << QString();
+}
+
+// The list text holds the lines as read: before edited captions would be
+// left out of it, the user hears how many and may take a CSV file instead.
+void TestRememberWindow::savingAsTextSaysEditsAreNotInIt()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, written);
+    TwKelvraCanMain w({writeList(u"liste.txt"_s)});
+    show(w);
+    for (int row : {0, 2})
+        w.lvDosen->model()->setData(w.lvDosen->model()->index(row, ColCaption), u"Altbier %1"_s.arg(row));
+    QDir(path({})).mkdir(u"aus"_s);
+    const QString folder = path(u"aus"_s);
+
+    MessageBoxes::setNextAnswer(qint16(answer));
+    FileChooser::setNextAnswer(folder + u"/liste.txt"_s, fileTypeFilter(FileType::ListText));
+    // The second dialog, for the CSV file, answered as a user who keeps the
+    // type it offers and types a name without extension.
+    FileChooser::setNextAnswer(folder + u"/liste"_s);
+    w.acFileSave->trigger();
+
+    const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text, u"2 geänderte Bezeichnungen werden in der Textdatei nicht gespeichert."_s);
+    QCOMPARE(asked.first().buttons,
+             (QStringList{u"Als &CSV speichern..."_s, u"&Trotzdem speichern"_s, u"Abbrechen"_s}));
+    const bool csv = written == u"liste.csv";
+    QCOMPARE(FileChooser::discardAnswers(), csv ? 0 : 1);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), written.isNull() ? QStringList() : QStringList{written});
+    if (csv) {
+        // All ten columns, with the edits.
+        const QString text = QString::fromUtf8(kvtest::readFile(folder + u"/liste.csv"_s));
+        QVERIFY(text.contains(u"Zusatzinformationen"_s));
+        QVERIFY(text.contains(u"Altbier 2"_s));
+    } else if (!written.isNull()) {
+        QCOMPARE(kvtest::readFile(folder + u"/liste.txt"_s), kvtest::readFile(path(u"liste.txt"_s)));
+    }
 }
 
 QTEST_MAIN(TestRememberWindow)

@@ -176,7 +176,13 @@ void TestSave::writesChosenType()
     w.sortByCountryAndEditFirstCaption();
     if (QTest::currentTestFailed())
         return;
+    // The list text leaves the edited caption out, which the user is told
+    // first and takes as it is.
+    const bool listText = FileType(fileType) == FileType::ListText;
+    if (listText)
+        MessageBoxes::setNextAnswer(mrIgnore);
     QCOMPARE(errorShown(w.saveAs(fileType, w.path(typed))), QString());
+    QCOMPARE(MessageBoxes::takeAsked().size(), listText ? 1 : 0);
     QCOMPARE(kvtest::readFile(w.path(written)), file);
 }
 

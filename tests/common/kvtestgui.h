@@ -6,6 +6,7 @@
 
 #include "kc_filetypes.h"
 #include "kl_filechooser.h"
+#include "kl_msgbx.h"
 #include "kl_shell.h"
 #include "kvtest.h"
 

@@ -77,6 +77,8 @@ public:
     void setCaption(qsizetype row, const QString &caption) { setRecordCaption(recordAt(row), caption); }
     void setRecordCaption(quint32 record, const QString &caption);
     bool hasEditedCaptions() const { return !m_captions.isEmpty(); }
+    // How many records have a caption edited since they were read.
+    qsizetype editedCaptionCount() const { return m_captions.size(); }
 
     // Orders the rows by the column in the order given; rows that compare
     // equal keep their order in the file, whatever the previous sort was.

@@ -1,5 +1,6 @@
 #include "kc_messages.h"
 
+#include "kc_cancount.h"
 #include "kc_hosts.h"
 #include "kl_error.h"
 
@@ -60,6 +61,16 @@ QString replacedCharactersMessage(qsizetype count)
                                        "%1 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden "
                                        "durch ? ersetzt.")
         .arg(count);
+}
+
+QString editedCaptionsNotInTextMessage(qsizetype count)
+{
+    if (count == 1)
+        return QCoreApplication::translate("kc_messages",
+                                           "1 geänderte Bezeichnung wird in der Textdatei nicht gespeichert.");
+    return QCoreApplication::translate("kc_messages",
+                                       "%1 geänderte Bezeichnungen werden in der Textdatei nicht gespeichert.")
+        .arg(germanNumber(count));
 }
 
 QString currentErrorText()

@@ -25,6 +25,10 @@ QString outOfMemoryMessage();
 // hold, which were written as "?".
 QString replacedCharactersMessage(qsizetype count);
 
+// Before the list text is saved: it holds the lines as read, so the count
+// captions edited in place are not in it.
+QString editedCaptionsNotInTextMessage(qsizetype count);
+
 // The text of the exception being handled (call inside a catch block only):
 // the program's own message, the one for memory running out, or the
 // library's.

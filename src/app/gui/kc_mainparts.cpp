@@ -5,6 +5,7 @@
 #include "kc_main.h"
 #include "kc_recentfiles.h"
 #include "kc_remember.h"
+#include "kc_savecmd.h"
 #include "kl_filechooser.h"
 #include "kl_msgbx.h"
 
@@ -82,10 +83,20 @@ bool MainWindowParts::confirmDiscardEdits()
 {
     if (!document().hasUnsavedCaptions())
         return true;
-    return ShowMessageDlg(
-               TwKelvraCanMain::tr("Die geänderten Bezeichnungen wurden nicht gespeichert. Trotzdem fortfahren?"),
-               mtConfirmation, {mbYes, mbNo}, 0)
-        == mrYes;
+    // Enter and Escape both stop: nothing is lost by a key pressed in haste.
+    switch (ShowChoiceDlg({}, TwKelvraCanMain::tr("Die geänderten Bezeichnungen wurden noch nicht gespeichert."),
+                          mtConfirmation,
+                          {{TwKelvraCanMain::tr("&Speichern..."), mrYes},
+                           {TwKelvraCanMain::tr("&Verwerfen"), mrNo},
+                           {TwKelvraCanMain::tr("Abbrechen"), mrCancel}},
+                          mrCancel, 0)) {
+    case mrYes:
+        return m_save && m_save->save();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void MainWindowParts::openListFile(const QString &path)

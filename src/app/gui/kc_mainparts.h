@@ -10,6 +10,7 @@
 class CanListDocument;
 class CanListModel;
 class ListFilter;
+class SaveCommand;
 class QAction;
 class QFileDialog;
 class QMenu;
@@ -46,6 +47,8 @@ public:
     // entries come first.
     ListFilter &filter() const { return *m_filter; }
     void setFilter(ListFilter &filter) { m_filter = &filter; }
+    // "Speichern...", which the question before edits are lost offers.
+    void setSaveCommand(SaveCommand &save) { m_save = &save; }
 
     QMenu &fileMenu() const { return m_fileMenu; }
     // Starts a group of file commands, between the window's own and "Beenden",
@@ -60,8 +63,9 @@ public:
                        std::function<void()> handler, QAction *before = nullptr);
 
     // Before a command replaces a list whose captions were changed in place
-    // and not yet written as a CSV or ListDB file, asks whether to go on;
-    // false when the user answers "Nein", and the command then stops.
+    // and not yet written as a CSV or ListDB file, asks whether to save them
+    // first, discard them or stop; false when the user stops (also by
+    // cancelling the save), and the command then does nothing.
     bool confirmDiscardEdits();
     // Opens a list file as "Öffnen" does, after that question.
     void openListFile(const QString &path);
@@ -90,6 +94,7 @@ private:
     QObject &m_actions;
     CanListModel *m_model;
     ListFilter *m_filter = nullptr;
+    SaveCommand *m_save = nullptr;
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;
 };

@@ -24,6 +24,7 @@ FileType selectedSaveType(const QFileDialog *dialog)
 SaveCommand::SaveCommand(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
     setObjectName(u"saveCommand"_s);
+    parts.setSaveCommand(*this);
     QFileDialog *dialog = parts.window().dSave;
     QStringList filters;
     for (const FileTypeInfo &type : fileTypes())
@@ -39,16 +40,49 @@ SaveCommand::SaveCommand(MainWindowParts &parts) : QObject(&parts), m_parts(part
 
 void SaveCommand::acFileSaveExecute()
 {
+    save();
+}
+
+bool SaveCommand::save()
+{
     if (m_parts.warnWithoutList())
-        return;
+        return false;
     QFileDialog *dialog = m_parts.window().dSave;
-    dialog->selectNameFilter(fileTypeFilter(m_savedType));
-    dialog->setDefaultSuffix(fileTypeInfo(m_savedType).suffix.toString());
-    const QString filename = m_parts.chooseFile(dialog, QFileInfo(m_savedName).fileName());
-    if (filename.isNull())
-        return;
-    m_savedName = filename;
-    m_savedType = selectedSaveType(dialog);
-    if (const qsizetype replaced = m_parts.writeList(m_savedType, filename))
-        ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);
+    FileType type = m_savedType;
+    QString name = QFileInfo(m_savedName).fileName();
+    for (;;) {
+        dialog->selectNameFilter(fileTypeFilter(type));
+        dialog->setDefaultSuffix(fileTypeInfo(type).suffix.toString());
+        const QString filename = m_parts.chooseFile(dialog, name);
+        if (filename.isNull())
+            return false;
+        m_savedName = filename;
+        m_savedType = type = selectedSaveType(dialog);
+        bool csvInstead = false;
+        if (type == FileType::ListText && !confirmListText(csvInstead))
+            return false;
+        if (csvInstead) {
+            // The same name as a CSV file of all columns, in the dialog again.
+            type = FileType::FullCsv;
+            name = QFileInfo(filename).completeBaseName() + u".csv"_s;
+            continue;
+        }
+        if (const qsizetype replaced = m_parts.writeList(type, filename))
+            ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);
+        return true;
+    }
+}
+
+bool SaveCommand::confirmListText(bool &csvInstead) const
+{
+    const qsizetype edited = m_parts.document().list().editedCaptionCount();
+    if (edited == 0)
+        return true;
+    // Enter takes the way that keeps the edits.
+    const qint16 answer = ShowChoiceDlg(
+        {}, editedCaptionsNotInTextMessage(edited), mtWarning,
+        {{tr("Als &CSV speichern..."), mrRetry}, {tr("&Trotzdem speichern"), mrIgnore}, {tr("Abbrechen"), mrCancel}},
+        mrRetry, 0);
+    csvInstead = answer == mrRetry;
+    return answer == mrRetry || answer == mrIgnore;
 }

@@ -9,7 +9,8 @@ class MainWindowParts;
 // "Speichern...": the list text, or the rows shown as one of the CSV files,
 // in the file type chosen in the window's save dialog. The dialog opens
 // with the name and type last confirmed in this run, not those of a
-// cancelled dialog.
+// cancelled dialog. The list text holds the lines as read: when captions
+// were edited, the user is asked first and may save a CSV file instead.
 class SaveCommand : public QObject
 {
     Q_OBJECT
@@ -17,8 +18,15 @@ class SaveCommand : public QObject
 public:
     explicit SaveCommand(MainWindowParts &parts);
 
+    // The command; false when nothing was written (no list, or the user
+    // cancelled).
+    bool save();
+
 private:
     void acFileSaveExecute();
+    // Whether the user goes on with the list text, or chooses a CSV file
+    // (csvInstead) or nothing.
+    bool confirmListText(bool &csvInstead) const;
 
     MainWindowParts &m_parts;
     QString m_savedName;

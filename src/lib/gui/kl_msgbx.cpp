@@ -5,6 +5,9 @@
 #include "kl_placement.h"
 
 #include <QCoreApplication>
+#include <QQueue>
+
+#include <utility>
 
 TAlignment DefaultButtonAlign = taRightJustify;
 QString DefaultDialogCaption;
@@ -15,6 +18,45 @@ MessageDialogRunner &dialogRunner()
 {
     static MessageDialogRunner runner;
     return runner;
+}
+
+QQueue<qint16> &nextAnswers()
+{
+    static QQueue<qint16> answers;
+    return answers;
+}
+
+QList<MessageBoxes::Asked> &asked()
+{
+    static QList<MessageBoxes::Asked> boxes;
+    return boxes;
+}
+
+qint16 answerFromQueue(const TwKvMessage &dialog)
+{
+    const qint16 answer = nextAnswers().dequeue();
+    qint16 result = answer;
+    if (answer == MessageBoxes::Enter)
+        result = dialog.enterResult();
+    else if (answer == MessageBoxes::Escape)
+        result = dialog.escapeResult();
+    else if (!dialog.GetButtonOf(TModalResult(answer)))
+        result = mrNone;
+    // A test that expects an answer the user could not give is wrong.
+    if (result == mrNone)
+        qFatal("MessageBoxes: the answer %d leaves \"%s\" open", int(answer), qPrintable(dialog.MessageText()));
+    asked().append({dialog.Headline(), dialog.MessageText(), dialog.DlgType(), dialog.buttonCaptions(), result});
+    return result;
+}
+
+// Every showing call ends here: a queued answer, a test's runner or the
+// modal loop.
+qint16 run(TwKvMessage &dialog)
+{
+    if (!nextAnswers().isEmpty())
+        return answerFromQueue(dialog);
+    const MessageDialogRunner &runner = dialogRunner();
+    return qint16(runner ? runner(dialog) : dialog.exec());
 }
 
 void clearLibrarySettings()
@@ -84,8 +126,16 @@ qint16 ShowMessageDlgPos(const QString &Headline, const QString &Msg, TMsgDlgTyp
     // The dialog goes with this frame, also when showing it throws.
     const std::unique_ptr<TwKvMessage> dialog =
         CreateMessageDialog(Headline, Msg, mtMessage, DlgType, Buttons, HelpCtx, Left, Top);
-    const MessageDialogRunner &runner = dialogRunner();
-    return qint16(runner ? runner(*dialog) : dialog->exec());
+    return run(*dialog);
+}
+
+qint16 ShowChoiceDlg(const QString &Headline, const QString &Msg, TMsgDlgType DlgType,
+                     const QList<TMsgDlgChoice> &Choices, TModalResult DefaultResult, qint32 HelpCtx)
+{
+    const std::unique_ptr<TwKvMessage> dialog =
+        CreateMessageDialog(Headline, Msg, mtMessage, DlgType, {}, HelpCtx, -1, -1);
+    dialog->setChoices(Choices, DefaultResult);
+    return run(*dialog);
 }
 
 std::unique_ptr<TwKvMessage> CreateMessageDialog(const QString &Headline, const QString &Msg,
@@ -106,3 +156,24 @@ std::unique_ptr<TwKvMessage> CreateMessageDialog(const QString &Headline, const 
     dialog->setHeadline(Headline.isEmpty() ? defaultHeadline(DlgType) : Headline);
     return dialog;
 }
+
+namespace MessageBoxes {
+
+void setNextAnswer(qint16 answer)
+{
+    nextAnswers().enqueue(answer);
+}
+
+int discardAnswers()
+{
+    const int left = int(nextAnswers().size());
+    nextAnswers().clear();
+    return left;
+}
+
+QList<Asked> takeAsked()
+{
+    return std::exchange(asked(), {});
+}
+
+}  // namespace MessageBoxes

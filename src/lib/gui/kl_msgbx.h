@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <memory>
@@ -84,6 +86,14 @@ QString defaultHeadline(TMsgDlgType DlgType);
 
 class TwKvMessage;
 
+// A button of a question whose caption the caller words ("&" before the
+// letter that Alt reaches it with) and the result it answers with.
+struct TMsgDlgChoice
+{
+    QString caption;
+    TModalResult result;
+};
+
 // Each showing call builds its dialog, shows it modally, destroys it on every
 // path and returns the modal result; Left/Top -1 means automatic placement.
 qint16 ShowMessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, qint32 HelpCtx);
@@ -91,7 +101,47 @@ qint16 ShowHeadlineDlg(const QString &Headline, const QString &Msg, TMsgDlgType 
                        qint32 HelpCtx);
 qint16 ShowMessageDlgPos(const QString &Headline, const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                          qint32 HelpCtx, qint32 Left, qint32 Top);
+// A question with buttons of the caller's wording, in the order given: Enter
+// answers with DefaultResult (its button has the focus), Escape and the close
+// box with mrCancel, so one of the choices should answer mrCancel.
+qint16 ShowChoiceDlg(const QString &Headline, const QString &Msg, TMsgDlgType DlgType,
+                     const QList<TMsgDlgChoice> &Choices, TModalResult DefaultResult, qint32 HelpCtx);
 // A configured, not yet shown dialog; the caller shows and destroys it.
 std::unique_ptr<TwKvMessage> CreateMessageDialog(const QString &Headline, const QString &Msg,
                                                  TCustomMsgDlgType CustomDlgType, TMsgDlgType DlgType,
                                                  TMsgDlgButtons Buttons, qint32 HelpCtx, qint32 Left, qint32 Top);
+
+// For tests: every message box of the program is shown through the calls
+// above, so that a test answers it as a user would, without a timer waiting
+// for the dialog to appear.
+namespace MessageBoxes {
+
+// The keys a user answers with instead of a button.
+enum Key : qint16 {
+    // The button Enter presses when the dialog opens.
+    Enter = -1,
+    // Escape: the cancel button (a dialog without one stays open).
+    Escape = -2,
+};
+
+// The next showing call builds its dialog but does not show it: it answers
+// with the button of that result (a TModalResult the dialog offers) or the
+// key. Answers queue up in the order given; an answer that would leave the
+// dialog open (a result it does not offer) ends the test run.
+void setNextAnswer(qint16 answer);
+// Drops the answers not asked for and returns how many there were.
+int discardAnswers();
+
+// A message box answered from the queue: what it showed and the answer.
+struct Asked
+{
+    QString headline;
+    QString text;
+    TMsgDlgType type;
+    QStringList buttons;
+    qint16 result;
+};
+// The boxes answered since the last call, oldest first.
+QList<Asked> takeAsked();
+
+}  // namespace MessageBoxes

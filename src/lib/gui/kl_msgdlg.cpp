@@ -195,12 +195,18 @@ void TwKvMessage::FormCreate()
     move(centredPlacement(frameGeometry().size(), over, primaryWorkArea()));
 }
 
-void TwKvMessage::setButtons(TMsgDlgButtons buttons)
+void TwKvMessage::clearButtons()
 {
-    FButtons = buttons;
     for (const RowButton &old : std::as_const(ButtonList))
         delete old.button;
     ButtonList.clear();
+    FFocusDefault = false;
+}
+
+void TwKvMessage::setButtons(TMsgDlgButtons buttons)
+{
+    FButtons = buttons;
+    clearButtons();
     for (const RowEntry &entry : kButtonRow) {
         if (buttons.contains(entry.element))
             AddButton(tr(entry.caption), entry.result, entry.isDefault,
@@ -209,10 +215,21 @@ void TwKvMessage::setButtons(TMsgDlgButtons buttons)
     AlignButtons();
 }
 
-void TwKvMessage::AddButton(const QString &caption, TModalResult result, bool isDefault, bool isCancel)
+void TwKvMessage::setChoices(const QList<TMsgDlgChoice> &choices, TModalResult defaultResult)
+{
+    FButtons = {};
+    clearButtons();
+    for (const TMsgDlgChoice &choice : choices)
+        AddButton(choice.caption, choice.result, choice.result == defaultResult, choice.result == mrCancel, true);
+    FFocusDefault = true;
+    AlignButtons();
+}
+
+void TwKvMessage::AddButton(const QString &caption, TModalResult result, bool isDefault, bool isCancel, bool fitCaption)
 {
     auto *button = new QPushButton(caption, pnButtons);
-    button->setFixedSize(kRowButtonWidth, kRowButtonHeight);
+    button->setFixedSize(fitCaption ? std::max(kRowButtonWidth, button->sizeHint().width()) : kRowButtonWidth,
+                         kRowButtonHeight);
     const QPushButton *previous = ButtonList.isEmpty() ? nullptr : ButtonList.last().button;
     const int left = previous ? previous->x() + previous->width() + kRowGap : kRowGap;
     button->move(left, 8);
@@ -255,6 +272,14 @@ QPushButton *TwKvMessage::GetButton(TMsgDlgBtn Index) const
         return nullptr;
     for (const RowButton &row : ButtonList)
         if (row.result == entry->result)
+            return row.button;
+    return nullptr;
+}
+
+QPushButton *TwKvMessage::GetButtonOf(TModalResult result) const
+{
+    for (const RowButton &row : ButtonList)
+        if (row.result == result)
             return row.button;
     return nullptr;
 }
@@ -393,14 +418,52 @@ void TwKvMessage::keyPressEvent(QKeyEvent *event)
 void TwKvMessage::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (QWidget *widget = initialFocus())
+        widget->setFocus(Qt::TabFocusReason);
+}
+
+QWidget *TwKvMessage::initialFocus() const
+{
+    // A focused button takes Enter itself: on the default one, Enter gives
+    // the answer the question chose as safe.
+    if (QPushButton *target = FFocusDefault ? firstButtonWith(&RowButton::isDefault) : nullptr)
+        return target;
     // The first control in tab order that can take the focus: a visible input
     // of the page, else the first button of the row.
     for (QWidget *widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this) && widget->isEnabled()) {
-            widget->setFocus(Qt::TabFocusReason);
-            break;
-        }
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this) && widget->isEnabled())
+            return widget;
     }
+    return nullptr;
+}
+
+TModalResult TwKvMessage::resultOf(const QPushButton *button) const
+{
+    for (const RowButton &row : ButtonList)
+        if (row.button == button)
+            return row.result;
+    return mrNone;
+}
+
+TModalResult TwKvMessage::enterResult() const
+{
+    const auto *focused = qobject_cast<const QPushButton *>(initialFocus());
+    return resultOf(focused ? focused : firstButtonWith(&RowButton::isDefault));
+}
+
+TModalResult TwKvMessage::escapeResult() const
+{
+    // Without a cancel button Escape does nothing; the close box still answers.
+    const QPushButton *cancel = firstButtonWith(&RowButton::isCancel);
+    return cancel ? resultOf(cancel) : mrNone;
+}
+
+QStringList TwKvMessage::buttonCaptions() const
+{
+    QStringList captions;
+    for (const RowButton &row : ButtonList)
+        captions.append(row.button->text());
+    return captions;
 }
 
 void TwKvMessage::reject()

@@ -32,6 +32,11 @@ public:
     // Writing rebuilds the button row, also with the set it already holds.
     TMsgDlgButtons Buttons() const { return FButtons; }
     void setButtons(TMsgDlgButtons buttons);
+    // Replaces the button row by buttons of the caller's wording, each as
+    // wide as its caption needs; the one answering defaultResult is the
+    // default and has the focus when the dialog opens, the one answering
+    // mrCancel is Escape's. Buttons() is then empty.
+    void setChoices(const QList<TMsgDlgChoice> &choices, TModalResult defaultResult);
     // Stored only; the icon follows at the next painting.
     TMsgDlgType DlgType() const { return FDlgType; }
     void setDlgType(TMsgDlgType type);
@@ -55,6 +60,16 @@ public:
     // The row's button that stands for Index, or none (always for mbHelp and
     // mbClose).
     QPushButton *GetButton(TMsgDlgBtn Index) const;
+    // The row's button that answers result, or none.
+    QPushButton *GetButtonOf(TModalResult result) const;
+
+    // What Enter and Escape answer once the dialog is open: the button that
+    // has the focus or is the default, and the cancel button; mrNone when
+    // the key leaves the dialog open.
+    TModalResult enterResult() const;
+    TModalResult escapeResult() const;
+    // The captions of the button row, left to right.
+    QStringList buttonCaptions() const;
 
     // The image of ilIcons that pbIcon shows for the type and kind, -1 none.
     int iconIndex() const;
@@ -107,10 +122,14 @@ private:
 
     void createControls();
     void FormCreate();
-    void AddButton(const QString &caption, TModalResult result, bool isDefault, bool isCancel);
+    void AddButton(const QString &caption, TModalResult result, bool isDefault, bool isCancel, bool fitCaption = false);
+    void clearButtons();
     void AlignButtons();
     void pbIconPaint();
     QPushButton *firstButtonWith(bool RowButton::*role) const;
+    // The control that gets the focus when the dialog opens.
+    QWidget *initialFocus() const;
+    TModalResult resultOf(const QPushButton *button) const;
 
     TMsgDlgButtons FButtons;
     TMsgDlgType FDlgType = mtWarning;
@@ -120,5 +139,7 @@ private:
     qint32 FPasswordMinLength = 0;
     qint32 FHelpContext = 0;
     QList<RowButton> ButtonList;
+    // A question of the caller's wording starts on its default button.
+    bool FFocusDefault = false;
     QRegularExpressionValidator *FDigitFilter = nullptr;
 };
