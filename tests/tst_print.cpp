@@ -387,6 +387,8 @@ void TestPrint::offersPdfForTooManyPages()
 {
     QFETCH(QString, button);
     QFETCH(QStringList, then);
+    if (then.contains(u"QPrintDialog"_s) && QSysInfo::productType() == u"windows"_s)
+        QSKIP("Windows' own print dialog is no widget a test can answer");
     Window w(kvtest::ansiFile(kvtest::listLines(numberedRows(15'000))));
     const bool pdf = button.contains(u"PDF"_s);
     if (pdf)
