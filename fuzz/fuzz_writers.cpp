@@ -1,4 +1,4 @@
-// The four writers fed with the rows of an arbitrary list: the UTF-8 CSV
+// The writers fed with the rows of an arbitrary list: the UTF-8 CSV
 // files parse back to the cells, the ListDB file has exactly the cells the
 // rows demand, and the list text reads back to the same lines.
 
@@ -28,7 +28,7 @@ QList<QByteArrayView> crlfLines(QByteArrayView bytes)
 
 // The cells of one line of a CSV file whose every cell is quoted, quotes
 // inside doubled.
-QStringList quotedCells(QStringView line)
+QStringList quotedCells(QStringView line, QChar separator)
 {
     QStringList cells;
     qsizetype i = 0;
@@ -50,7 +50,7 @@ QStringList quotedCells(QStringView line)
         ++i;
         if (i == line.size())
             return cells;
-        KV_FUZZ_CHECK(line[i] == u',');
+        KV_FUZZ_CHECK(line[i] == separator);
         ++i;
     }
 }
@@ -72,16 +72,26 @@ QString throughUtf8(QStringView cell)
     return out;
 }
 
-void checkCsv(const QByteArray &file, const CanList &rows, const QList<int> &columns)
+// A cell of the spreadsheet file: what a spreadsheet would run as a formula
+// behind an apostrophe.
+QString spreadsheetCell(QStringView cell)
+{
+    const bool formula = cell.size() > 1 && (cell[0] == u'=' || cell[0] == u'+' || cell[0] == u'-' || cell[0] == u'@');
+    return formula ? u'\'' + cell.toString() : cell.toString();
+}
+
+void checkCsv(const QByteArray &file, const CanList &rows, const QList<int> &columns, QChar separator = u',')
 {
     KV_FUZZ_CHECK(file.startsWith("\xEF\xBB\xBF"));
     const QList<QByteArrayView> lines = crlfLines(QByteArrayView(file).sliced(3));
     KV_FUZZ_CHECK(lines.size() == rows.rowCount() + 1);
     for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        const QStringList cells = quotedCells(QString::fromUtf8(lines[row + 1]));
+        const QStringList cells = quotedCells(QString::fromUtf8(lines[row + 1]), separator);
         KV_FUZZ_CHECK(cells.size() == columns.size());
         for (qsizetype c = 0; c < columns.size(); ++c)
-            KV_FUZZ_CHECK(cells[c] == throughUtf8(rows.cell(row, columns[c])));
+            KV_FUZZ_CHECK(cells[c]
+                          == throughUtf8(separator == u';' ? spreadsheetCell(rows.cell(row, columns[c]))
+                                                           : rows.cell(row, columns[c]).toString()));
     }
 }
 
@@ -119,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int c = 0; c < ColumnCount; ++c)
         all.append(c);
     checkCsv(fullCsvFile(rows), rows, all);
+    checkCsv(semicolonCsvFile(rows), rows, all, u';');
     checkListDb(listDbCsvFile(rows, {}), rows);
     return 0;
 }

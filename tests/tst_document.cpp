@@ -187,7 +187,7 @@ void TestDocument::namesEveryFileTypeOnce()
         names.append(info.name.toString());
         filters.append(fileTypeFilter(info.type));
     }
-    QCOMPARE(names, (QStringList{u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s}));
+    QCOMPARE(names, (QStringList{u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s, u"csv-semicolon"_s}));
     QCOMPARE(filters.removeDuplicates(), 0);
     QCOMPARE(fileTypeNamed(u"xls"), nullptr);
 }
@@ -219,6 +219,7 @@ void TestDocument::tracksCaptionsNotYetSaved_data()
     QTest::addRow("CSV") << FileType::Utf8Csv << true;
     QTest::addRow("ListDB") << FileType::ListDbCsv << true;
     QTest::addRow("CSV of all columns") << FileType::FullCsv << true;
+    QTest::addRow("CSV for spreadsheets") << FileType::SemicolonCsv << true;
 }
 
 void TestDocument::tracksCaptionsNotYetSaved()

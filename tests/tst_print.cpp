@@ -93,11 +93,12 @@ public:
 
     // Saves as PDF as a user does who waits for the progress, if it shows;
     // what else opened is returned.
-    QList<ModalAnswerer::Seen> savePdf(const QString &typed, const ModalAnswerer::Answer &answer = waitForProgress)
+    QList<ModalAnswerer::Seen> savePdf(const QString &typed, const ModalAnswerer::Answer &answer = waitForProgress,
+                                       const char *command = "acFilePdf")
     {
         FileChooser::setNextAnswer(typed);
         ModalAnswerer answerer(answer);
-        kvtest::action(m_window, "acFilePdf")->trigger();
+        kvtest::action(m_window, command)->trigger();
         return answerer.seen();
     }
 
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void warnsWithoutList();
     void writesPdfOfTable();
     void printsEveryPageWithHeader();
+    void printsOnlyTheSelection();
     void leavesHiddenColumnsOut();
     void elidesLongValues();
     void embedsOneFontAndGrowsLinearly();
@@ -181,10 +183,12 @@ void TestPrint::offersCommands()
     QCOMPARE(kvtest::action(w, "acFilePdf")->shortcut(), QKeySequence(u"Ctrl+Shift+P"_s));
     const QList<QAction *> entries = kvtest::child<QMenu>(w, "miFile")->actions();
     const qsizetype n1 = entries.indexOf(kvtest::action(w, "N1"));
-    QCOMPARE(entries.indexOf(kvtest::action(w, "acFilePdf")), n1 - 1);
-    QCOMPARE(entries.indexOf(kvtest::action(w, "acFilePrint")), n1 - 2);
-    QVERIFY(entries[n1 - 3]->isSeparator());
-    QVERIFY(entries.indexOf(w.acFileExport) < n1 - 3);
+    // Each followed by its command on the rows selected.
+    QCOMPARE(entries.mid(n1 - 4, 4),
+             (QList<QAction *>{kvtest::action(w, "acFilePrint"), kvtest::action(w, "acFilePrintSelection"),
+                               kvtest::action(w, "acFilePdf"), kvtest::action(w, "acFilePdfSelection")}));
+    QVERIFY(entries[n1 - 5]->isSeparator());
+    QVERIFY(entries.indexOf(w.acFileExport) < n1 - 5);
 }
 
 void TestPrint::warnsWithoutList_data()
@@ -232,6 +236,35 @@ void TestPrint::writesPdfOfTable()
     QCOMPARE(lines[4].simplified(), u"Äppler Kelterei Ö Wien Österreich"_s);
     QCOMPARE(lines.constLast().trimmed(), u"Seite 1 von 1"_s);
     QCOMPARE(w.files(), (QStringList{u"dosen.pdf"_s, u"liste.txt"_s}));
+}
+
+// "Auswahl als PDF speichern...": the rows picked with a click and Ctrl and
+// a click, in the table's order, not in the order picked.
+void TestPrint::printsOnlyTheSelection()
+{
+    Window w;
+    QAction *pdfSelection = kvtest::action(*w, "acFilePdfSelection");
+    w->lvDosen->clearSelection();
+    QVERIFY(!pdfSelection->isEnabled());
+    QVERIFY(!kvtest::action(*w, "acFilePrintSelection")->isEnabled());
+    QWidget *rows = w->lvDosen->viewport();
+    const auto rowCentre = [&](int row) { return w->lvDosen->visualRect(w->lvDosen->model()->index(row, 1)).center(); };
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rowCentre(2));
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
+    QVERIFY(pdfSelection->isEnabled());
+    QVERIFY(kvtest::action(*w, "acFilePrintSelection")->isEnabled());
+
+    QCOMPARE(opened(w.savePdf(w.path(u"auswahl.pdf"_s), waitForProgress, "acFilePdfSelection")), QStringList());
+    const QStringList pages = pdfPages(w.path(u"auswahl.pdf"_s));
+    QCOMPARE(pages.size(), 1);
+    const QStringList lines = pages[0].split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[2].simplified(), u"Ale Brauerei A Dublin Irland 12"_s);
+    QCOMPARE(lines[3].simplified(), u"Äppler Kelterei Ö Wien Österreich"_s);
+    QCOMPARE(lines[4].trimmed(), u"Seite 1 von 1"_s);
+    // The whole list is still what "Als PDF speichern..." writes.
+    QCOMPARE(opened(w.savePdf(w.path(u"alle.pdf"_s))), QStringList());
+    QCOMPARE(pdfPages(w.path(u"alle.pdf"_s))[0].split(u'\n', Qt::SkipEmptyParts).size(), 6);
 }
 
 void TestPrint::printsEveryPageWithHeader()

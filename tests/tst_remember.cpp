@@ -1,5 +1,6 @@
 #include "kc_drop.h"
 #include "kc_recentfiles.h"
+#include "kc_rowselection.h"
 #include "kc_rowtext.h"
 #include "kc_windowlayout.h"
 #include "kl_inifile.h"
@@ -232,7 +233,8 @@ void TestRemember::copiesARowAsTabSeparatedText()
     CanList list;
     list.appendRecords(kvtest::listLines({{u"Anderes"_s}, cells}));
     list.sortByColumn(ColCaption);
-    QCOMPARE(rowClipboardText(CanView(list), 1, withHeadings), text);
+    const RowRange second{1, 1};
+    QCOMPARE(rowsClipboardText(RowSelection(CanView(list), std::span(&second, 1)).view(), withHeadings), text);
 }
 
 void TestRemember::checksDroppedFiles_data()

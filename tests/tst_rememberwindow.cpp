@@ -196,6 +196,7 @@ private Q_SLOTS:
     void copiesTheRow_data();
     void copiesTheRow();
     void rowMenuActsOnTheClickedRow();
+    void rowMenuActsOnTheSelectedRows();
     void editsTheCaptionFromAnyCell_data();
     void editsTheCaptionFromAnyCell();
     void listsRecentFiles();
@@ -414,6 +415,28 @@ void TestRememberWindow::rowMenuActsOnTheClickedRow()
     QVERIFY2(filterSeen.contains(u"Filtern nach „Irland“"_s), qPrintable(filterSeen.join(u" | "_s)));
     QTRY_COMPARE(w.document().filterText(), u"Irland"_s);
     QCOMPARE(w.document().view().rowCount(), 1);
+}
+
+// Opened on one of several rows selected, the menu acts on all of them; on
+// a row outside the selection, on that row alone.
+void TestRememberWindow::rowMenuActsOnTheSelectedRows()
+{
+    TwKelvraCanMain w({writeList(u"liste.txt"_s)});
+    show(w);
+    kvtest::action(w, "acEditSelectAll")->trigger();
+    QTest::mouseClick(w.lvDosen->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(w, 2, ColPlace));
+    QCOMPARE(w.lvDosen->selectionModel()->selectedRows().size(), 2);
+
+    rowMenu(w, 1, ColPlace, u"Kopieren mit &Überschriften"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text().split(u'\n').size(), 3);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(kHeadings + u'\n' + kAleRow + u"\nMärzen\t"_s));
+    QCOMPARE(w.lvDosen->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(w.lvDosen->currentIndex().row(), 1);
+
+    rowMenu(w, 2, ColPlace, u"&Kopieren"_s);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(u"Zwickel\t"_s));
+    QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 0);
+    QCOMPARE(w.lvDosen->selectionModel()->selectedRows().size(), 1);
 }
 
 void TestRememberWindow::editsTheCaptionFromAnyCell_data()

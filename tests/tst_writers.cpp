@@ -76,6 +76,9 @@ private Q_SLOTS:
     void writesUtf8Csv_data();
     void writesUtf8Csv();
     void writesAllColumnsCsv();
+    void writesSemicolonCsv();
+    void keepsFormulasOutOfSpreadsheets_data();
+    void keepsFormulasOutOfSpreadsheets();
     void writesListDbFile_data();
     void writesListDbFile();
     void ordersListDbCategories_data();
@@ -198,6 +201,55 @@ void TestWriters::writesAllColumnsCsv()
                    "\"07.12\",\"Tauschb\xC3\xB6rse\",\"417\",\"Karton 4\",\"0,5 l\"\r\n"
                    "\"Probebr\xC3\xA4u Spezial\",\"Brauerei Probe\",\"Musterhausen\",\"Deutschland\",\"31.03.13\","
                    "\"07.12\",\"\"\"Tausch\"\" B\xC3\xB6rse\",\"417\",\"\",\"0,5 l\"\r\n"_ba);
+}
+
+// For German spreadsheets: ten columns, semicolons between the cells, so a
+// decimal comma ("0,5 l") and a semicolon inside a value stay in their cell.
+void TestWriters::writesSemicolonCsv()
+{
+    const QByteArray header = "\"Bierbezeichnung\";\"Brauerei\";\"Herkunftsort\";\"Herkunftsland\";\"MHD\";"
+                              "\"Anschaffung\";\"Sponsor\";\"Inv.Nr.\";\"Aufbewahrung\";\"Zusatzinformationen\"\r\n"_ba;
+    QCOMPARE(semicolonCsvFile(canList({})), kUtf8Bom + header);
+    QStringList odd(10);
+    odd[0] = u"Zwickel \"Hop\"; hell"_s;
+    odd[3] = u"Österreich"_s;
+    odd[9] = u"\""_s;
+    QCOMPARE(
+        semicolonCsvFile(canList({kExampleCan, odd})),
+        kUtf8Bom + header
+            + "\"Probebr\xC3\xA4u Spezial\";\"Brauerei Probe\";\"Musterhausen\";\"Deutschland\";\"31.03.13\";"
+              "\"07.12\";\"Tauschb\xC3\xB6rse\";\"417\";\"Karton 4\";\"0,5 l\"\r\n"
+              "\"Zwickel \"\"Hop\"\"; hell\";\"\";\"\";\"\xC3\x96sterreich\";\"\";\"\";\"\";\"\";\"\";\"\"\"\"\r\n"_ba);
+}
+
+// A list from elsewhere must not run a formula in the spreadsheet that opens
+// it: what would start one is kept as text by an apostrophe.
+void TestWriters::keepsFormulasOutOfSpreadsheets_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addRow("=") << u"=HYPERLINK(\"x\";\"A\")"_s << "\"'=HYPERLINK(\"\"x\"\";\"\"A\"\")\""_ba;
+    QTest::addRow("+") << u"+1+1"_s << "\"'+1+1\""_ba;
+    QTest::addRow("-") << u"-2+3"_s << "\"'-2+3\""_ba;
+    QTest::addRow("@") << u"@SUMME(1)"_s << "\"'@SUMME(1)\""_ba;
+    QTest::addRow("a lone minus stays") << u"-"_s << "\"-\""_ba;
+    QTest::addRow("inside a value stays") << u"Ale =1+1 - hell"_s << "\"Ale =1+1 - hell\""_ba;
+    QTest::addRow("an apostrophe stays") << u"'s Bräu"_s << "\"'s Br\xC3\xA4u\""_ba;
+}
+
+void TestWriters::keepsFormulasOutOfSpreadsheets()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, cell);
+    QStringList can(10);
+    can[0] = u"Ale"_s;
+    can[6] = value;
+    const QList<QByteArray> lines = semicolonCsvFile(canList({can})).split('\n');
+    QCOMPARE(lines.value(1), "\"Ale\";\"\";\"\";\"\";\"\";\"\";"_ba + cell + ";\"\";\"\";\"\"\r"_ba);
+    // The other CSV files are read by programs, not spreadsheets: the value
+    // as it is.
+    const QByteArray asItIs = ",\"" + value.toUtf8().replace("\"", "\"\"") + "\",";
+    QVERIFY(fullCsvFile(canList({can})).contains(asItIs));
 }
 
 void TestWriters::writesListDbFile_data()
@@ -410,7 +462,7 @@ void TestWriters::passesOnAFailedWrite()
     for (int i = 0; i < 30'000; ++i)
         rows.append(can(u"Dose %1"_s.arg(i), u"Irland"_s));
     const CanList list = canList(rows);
-    for (const auto &write : {writeUtf8CsvFile, writeFullCsvFile}) {
+    for (const auto &write : {writeUtf8CsvFile, writeFullCsvFile, writeSemicolonCsvFile}) {
         FailingSink sink;
         QVERIFY_THROWS_EXCEPTION(KvError, write(list, sink));
         QCOMPARE(sink.writes, 3);

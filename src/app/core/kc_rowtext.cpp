@@ -1,5 +1,7 @@
 #include "kc_rowtext.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString clean(QStringView value)
@@ -12,16 +14,55 @@ QString clean(QStringView value)
     return text;
 }
 
+// A row of the table: its cells, each between the two tags.
+void appendHtmlRow(QString &html, const QStringList &cells, QStringView open, QStringView close)
+{
+    html += u"<tr>";
+    for (const QString &cell : cells) {
+        html += open;
+        html += cell.toHtmlEscaped();
+        html += close;
+    }
+    html += u"</tr>\n";
+}
+
+QStringList headings()
+{
+    QStringList texts;
+    for (int column = 0; column < ColumnCount; ++column)
+        texts.append(columnHeader(column));
+    return texts;
+}
+
+QStringList rowValues(const CanView &rows, qsizetype row)
+{
+    QStringList values;
+    for (int column = 0; column < ColumnCount; ++column)
+        values.append(clean(rows.cell(row, column)));
+    return values;
+}
+
 }  // namespace
 
-QString rowClipboardText(const CanView &view, qsizetype row, bool withHeadings)
+QString rowsClipboardText(const CanView &rows, bool withHeadings)
 {
-    QStringList headings;
-    QStringList values;
-    for (int column = 0; column < ColumnCount; ++column) {
-        headings.append(columnHeader(column));
-        values.append(clean(view.cell(row, column)));
-    }
-    const QString line = values.join(u'\t');
-    return withHeadings ? headings.join(u'\t') + u'\n' + line : line;
+    QStringList lines;
+    if (withHeadings)
+        lines.append(headings().join(u'\t'));
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        lines.append(rowValues(rows, row).join(u'\t'));
+    return lines.join(u'\n');
+}
+
+QString rowsClipboardHtml(const CanView &rows, bool withHeadings)
+{
+    // The charset for programs that read the bytes, the fragment marks for
+    // those on Windows that paste only what lies between them.
+    QString html = u"<html><head><meta charset=\"utf-8\"></head><body>\n<!--StartFragment--><table>\n"_s;
+    if (withHeadings)
+        appendHtmlRow(html, headings(), u"<th>", u"</th>");
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        appendHtmlRow(html, rowValues(rows, row), u"<td>", u"</td>");
+    html += u"</table><!--EndFragment-->\n</body></html>\n"_s;
+    return html;
 }

@@ -7,9 +7,11 @@
 #include "kc_compareolder.h"
 #include "kc_errordisplay.h"
 #include "kc_messages.h"
+#include "kc_tableselection.h"
 #include "kl_filechooser.h"
 #include "kl_msgbx.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,20 +22,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The types of the Save dialog that write rows, in its order.
-QList<FileType> rowFileTypes()
-{
-    QList<FileType> types;
-    for (const FileTypeInfo &info : fileTypes())
-        if (writesRows(info.type))
-            types.append(info.type);
-    return types;
-}
-
-}  // namespace
 
 TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
     : QDialog(parent), m_edition(std::move(edition))
@@ -55,12 +43,14 @@ TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
     lvGone->setUniformRowHeights(true);
     lvGone->setAllColumnsShowFocus(true);
     lvGone->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvGone->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvGone->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvGone->header()->setSectionsClickable(true);
     lvGone->header()->setSortIndicatorShown(false);
     lvGone->header()->setStretchLastSection(false);
     showDesignedColumns(lvGone->header());
     m_text->setBuddy(lvGone);
+    addCopyCommands();
     connect(lvGone->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         runGuarded([&] {
             const BusyCursor busy;
@@ -95,6 +85,38 @@ TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
 
     showGoneCount();
     resize(760, 400);
+}
+
+// The rows selected, for a list of what to look for at a swap meet; in the
+// table's context menu, with the keys of the main window's table.
+void TwGoneCans::addCopyCommands()
+{
+    const auto add = [this](const char *name, const QString &caption, const QKeySequence &shortcut, bool withHeadings) {
+        auto *action = new QAction(caption, lvGone);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, withHeadings] {
+            runGuarded([&] {
+                const RowSelection rows = rowsToCopy(*lvGone, document().view());
+                if (!rows.isEmpty())
+                    copyRowsToClipboard(rows.view(), withHeadings);
+            });
+        });
+        lvGone->addAction(action);
+        return action;
+    };
+    QAction *copy = add("acGoneCopy", tr("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C), false);
+    QAction *copyWithHeadings = add("acGoneCopyWithHeadings", tr("Kopieren mit &Überschriften"),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), true);
+    auto *selectAll = new QAction(tr("&Alles auswählen"), lvGone);
+    selectAll->setObjectName(u"acGoneSelectAll"_s);
+    selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    selectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(selectAll, &QAction::triggered, lvGone, &QAbstractItemView::selectAll);
+    lvGone->addAction(selectAll);
+    lvGone->setContextMenuPolicy(Qt::ActionsContextMenu);
+    enableWithSelection(*lvGone, {copy, copyWithHeadings}, SelectionUse::SelectedOrCurrent);
 }
 
 void TwGoneCans::changeGoneRows(const std::function<void()> &change)

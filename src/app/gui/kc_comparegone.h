@@ -14,8 +14,9 @@ class QPushButton;
 class QTreeView;
 
 // The cans of an older edition that the current list no longer has, in the
-// ten columns of the main list, sorted by a click on a header, and saved
-// with the file types that write rows (the list text is the older file
+// ten columns of the main list, sorted by a click on a header, copied as the
+// main list's rows are (several selected with Shift, Ctrl or Ctrl+A), and
+// saved with the file types that write rows (the list text is the older file
 // itself). Not modal: the user compares it with the main list. It only
 // shows the comparison, which the main list's document holds.
 class TwGoneCans : public QDialog
@@ -38,6 +39,7 @@ public:
     QFileDialog *dSave = nullptr;
 
 private:
+    void addCopyCommands();
     void btSaveClick();
     void showGoneCount();
 

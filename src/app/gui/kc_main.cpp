@@ -12,6 +12,7 @@
 #include "kc_mainparts.h"
 #include "kc_printcmd.h"
 #include "kc_savecmd.h"
+#include "kc_selectioncmd.h"
 #include "kc_statisticscmd.h"
 #include "kc_tablecommands.h"
 #include "kc_viewmenu.h"
@@ -67,7 +68,7 @@ void TwKelvraCanMain::createComponents()
     lvDosen->setUniformRowHeights(true);
     lvDosen->setAllColumnsShowFocus(true);
     lvDosen->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvDosen->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvDosen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvDosen->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     lvDosen->setSortingEnabled(false);
 
@@ -172,6 +173,7 @@ void TwKelvraCanMain::createComponents()
 void TwKelvraCanMain::createCollaborators()
 {
     new TableCommands(*m_parts);
+    new SelectionCommands(*m_parts);
     new ListFilter(*m_parts);
     new SaveCommand(*m_parts);
     new CompareCommands(*m_parts);

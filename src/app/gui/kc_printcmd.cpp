@@ -5,6 +5,7 @@
 #include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_printer.h"
+#include "kc_tableselection.h"
 #include "kl_fileio.h"
 
 #include <QAction>
@@ -89,27 +90,38 @@ PrintCommands::PrintCommands(MainWindowParts &parts) : QObject(&parts), m_parts(
     QMenu &file = parts.fileMenu();
     QAction *end = parts.newFileGroup();
     parts.addAction(
-        file, "acFilePrint", tr("Dr&ucken..."), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { acFilePrintExecute(); },
+        file, "acFilePrint", tr("Dr&ucken..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] { acFilePrintExecute(Rows::Shown); }, end);
+    QAction *printSelection = parts.addAction(
+        file, "acFilePrintSelection", tr("Auswahl dr&ucken..."), {}, [this] { acFilePrintExecute(Rows::Selected); },
         end);
     parts.addAction(
         file, "acFilePdf", tr("Als &PDF speichern..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
-        [this] { acFilePdfExecute(); }, end);
+        [this] { acFilePdfExecute(Rows::Shown); }, end);
+    QAction *pdfSelection = parts.addAction(
+        file, "acFilePdfSelection", tr("Auswahl als P&DF speichern..."), {},
+        [this] { acFilePdfExecute(Rows::Selected); }, end);
+    enableWithSelection(parts.table(), {printSelection, pdfSelection}, SelectionUse::Selected);
 }
 
-ListPrinter PrintCommands::listPrinter() const
+ListPrinter PrintCommands::listPrinter(Rows rows) const
 {
     const TwKelvraCanMain &window = m_parts.window();
-    return ListPrinter(
-        m_parts.document(), shownColumns(m_parts.table().header()),
-        {window.windowTitle(), m_parts.document().edition().trimmed(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)});
+    const CanListDocument &document = m_parts.document();
+    PrintHead head{window.windowTitle(), document.edition().trimmed(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)};
+    std::vector<ShownColumn> columns = shownColumns(m_parts.table().header());
+    if (rows == Rows::Shown)
+        return ListPrinter(document, std::move(columns), std::move(head));
+    const RowSelection selected = tableSelection(m_parts.table(), document.view());
+    return ListPrinter(document, selected.view(), std::move(columns), std::move(head));
 }
 
-void PrintCommands::acFilePrintExecute()
+void PrintCommands::acFilePrintExecute(Rows rows)
 {
     if (m_parts.warnWithoutList())
         return;
     TwKelvraCanMain &window = m_parts.window();
-    const ListPrinter list = listPrinter();
+    const ListPrinter list = listPrinter(rows);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(ListPrinter::defaultPageLayout());
     printer.setDocName(window.windowTitle());
@@ -117,7 +129,7 @@ void PrintCommands::acFilePrintExecute()
     if (pages > kMaxPreviewPages) {
         switch (askWithoutPreview(pages)) {
         case WithoutPreview::Pdf:
-            acFilePdfExecute();
+            acFilePdfExecute(rows);
             return;
         case WithoutPreview::Print:
             printWithoutPreview(list, printer);
@@ -179,7 +191,7 @@ void PrintCommands::printWithoutPreview(const ListPrinter &list, QPrinter &print
 
 // The dialog is made on first use and kept, with the folder and name last
 // chosen.
-void PrintCommands::acFilePdfExecute()
+void PrintCommands::acFilePdfExecute(Rows rows)
 {
     if (m_parts.warnWithoutList())
         return;
@@ -196,7 +208,7 @@ void PrintCommands::acFilePdfExecute()
     const QString filename = m_parts.chooseFile(m_pdfDialog);
     if (filename.isNull())
         return;
-    const ListPrinter list = listPrinter();
+    const ListPrinter list = listPrinter(rows);
     PageProgress progress(&window, tr("Die PDF-Datei wird geschrieben ..."));
     writeFileAtomically(filename, [&](QFileDevice &file) {
         QPdfWriter writer(&file);

@@ -37,7 +37,13 @@ bool RowMenu::eventFilter(QObject *watched, QEvent *event)
 
 void RowMenu::openOn(const QModelIndex &cell, const QPoint &globalPos)
 {
-    m_view->setCurrentIndex(cell);
+    // On a selected row the selection stays, for the commands on the
+    // selected rows; another row becomes the only one selected.
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (selection->isSelected(cell))
+        selection->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    else
+        m_view->setCurrentIndex(cell);
     // The value as the table shows it; an empty cell has nothing to filter by.
     m_value = cell.data(Qt::DisplayRole).toString().trimmed();
     QString shown = m_value;

@@ -8,7 +8,8 @@ class QTreeView;
 
 // The context menu of the table's rows, opened by the right mouse button on
 // a row or by the menu key for the current row. That row becomes the
-// current one first, so that the commands in the menu act on it.
+// current one first, so that the commands in the menu act on it (and on the
+// other rows selected with it).
 class RowMenu : public QMenu
 {
     Q_OBJECT

@@ -6,11 +6,9 @@
 #include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_rowmenu.h"
-#include "kc_rowtext.h"
+#include "kc_tableselection.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QTreeView>
 
@@ -22,20 +20,19 @@ TableCommands::TableCommands(MainWindowParts &parts) : QObject(&parts), m_parts(
     QMenu &edit = parts.editMenu();
     QTreeView &table = parts.table();
     m_copy = parts.addAction(edit, "acEditCopy", tr("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                             [this] { copyCurrentRow(false); });
-    m_copyWithHeadings =
-        parts.addAction(edit, "acEditCopyWithHeadings", tr("Kopieren mit &Überschriften"),
-                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyCurrentRow(true); });
+                             [this] { copyRows(false); });
+    m_copyWithHeadings = parts.addAction(edit, "acEditCopyWithHeadings", tr("Kopieren mit &Überschriften"),
+                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyRows(true); });
     m_editCaption = parts.addAction(edit, "acEditCaption", tr("Bezeichnung &bearbeiten"), QKeySequence(Qt::Key_F2),
                                     [this] { editCaption(m_parts.table().currentIndex()); });
-    // They act on the table's current row, so their keys work where the
-    // table has the focus; elsewhere (a text field) the keys keep their
-    // usual meaning.
+    // They act on the table's rows, so their keys work where the table has
+    // the focus; elsewhere (a text field) the keys keep their usual meaning.
     for (QAction *action : {m_copy, m_copyWithHeadings, m_editCaption}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         table.addAction(action);
     }
     connect(&table, &QAbstractItemView::doubleClicked, this, &TableCommands::editCaption);
+    enableWithSelection(table, {m_copy, m_copyWithHeadings}, SelectionUse::SelectedOrCurrent);
     connect(table.selectionModel(), &QItemSelectionModel::currentChanged, this, &TableCommands::updateRowCommands);
     // A new list leaves no current row, and the selection model says nothing.
     connect(&parts.model(), &QAbstractItemModel::modelReset, this, &TableCommands::updateRowCommands);
@@ -49,23 +46,29 @@ TableCommands::TableCommands(MainWindowParts &parts) : QObject(&parts), m_parts(
 
 void TableCommands::updateRowCommands()
 {
-    const bool onRow = m_parts.table().currentIndex().isValid();
-    for (QAction *action : {m_copy, m_copyWithHeadings, m_editCaption})
-        action->setEnabled(onRow);
+    m_editCaption->setEnabled(m_parts.table().currentIndex().isValid());
 }
 
+// On the current row only, however many rows are selected; the selection
+// stays, so that the rows can be copied or saved after the edit.
 void TableCommands::editCaption(const QModelIndex &cell)
 {
     const QModelIndex caption = cell.siblingAtColumn(ColCaption);
     if (!caption.isValid())
         return;
-    m_parts.table().setCurrentIndex(caption);
-    m_parts.table().edit(caption);
+    QTreeView &table = m_parts.table();
+    QItemSelectionModel *selection = table.selectionModel();
+    if (selection->isSelected(caption))
+        selection->setCurrentIndex(caption, QItemSelectionModel::NoUpdate);
+    else
+        table.setCurrentIndex(caption);
+    table.edit(caption);
 }
 
-void TableCommands::copyCurrentRow(bool withHeadings)
+void TableCommands::copyRows(bool withHeadings)
 {
-    const QModelIndex current = m_parts.table().currentIndex();
-    if (current.isValid())
-        QGuiApplication::clipboard()->setText(rowClipboardText(m_parts.document().view(), current.row(), withHeadings));
+    const CanView shown = m_parts.document().view();
+    const RowSelection rows = rowsToCopy(m_parts.table(), shown);
+    if (!rows.isEmpty())
+        copyRowsToClipboard(rows.view(), withHeadings);
 }

@@ -6,10 +6,10 @@ class MainWindowParts;
 class QAction;
 class QModelIndex;
 
-// The commands on the table's current row ("Kopieren", "Kopieren mit
-// Überschriften", "Bezeichnung bearbeiten" in "Bearbeiten" and the rows'
-// context menu) and the columns' menu ("Ansicht" > "Spalten" and the
-// header's context menu).
+// The commands on the table's rows ("Kopieren" and "Kopieren mit
+// Überschriften" of the rows selected, "Bezeichnung bearbeiten" of the
+// current row, in "Bearbeiten" and the rows' context menu) and the columns'
+// menu ("Ansicht" > "Spalten" and the header's context menu).
 class TableCommands : public QObject
 {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
 private:
     void updateRowCommands();
     void editCaption(const QModelIndex &cell);
-    void copyCurrentRow(bool withHeadings);
+    void copyRows(bool withHeadings);
 
     MainWindowParts &m_parts;
     QAction *m_copy;

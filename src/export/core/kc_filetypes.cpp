@@ -1,6 +1,7 @@
 #include "kc_filetypes.h"
 
 #include "kc_writers.h"
+#include "kl_fileio.h"
 
 #include <QCoreApplication>
 
@@ -9,11 +10,13 @@
 
 namespace {
 
-constexpr std::array<FileTypeInfo, 4> kFileTypes = {{
+constexpr std::array<FileTypeInfo, 5> kFileTypes = {{
     {FileType::ListText, u"txt", u"txt", QT_TRANSLATE_NOOP("FileTypes", "Davizazavadezun (*.txt)")},
     {FileType::Utf8Csv, u"csv", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8 (*.csv)")},
     {FileType::ListDbCsv, u"listdb", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei für ListDB (*.csv)")},
     {FileType::FullCsv, u"csv-all", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8, alle Spalten (*.csv)")},
+    {FileType::SemicolonCsv, u"csv-semicolon", u"csv",
+     QT_TRANSLATE_NOOP("FileTypes", "CSV für Tabellenkalkulation (Semikolon) (*.csv)")},
 }};
 
 }  // namespace
@@ -40,6 +43,15 @@ QString fileTypeFilter(FileType type)
     return QCoreApplication::translate("FileTypes", fileTypeInfo(type).filter);
 }
 
+QList<FileType> rowFileTypes()
+{
+    QList<FileType> types;
+    for (const FileTypeInfo &info : kFileTypes)
+        if (writesRows(info.type))
+            types.append(info.type);
+    return types;
+}
+
 qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
                           ByteSink &out)
 {
@@ -55,8 +67,20 @@ qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &
     case FileType::FullCsv:
         writeFullCsvFile(rows, out);
         break;
+    case FileType::SemicolonCsv:
+        writeSemicolonCsvFile(rows, out);
+        break;
     }
     return 0;
+}
+
+qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName)
+{
+    Q_ASSERT(writesRows(type));
+    AtomicFileWriter file(path);
+    const qsizetype replaced = writeFileOfType(type, LoadedText(), rows, dbName, file);
+    file.commit();
+    return replaced;
 }
 
 QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName)

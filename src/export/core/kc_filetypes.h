@@ -5,6 +5,7 @@
 #include "kl_textcodec.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <span>
@@ -12,7 +13,7 @@
 // The file types a list is saved as, in the order of the Save dialog's type
 // list. Several share "*.csv", so the type, never the name's extension,
 // decides what is written.
-enum class FileType { ListText, Utf8Csv, ListDbCsv, FullCsv };
+enum class FileType { ListText, Utf8Csv, ListDbCsv, FullCsv, SemicolonCsv };
 
 struct FileTypeInfo
 {
@@ -36,10 +37,19 @@ inline bool writesRows(FileType type)
     return type != FileType::ListText;
 }
 
+// The types that write rows, in the order of the Save dialog's type list:
+// those a part of a list (the gone cans, a selection) is saved as.
+QList<FileType> rowFileTypes();
+
 // Writes a file of the type to the sink, block by block; dbName only counts
 // for the ListDB file. Returns how many characters had to be replaced by "?"
 // (only the ListDB file replaces any).
 qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
                           ByteSink &out);
+// Replaces the file at path atomically with a file of the type made of the
+// rows, as a type that writes rows does (a part of a list has no list text
+// of its own). Returns how many characters had to be replaced by "?"; throws
+// KvError when the file cannot be written, leaving it as it was.
+qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName = {});
 // The bytes of that file.
 QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName);

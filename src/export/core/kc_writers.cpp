@@ -88,30 +88,58 @@ void appendQuoted(ByteBuffer &out, QStringView value)
     out.advance(d);
 }
 
-// The cells of a CSV line, comma-separated, every cell quoted.
+// How the cells of a CSV file are written.
+struct CsvStyle
+{
+    QByteArrayView separator = ",";
+    // Spreadsheets take a cell that begins with "=", "+", "-" or "@" for a
+    // formula and run it, so a list from elsewhere could run anything: such
+    // a cell gets an apostrophe in front, which keeps it text. A lone "-"
+    // or "+" is no formula and stays as it is.
+    bool guardFormulas = false;
+};
+
+bool looksLikeFormula(QStringView value)
+{
+    return value.size() > 1 && QStringView(u"=+-@").contains(value.front());
+}
+
+// The cells of a CSV line, every cell quoted, separated as the style says.
 template <typename Cells>
-void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns)
+void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns, const CsvStyle &style)
 {
     for (qsizetype column = 0; column < columns; ++column) {
         if (column > 0)
-            out.append(",");
-        appendQuoted(out, cells[column]);
+            out.append(style.separator);
+        const QStringView value = cells[column];
+        if (style.guardFormulas && looksLikeFormula(value))
+            appendQuoted(out, value.toString().prepend(u'\''));
+        else
+            appendQuoted(out, value);
     }
 }
 
 // The list's first columns, one per header, every cell quoted.
-void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out)
+void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out, const CsvStyle &style = {})
 {
     const qsizetype columns = headers.size();
     ByteBuffer head;
     head.append(encodingBom(TextEncoding::Utf8));
-    appendQuotedLine(head, headers, columns);
+    appendQuotedLine(head, headers, columns, style);
     head.append(kLineEnd);
     out.write(head.bytes());
     const CanList &list = rows.list();
     writeRowLines(rows, out, [&](ByteBuffer &line, qsizetype row) {
-        appendQuotedLine(line, list.recordCells(rows.recordAt(row)), columns);
+        appendQuotedLine(line, list.recordCells(rows.recordAt(row)), columns, style);
     });
+}
+
+QStringList allColumnHeaders()
+{
+    QStringList headers;
+    for (int column = 0; column < ColumnCount; ++column)
+        headers.append(columnHeader(column));
+    return headers;
 }
 
 // The lines in UTF-8 or UTF-16, each with CR LF, in blocks.
@@ -234,16 +262,25 @@ QByteArray utf8CsvFile(const CanView &rows)
 
 void writeFullCsvFile(const CanView &rows, ByteSink &out)
 {
-    QStringList headers;
-    for (int column = 0; column < ColumnCount; ++column)
-        headers.append(columnHeader(column));
-    writeQuotedCsvFile(rows, headers, out);
+    writeQuotedCsvFile(rows, allColumnHeaders(), out);
 }
 
 QByteArray fullCsvFile(const CanView &rows)
 {
     ByteArraySink out;
     writeFullCsvFile(rows, out);
+    return out.take();
+}
+
+void writeSemicolonCsvFile(const CanView &rows, ByteSink &out)
+{
+    writeQuotedCsvFile(rows, allColumnHeaders(), out, {";", true});
+}
+
+QByteArray semicolonCsvFile(const CanView &rows)
+{
+    ByteArraySink out;
+    writeSemicolonCsvFile(rows, out);
     return out.take();
 }
 

@@ -29,6 +29,14 @@ QByteArray utf8CsvFile(const CanView &rows);
 void writeFullCsvFile(const CanView &rows, ByteSink &out);
 QByteArray fullCsvFile(const CanView &rows);
 
+// Like fullCsvFile, but the cells separated by semicolons: spreadsheets in a
+// German locale, where the comma is the decimal sign, split a file opened by
+// a double click only at semicolons. The byte-order mark tells them UTF-8.
+// A value that a spreadsheet would run as a formula (it begins with "=",
+// "+", "-" or "@") is written with an apostrophe in front.
+void writeSemicolonCsvFile(const CanView &rows, ByteSink &out);
+QByteArray semicolonCsvFile(const CanView &rows);
+
 // The import file of the ListDB converter, in Windows-1252 (a character it
 // cannot hold becomes "?"): a header line with the database name (default
 // "Ruv's Bierdosen"), "Dose", "Brauerei" and fifteen country categories,

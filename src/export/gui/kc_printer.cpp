@@ -79,11 +79,17 @@ struct PageGeometry
 }  // namespace
 
 ListPrinter::ListPrinter(const CanListDocument &document, std::vector<ShownColumn> columns, PrintHead head)
-    : m_rows(document.view()), m_columns(std::move(columns)), m_head(std::move(head))
+    : ListPrinter(document, document.view(), std::move(columns), std::move(head))
+{
+}
+
+ListPrinter::ListPrinter(const CanListDocument &document, const CanView &rows, std::vector<ShownColumn> columns,
+                         PrintHead head)
+    : m_rows(rows), m_columns(std::move(columns)), m_head(std::move(head))
 {
     if (!document.isCompared())
         return;
-    const CanView view = document.view();
+    const CanView view = m_rows.view();
     m_new.resize(size_t(view.rowCount()));
     for (qsizetype row = 0; row < view.rowCount(); ++row)
         m_new[size_t(row)] = document.isNewRecord(view.recordAt(row));

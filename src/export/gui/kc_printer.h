@@ -30,6 +30,8 @@ public:
     // The rows, and which of them are new, are taken now; the document's
     // list must outlive the printer.
     ListPrinter(const CanListDocument &document, std::vector<ShownColumn> columns, PrintHead head);
+    // Only those rows of the document's list (a selection), in their order.
+    ListPrinter(const CanListDocument &document, const CanView &rows, std::vector<ShownColumn> columns, PrintHead head);
 
     // A4 landscape with margins for the printer's grip.
     static QPageLayout defaultPageLayout();
