@@ -117,18 +117,20 @@ void TestRowsWindow::copiesTheRowsPickedWithTheKeyboard_data()
         keys(t, {{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_End, Qt::ShiftModifier}});
     }) << QStringList{u"Märzen"_s, u"Zwickel"_s};
     QTest::addRow("Ctrl+Down, Ctrl+Space adds a row") << Keys([](QTreeView *t) {
-        keys(t, {{Qt::Key_Down, Qt::ControlModifier},
-                 {Qt::Key_Down, Qt::ControlModifier},
-                 {Qt::Key_Space, Qt::ControlModifier},
-                 {Qt::Key_Down, Qt::ControlModifier},
-                 {Qt::Key_Down, Qt::ControlModifier},
-                 {Qt::Key_Space, Qt::ControlModifier}});
+        keys(t,
+             {{Qt::Key_Down, Qt::ControlModifier},
+              {Qt::Key_Down, Qt::ControlModifier},
+              {Qt::Key_Space, Qt::ControlModifier},
+              {Qt::Key_Down, Qt::ControlModifier},
+              {Qt::Key_Down, Qt::ControlModifier},
+              {Qt::Key_Space, Qt::ControlModifier}});
     }) << QStringList{u"Ale"_s, u"Export"_s, u"Zwickel"_s};
-    QTest::addRow("Ctrl+A") << Keys([](QTreeView *t) { keys(t, {{Qt::Key_A, Qt::ControlModifier}}); })
-                            << QStringList{u"Ale"_s, u"Bock"_s, u"Export"_s, u"Märzen"_s, u"Zwickel"_s};
-    QTest::addRow("Bearbeiten > Alles auswählen") << Keys([](QTreeView *t) {
-        kvtest::action(*t->window(), "acEditSelectAll")->trigger();
+    QTest::addRow("Ctrl+A") << Keys([](QTreeView *t) {
+        keys(t, {{Qt::Key_A, Qt::ControlModifier}});
     }) << QStringList{u"Ale"_s, u"Bock"_s, u"Export"_s, u"Märzen"_s, u"Zwickel"_s};
+    QTest::addRow("Bearbeiten > Alles auswählen")
+        << Keys([](QTreeView *t) { kvtest::action(*t->window(), "acEditSelectAll")->trigger(); })
+        << QStringList{u"Ale"_s, u"Bock"_s, u"Export"_s, u"Märzen"_s, u"Zwickel"_s};
     // Nothing selected: the row the table is on.
     QTest::addRow("Ctrl+Space takes the only row out") << Keys([](QTreeView *t) {
         keys(t, {{Qt::Key_Down, {}}, {Qt::Key_Space, Qt::ControlModifier}});
@@ -251,7 +253,8 @@ void TestRowsWindow::copiesGoneCans()
     Window w;
     const QString older = kvtest::writeFile(
         w.path(u"alt.txt"_s),
-        kvtest::ansiFile(kvtest::listLines({kCans[0], {u"Weizen"_s, u"Brauerei W"_s, u"Erding"_s, u"Deutschland"_s},
+        kvtest::ansiFile(kvtest::listLines({kCans[0],
+                                            {u"Weizen"_s, u"Brauerei W"_s, u"Erding"_s, u"Deutschland"_s},
                                             {u"Alt"_s, u"Brauerei A"_s, u"Düsseldorf"_s, u"Deutschland"_s},
                                             {u"Kölsch"_s, u"Brauerei K"_s, u"Köln"_s, u"Deutschland"_s}})));
     kvtest::compareWith(*w, older);

@@ -12,8 +12,7 @@ RowSelection::RowSelection(const CanView &view, std::span<const RowRange> ranges
         if (clipped.first <= clipped.last)
             sorted.push_back(clipped);
     }
-    std::sort(sorted.begin(), sorted.end(),
-              [](const RowRange &a, const RowRange &b) { return a.first < b.first; });
+    std::sort(sorted.begin(), sorted.end(), [](const RowRange &a, const RowRange &b) { return a.first < b.first; });
     // A row is taken once, where the ranges that hold it overlap or not.
     qsizetype next = 0;
     for (const RowRange &range : sorted) {

@@ -93,13 +93,13 @@ PrintCommands::PrintCommands(MainWindowParts &parts) : QObject(&parts), m_parts(
         file, "acFilePrint", tr("Dr&ucken..."), QKeySequence(Qt::CTRL | Qt::Key_P),
         [this] { acFilePrintExecute(Rows::Shown); }, end);
     QAction *printSelection = parts.addAction(
-        file, "acFilePrintSelection", tr("Auswahl dr&ucken..."), {}, [this] { acFilePrintExecute(Rows::Selected); },
+        file, "acFilePrintSelection", tr("Auswahl dru&cken..."), {}, [this] { acFilePrintExecute(Rows::Selected); },
         end);
     parts.addAction(
         file, "acFilePdf", tr("Als &PDF speichern..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
         [this] { acFilePdfExecute(Rows::Shown); }, end);
     QAction *pdfSelection = parts.addAction(
-        file, "acFilePdfSelection", tr("Auswahl als P&DF speichern..."), {},
+        file, "acFilePdfSelection", tr("Auswahl a&ls PDF speichern..."), {},
         [this] { acFilePdfExecute(Rows::Selected); }, end);
     enableWithSelection(parts.table(), {printSelection, pdfSelection}, SelectionUse::Selected);
 }

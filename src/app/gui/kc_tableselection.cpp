@@ -45,7 +45,7 @@ void enableWithSelection(QAbstractItemView &table, const QList<QAction *> &actio
     const auto update = [&table, actions, use] {
         const QItemSelectionModel *model = table.selectionModel();
         const bool enabled = (model && model->hasSelection())
-                          || (use == SelectionUse::SelectedOrCurrent && table.currentIndex().isValid());
+            || (use == SelectionUse::SelectedOrCurrent && table.currentIndex().isValid());
         for (QAction *action : actions)
             action->setEnabled(enabled);
     };
