@@ -1,10 +1,14 @@
 // How long saving a list takes in each file type, from the loaded list to
-// the file on disk (encoding and the atomic write included), on generated
-// lists of 10 k, 100 k and 1 M cans in the caption order of a fresh load.
+// the file on disk (encoding and the atomic write included), and copying
+// every row (Ctrl+A, Ctrl+C: the clipboard's text and HTML table), on
+// generated lists of 10 k, 100 k and 1 M cans in the caption order of a
+// fresh load.
 //
 //   build/bench/bench_writers                                 all cases
 //   build/bench/bench_writers --benchmark_filter='/1000000'   the 1 M cases only
 #include "kc_canlist.h"
+#include "kc_rowselection.h"
+#include "kc_rowtext.h"
 #include "kc_writers.h"
 #include "kl_fileio.h"
 #include "listgen.h"
@@ -73,6 +77,26 @@ void BM_FullCsv(benchmark::State &state)
     benchWriter(state, [](const LoadedList &list, ByteSink &out) { writeFullCsvFile(list.rows, out); });
 }
 
+void BM_SemicolonCsv(benchmark::State &state)
+{
+    benchWriter(state, [](const LoadedList &list, ByteSink &out) { writeSemicolonCsvFile(list.rows, out); });
+}
+
+void BM_CopyAllRows(benchmark::State &state)
+{
+    const LoadedList list = loadedList(state);
+    const CanView shown(list.rows);
+    const RowRange all{0, shown.rowCount() - 1};
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        const RowSelection selection(shown, std::span(&all, 1));
+        characters =
+            rowsClipboardText(selection.view(), true).size() + rowsClipboardHtml(selection.view(), true).size();
+    }
+    state.counters["rows"] = double(list.rows.rowCount());
+    state.SetBytesProcessed(state.iterations() * characters * 2);
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (const int n : kSizes)
@@ -88,5 +112,7 @@ BENCHMARK(BM_ListText)->Apply(sizes);
 BENCHMARK(BM_Utf8Csv)->Apply(sizes);
 BENCHMARK(BM_ListDbCsv)->Apply(sizes);
 BENCHMARK(BM_FullCsv)->Apply(sizes);
+BENCHMARK(BM_SemicolonCsv)->Apply(sizes);
+BENCHMARK(BM_CopyAllRows)->Apply(sizes);
 
 BENCHMARK_MAIN();

@@ -77,7 +77,10 @@ QString throughUtf8(QStringView cell)
 QString spreadsheetCell(QStringView cell)
 {
     const bool formula = cell.size() > 1 && (cell[0] == u'=' || cell[0] == u'+' || cell[0] == u'-' || cell[0] == u'@');
-    return formula ? u'\'' + cell.toString() : cell.toString();
+    QString text = cell.toString();
+    if (formula)
+        text.prepend(u'\'');
+    return text;
 }
 
 void checkCsv(const QByteArray &file, const CanList &rows, const QList<int> &columns, QChar separator = u',')

@@ -123,11 +123,12 @@ void TestMainWindow::showsWindowColumnsAndMenu()
         menus,
         (QStringList{
             u"&Datei: [&Öffnen...|Ctrl+O] [&Zuletzt geöffnet|] [&Download von www.ruvs-bier.example|Ctrl+D] "
-            "[&Speichern...|Ctrl+S] [&Exportieren...|Ctrl+E] [-] [Mit älterer Ausgabe ver&gleichen...|Ctrl+K] "
-            "[En&tfernte Dosen...|] [Vergleich bee&nden|] [-] [Dr&ucken...|Ctrl+P] "
-            "[Als &PDF speichern...|Ctrl+Shift+P] [-] [&Beenden|]"_s,
+            "[&Speichern...|Ctrl+S] [Aus&wahl speichern...|] [&Exportieren...|Ctrl+E] [-] "
+            "[Mit älterer Ausgabe ver&gleichen...|Ctrl+K] [En&tfernte Dosen...|] [Vergleich bee&nden|] [-] "
+            "[Dr&ucken...|Ctrl+P] [Auswahl dru&cken...|] [Als &PDF speichern...|Ctrl+Shift+P] "
+            "[Auswahl a&ls PDF speichern...|] [-] [&Beenden|]"_s,
             u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
-            "[Bezeichnung &bearbeiten|F2] [&Filtern|Ctrl+F]"_s,
+            "[Bezeichnung &bearbeiten|F2] [&Alles auswählen|Ctrl+A] [&Filtern|Ctrl+F]"_s,
             u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|] [-] [&Statistik...|F9]"_s,
             u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
             "[&List Homepage...|] [&Info...|]"_s}));
