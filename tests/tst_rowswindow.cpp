@@ -3,6 +3,7 @@
 // copied from the gone cans' window.
 
 #include "kc_application.h"
+#include "kc_candocument.h"
 #include "kc_comparegone.h"
 #include "kc_main.h"
 #include "kc_rowselection.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -279,7 +281,28 @@ void TestRowsWindow::copiesGoneCans()
     QStringList entries;
     for (const QAction *action : table->actions())
         entries.append(action->text());
-    QCOMPARE(entries, (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s, u"&Alles auswählen"_s}));
+    QCOMPARE(entries,
+             (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s, u"&Alles auswählen"_s,
+                          u"Aus&wahl speichern..."_s}));
+
+    // "Auswahl speichern..." writes the rows selected, "Speichern..." all.
+    table->setCurrentIndex(table->model()->index(1, ColCaption));
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Up, Qt::ShiftModifier);
+    const QString selected = w.path(u"auswahl.csv"_s);
+    FileChooser::setNextAnswer(selected, fileTypeFilter(FileType::SemicolonCsv));
+    gone->btSaveSelection->click();
+    const std::vector<RowRange> picked{{1, 2}};
+    const RowSelection rows(gone->document().view(), picked);
+    QCOMPARE(kvtest::readFile(selected), fileBytes(FileType::SemicolonCsv, {}, rows.view(), {}));
+    QVERIFY(kvtest::readFile(selected).contains("Weizen"));
+    QVERIFY(!kvtest::readFile(selected).contains("\"Alt\""));
+    table->clearSelection();
+    QVERIFY(!gone->btSaveSelection->isEnabled());
+    const QString all = w.path(u"alle.csv"_s);
+    FileChooser::setNextAnswer(all, fileTypeFilter(FileType::SemicolonCsv));
+    gone->btSave->click();
+    QCOMPARE(kvtest::readFile(all), fileBytes(FileType::SemicolonCsv, {}, gone->document().view(), {}));
 }
 
 QTEST_MAIN(TestRowsWindow)

@@ -50,7 +50,6 @@ TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
     lvGone->header()->setStretchLastSection(false);
     showDesignedColumns(lvGone->header());
     m_text->setBuddy(lvGone);
-    addCopyCommands();
     connect(lvGone->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         runGuarded([&] {
             const BusyCursor busy;
@@ -63,13 +62,16 @@ TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
     btSave->setObjectName(u"btSave"_s);
     btClose = buttons->addButton(tr("S&chließen"), QDialogButtonBox::RejectRole);
     btClose->setObjectName(u"btClose"_s);
-    connect(btSave, &QPushButton::clicked, this, [this] { runGuarded([this] { btSaveClick(); }); });
+    btSaveSelection = buttons->addButton(tr("Aus&wahl speichern..."), QDialogButtonBox::ActionRole);
+    btSaveSelection->setObjectName(u"btSaveSelection"_s);
+    connect(btSave, &QPushButton::clicked, this, [this] { runGuarded([this] { btSaveClick(false); }); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addWidget(lvGone, 1);
     layout->addWidget(buttons);
+    addRowCommands();
 
     dSave = new QFileDialog(this, tr("Entfernte Dosen speichern"));
     dSave->setObjectName(u"dSave"_s);
@@ -89,7 +91,7 @@ TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
 
 // The rows selected, for a list of what to look for at a swap meet; in the
 // table's context menu, with the keys of the main window's table.
-void TwGoneCans::addCopyCommands()
+void TwGoneCans::addRowCommands()
 {
     const auto add = [this](const char *name, const QString &caption, const QKeySequence &shortcut, bool withHeadings) {
         auto *action = new QAction(caption, lvGone);
@@ -115,8 +117,16 @@ void TwGoneCans::addCopyCommands()
     selectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(selectAll, &QAction::triggered, lvGone, &QAbstractItemView::selectAll);
     lvGone->addAction(selectAll);
+    auto *saveSelection = new QAction(btSaveSelection->text(), lvGone);
+    saveSelection->setObjectName(u"acGoneSaveSelection"_s);
+    connect(saveSelection, &QAction::triggered, this, [this] { runGuarded([this] { btSaveClick(true); }); });
+    connect(btSaveSelection, &QPushButton::clicked, saveSelection, &QAction::trigger);
+    connect(saveSelection, &QAction::changed, btSaveSelection,
+            [this, saveSelection] { btSaveSelection->setEnabled(saveSelection->isEnabled()); });
+    lvGone->addAction(saveSelection);
     lvGone->setContextMenuPolicy(Qt::ActionsContextMenu);
     enableWithSelection(*lvGone, {copy, copyWithHeadings}, SelectionUse::SelectedOrCurrent);
+    enableWithSelection(*lvGone, {saveSelection}, SelectionUse::Selected);
 }
 
 void TwGoneCans::changeGoneRows(const std::function<void()> &change)
@@ -138,7 +148,7 @@ const CanListDocument &TwGoneCans::document() const
     return m_model->document();
 }
 
-void TwGoneCans::btSaveClick()
+void TwGoneCans::btSaveClick(bool onlySelected)
 {
     const QString path = FileChooser::exec(dSave);
     if (path.isNull())
@@ -148,7 +158,11 @@ void TwGoneCans::btSaveClick()
     qsizetype replaced = 0;
     {
         const BusyCursor busy;
-        replaced = document().writeFile(type, path);
+        // Taken after the dialog: comparing again may have changed the rows.
+        if (onlySelected)
+            replaced = writeRowsFile(type, tableSelection(*lvGone, document().view()).view(), path);
+        else
+            replaced = document().writeFile(type, path);
     }
     if (replaced)
         ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);

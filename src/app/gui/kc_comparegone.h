@@ -16,8 +16,8 @@ class QTreeView;
 // The cans of an older edition that the current list no longer has, in the
 // ten columns of the main list, sorted by a click on a header, copied as the
 // main list's rows are (several selected with Shift, Ctrl or Ctrl+A), and
-// saved with the file types that write rows (the list text is the older file
-// itself). Not modal: the user compares it with the main list. It only
+// saved, all or those selected, with the file types that write rows (the
+// list text is the older file itself). Not modal: the user compares it with the main list. It only
 // shows the comparison, which the main list's document holds.
 class TwGoneCans : public QDialog
 {
@@ -35,12 +35,14 @@ public:
 
     QTreeView *lvGone = nullptr;
     QPushButton *btSave = nullptr;
+    QPushButton *btSaveSelection = nullptr;
     QPushButton *btClose = nullptr;
     QFileDialog *dSave = nullptr;
 
 private:
-    void addCopyCommands();
-    void btSaveClick();
+    void addRowCommands();
+    // Saves the gone rows, or only those selected.
+    void btSaveClick(bool onlySelected);
     void showGoneCount();
 
     std::shared_ptr<OlderEdition> m_edition;
