@@ -1,5 +1,5 @@
 // Parsing a can list from arbitrary lines: the header check, the records and
-// their cells, the edition text, and the sort by every column in every order.
+// their cells, the edition text, and the sort by a column in an order.
 
 #include "fuzzcheck.h"
 #include "kc_canlist.h"
@@ -166,14 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int c = 0; c < ColumnCount; ++c)
             KV_FUZZ_CHECK(parts.cell(row, c) == records[size_t(row)][size_t(c)]);
 
-    for (int c = 0; c < ColumnCount; ++c) {
-        for (const bool byValue : {false, true}) {
-            for (const bool descending : {false, true}) {
-                const SortOrder order{c, descending, byValue};
-                list.sort(order);
-                checkSorted(list, order, records);
-            }
-        }
-    }
+    // One order per input, chosen by its size: forty sorts of every input
+    // would leave the fuzzer a fortieth of the inputs to try.
+    const SortOrder order{int(size % ColumnCount), (size / ColumnCount) % 2 == 1, (size / (2 * ColumnCount)) % 2 == 1};
+    list.sort(order);
+    checkSorted(list, order, records);
     return 0;
 }

@@ -120,19 +120,31 @@ void checkListDb(const QByteArray &file, const CanList &rows)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // One writer per input and one sort column, chosen by its size: all
+    // five writers for every input would leave the fuzzer a fifth of the
+    // inputs to try.
     const LoadedText text = decodeTextFile(QByteArrayView(data, qsizetype(size)));
+    const size_t writer = size % 5;
+    if (writer == 0) {
+        KV_FUZZ_CHECK(decodeTextFile(listTextFile(text)).lines == text.lines);
+        return 0;
+    }
     CanList rows;
     rows.appendRecords(text.lines);
     if (rows.rowCount() > 1)
-        rows.sortByColumn(int(size % ColumnCount));
-
-    KV_FUZZ_CHECK(decodeTextFile(listTextFile(text)).lines == text.lines);
-    checkCsv(utf8CsvFile(rows), rows, {ColCaption, ColBrewery, ColPlace, ColCountry});
-    QList<int> all;
-    for (int c = 0; c < ColumnCount; ++c)
-        all.append(c);
-    checkCsv(fullCsvFile(rows), rows, all);
-    checkCsv(semicolonCsvFile(rows), rows, all, u';');
-    checkListDb(listDbCsvFile(rows, {}), rows);
+        rows.sortByColumn(int(size / 5 % ColumnCount));
+    if (writer == 1) {
+        checkCsv(utf8CsvFile(rows), rows, {ColCaption, ColBrewery, ColPlace, ColCountry});
+    } else if (writer == 2 || writer == 3) {
+        QList<int> all;
+        for (int c = 0; c < ColumnCount; ++c)
+            all.append(c);
+        if (writer == 2)
+            checkCsv(fullCsvFile(rows), rows, all);
+        else
+            checkCsv(semicolonCsvFile(rows), rows, all, u';');
+    } else {
+        checkListDb(listDbCsvFile(rows, {}), rows);
+    }
     return 0;
 }

@@ -110,6 +110,9 @@ void TestIniFile::write_data()
         << QByteArray("[Andere]\nx=1\n") << u"neu"_s << QByteArray("[Andere]\r\nx=1\r\n\r\n[Export]\r\nName=neu\r\n");
     QTest::addRow("line breaks cannot start new lines")
         << QByteArray() << u"a\r\n[Export]\nName=b"_s << QByteArray("[Export]\r\nName=a  [Export] Name=b\r\n");
+    // A NUL would cut the file short, and such a file is never written again.
+    QTest::addRow("NUL cannot end the text") << QByteArray("[Export]\r\nName=alt\r\n[Andere]\r\nx=1\r\n") << u"a\0b"_s
+                                             << QByteArray("[Export]\r\nName=a b\r\n[Andere]\r\nx=1\r\n");
     QTest::addRow("8-bit file keeps its umlauts") << QByteArray("[Andere]\r\nOrt=M\xFCnchen\r\n") << u"Größe"_s
                                                   << QByteArray("[Andere]\r\nOrt=München\r\n\r\n[Export]\r\n"
                                                                 "Name=Größe\r\n");

@@ -4,6 +4,7 @@
 #include "kc_sortprefixkey.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <memory>
 
@@ -17,13 +18,33 @@ namespace {
 // that 128 bits hold 16 to 20 units: most values whole. Rank 0 marks the end
 // of a shorter text, which thus comes first, as in compareCanText.
 constexpr qsizetype kMaxKeyUnits = 20;
-constexpr size_t kUnits = 0x10000;
+
+// A number per UTF-16 unit, zero until set. A column's texts use a few
+// blocks of 256 units, so only those blocks are ever made: a table of every
+// unit would cost more to clear than sorting a short list.
+class UnitTable
+{
+public:
+    quint16 &operator[](char16_t unit)
+    {
+        std::unique_ptr<quint16[]> &block = m_blocks[unit >> 8];
+        if (!block)
+            block = std::make_unique<quint16[]>(256);
+        return block[unit & 0xFF];
+    }
+    // Only for units set before.
+    quint16 at(char16_t unit) const { return m_blocks[unit >> 8][unit & 0xFF]; }
+
+private:
+    std::array<std::unique_ptr<quint16[]>, 256> m_blocks;
+};
 
 class KeyMaker
 {
 public:
-    // units: the different units among the first kMaxKeyUnits of the texts.
-    explicit KeyMaker(const std::vector<char16_t> &units) : m_rank(std::make_unique<quint16[]>(kUnits))
+    // units: the different units among the first kMaxKeyUnits of the texts;
+    // table: marks them, and takes their ranks.
+    KeyMaker(const std::vector<char16_t> &units, UnitTable &table) : m_rank(table)
     {
         // The ranks go to the folded units; each unit takes the rank of its
         // folded form, so that the key needs no folding of its own.
@@ -58,12 +79,12 @@ private:
         const char16_t *units = text.utf16();
         quint64 w = 0;
         for (qsizetype i = from; i < to; ++i)
-            w = (w << m_bits) | m_rank[units[i]];
+            w = (w << m_bits) | m_rank.at(units[i]);
         // After the end of the text: rank 0.
         return w << ((from + m_unitsPerWord - to) * m_bits);
     }
 
-    std::unique_ptr<quint16[]> m_rank;  // unit -> 1-based rank of its folded form
+    UnitTable &m_rank;  // unit -> 1-based rank of its folded form
     int m_bits = 0;
     qsizetype m_unitsPerWord = 0;
 };
@@ -76,19 +97,20 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     // One pass over the texts to learn which units they begin with, one to
     // make the keys: each pass reads every text once, from far memory.
     std::vector<QStringView> texts(count);
-    const auto seen = std::make_unique<bool[]>(kUnits);
+    UnitTable table;
     std::vector<char16_t> different;
     for (quint32 i = 0; i < count; ++i) {
         const QStringView text = texts[i] = textOf(i);
         const char16_t *units = text.utf16();
         for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u) {
-            if (!seen[units[u]]) {
-                seen[units[u]] = true;
+            quint16 &seen = table[units[u]];
+            if (!seen) {
+                seen = 1;
                 different.push_back(units[u]);
             }
         }
     }
-    const KeyMaker maker(different);
+    const KeyMaker maker(different, table);
     std::vector<PrefixKey> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i) {

@@ -54,8 +54,12 @@ struct SortKeys
 
 SortKeys makeSortKeys(const QStringView *first, const QStringView *last)
 {
-    const Collator collator = germanCollator();
     SortKeys keys;
+    // A short list is collated in one piece, and the empty rest needs no
+    // collator: opening one costs more than collating a few texts.
+    if (first == last)
+        return keys;
+    const Collator collator = germanCollator();
     keys.bytes.reserve(size_t(last - first) * 32);
     keys.at.reserve(size_t(last - first));
     for (const QStringView *text = first; text != last; ++text) {

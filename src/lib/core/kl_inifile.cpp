@@ -3,7 +3,7 @@
 #include "kl_error.h"
 #include "kl_fileio.h"
 #include "kl_fileio_platform.h"
-#include "kl_textcodec.h"
+#include "kl_initext.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,7 +14,6 @@
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QThread>
 
@@ -27,7 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype kMaxValueLength = 2047;
 // A settings file holds a few dozen lines; a larger one is no settings file
 // of this program, and reading it would cost the start its time and memory.
 constexpr qint64 kMaxSettingsBytes = qint64(1) << 20;
@@ -36,32 +34,6 @@ KvError writeError(const QString &fileName)
 {
     return KvError(
         QCoreApplication::translate("kl_inifile", "In %1 kann nicht geschrieben werden").arg(displayPath(fileName)));
-}
-
-// The lines of a settings file and how it was written, so that a write
-// keeps its encoding.
-struct IniText
-{
-    QStringList lines;
-    TextEncoding encoding = TextEncoding::Utf8;
-    bool byteOrderMark = false;
-    bool complete = true;  // false: a NUL or a dangling byte cut the text short
-};
-
-// UTF-16 without byte-order mark: the first character of a settings file is
-// ASCII ("[", ";", a letter or a blank), and so one of its bytes is zero.
-std::optional<TextEncoding> unmarkedUtf16(QByteArrayView bytes)
-{
-    if (bytes.size() < 2 || (bytes[0] == 0) == (bytes[1] == 0))
-        return std::nullopt;
-    return bytes[0] == 0 ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
-}
-
-bool isUtf8(QByteArrayView bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = utf8.decode(bytes);
-    return !utf8.hasError();
 }
 
 // What reading a settings file found.
@@ -73,10 +45,7 @@ struct IniState
     IniText text;
 };
 
-// The file's text. UTF-8 and UTF-16 are read with or without byte-order
-// mark (as a Windows editor writes them); a file written elsewhere in the
-// 8-bit code page is read in that page, so a write keeps its other values.
-// Only a regular file of no more than kMaxSettingsBytes is read, and
+// The file's text (IniText::decode). Only a regular file of no more than kMaxSettingsBytes is read, and
 // opening never waits (a pipe without a writer). stamp gets the file's
 // stamp as it was read.
 IniState readIniFile(const QString &fileName, FileSystem::Stamp &stamp)
@@ -100,25 +69,7 @@ IniState readIniFile(const QString &fileName, FileSystem::Stamp &stamp)
         return {IniRead::Unreadable, {}};
     if (bytes.size() > kMaxSettingsBytes)
         return {IniRead::TooLarge, {}};
-
-    IniText ini;
-    const MarkedEncoding marked = encodingByMark(bytes);
-    ini.byteOrderMark = marked.markLength > 0;
-    TextEncoding encoding = marked.encoding;
-    if (!ini.byteOrderMark) {
-        if (const std::optional<TextEncoding> utf16 = unmarkedUtf16(bytes))
-            encoding = *utf16;
-        else if (isUtf8(bytes))
-            encoding = TextEncoding::Utf8;
-    }
-    TextFileDecoder decoder(encoding);
-    decoder.decode(bytes.sliced(marked.markLength), true);
-    const LoadedText text = decoder.take();
-    const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
-    ini.lines = text.lines.toStringList();
-    ini.encoding = encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : encoding;
-    ini.complete = text.nulLine == 0 && !(utf16 && bytes.size() % 2);
-    return {IniRead::Read, std::move(ini)};
+    return {IniRead::Read, IniText::decode(bytes)};
 }
 
 // The settings files as last read, by name, for all TIniFile objects of the
@@ -165,80 +116,10 @@ IniCache &iniCache()
     return cache;
 }
 
-bool isSection(QStringView line, QStringView *name = nullptr)
-{
-    const QStringView t = line.trimmed();
-    if (t.size() < 2 || t.front() != u'[' || t.back() != u']')
-        return false;
-    if (name)
-        *name = t.sliced(1, t.size() - 2).trimmed();
-    return true;
-}
-
-// Whether the line is "key=value" for this key (blanks around the key do not
-// count); value then gets what follows the "=".
-bool isEntry(QStringView line, QStringView key, QStringView *value = nullptr)
-{
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0 || key.isEmpty() || line.first(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
-        return false;
-    if (value)
-        *value = line.sliced(eq + 1);
-    return true;
-}
-
 // The value of the key in the file's lines, or nothing when it is missing.
 std::optional<QString> findValue(const QString &fileName, const QString &Section, const QString &Key)
 {
-    const std::shared_ptr<const IniState> ini = iniCache().state(fileName);
-    bool inSection = false;
-    for (const QString &line : ini->text.lines) {
-        QStringView name;
-        QStringView value;
-        if (isSection(line, &name))
-            inSection = name.compare(Section, Qt::CaseInsensitive) == 0;
-        else if (inSection && isEntry(line, Key, &value))
-            return value.trimmed().left(kMaxValueLength).toString();
-    }
-    return std::nullopt;
-}
-
-// Replaces the key's line in the section or adds one at the section's
-// end, the section at the file's end where there is none.
-void setEntry(QStringList &lines, const QString &Section, const QString &Key, const QString &Value)
-{
-    // A line break in the value would start new lines (even a new section)
-    // in the file.
-    QString value = Value;
-    value.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QString entry = Key + u'=' + value;
-
-    qsizetype sectionAt = -1;
-    qsizetype insertAt = -1;
-    bool written = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringView name;
-        if (isSection(lines[i], &name)) {
-            if (sectionAt >= 0)
-                break;
-            if (name.compare(Section, Qt::CaseInsensitive) == 0)
-                sectionAt = insertAt = i + 1;
-        } else if (sectionAt >= 0 && isEntry(lines[i], Key)) {
-            lines[i] = entry;
-            written = true;
-            break;
-        } else if (sectionAt >= 0 && !lines[i].trimmed().isEmpty()) {
-            insertAt = i + 1;
-        }
-    }
-    if (!written && sectionAt >= 0) {
-        lines.insert(insertAt, entry);
-    } else if (!written) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QString());
-        lines.append(u'[' + Section + u']');
-        lines.append(entry);
-    }
+    return iniCache().state(fileName)->text.value(Section, Key);
 }
 
 }  // namespace
@@ -291,11 +172,8 @@ void TIniFile::WriteStrings(const QString &Section, const QList<std::pair<QStrin
                                          "die Einstellung wird darin nicht gespeichert."));
     IniText ini = read->text;
     for (const auto &[key, value] : Entries)
-        setEntry(ini.lines, Section, key, value);
-
-    const QString text = ini.lines.join(u"\r\n"_s) + u"\r\n"_s;
-    const QByteArray bytes =
-        (ini.byteOrderMark ? encodingBom(ini.encoding) : QByteArray()) + encodeText(text, ini.encoding);
+        ini.setValue(Section, key, value);
+    const QByteArray bytes = ini.encode();
     // Grown past the limit, the file would no longer be read.
     if (bytes.size() > kMaxSettingsBytes)
         throw notSaved(QT_TRANSLATE_NOOP("kl_inifile",
