@@ -4,8 +4,8 @@
 
 #include "fuzzcheck.h"
 #include "kc_canlist.h"
-#include "kc_writers.h"
 #include "kl_textcodec.h"
+#include "kvwriters.h"
 
 #include <QList>
 

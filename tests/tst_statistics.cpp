@@ -1,9 +1,9 @@
 #include "kc_canviewcopy.h"
 #include "kc_sortvalue.h"
 #include "kc_statistics.h"
-#include "kc_writers.h"
 #include "kl_textcodec.h"
 #include "kvtest.h"
+#include "kvwriters.h"
 
 #include <QTest>
 

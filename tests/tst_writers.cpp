@@ -1,8 +1,8 @@
 #include "kc_categories.h"
-#include "kc_writers.h"
 #include "kl_error.h"
 #include "kl_textcodec.h"
 #include "kvtest.h"
+#include "kvwriters.h"
 
 #include <QTest>
 

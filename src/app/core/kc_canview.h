@@ -7,7 +7,7 @@
 
 // The rows a user sees, in the order shown: all records of a list or a part
 // of them (a filter, the new cans of an edition). The table, the writers and
-// the statistics read the list through a view, never the list directly. A
+// the statistics take a view and read the records through its list(). A
 // view refers to the list and the row numbers; both must outlive it.
 class CanView
 {

@@ -240,24 +240,10 @@ void writeListTextFile(const LoadedText &text, ByteSink &out)
     out.write(block.bytes());
 }
 
-QByteArray listTextFile(const LoadedText &text)
-{
-    ByteArraySink out;
-    writeListTextFile(text, out);
-    return out.take();
-}
-
 void writeUtf8CsvFile(const CanView &rows, ByteSink &out)
 {
     // Caption, brewery, place and country: the list's first four columns.
     writeQuotedCsvFile(rows, {u"Bezeichnung"_s, u"Brauerei"_s, u"Ort"_s, u"Land"_s}, out);
-}
-
-QByteArray utf8CsvFile(const CanView &rows)
-{
-    ByteArraySink out;
-    writeUtf8CsvFile(rows, out);
-    return out.take();
 }
 
 void writeFullCsvFile(const CanView &rows, ByteSink &out)
@@ -265,23 +251,9 @@ void writeFullCsvFile(const CanView &rows, ByteSink &out)
     writeQuotedCsvFile(rows, allColumnHeaders(), out);
 }
 
-QByteArray fullCsvFile(const CanView &rows)
-{
-    ByteArraySink out;
-    writeFullCsvFile(rows, out);
-    return out.take();
-}
-
 void writeSemicolonCsvFile(const CanView &rows, ByteSink &out)
 {
     writeQuotedCsvFile(rows, allColumnHeaders(), out, {";", true});
-}
-
-QByteArray semicolonCsvFile(const CanView &rows)
-{
-    ByteArraySink out;
-    writeSemicolonCsvFile(rows, out);
-    return out.take();
 }
 
 qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSink &out)
@@ -351,11 +323,4 @@ qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSin
             replaced += lost;
     });
     return headReplaced + replaced;
-}
-
-QByteArray listDbCsvFile(const CanView &rows, const QString &dbName)
-{
-    ByteArraySink out;
-    writeListDbCsvFile(rows, dbName, out);
-    return out.take();
 }

@@ -10,32 +10,28 @@
 
 // The files the list is saved as. Every line, the last one included, ends
 // with CR LF; the CSV files hold the rows of a view, in the view's order.
-// Each writer passes the file to a sink in blocks as it makes them (so that
-// a large file is never held whole) and has a twin that returns the bytes.
+// Each writer passes the file to a sink in blocks as it makes them, so that
+// a large file is never held whole.
 
 // The raw lines in the encoding they were read in, with its byte-order mark.
 // Lines that Windows-1252 cannot hold are written as UTF-8 with its mark
 // instead, so that nothing is lost and the loader reads them back unchanged.
 void writeListTextFile(const LoadedText &text, ByteSink &out);
-QByteArray listTextFile(const LoadedText &text);
 
 // UTF-8 with byte-order mark: the header "Bezeichnung", "Brauerei", "Ort",
 // "Land", then caption, brewery, place and country of each row; every cell
 // in double quotes, a quote inside doubled.
 void writeUtf8CsvFile(const CanView &rows, ByteSink &out);
-QByteArray utf8CsvFile(const CanView &rows);
 
-// Like utf8CsvFile, but all ten columns under the list's column headers.
+// Like writeUtf8CsvFile, but all ten columns under the list's column headers.
 void writeFullCsvFile(const CanView &rows, ByteSink &out);
-QByteArray fullCsvFile(const CanView &rows);
 
-// Like fullCsvFile, but the cells separated by semicolons: spreadsheets in a
+// Like writeFullCsvFile, but the cells separated by semicolons: spreadsheets in a
 // German locale, where the comma is the decimal sign, split a file opened by
 // a double click only at semicolons. The byte-order mark tells them UTF-8.
 // A value that a spreadsheet would run as a formula (it begins with "=",
 // "+", "-" or "@") is written with an apostrophe in front.
 void writeSemicolonCsvFile(const CanView &rows, ByteSink &out);
-QByteArray semicolonCsvFile(const CanView &rows);
 
 // The import file of the ListDB converter, in Windows-1252 (a character it
 // cannot hold becomes "?"): a header line with the database name (default
@@ -44,7 +40,6 @@ QByteArray semicolonCsvFile(const CanView &rows);
 // that would shift the cells behind them become semicolons. Returns how many
 // characters were replaced by "?".
 qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSink &out);
-QByteArray listDbCsvFile(const CanView &rows, const QString &dbName);
 
 // The text with every comma replaced by a semicolon.
 QString ReplaceCommas(QStringView Text);
