@@ -263,7 +263,7 @@ void TestConsole::cancelEndsTheProgram_data()
     QTest::addColumn<int>("exitCode");
     QTest::addRow("ends when asked") << QStringList{u"out=Beginne\n"_s, u"sleep=600000"_s} << 128 + 15;
     QTest::addRow("ignores the request, killed")
-        << QStringList{u"out=Beginne\n"_s, u"ignoreterm"_s, u"sleep=600000"_s} << 128 + 9;
+        << QStringList{u"ignoreterm"_s, u"out=Beginne\n"_s, u"sleep=600000"_s} << 128 + 9;
 }
 
 void TestConsole::cancelEndsTheProgram()
@@ -272,7 +272,11 @@ void TestConsole::cancelEndsTheProgram()
     QFETCH(int, exitCode);
     ConsoleRun run(kFake, steps);
     run.setKillDelay(std::chrono::milliseconds(300));
-    QTimer::singleShot(300, &run, [&run] { run.cancel(); });
+    // Cancelled once it has begun, as a user would after seeing its output.
+    connect(&run, &ConsoleRun::outputRead, &run, [&run] {
+        if (!run.cancelled())
+            run.cancel();
+    });
     QCOMPARE(run.run(), exitCode);
     QVERIFY(run.cancelled());
     QCOMPARE(run.output(), u"Beginne\n"_s);

@@ -5,7 +5,9 @@
 #include "kvtestgui.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -709,14 +711,20 @@ void TestExportDialog::cancelsEndlessConverter()
 {
     QFETCH(bool, escape);
     writeSettings(kFake, path(u"dosen.pdb"_s), u"Dosen"_s);
-    writeScript({u"out=Beginne\n"_s, u"sleep=600000"_s});
+    // The process id is written after the first output: once it is there,
+    // the converter has begun, and the user cancels.
+    const QString begun = path(u"begun"_s);
+    writeScript({u"out=Beginne\n"_s, u"pid="_s + begun, u"sleep=600000"_s});
+    QFileSystemWatcher watcher({m_dir->path()});
     auto window = windowWithList();
     ExportRun run;
     QString captionWhileRunning;
     bool enabledWhileRunning = false;
     bool busyWhileRunning = false;
     run.drive = [&](TwExportList &d) {
-        QTimer::singleShot(500, &d, [&] {
+        connect(&watcher, &QFileSystemWatcher::directoryChanged, &d, [&] {
+            if (!QFile::exists(begun) || !captionWhileRunning.isNull())
+                return;
             captionWhileRunning = d.btClose->text();
             enabledWhileRunning = d.btClose->isEnabled();
             busyWhileRunning =

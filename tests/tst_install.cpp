@@ -206,9 +206,12 @@ void TestInstall::installedProgramSettings()
 
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 30000);
     QCOMPARE(server.requests().first().requestLine(), "GET " + requested + " HTTP/1.1");
-    // It goes on running with the downloaded list.
-    QTest::qWait(300);
+    // It goes on running with the downloaded list, until it is asked to end:
+    // ended by the request, not by itself.
     QCOMPARE(program.state(), QProcess::Running);
+    program.terminate();
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
 }
 
 QTEST_MAIN(TestInstall)

@@ -75,6 +75,7 @@ void ConsoleRun::readOutput()
         m_output.remove(0, m_output.size() - m_outputLimit);
         m_outputCut = true;
     }
+    Q_EMIT outputRead();
 }
 
 QString ConsoleRun::output() const

@@ -54,6 +54,10 @@ public:
     // after a line "… (Ausgabe gekürzt)".
     QString output() const;
 
+Q_SIGNALS:
+    // The program wrote something, now in output().
+    void outputRead();
+
 private:
     void readOutput();
 
