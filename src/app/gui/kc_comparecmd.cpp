@@ -149,7 +149,7 @@ void CompareCommands::acFileCompareExecute()
         m_dialog->setObjectName(u"dCompare"_s);
         m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_dialog->setFileMode(QFileDialog::ExistingFile);
-        m_dialog->setNameFilter(window.dOpen->nameFilters().join(u";;"_s));
+        m_dialog->setNameFilter(m_parts.openDialog()->nameFilters().join(u";;"_s));
     }
     const QString chosen = m_parts.chooseFile(m_dialog);
     if (!chosen.isNull())

@@ -73,18 +73,6 @@ TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
     layout->addWidget(buttons);
     addRowCommands();
 
-    dSave = new QFileDialog(this, tr("Entfernte Dosen speichern"));
-    dSave->setObjectName(u"dSave"_s);
-    dSave->setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters;
-    for (const FileType type : rowFileTypes())
-        filters.append(fileTypeFilter(type));
-    dSave->setNameFilters(filters);
-    dSave->setDefaultSuffix(u"csv"_s);
-    const QFileInfo olderFile(m_edition->path());
-    if (olderFile.isAbsolute())
-        dSave->setDirectory(olderFile.absolutePath());
-
     showGoneCount();
     resize(760, 400);
 }
@@ -150,6 +138,20 @@ const CanListDocument &TwGoneCans::document() const
 
 void TwGoneCans::btSaveClick(bool onlySelected)
 {
+    // Made on first use, in the older edition's folder.
+    if (!dSave) {
+        dSave = new QFileDialog(this, tr("Entfernte Dosen speichern"));
+        dSave->setObjectName(u"dSave"_s);
+        dSave->setAcceptMode(QFileDialog::AcceptSave);
+        QStringList filters;
+        for (const FileType type : rowFileTypes())
+            filters.append(fileTypeFilter(type));
+        dSave->setNameFilters(filters);
+        dSave->setDefaultSuffix(u"csv"_s);
+        const QFileInfo olderFile(m_edition->path());
+        if (olderFile.isAbsolute())
+            dSave->setDirectory(olderFile.absolutePath());
+    }
     const QString path = FileChooser::exec(dSave);
     if (path.isNull())
         return;

@@ -137,18 +137,9 @@ void TwKelvraCanMain::createComponents()
             [this](int column) { runGuarded([&] { lvDosenColumnClick(column); }); });
     setAcceptDrops(true);
 
-    dOpen = new QFileDialog(this, tr("Dosenliste öffnen"));
-    dOpen->setObjectName(u"dOpen"_s);
-    dOpen->setAcceptMode(QFileDialog::AcceptOpen);
-    dOpen->setFileMode(QFileDialog::AnyFile);
-    dOpen->setNameFilter(tr("Davizazavadezun (*.txt)"));
-    dOpen->setDefaultSuffix(u"txt"_s);
-
-    dSave = new QFileDialog(this, tr("Dosenliste speichern"));
-    dSave->setObjectName(u"dSave"_s);
-    dSave->setAcceptMode(QFileDialog::AcceptSave);
-    dSave->setFileMode(QFileDialog::AnyFile);
-    dSave->setDefaultSuffix(u"txt"_s);
+    // dOpen and dSave are made on first use (MainWindowParts::openDialog,
+    // SaveCommand): a file dialog costs tens of milliseconds to make and to
+    // destroy, and most runs open none.
     createCollaborators();
 
     HTTP = new ListDownloader(this);

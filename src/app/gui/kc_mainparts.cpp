@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QTreeView>
 
+using namespace Qt::StringLiterals;
+
 QAction *addGuardedAction(QObject &owner, QMenu &menu, const char *name, const QString &caption,
                           const QKeySequence &shortcut, std::function<void()> handler, QAction *before)
 {
@@ -103,6 +105,20 @@ void MainWindowParts::openListFile(const QString &path)
 {
     if (confirmDiscardEdits())
         m_window.LoadFromFile(path);
+}
+
+QFileDialog *MainWindowParts::openDialog()
+{
+    QFileDialog *&dialog = m_window.dOpen;
+    if (!dialog) {
+        dialog = new QFileDialog(&m_window, TwKelvraCanMain::tr("Dosenliste öffnen"));
+        dialog->setObjectName(u"dOpen"_s);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(TwKelvraCanMain::tr("Davizazavadezun (*.txt)"));
+        dialog->setDefaultSuffix(u"txt"_s);
+    }
+    return dialog;
 }
 
 QString MainWindowParts::chooseFile(QFileDialog *dialog, const QString &proposedName)

@@ -73,6 +73,8 @@ public:
     // folder last used, offering proposedName when it is not null; the
     // chosen file's folder becomes the one last used. Null when cancelled.
     QString chooseFile(QFileDialog *dialog, const QString &proposedName = {});
+    // The window's dialog for opening a list (dOpen), made on first use.
+    QFileDialog *openDialog();
     // Warns when no list is loaded, for the commands that need one.
     bool warnWithoutList();
     // Writes the rows or the text shown as a file of the type and returns

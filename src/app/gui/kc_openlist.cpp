@@ -57,7 +57,7 @@ void TwKelvraCanMain::acFileOpenExecute()
 {
     if (!m_parts->confirmDiscardEdits())
         return;
-    const QString chosen = m_parts->chooseFile(dOpen);
+    const QString chosen = m_parts->chooseFile(m_parts->openDialog());
     if (!chosen.isNull())
         LoadFromFile(chosen);
 }

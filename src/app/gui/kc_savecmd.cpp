@@ -25,17 +25,31 @@ SaveCommand::SaveCommand(MainWindowParts &parts) : QObject(&parts), m_parts(part
 {
     setObjectName(u"saveCommand"_s);
     parts.setSaveCommand(*this);
-    QFileDialog *dialog = parts.window().dSave;
+    connect(parts.window().acFileSave, &QAction::triggered, this,
+            [this] { runGuarded([this] { acFileSaveExecute(); }); });
+}
+
+// The window's dialog for saving (dSave), made on first use.
+QFileDialog *SaveCommand::saveDialog()
+{
+    QFileDialog *&dialog = m_parts.window().dSave;
+    if (dialog)
+        return dialog;
+    dialog = new QFileDialog(&m_parts.window(), TwKelvraCanMain::tr("Dosenliste speichern"));
+    dialog->setObjectName(u"dSave"_s);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
     QStringList filters;
     for (const FileTypeInfo &type : fileTypes())
         filters.append(fileTypeFilter(type.type));
     dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(u"txt"_s);
     // A name typed without extension gets the one of the chosen type.
-    connect(dialog, &QFileDialog::filterSelected, this, [dialog](const QString &filter) {
-        dialog->setDefaultSuffix(fileTypeInfo(FileType(dialog->nameFilters().indexOf(filter))).suffix.toString());
+    QFileDialog *made = dialog;
+    connect(made, &QFileDialog::filterSelected, this, [made](const QString &filter) {
+        made->setDefaultSuffix(fileTypeInfo(FileType(made->nameFilters().indexOf(filter))).suffix.toString());
     });
-    connect(parts.window().acFileSave, &QAction::triggered, this,
-            [this] { runGuarded([this] { acFileSaveExecute(); }); });
+    return made;
 }
 
 void SaveCommand::acFileSaveExecute()
@@ -47,7 +61,7 @@ bool SaveCommand::save()
 {
     if (m_parts.warnWithoutList())
         return false;
-    QFileDialog *dialog = m_parts.window().dSave;
+    QFileDialog *dialog = saveDialog();
     FileType type = m_savedType;
     QString name = QFileInfo(m_savedName).fileName();
     for (;;) {

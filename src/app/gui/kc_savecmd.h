@@ -5,6 +5,7 @@
 #include <QObject>
 
 class MainWindowParts;
+class QFileDialog;
 
 // "Speichern...": the list text, or the rows shown as one of the CSV files,
 // in the file type chosen in the window's save dialog. The dialog opens
@@ -23,6 +24,7 @@ public:
     bool save();
 
 private:
+    QFileDialog *saveDialog();
     void acFileSaveExecute();
     // Whether the user goes on with the list text, or chooses a CSV file
     // (csvInstead) or nothing.

@@ -66,16 +66,6 @@ TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::
     layout->addWidget(nbStatistics, 1);
     layout->addLayout(buttons);
 
-    dSavePicture = new QFileDialog(this, tr("Diagramm als Bild speichern"));
-    dSavePicture->setObjectName(u"dSavePicture"_s);
-    dSavePicture->setAcceptMode(QFileDialog::AcceptSave);
-    dSavePicture->setFileMode(QFileDialog::AnyFile);
-    dSavePicture->setNameFilters({pictureFilter(PictureFormat::Png), pictureFilter(PictureFormat::Svg)});
-    dSavePicture->setDefaultSuffix(u"png"_s);
-    connect(dSavePicture, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-        dSavePicture->setDefaultSuffix(filter == pictureFilter(PictureFormat::Svg) ? u"svg"_s : u"png"_s);
-    });
-
     m_counter = new StatisticsCounter([&main]() -> const CanListDocument & { return main.document(); }, this);
     connect(m_counter, &StatisticsCounter::counted, this, &TwStatistics::showStatistics);
     connect(&main, &MainWindowParts::shownRowsChanged, this, &TwStatistics::rowsChanged);
@@ -124,6 +114,19 @@ void TwStatistics::showStatistics(const CanStatistics &statistics)
 void TwStatistics::btSavePictureClick()
 {
     const StatisticsTab *tab = m_tabs[size_t(nbStatistics->currentIndex())];
+    // Made on first use: a file dialog costs tens of milliseconds to make
+    // and to destroy, and most windows never save a picture.
+    if (!dSavePicture) {
+        dSavePicture = new QFileDialog(this, tr("Diagramm als Bild speichern"));
+        dSavePicture->setObjectName(u"dSavePicture"_s);
+        dSavePicture->setAcceptMode(QFileDialog::AcceptSave);
+        dSavePicture->setFileMode(QFileDialog::AnyFile);
+        dSavePicture->setNameFilters({pictureFilter(PictureFormat::Png), pictureFilter(PictureFormat::Svg)});
+        dSavePicture->setDefaultSuffix(u"png"_s);
+        connect(dSavePicture, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+            dSavePicture->setDefaultSuffix(filter == pictureFilter(PictureFormat::Svg) ? u"svg"_s : u"png"_s);
+        });
+    }
     dSavePicture->selectFile(tr("Statistik %1").arg(nbStatistics->tabText(nbStatistics->currentIndex())));
     const QString path = FileChooser::exec(dSavePicture);
     if (path.isNull())
