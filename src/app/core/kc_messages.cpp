@@ -5,6 +5,7 @@
 #include "kl_error.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <exception>
 #include <new>
@@ -34,7 +35,7 @@ QString nulCharacterWarning(qsizetype line, const QString &file)
     return QCoreApplication::translate("kc_messages",
                                        "Die Datei %1 enthält ab Zeile %2 ein NUL-Zeichen; der Rest der Datei wurde "
                                        "nicht gelesen.")
-        .arg(file, QString::number(line));
+        .arg(QDir::toNativeSeparators(file), QString::number(line));
 }
 
 QString downloadFailedHeadline()

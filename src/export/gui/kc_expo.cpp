@@ -149,16 +149,13 @@ void TwExportList::createFileDialogs()
     dListDB->setAcceptMode(QFileDialog::AcceptOpen);
     dListDB->setFileMode(QFileDialog::AnyFile);
     const QString exeFilter = tr("Ausführbare Programme (*.exe)");
-#ifdef Q_OS_WIN
-    dListDB->setNameFilter(exeFilter);
-#else
-    // Here a converter need not end in ".exe"; with "all files" chosen, the
-    // ".exe" is no longer added to a name typed without one.
+    // A converter need not end in ".exe" (a program on Linux, a batch file
+    // wrapping it on Windows); with "all files" chosen, the ".exe" is no
+    // longer added to a name typed without one.
     dListDB->setNameFilters({exeFilter, tr("Alle Dateien (*)")});
     connect(dListDB, &QFileDialog::filterSelected, dListDB, [this, exeFilter](const QString &filter) {
         dListDB->setDefaultSuffix(filter == exeFilter ? u"exe"_s : QString());
     });
-#endif
     dListDB->setDefaultSuffix(u"exe"_s);
 
     dPdb = new QFileDialog(this, tr("Zieldatei auswählen"));
@@ -232,13 +229,11 @@ void TwExportList::UpdateConvertButton()
 
 void TwExportList::btListDBClick()
 {
-#ifndef Q_OS_WIN
     // A converter without ".exe" is shown under "all files", so that
     // confirming it keeps its name.
     const bool withoutExe = !QFileInfo(FConverter).fileName().contains(u'.');
     dListDB->selectNameFilter(dListDB->nameFilters().value(withoutExe ? 1 : 0));
     dListDB->setDefaultSuffix(withoutExe ? QString() : u"exe"_s);
-#endif
     const QString chosen = chosenPath(dListDB, FConverter);
     if (chosen.isNull())
         return;

@@ -156,6 +156,11 @@ AtomicFileWriter::AtomicFileWriter(const QString &path) : m_path(path)
 
 bool AtomicFileWriter::openInPlace()
 {
+    // Only a folder that takes no new file is got round this way: a file
+    // marked read-only stays as it is, also where this user's rights would
+    // let it be opened for writing.
+    if (!QFileInfo(m_path).isWritable())
+        return false;
     // Read as well: the old bytes are kept until the new ones are all there.
     auto target = std::make_unique<QFile>(m_path);
     if (!target->open(QIODevice::ReadWrite | QIODevice::Unbuffered))

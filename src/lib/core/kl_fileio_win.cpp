@@ -83,8 +83,14 @@ Stamp stamp(const QFileDevice &file)
 
 Opened openRegularFile(QFile &file)
 {
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {false, QFileInfo::exists(file.fileName()) ? Kind::Regular : Kind::Missing, file.errorString()};
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // Windows refuses to open a folder as a file with "access denied":
+        // the user is told what it is instead.
+        const QFileInfo info(file.fileName());
+        if (info.isDir())
+            return {false, Kind::Folder, {}};
+        return {false, info.exists() ? Kind::Regular : Kind::Missing, file.errorString()};
+    }
     if (!isDiskFile(file)) {
         file.close();
         return {false, Kind::Stream, {}};
