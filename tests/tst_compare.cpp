@@ -286,7 +286,9 @@ void TestCompare::reportsAnOlderFileThatIsNoList_data()
     wrongHeader[2] = wrongHeader[2].toLower();
     QTest::addRow("wrong format") << kvtest::writeFile(path(u"falsch.txt"_s), kvtest::ansiFile(wrongHeader))
                                   << u"Falsches Dateiformat"_s;
-    QTest::addRow("a folder") << m_dir.path() << m_dir.path();
+    QTest::addRow("a folder") << m_dir.path()
+                              << u"Datei %1 kann nicht geöffnet werden. Das ist ein Ordner."_s.arg(
+                                     QDir::toNativeSeparators(m_dir.path()));
 }
 
 void TestCompare::reportsAnOlderFileThatIsNoList()
@@ -388,7 +390,7 @@ void TestCompare::warnsOfAnOlderEditionEndedByNul()
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(answerer.seen().first().labels.join(u'\n'),
              u"Warnung\nDie Datei %1 enthält ab Zeile %2 ein NUL-Zeichen; der Rest der Datei wurde nicht gelesen."_s
-                 .arg(older)
+                 .arg(QDir::toNativeSeparators(older))
                  .arg(whole.left(cut).count('\n') + 1));
     QVERIFY(w.document().isCompared());
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Alt neu"_s, u"Bock neu"_s, u"Craft neu"_s}));

@@ -164,7 +164,8 @@ void TestConsole::output_data()
     QTest::addRow("local 8-bit text") << QStringList{u"out=Größe: 0,5 l"_s} << u"Größe: 0,5 l"_s << 0;
     QTest::addRow("CR LF kept") << QStringList{u"out=a\r\nb\r\n"_s} << u"a\r\nb\r\n"_s << 0;
     QTest::addRow("highest code") << QStringList{u"exit=255"_s} << QString() << 255;
-    QTest::addRow("killed after writing") << QStringList{u"out=halb"_s, u"crash"_s} << u"halb"_s << 128 + 9;
+    QTest::addRow("killed after writing")
+        << QStringList{u"out=halb"_s, u"crash"_s} << u"halb"_s << kvtest::crashedExitCode();
 }
 
 // Output is appended to what the caller's variable held.
@@ -261,9 +262,10 @@ void TestConsole::cancelEndsTheProgram_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("exitCode");
-    QTest::addRow("ends when asked") << QStringList{u"out=Beginne\n"_s, u"sleep=600000"_s} << 128 + 15;
+    QTest::addRow("ends when asked") << QStringList{u"out=Beginne\n"_s, u"sleep=600000"_s}
+                                     << kvtest::terminatedExitCode();
     QTest::addRow("ignores the request, killed")
-        << QStringList{u"ignoreterm"_s, u"out=Beginne\n"_s, u"sleep=600000"_s} << 128 + 9;
+        << QStringList{u"ignoreterm"_s, u"out=Beginne\n"_s, u"sleep=600000"_s} << kvtest::killedExitCode();
 }
 
 void TestConsole::cancelEndsTheProgram()

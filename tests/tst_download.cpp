@@ -70,16 +70,22 @@ QList<CutOff> cutOffAnswers()
     const QByteArray unframed = HttpServer::unframedResponse(list);
     const QByteArray framed = HttpServer::response(200, list);
     const QString incomplete = u"Die Antwort des Servers ist unvollständig."_s;
-    const QString broken = u"Die Verbindung zum Server ist abgebrochen; die Antwort ist unvollständig."_s;
+    // Wine ends a reset connection as if in order (its recv gives 0, where
+    // Windows gives WSAECONNRESET): there only the framing tells, and an
+    // answer without any cannot be checked (a null reason).
+    const bool resetSeen = !kvtest::runsUnderWine();
+    const QString broken =
+        resetSeen ? u"Die Verbindung zum Server ist abgebrochen; die Antwort ist unvollständig."_s : incomplete;
+    const QString brokenUnframed = resetSeen ? broken : QString();
     return {
         {"chunked, cut between chunks", HttpServer::send(chunked.first(head + 3 * chunk)), incomplete},
         {"chunked, cut inside a chunk", HttpServer::send(chunked.first(head + 3 * chunk + 400)), incomplete},
         {"chunked, cut after a chunk's size", HttpServer::send(chunked.first(head + 3 * chunk + 5)), incomplete},
         {"chunked, all data but the last chunk", HttpServer::send(chunked.first(lastChunk)), incomplete},
         {"chunked, reset before the last chunk", HttpServer::send(chunked.first(lastChunk), End::Reset), broken},
-        {"no length, reset after the body", HttpServer::send(unframed, End::Reset), broken},
+        {"no length, reset after the body", HttpServer::send(unframed, End::Reset), brokenUnframed},
         {"no length, reset inside the body", HttpServer::send(unframed.first(unframed.size() - 700), End::Reset),
-         broken},
+         brokenUnframed},
         {"length, reset inside the body", HttpServer::send(framed.first(framed.size() - 700), End::Reset), broken},
     };
 }
@@ -349,8 +355,10 @@ void TestDownload::reportsFailures_data()
         << Script{HttpServer::send(whole.first(whole.size() - 100), HttpServer::Answer::End::Stall)} << false << 1;
     QTest::addRow("server sends too slowly")
         << Script{HttpServer::trickle(whole, int(whole.size() / 25), std::chrono::milliseconds(100))} << false << 1;
-    for (const CutOff &cut : cutOffAnswers())
-        QTest::addRow("%s", cut.name) << Script{cut.answer} << false << -1;
+    for (const CutOff &cut : cutOffAnswers()) {
+        if (!cut.reason.isNull())
+            QTest::addRow("%s", cut.name) << Script{cut.answer} << false << -1;
+    }
     QTest::addRow("connection refused") << Script{} << true << 0;
 }
 
@@ -741,6 +749,8 @@ void TestDownload::neverTakesACutOffAnswerAsWhole()
 {
     QFETCH(HttpServer::Answer, answer);
     QFETCH(QString, reason);
+    if (reason.isNull())
+        QSKIP("Wine reports a reset connection as ended in order");
     m_server->setScript({answer});
     constexpr int kRuns = 20;
     QStringList taken;

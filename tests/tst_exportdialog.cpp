@@ -26,7 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kFake = QStringLiteral(KV_FAKECONVERTER);
+// Paths as the user chooses them and the dialog shows them: native.
+const QString kFake = QDir::toNativeSeparators(QFileInfo(QStringLiteral(KV_FAKECONVERTER)).absoluteFilePath());
 const QByteArray kScriptVariable = "KV_FAKECONVERTER_SCRIPT";
 
 // The settings file up to its second section: the window keeps the list
@@ -157,7 +158,7 @@ private:
     std::unique_ptr<TwKelvraCanMain> windowWithList();
     void writeSettings(const QString &converter, const QString &destination, const QString &name);
     void writeScript(const QStringList &steps);
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString path(const QString &name) const { return QDir::toNativeSeparators(m_dir->filePath(name)); }
 
     QString m_ini;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -521,7 +522,7 @@ void TestExportDialog::confirmingWritesUnchangedPath()
         initial.append(d.dPdb->selectedFiles().value(0));
     };
     run.exec(*window);
-    QCOMPARE(initial, (QStringList{kFake, destination}));
+    QCOMPARE(initial, (QStringList{QDir::fromNativeSeparators(kFake), QDir::fromNativeSeparators(destination)}));
     QCOMPARE(firstSection(m_ini),
              "[Export]\r\nConverter=" + QFile::encodeName(kFake) + "\r\nDestination=" + QFile::encodeName(destination)
                  + "\r\n");
@@ -592,7 +593,9 @@ void TestExportDialog::argumentsArriveIntact_data()
     QTest::addRow("extension replaced") << u"dosen.pdb"_s << u"dosen.csv"_s;
     QTest::addRow("extension added") << u"dosen"_s << u"dosen.csv"_s;
     QTest::addRow("blanks") << u"mit  Leer /Dosen 2026.pdb"_s << u"mit  Leer /Dosen 2026.csv"_s;
-    QTest::addRow("quotes") << u"\"Zitat\" 'x'.pdb"_s << u"\"Zitat\" 'x'.csv"_s;
+    QTest::addRow("single quotes") << u"'Zitat' x'.pdb"_s << u"'Zitat' x'.csv"_s;
+    if (kvtest::fileNamesMayHold(u'"'))
+        QTest::addRow("double quotes") << u"\"Zitat\" 'x'.pdb"_s << u"\"Zitat\" 'x'.csv"_s;
     QTest::addRow("option-like name") << u"-c"_s << u"-c.csv"_s;
 }
 
@@ -638,7 +641,7 @@ void TestExportDialog::output_data()
         << u"Lese CSV\nFehler in Zeile 2\n"_s + failed.arg(1);
     QTest::addRow("failure code after output without line end")
         << QStringList{u"err=kaputt"_s, u"exit=2"_s} << u"kaputt\n"_s + failed.arg(2);
-    QTest::addRow("killed") << QStringList{u"crash"_s} << failed.arg(128 + 9);
+    QTest::addRow("killed") << QStringList{u"crash"_s} << failed.arg(kvtest::crashedExitCode());
 }
 
 void TestExportDialog::output()
@@ -792,7 +795,7 @@ void TestExportDialog::settingsThatCannotBeWritten()
         const QByteArray old = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         QString output;
-        const int rc = kvtest::rerunUnprivileged("settingsThatCannotBeWritten", &output);
+        const int rc = kvtest::rerunUnprivileged("settingsThatCannotBeWritten", &output, {kFake});
         qputenv("XDG_CONFIG_HOME", old);
         QVERIFY2(rc == 0, qPrintable(output));
         return;
@@ -806,11 +809,13 @@ void TestExportDialog::settingsThatCannotBeWritten()
         QFile::setPermissions(ini, QFile::ReadOwner);
     }
     const auto removeIni = qScopeGuard([&] {
-        if (besideExecutable)
+        // Windows removes no read-only file.
+        if (besideExecutable && QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner))
             QFile::remove(ini);
     });
 
-    const QString converter = u"/bin/echo"_s;
+    const QString converter = QDir::toNativeSeparators(kvtest::companionPath(kFake));
+    writeScript({u"args"_s});
     const QString destination = path(u"dosen.pdb"_s);
     auto window = windowWithList();
     ExportRun run;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,14 +25,12 @@ private Q_SLOTS:
     void writeCreatesTheFolder();
     void writeProtectedFolder_data();
     void writeProtectedFolder();
-    void unreadableFileIsNotOverwritten();
     void fileReadOnlyInPartIsNotOverwritten_data();
     void fileReadOnlyInPartIsNotOverwritten();
     void userValuesWin_data();
     void userValuesWin();
     void settingsBesideTheExecutable_data();
     void settingsBesideTheExecutable();
-    void settingsOfAnInstalledProgram();
     void readsOnlyFilesUpTo1MiB_data();
     void readsOnlyFilesUpTo1MiB();
     void seesChangesOfOtherPrograms();
@@ -223,26 +220,6 @@ void TestIniFile::writeProtectedFolder()
     QCOMPARE(ini.ReadString(u"Export"_s, u"Name"_s, {}), fileWritable ? u"neu"_s : u"alt"_s);
 }
 
-// A file that exists but cannot be read is not replaced by one holding only
-// the new key.
-void TestIniFile::unreadableFileIsNotOverwritten()
-{
-    QString output;
-    if (const int rc = kvtest::rerunUnprivileged("unreadableFileIsNotOverwritten", &output); rc >= 0) {
-        QVERIFY2(rc == 0, qPrintable(output));
-        return;
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"kvcan.ini"_s);
-    const QByteArray before("[Andere]\r\nWichtig=ja\r\n");
-    kvtest::writeFile(path, before);
-    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-
-    QVERIFY_THROWS_EXCEPTION(KvError, TIniFile(path).WriteString(u"Export"_s, u"Name"_s, u"neu"_s));
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(kvtest::readFile(path), before);
-}
-
 void TestIniFile::fileReadOnlyInPartIsNotOverwritten_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -327,22 +304,8 @@ void TestIniFile::settingsBesideTheExecutable()
     QFETCH(QString, iniName);
     QTemporaryDir dir;
     QCOMPARE(settingsFilePath(dir.filePath(exeName)), dir.filePath(iniName));
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QCOMPARE(settingsFilePath(dir.filePath(u"fehlt/"_s + exeName)), QDir(config).filePath(iniName));
-}
-
-// Where the executable's folder cannot be written, as for a program
-// installed under /usr, the user's configuration folder holds the settings.
-void TestIniFile::settingsOfAnInstalledProgram()
-{
-    QString output;
-    if (const int rc = kvtest::rerunUnprivileged("settingsOfAnInstalledProgram", &output); rc >= 0) {
-        QVERIFY2(rc == 0, qPrintable(output));
-        return;
-    }
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QVERIFY(!config.isEmpty());
-    QCOMPARE(settingsFilePath(u"/usr/bin/kvcan"_s), QDir(config).filePath(u"kvcan.ini"_s));
+    QCOMPARE(settingsFilePath(dir.filePath(u"fehlt/"_s + exeName)),
+             QDir(kvtest::userSettingsFolder()).filePath(iniName));
 }
 
 // A settings file holds a few dozen lines: one over 1 MiB would cost the

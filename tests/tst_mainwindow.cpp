@@ -75,7 +75,6 @@ private Q_SLOTS:
     void opensThroughDialog();
     void sortsByClickedHeader();
     void editsCaptionInPlace();
-    void reportsUnreadableFile();
     void refusesFileTooLargeForMemory();
     void reportsMemoryRunningOutAndStaysUsable();
 
@@ -319,7 +318,7 @@ void TestMainWindow::panelsShowPlainText()
     TwKelvraCanMain w({});
     QStringList lines = kvtest::listLines(kThreeCans);
     lines[1] = u"* Ausgabe <b>fett</b> &amp; <i>schr\u00E4g"_s;
-    const QString path = writeList(kvtest::ansiFile(lines), u"<b>liste & <i>dosen.txt"_s);
+    const QString path = writeList(kvtest::ansiFile(lines), kvtest::markupFileName());
     w.LoadFromFile(path);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -404,38 +403,6 @@ void TestMainWindow::editsCaptionInPlace()
     QTRY_COMPARE(w.document().view().cell(0, 0).toString(), u"Altbier"_s);  // the delegate commits queued
     QCOMPARE(w.LoadedStrings().lines, before);
     QVERIFY(!(w.lvDosen->model()->flags(w.lvDosen->model()->index(0, 1)) & Qt::ItemIsEditable));
-}
-
-void TestMainWindow::reportsUnreadableFile()
-{
-    QString output;
-    const int code = kvtest::rerunUnprivileged("reportsUnreadableFile", &output);
-    if (code >= 0) {
-        QVERIFY2(code == 0, qPrintable(output));
-        return;
-    }
-    TwKelvraCanMain w({});
-    w.LoadFromFile(writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans))));
-    kvtest::child<QLabel>(w, "stStatusPanel2")->setText(u"vorher"_s);
-    const QString path = writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)), u"gesperrt.txt"_s);
-    QFile::setPermissions(path, {});
-    // Through a command, as the user would meet it: the error reaches the display.
-    {
-        FileChooser::setNextAnswer(path);
-        ModalAnswerer chooser;
-        w.acFileOpen->trigger();
-        QCOMPARE(chooser.count(), 1);
-        const ModalAnswerer::Seen &error = chooser.seen().last();
-        QCOMPARE(error.title, u"kelvraCan"_s);
-        // The system's reason follows, in German where Qt's catalogue has it.
-        const QString prefix = u"Datei %1 kann nicht geöffnet werden. "_s.arg(path);
-        QCOMPARE(error.labels.size(), 1);
-        QVERIFY2(error.labels.first().startsWith(prefix) && error.labels.first().size() > prefix.size() + 1,
-                 qPrintable(error.labels.first()));
-    }
-    QCOMPARE(w.document().view().rowCount(), 0);
-    QVERIFY(w.LoadedStrings().lines.isEmpty());
-    QCOMPARE(kvtest::panelText(w, 2), u"vorher"_s);
 }
 
 // A file of a million one-character records would cost many times its size

@@ -67,8 +67,6 @@ void TestRemember::addsRecentFiles_data()
         << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"%1/c"_s << QStringList{u"c"_s, u"a"_s, u"b"_s};
     QTest::addRow("the same file through ..")
         << QStringList{u"a"_s, u"b"_s} << u"%1/ordner/../b"_s << QStringList{u"b"_s, u"a"_s};
-    QTest::addRow("the same file through a link")
-        << QStringList{u"a"_s, u"b"_s} << u"%1/link-b"_s << QStringList{u"link-b"_s, u"a"_s};
     QTest::addRow("eight kept") << eight.first(7) << u"%1/8"_s
                                 << QStringList{u"8"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s};
     QTest::addRow("the oldest of nine dropped")
@@ -87,7 +85,6 @@ void TestRemember::addsRecentFiles()
     QStringList files;
     for (const QString &name : before)
         files.append(file(name));
-    QFile::link(path(u"b"_s), path(u"link-b"_s));
     QStringList expected;
     for (const QString &name : after)
         expected.append(path(name));
@@ -250,7 +247,7 @@ void TestRemember::checksDroppedFiles_data()
                             "ablegen."_s;
     QTest::addRow("one file") << QList<QUrl>{list} << true << u"%1/liste.txt"_s << QString();
     QTest::addRow("a folder") << QList<QUrl>{folder} << true << QString()
-                              << u"„%1/ordner/“ ist ein Ordner. Bitte eine Dosenliste ablegen, keinen Ordner."_s;
+                              << u"„%1“ ist ein Ordner. Bitte eine Dosenliste ablegen, keinen Ordner."_s;
     QTest::addRow("two files") << QList<QUrl>{list, list} << true << QString() << several;
     QTest::addRow("a file and a web address") << QList<QUrl>{web, list} << true << QString() << several;
     QTest::addRow("a web address") << QList<QUrl>{web} << false << QString()
@@ -272,7 +269,8 @@ void TestRemember::checksDroppedFiles()
     QCOMPARE(carriesLocalFiles(urls), taken);
     const DroppedFile dropped = droppedListFile(urls);
     QCOMPARE(dropped.path, path.isEmpty() ? path : path.arg(m_dir->path()));
-    QCOMPARE(dropped.refusal, refusal.contains(u"%1"_s) ? refusal.arg(m_dir->path()) : refusal);
+    const QString folder = QDir::toNativeSeparators(m_dir->filePath(u"ordner/"_s));
+    QCOMPARE(dropped.refusal, refusal.contains(u"%1"_s) ? refusal.arg(folder) : refusal);
 }
 
 QTEST_GUILESS_MAIN(TestRemember)

@@ -258,7 +258,9 @@ void TestSave::failingWriteKeepsOldFile()
     Window w;
     kvtest::UnwritableTarget target(w.path({}), kvtest::UnwritableTarget::Kind(kind), u"dosen.txt"_s);
     const QString error = errorShown(w.saveAs(0, target.path()));
-    QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(target.path())), qPrintable(error));
+    QVERIFY2(
+        error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. "_s.arg(QDir::toNativeSeparators(target.path()))),
+        qPrintable(error));
     target.checkUntouched();
 }
 

@@ -668,7 +668,7 @@ void TestStatisticsWindow::reportsPictureThatCannotBeWritten()
     QTest::mouseClick(w.statistics->btSavePicture, Qt::LeftButton);
     QCOMPARE(answerer.count(), 1);
     QVERIFY(answerer.seen().constFirst().labels.join(u'\n').contains(
-        u"Datei \"%1\" kann nicht erstellt werden."_s.arg(target)));
+        u"Datei \"%1\" kann nicht erstellt werden."_s.arg(QDir::toNativeSeparators(target))));
     QVERIFY(w.statistics->isVisible());
 }
 

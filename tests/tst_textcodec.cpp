@@ -1,9 +1,9 @@
+#include "kl_charset.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
 #include "kl_textcodec.h"
 #include "kvtest.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -281,14 +281,16 @@ void TestTextCodec::ansiDecodesLikeWindows1252AtAnyPosition()
     // The fast path converts as Latin-1 and looks for the bytes where the
     // code page differs, eight at a time: each such byte must be found
     // wherever it stands.
-    QStringDecoder windows1252("windows-1252");
-    QVERIFY(windows1252.isValid());
+    // ICU is the oracle: Qt for Windows is built without it and knows no
+    // code page by name.
+    const std::optional<NamedCharset> windows1252 = NamedCharset::open("windows-1252");
+    QVERIFY(windows1252);
     for (int b = 0x7F; b <= 0xA0; ++b) {
         for (int at = 0; at < 24; ++at) {
             QByteArray bytes(23, 'a');
             bytes.insert(at, char(b));
             QString expected = QString(23, u'a');
-            expected.insert(at, windows1252.decode(QByteArray(1, char(b))));
+            expected.insert(at, windows1252->decode(QByteArray(1, char(b))));
             QCOMPARE(decodeAnsi(bytes), expected);
         }
     }

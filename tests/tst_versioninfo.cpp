@@ -77,15 +77,18 @@ void TestVersionInfo::secondGetInfoReplacesAllValues()
     info.GetInfo(other);
     QCOMPARE(allValues(info), QStringList(14, NA));
 
-    // A copy of the executable is another file, without the build's values.
+    // A copy of the executable carries the build's values only where the
+    // resource lies in the file itself.
     const QString copy = dir.filePath(u"copy"_s);
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
     info.setProductName(u"written by hand"_s);
     info.GetInfo(QCoreApplication::applicationFilePath());
     QCOMPARE(info.ProductName(), u"kelvraCan"_s);
     QCOMPARE(info.Build(), u"0"_s);
+    const QStringList own = allValues(info);
+    info.GetInfo(other);
     info.GetInfo(copy);
-    QCOMPARE(allValues(info), QStringList(14, NA));
+    QCOMPARE(allValues(info), kvtest::copiesCarryVersionResource() ? own : QStringList(14, NA));
 
     const kvtest::VersionResourceOverride resource(kvtest::versionResource(
         {{u"CompanyName"_s, u"Firma"_s}, {u"FileVersion"_s, u"7.8"_s}, {u"Comments"_s, u"Hinweis"_s}}));

@@ -215,7 +215,8 @@ void TestViewMenu::keepsOrderWhenSettingsCannotBeWritten()
     ModalAnswerer answerer;
     kvtest::action(w, "acViewDescending")->trigger();
     QCOMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.seen().first().labels, QStringList{u"In %1 kann nicht geschrieben werden."_s.arg(m_ini)});
+    QCOMPARE(answerer.seen().first().labels,
+             QStringList{u"In %1 kann nicht geschrieben werden."_s.arg(QDir::toNativeSeparators(m_ini))});
     // The list is sorted as chosen, and the menu says so.
     QVERIFY(kvtest::action(w, "acViewDescending")->isChecked());
     QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Äppler"_s, u"Zwickel"_s, u"bier"_s, u"Ale"_s}));

@@ -56,6 +56,35 @@ QByteArray readFile(const QString &path);
 // failures must be checked as another user.
 bool isRoot();
 
+// Whether this Windows program runs under Wine, where a few things of
+// Windows behave otherwise; a test skips only those, saying why.
+bool runsUnderWine();
+
+// Whether a copy of an executable carries its version resource: where the
+// resource lies in the file itself (Windows), not in a table of the build.
+bool copiesCarryVersionResource();
+
+// The user's own folder of this program's settings, used where the
+// program's folder cannot be written: the configuration folder on Unix,
+// %APPDATA%\<program> (the roaming profile) on Windows.
+QString userSettingsFolder();
+
+// Whether a file name may hold the character (Windows refuses < > : " | ? *).
+bool fileNamesMayHold(QChar c);
+
+// A file name that shows markup if a label takes it for rich text: with
+// tags where the file system allows them, with an entity on Windows.
+QString markupFileName();
+
+// The exit codes the program reports for a console program that crashed
+// (the fake converter's "crash" step), that was asked to end, and that was
+// killed: 128 and the signal on Unix; on Windows the C runtime's code of
+// abort(), and for the other two the code of a process ended from outside,
+// as a console program without a window cannot be asked.
+int crashedExitCode();
+int terminatedExitCode();
+int killedExitCode();
+
 // When running as root, runs the named test function of this executable
 // again as user "nobody" and returns its exit code; returns -1 when not root,
 // where the caller does the check itself.

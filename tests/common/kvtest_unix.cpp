@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -17,6 +18,46 @@ namespace kvtest {
 bool isRoot()
 {
     return geteuid() == 0;
+}
+
+bool runsUnderWine()
+{
+    return false;
+}
+
+QString userSettingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+bool fileNamesMayHold(QChar c)
+{
+    return c != u'/' && c != QChar();
+}
+
+QString markupFileName()
+{
+    return u"<b>liste & <i>dosen.txt"_s;
+}
+
+bool copiesCarryVersionResource()
+{
+    return false;
+}
+
+int crashedExitCode()
+{
+    return 128 + SIGKILL;
+}
+
+int terminatedExitCode()
+{
+    return 128 + SIGTERM;
+}
+
+int killedExitCode()
+{
+    return 128 + SIGKILL;
 }
 
 int rerunUnprivileged(const char *testFunction, QString *output, const QStringList &companions)

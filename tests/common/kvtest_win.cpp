@@ -1,5 +1,6 @@
 #include "kvtest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <windows.h>
@@ -18,6 +19,50 @@ bool isRoot()
 int rerunUnprivileged(const char *, QString *, const QStringList &)
 {
     return -1;
+}
+
+bool runsUnderWine()
+{
+    // Wine's ntdll exports its version; Windows' does not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+QString userSettingsFolder()
+{
+    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) + u'/' + QCoreApplication::applicationName();
+}
+
+bool fileNamesMayHold(QChar c)
+{
+    return c >= QChar(32) && !QStringView(u"<>:\"/\\|?*").contains(c);
+}
+
+QString markupFileName()
+{
+    return u"liste &amp; &lt;dosen&gt;.txt"_s;
+}
+
+bool copiesCarryVersionResource()
+{
+    return true;
+}
+
+int crashedExitCode()
+{
+    return 3;
+}
+
+int terminatedExitCode()
+{
+    // What QProcess gives a process it kills, and the program gives the
+    // processes of the converter's job.
+    return 0xf291;
+}
+
+int killedExitCode()
+{
+    return 0xf291;
 }
 
 bool processEnded(qint64 pid)
