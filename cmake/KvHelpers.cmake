@@ -47,7 +47,13 @@ function(kv_add_test name)
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
     endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    # Under Wine a test takes several times as long as on Linux.
+    if(WIN32 AND CMAKE_CROSSCOMPILING)
+        set(timeout 900)
+    else()
+        set(timeout 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
 endfunction()
 
 # kv_install_gzipped(TARGET DESTINATION dir FILES file...)
