@@ -116,8 +116,8 @@ void TestUnixFiles::recentFilesKnowAFileThroughALink()
 void TestUnixFiles::converterWritesIntoItsStandardOutput()
 {
     QTemporaryDir dir;
-    const QString list = kvtest::writeFile(
-        dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines({{u"Zwickel, naturtrüb"_s, u"Bräu"_s}})));
+    const QString list = kvtest::writeFile(dir.filePath(u"liste.txt"_s),
+                                           kvtest::ansiFile(kvtest::listLines({{u"Zwickel, naturtrüb"_s, u"Bräu"_s}})));
     const QString link = dir.filePath(u"standardausgabe"_s);
     QVERIFY(QFile::link(u"/proc/self/fd/1"_s, link));
     const kvtest::ProgramRun run = kvtest::runProgram(QStringLiteral(KV_CONVERT), {list, u"-o"_s, link});
