@@ -242,7 +242,10 @@ void TestPlainText::everyWindowShowsMarkupAsTyped()
     QVERIFY(QTest::qWaitFor([&] { return !statistics->isCounting(); }));
     const QList<std::pair<StatisticsKind, QString>> charts{
         {StatisticsKind::Countries, country}, {StatisticsKind::Breweries, brewery}, {StatisticsKind::Storage, storage}};
-    for (const auto &[kind, typed] : charts) {
+    for (const auto &[kind, chartValue] : charts) {
+        // A plain name for the lambda: clang does not capture structured
+        // bindings.
+        const QString &typed = chartValue;
         statistics->nbStatistics->setCurrentIndex(int(kind));
         const QWidget *chart = statistics->tab(kind)->chartWidget();
         QVERIFY2(QTest::qWaitFor([&] { return chartTexts(chart).contains(typed); }),
