@@ -611,7 +611,9 @@ void TestRememberWindow::asksBeforeEditedCaptionsAreLost_data()
     QTest::addColumn<bool>("saveDialogAnswered");
     QTest::addColumn<bool>("goesOn");
     for (const QString &action : {u"Beenden"_s, u"Öffnen"_s, u"Zuletzt geöffnet"_s, u"Ablegen"_s, u"Download"_s}) {
-        const char *name = qPrintable(action);
+        // Kept for the loop: qPrintable's bytes end with its statement.
+        const QByteArray bytes = action.toUtf8();
+        const char *name = bytes.constData();
         QTest::addRow("%s, Verwerfen", name) << action << int(mrNo) << false << true;
         QTest::addRow("%s, Speichern", name) << action << int(mrYes) << true << true;
         QTest::addRow("%s, Speichern abgebrochen", name) << action << int(mrYes) << false << false;
