@@ -31,10 +31,7 @@ const QList<QStringList> kCans = {
 QString shownCans(CanListDocument &document)
 {
     document.sortByColumn(ColInvNo);
-    QStringList numbers;
-    for (qsizetype row = 0; row < document.view().rowCount(); ++row)
-        numbers.append(document.view().cell(row, ColInvNo).toString());
-    return numbers.join(u',');
+    return kvtest::columnTexts(document.view(), ColInvNo).join(u',');
 }
 
 QString filtered(const QString &text)
@@ -56,10 +53,7 @@ QList<QStringList> manyCans(int last)
 
 QStringList captions(const CanView &rows)
 {
-    QStringList out;
-    for (qsizetype row = 0; row < rows.rowCount(); ++row)
-        out.append(rows.cell(row, ColCaption).toString());
-    return out;
+    return kvtest::columnTexts(rows, ColCaption);
 }
 
 }  // namespace

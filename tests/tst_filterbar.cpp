@@ -43,10 +43,7 @@ const QList<QStringList> kGermanCans = {kCans[0], kCans[2]};
 
 QStringList captions(const TwKelvraCanMain &w)
 {
-    QStringList out;
-    for (qsizetype row = 0; row < w.document().view().rowCount(); ++row)
-        out.append(w.document().view().cell(row, ColCaption).toString());
-    return out;
+    return kvtest::columnTexts(w.document().view(), ColCaption);
 }
 
 // The window's widget of the type that screen readers know by the name.

@@ -38,10 +38,7 @@ const QList<QStringList> kCans = {
 QString shownCans(CanListDocument &document)
 {
     document.sortByColumn(ColInvNo);
-    QStringList numbers;
-    for (qsizetype row = 0; row < document.view().rowCount(); ++row)
-        numbers.append(document.view().cell(row, ColInvNo).toString());
-    return numbers.join(u',');
+    return kvtest::columnTexts(document.view(), ColInvNo).join(u',');
 }
 
 QString filtered(const QList<QStringList> &cans, const QString &text)

@@ -40,10 +40,7 @@ const QString kAleRow = u"Ale\tBrauerei A\tDublin\tIrland\t\t03.26\tOnkel\t12\tK
 
 QStringList captions(const TwKelvraCanMain &w)
 {
-    QStringList out;
-    for (qsizetype row = 0; row < w.document().view().rowCount(); ++row)
-        out.append(w.document().view().cell(row, ColCaption).toString());
-    return out;
+    return kvtest::columnTexts(w.document().view(), ColCaption);
 }
 
 QList<int> widths(const TwKelvraCanMain &w)

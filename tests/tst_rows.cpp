@@ -39,10 +39,7 @@ CanList sortedList(const QList<QStringList> &cans)
 
 QStringList captions(const CanView &rows)
 {
-    QStringList texts;
-    for (qsizetype row = 0; row < rows.rowCount(); ++row)
-        texts.append(rows.cell(row, ColCaption).toString());
-    return texts;
+    return kvtest::columnTexts(rows, ColCaption);
 }
 
 RowSelection select(const CanView &view, std::initializer_list<RowRange> ranges)

@@ -2,6 +2,7 @@
 #include "kc_sortvalue.h"
 #include "kc_statistics.h"
 #include "kl_textcodec.h"
+#include "kvstatistics.h"
 #include "kvtest.h"
 #include "kvwriters.h"
 
@@ -12,22 +13,6 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(StatisticsKind)
 
 namespace {
-
-// The column each statistic counts.
-int columnOf(StatisticsKind kind)
-{
-    switch (kind) {
-    case StatisticsKind::Countries:
-        return ColCountry;
-    case StatisticsKind::Breweries:
-        return ColBrewery;
-    case StatisticsKind::Storage:
-        return ColStorage;
-    case StatisticsKind::Acquisitions:
-        return ColAcquired;
-    }
-    return ColCaption;
-}
 
 // One row per value, in this order, with the value in the column and a
 // caption that keeps the file order when the rows are sorted by caption.
@@ -205,7 +190,7 @@ void TestStatistics::countsEachStatistic()
     QFETCH(StatisticsKind, kind);
     QFETCH(QStringList, values);
     QFETCH(QStringList, entries);
-    const CanList list = listWith(columnOf(kind), values);
+    const CanList list = listWith(kvtest::columnOf(kind), values);
     const CanStatistics statistics = countStatistics(list);
     QCOMPARE(described(statistics.table(kind)), entries);
     QCOMPARE(statistics.shownRows, values.size());
@@ -238,7 +223,7 @@ void TestStatistics::drillsDownToTheRowsCounted()
         for (const StatisticsEntry &entry : entries) {
             std::vector<quint32> expected;
             for (const quint32 record : shown) {
-                if (countedIn(entries, entry, kind, document.list().recordCell(record, columnOf(kind))))
+                if (countedIn(entries, entry, kind, document.list().recordCell(record, kvtest::columnOf(kind))))
                     expected.push_back(record);
             }
             QCOMPARE(qsizetype(expected.size()), entry.count);
@@ -275,7 +260,7 @@ void TestStatistics::ranksLabelsForTables()
     QFETCH(StatisticsKind, kind);
     QFETCH(QStringList, values);
     QFETCH(QStringList, byName);
-    const CanList list = listWith(columnOf(kind), values);
+    const CanList list = listWith(kvtest::columnOf(kind), values);
     const CanStatistics statistics = countStatistics(list);
     const std::vector<StatisticsEntry> &entries = statistics.table(kind);
     QStringList got(qsizetype(entries.size()));

@@ -7,6 +7,7 @@
 #include "kc_statisticscounter.h"
 #include "kc_statisticstab.h"
 #include "kc_statisticswindow.h"
+#include "kvstatistics.h"
 #include "kvtestgui.h"
 
 #include <QAbstractBarSeries>
@@ -193,21 +194,6 @@ QList<QStringList> everyKindOfBar()
         rows.append(cells);
     }
     return rows;
-}
-
-int columnOf(StatisticsKind kind)
-{
-    switch (kind) {
-    case StatisticsKind::Countries:
-        return ColCountry;
-    case StatisticsKind::Breweries:
-        return ColBrewery;
-    case StatisticsKind::Storage:
-        return ColStorage;
-    case StatisticsKind::Acquisitions:
-        return ColAcquired;
-    }
-    return ColCaption;
 }
 
 // Whether a bar with this label names the value, as a user reads the
@@ -533,7 +519,7 @@ void TestStatisticsWindow::everyBarDrillsDownToItsCans()
             QStringList others = labels;
             others.removeAt(bar);
             for (const quint32 record : document.view().records()) {
-                const QString value = document.list().recordCell(record, columnOf(kind)).toString();
+                const QString value = document.list().recordCell(record, kvtest::columnOf(kind)).toString();
                 QVERIFY2(barNames(kind, label, others, value), qPrintable(label + u" / "_s + value));
                 QVERIFY2(counted.insert(record).second, qPrintable(label + u" / "_s + value));
             }
