@@ -1,4 +1,5 @@
 #include "kc_candocument.h"
+#include "kc_compareolder.h"
 #include "kc_conversion.h"
 #include "kl_error.h"
 #include "kvtest.h"
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void loadsAndSorts();
     void sortsWithinTheChosenOrder();
     void keepsLinesOfAFileWithoutHeader();
+    void failedLoadKeepsTheOpenList_data();
+    void failedLoadKeepsTheOpenList();
     void loadsDownloadedLinesAsAFile();
     void throwsForUnreadableFile();
     void showsAPartOfTheRows();
@@ -94,15 +97,71 @@ void TestDocument::sortsWithinTheChosenOrder()
              "\"Ale\",\"Liffey\",\"Dublin\",\"Irland\"\r\n"_ba);
 }
 
+// With no list open, the lines of a file that fails the header check are
+// kept without rows, so that Save can write them back.
 void TestDocument::keepsLinesOfAFileWithoutHeader()
 {
     CanListDocument document;
-    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
     const QString path = kvtest::writeFile(m_dir.filePath(u"kein-kopf.txt"_s), "*\r\nkein Kopf\r\n");
     QVERIFY(!document.loadFile(path));
     QCOMPARE(document.text().lines, (QStringList{u"*"_s, u"kein Kopf"_s}));
+    QCOMPARE(document.filePath(), path);
     QCOMPARE(document.view().rowCount(), 0);
     QVERIFY(document.edition().isNull());
+}
+
+void TestDocument::failedLoadKeepsTheOpenList_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("file without header") << u"file"_s;
+    QTest::addRow("downloaded lines without header") << u"lines"_s;
+    QTest::addRow("lines appended without header") << u"append"_s;
+    QTest::addRow("file missing") << u"missing"_s;
+    QTest::addRow("a folder") << u"folder"_s;
+}
+
+// A list that fails to load leaves the open one as it was: its lines,
+// rows, edits, sort, filter and comparison.
+void TestDocument::failedLoadKeepsTheOpenList()
+{
+    QFETCH(QString, how);
+    CanListDocument document;
+    document.sortByColumn(ColCountry);
+    const QString path = write(u"liste.txt"_s, kCans);
+    QVERIFY(document.loadFile(path));
+    document.setFilterText(u"brauerei"_s);
+    QVERIFY(document.setCaption(0, u"Altbier"_s));
+    document.compareWith(OlderEdition::read(write(u"alt.txt"_s, {kCans[0], kCans[3]}), document.sortOrder()));
+    const auto state = [&] {
+        QStringList marks;
+        for (qsizetype row = 0; row < document.view().rowCount(); ++row)
+            marks.append(document.isNewRecord(document.view().recordAt(row)) ? u"neu"_s : u"-"_s);
+        return QStringList{columnTexts(document.view(), ColCaption).join(u'|'),
+                           marks.join(u'|'),
+                           document.text().lines.toStringList().join(u'|'),
+                           document.filePath(),
+                           document.edition(),
+                           QString::number(document.sortColumn()),
+                           document.filterText(),
+                           QString::number(document.hasUnsavedCaptions())};
+    };
+    const QStringList before = state();
+    QCOMPARE(before.first(), u"Altbier|Dunkel"_s);
+    QCOMPARE(before.at(1), u"neu|-"_s);
+
+    const TextLines noList{u"*"_s, u"kein Kopf"_s, u"*"_s};
+    if (how == u"file")
+        QVERIFY(!document.loadFile(kvtest::writeFile(m_dir.filePath(u"kein-kopf.txt"_s), "*\r\nkein Kopf\r\n")));
+    else if (how == u"lines")
+        QVERIFY(!document.loadLines(noList));
+    else if (how == u"append")
+        QVERIFY(!document.appendRecords(noList));
+    else if (how == u"missing")
+        QVERIFY_THROWS_EXCEPTION(KvError, document.loadFile(m_dir.filePath(u"fehlt/liste.txt"_s)));
+    else
+        QVERIFY_THROWS_EXCEPTION(KvError, document.loadFile(m_dir.path()));
+    QCOMPARE(state(), before);
+    QVERIFY(document.isCompared());
 }
 
 // A download hands over its lines in one call, and they are loaded as a
@@ -119,11 +178,6 @@ void TestDocument::loadsDownloadedLinesAsAFile()
     QCOMPARE(document.edition().trimmed(), u"Ausgabe 2026/4"_s);
     QCOMPARE(document.filePath(), QString());
     QCOMPARE(document.text().encoding, TextEncoding::Utf8);
-
-    QVERIFY(!document.loadLines({u"*"_s, u"kein Kopf"_s}));
-    QCOMPARE(document.text().lines, (QStringList{u"*"_s, u"kein Kopf"_s}));
-    QCOMPARE(document.view().rowCount(), 0);
-    QVERIFY(document.edition().isNull());
 }
 
 void TestDocument::throwsForUnreadableFile()

@@ -17,29 +17,61 @@ void CanListDocument::clear()
 
 bool CanListDocument::loadFile(const QString &path)
 {
-    return load([&] {
-        m_text = readTextFile(path);
-        m_filePath = path;
-    });
+    return load(readList(path));
 }
 
 bool CanListDocument::loadLines(TextLines lines)
 {
-    return load([&] { m_text.lines = std::move(lines); });
+    return load(listOfLines(std::move(lines)));
 }
 
-bool CanListDocument::load(const std::function<void()> &takeText)
+CanListDocument::IncomingList CanListDocument::readList(const QString &path) const
 {
-    // The old list goes first: a large list and its successor need not fit
-    // into memory together.
-    clear();
+    LoadedText text = readTextFile(path);
+    return makeList(std::move(text), path);
+}
+
+CanListDocument::IncomingList CanListDocument::listOfLines(TextLines lines) const
+{
+    // A download has no encoding of its own: the plain-text save keeps that
+    // of the last file read.
+    return makeList({std::move(lines), m_text.encoding, 0}, {});
+}
+
+CanListDocument::IncomingList CanListDocument::makeList(LoadedText text, const QString &path) const
+{
+    IncomingList incoming;
+    incoming.listed = hasListHeader(text.lines);
+    if (incoming.listed) {
+        incoming.edition = incoming.list.appendRecords(text.lines);
+        incoming.list.sort(m_sortOrder);
+    }
+    incoming.text = std::move(text);
+    incoming.path = path;
+    return incoming;
+}
+
+bool CanListDocument::load(IncomingList incoming)
+{
+    if (!takes(incoming))
+        return false;
+    clearRows();
+    m_unsavedCaptions = false;
+    m_text = std::move(incoming.text);
+    m_filePath = std::move(incoming.path);
+    if (!incoming.listed)
+        return false;
+    std::swap(m_list, incoming.list);
+    m_edition = std::move(incoming.edition);
     try {
-        takeText();
-        return appendRecords(m_text.lines);
+        m_filter.recordsChanged(m_list);
+        updateView();
     } catch (...) {
+        // Memory ran out after the old list was let go: no half-made list.
         clear();
         throw;
     }
+    return true;
 }
 
 void CanListDocument::clearRows()

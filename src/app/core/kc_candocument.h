@@ -27,20 +27,43 @@ public:
     void clear();
 
     // Reads a list file (by its byte-order mark, else Windows-1252) and makes
-    // its records, as Open does. The lines are kept even when the header check
-    // fails; then there are no rows and the result is false. Throws KvError
-    // when the file cannot be read or is too large, and std::bad_alloc when
-    // memory runs out; then no list is loaded.
+    // its records, as Open does. The result is false when the header check
+    // fails; throws KvError when the file cannot be read or is too large, and
+    // std::bad_alloc when memory runs out. On every failure the open list
+    // stays as it was, with its edits, sort, filter and comparison; only
+    // when no list was open are the rejected lines kept (without rows), so
+    // that Save can write them back.
     bool loadFile(const QString &path);
+
+    // A list read or downloaded and made beside the open one, which load()
+    // puts in its place. Reading and making it throws as loadFile does and
+    // leaves the document as it was, so a front end can tell what changes
+    // before anything does.
+    struct IncomingList
+    {
+        LoadedText text;
+        QString path;
+        CanList list;
+        QString edition;
+        bool listed = false;  // whether the lines passed the header check
+    };
+    IncomingList readList(const QString &path) const;
+    IncomingList listOfLines(TextLines lines) const;
+    // Whether load() changes the document: for a list, or for rejected lines
+    // while no list is open.
+    bool takes(const IncomingList &incoming) const { return incoming.listed || !hasText(); }
+    // Puts the list in place of the open one, which goes with its edits and
+    // comparison; the sort order and the filter text stay and apply to the
+    // new records. False, and nothing changed but as takes() tells, when the
+    // lines failed the header check.
+    bool load(IncomingList incoming);
 
     // The file the lines were read from; empty for a downloaded list.
     const QString &filePath() const { return m_filePath; }
 
     // Takes the lines of a downloaded list and makes its records, as loadFile
-    // does with a file's: the lines are kept even when the header check
-    // fails, and the result is then false. The encoding of the last file
-    // read stays, for the plain-text save. Throws std::bad_alloc when memory
-    // runs out; then no list is loaded.
+    // does with a file's, failures included. The encoding of the last file
+    // read stays, for the plain-text save.
     bool loadLines(TextLines lines);
     const LoadedText &text() const { return m_text; }
     bool hasText() const { return !m_text.lines.isEmpty(); }
@@ -131,9 +154,7 @@ public:
     qsizetype writeFile(FileType type, const QString &path, const QString &dbName = {}) const;
 
 private:
-    // Clears the list, lets takeText() fill the lines and makes the records;
-    // should either fail, no list is left.
-    bool load(const std::function<void()> &takeText);
+    IncomingList makeList(LoadedText text, const QString &path) const;
     void clearRows();
     // Drops the marks and "only new", leaving the view to the caller.
     void forgetComparison();

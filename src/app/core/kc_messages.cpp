@@ -51,6 +51,11 @@ QString downloadFailedMessage()
         .arg(kListOwnerHost);
 }
 
+QString downloadFailedStatus()
+{
+    return QCoreApplication::translate("kc_messages", "Download fehlerhaft.");
+}
+
 QString outOfMemoryMessage()
 {
     return QCoreApplication::translate("kc_messages", "Nicht genügend Arbeitsspeicher");

@@ -17,6 +17,8 @@ QString nulCharacterWarning(qsizetype line, const QString &file);
 // A download that failed.
 QString downloadFailedHeadline();
 QString downloadFailedMessage();
+// Status panel 0 after a failed download, until a list comes in.
+QString downloadFailedStatus();
 
 // Memory ran out while loading, sorting or writing the list.
 QString outOfMemoryMessage();

@@ -10,6 +10,7 @@
 #include "kc_tableselection.h"
 #include "kl_filechooser.h"
 #include "kl_msgbx.h"
+#include "kl_placement.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -74,7 +75,7 @@ TwGoneCans::TwGoneCans(std::shared_ptr<OlderEdition> edition, QWidget *parent)
     addRowCommands();
 
     showGoneCount();
-    resize(760, 400);
+    placeWindow(this, QSize(760, 400));
 }
 
 // The rows selected, for a list of what to look for at a swap meet; in the

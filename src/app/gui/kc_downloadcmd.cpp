@@ -9,11 +9,16 @@
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
 
+#include <QLabel>
+
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 void TwKelvraCanMain::DownloadFile()
 {
-    m_parts->model().reset([](CanListDocument &document) { document.clear(); });
+    // Told again should the answer be no list: nothing else changed then.
+    const QString ready = m_panels[0]->text();
     setStatusPanelText(0, tr("Download ..."));
     BusyCursor busy;
     bool failed = false;
@@ -21,19 +26,24 @@ void TwKelvraCanMain::DownloadFile()
         ListDownload answer = HTTP->get(listDownloadUrl(IniFile().ReadString(u"Download"_s, u"URL"_s, {})));
         failed = !answer.ok;
         if (answer.ok) {
-            setStatusPanelText(0, tr("Bereit"));
-            setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
+            // Made beside the open list, which stays should this fail.
+            std::optional<CanListDocument::IncomingList> incoming;
             if (answer.hasText)
-                showLoaded(m_parts->model().reset(
-                    [&](CanListDocument &document) { return document.loadLines(std::move(answer.lines)); }));
+                incoming = document().listOfLines(std::move(answer.lines));
+            setStatusPanelText(0, !incoming || document().takes(*incoming) ? tr("Bereit") : ready);
+            // Panel 2 names the download only when it replaced the open list
+            // (an empty answer loads nothing).
+            if (incoming ? document().takes(*incoming) : !document().hasText())
+                setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
+            if (incoming)
+                showLoaded(m_parts->takeList(std::move(*incoming)));
         }
     } catch (...) {
-        // An error while the rows are made: the document left no half-made
-        // list behind.
+        // An error while the rows are made: the open list stays as it was.
         failed = true;
     }
     if (failed) {
         ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage(), mtWarning, {mbOK}, 0);
-        setStatusPanelText(0, tr("Download fehlerhaft."));
+        setStatusPanelText(0, downloadFailedStatus());
     }
 }

@@ -1,6 +1,7 @@
 #include "kc_errordisplay.h"
 
 #include "kc_messages.h"
+#include "kl_msgbx.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,6 +11,8 @@ void ShowApplicationError(const QString &text)
     QString shown = text;
     if (!shown.isEmpty() && shown.back() > u'.')
         shown += u'.';
+    if (MessageBoxes::acknowledgeFromQueue(QCoreApplication::applicationName(), shown, mtError))
+        return;
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), shown, QMessageBox::Ok,
                     QApplication::activeWindow());
     // The text names files and quotes lists: markup in them is shown, never

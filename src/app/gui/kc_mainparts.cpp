@@ -101,6 +101,13 @@ bool MainWindowParts::confirmDiscardEdits()
     }
 }
 
+bool MainWindowParts::takeList(CanListDocument::IncomingList incoming)
+{
+    if (!document().takes(incoming))
+        return false;
+    return m_model->reset([&](CanListDocument &doc) { return doc.load(std::move(incoming)); });
+}
+
 void MainWindowParts::openListFile(const QString &path)
 {
     if (confirmDiscardEdits())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kc_candocument.h"
 #include "kc_filetypes.h"
 
 #include <QKeySequence>
@@ -7,7 +8,6 @@
 
 #include <functional>
 
-class CanListDocument;
 class CanListModel;
 class ListFilter;
 class SaveCommand;
@@ -67,6 +67,11 @@ public:
     // first, discard them or stop; false when the user stops (also by
     // cancelling the save), and the command then does nothing.
     bool confirmDiscardEdits();
+    // Puts a list read or downloaded in place of the open one; false when it
+    // is no list (kept only while no list is open). The table is reset only
+    // when its list changes, so that a rejected file leaves the selection and
+    // the scroll position too.
+    bool takeList(CanListDocument::IncomingList incoming);
     // Opens a list file as "Öffnen" does, after that question.
     void openListFile(const QString &path);
     // Shows a file dialog in the folder of the current list, else in the

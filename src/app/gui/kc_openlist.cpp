@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 
 void TwKelvraCanMain::LoadFromFile(const QString &Filename)
@@ -22,13 +23,20 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
     if (!QFileInfo::exists(Filename))
         return;
     bool listed = false;
+    bool taken = false;
     {
         BusyCursor busy;
-        listed = m_parts->model().reset([&](CanListDocument &document) { return document.loadFile(Filename); });
+        // Read beside the open list: an error leaves it as it was, and the
+        // error display says why.
+        CanListDocument::IncomingList incoming = document().readList(Filename);
+        taken = document().takes(incoming);
+        listed = m_parts->takeList(std::move(incoming));
     }
     showLoaded(listed);
     if (listed)
         rememberListFile(Filename);
+    if (!taken)
+        return;
     setStatusPanelText(2, Filename);
     // Saved back, the list would silently lose what followed the NUL.
     if (LoadedStrings().nulLine > 0)
@@ -37,20 +45,25 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
 
 void TwKelvraCanMain::LoadFromStrings(const TextLines &Strings)
 {
-    bool listed = false;
-    {
+    bool listed = hasListHeader(Strings);
+    if (listed) {
         BusyCursor busy;
-        listed = m_parts->model().reset([&](CanListDocument &document) { return document.appendRecords(Strings); });
+        listed = m_parts->model().reset([&](CanListDocument &doc) { return doc.appendRecords(Strings); });
     }
     showLoaded(listed);
 }
 
 void TwKelvraCanMain::showLoaded(bool listed)
 {
-    if (!listed)
+    if (!listed) {
         ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
-    else if (!document().edition().isNull())
+        return;
+    }
+    if (!document().edition().isNull())
         setStatusPanelText(1, document().edition());
+    // A failed download is told until a list comes in.
+    if (m_panels[0]->text() == downloadFailedStatus())
+        setStatusPanelText(0, tr("Bereit."));
 }
 
 void TwKelvraCanMain::acFileOpenExecute()

@@ -11,6 +11,7 @@
 #include "kc_statisticstab.h"
 #include "kl_filechooser.h"
 #include "kl_fileio.h"
+#include "kl_placement.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -70,8 +71,8 @@ TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::
     connect(m_counter, &StatisticsCounter::counted, this, &TwStatistics::showStatistics);
     connect(&main, &MainWindowParts::shownRowsChanged, this, &TwStatistics::rowsChanged);
 
-    // Room for twenty bars without scrolling.
-    resize(900, 680);
+    // Room for twenty bars without scrolling, where the screen has it.
+    placeWindow(this, QSize(900, 680));
 }
 
 QString TwStatistics::titleFor(qsizetype shown, qsizetype all, bool onlyNew)

@@ -4,6 +4,7 @@
 #include "kc_mainparts.h"
 #include "kc_remember.h"
 #include "kc_windowlayout.h"
+#include "kl_placement.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -30,9 +31,10 @@ QByteArray columnsWithoutSort(QHeaderView *header)
 void TwKelvraCanMain::restoreWindowLayout()
 {
     // Nothing stored (the first start): the window keeps its designed size.
+    // Either way it opens inside the screen: a size saved on a larger screen
+    // or at another scale, or damaged in the file, is fitted to this one.
     const WindowLayout layout = readWindowLayout(IniFile());
-    if (!layout.frame.isEmpty())
-        restoreGeometry(layout.frame);
+    placeWindow(this, size(), layout.frame);
     if (!layout.bars.isEmpty())
         restoreState(layout.bars);
     QHeaderView *header = lvDosen->header();

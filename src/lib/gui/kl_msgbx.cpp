@@ -176,4 +176,15 @@ QList<Asked> takeAsked()
     return std::exchange(asked(), {});
 }
 
+bool acknowledgeFromQueue(const QString &headline, const QString &text, TMsgDlgType type)
+{
+    if (nextAnswers().isEmpty())
+        return false;
+    const qint16 answer = nextAnswers().dequeue();
+    if (answer != Enter && answer != Escape && answer != mrOk)
+        qFatal("MessageBoxes: the answer %d leaves \"%s\" open", int(answer), qPrintable(text));
+    asked().append({headline, text, type, {QCoreApplication::translate("kl_msgbx", "OK")}, mrOk});
+    return true;
+}
+
 }  // namespace MessageBoxes

@@ -144,4 +144,10 @@ struct Asked
 // The boxes answered since the last call, oldest first.
 QList<Asked> takeAsked();
 
+// For a box of one "OK" button that the program shows by other means (the
+// application's error display): when an answer is queued, takes it (Enter,
+// Escape or mrOk), records the box and returns true; the caller then does
+// not show it.
+bool acknowledgeFromQueue(const QString &headline, const QString &text, TMsgDlgType type);
+
 }  // namespace MessageBoxes

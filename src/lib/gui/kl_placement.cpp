@@ -1,5 +1,7 @@
 #include "kl_placement.h"
 
+#include "kl_screenfit.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -49,4 +51,41 @@ QPoint pullBackInto(QPoint topLeft, QSize size, const QRect &workArea)
     if (topLeft.x() + size.width() > right)
         topLeft.setX(right - size.width());
     return topLeft;
+}
+
+void placeWindow(QWidget *window, QSize designSize, const QByteArray &saved)
+{
+    // The native window tells its frame once it exists, where the windowing
+    // system knows it before the window is shown.
+    window->winId();
+    window->resize(designSize);
+    QRect savedGeometry;
+    bool maximised = false;
+    if (!saved.isEmpty() && window->restoreGeometry(saved)) {
+        maximised = window->isMaximized();
+        savedGeometry = maximised ? window->normalGeometry() : window->geometry();
+    }
+    // The screen the window was left on, while it is still there.
+    const QScreen *screen = savedGeometry.isValid() ? QGuiApplication::screenAt(savedGeometry.center()) : nullptr;
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Known once the window had a frame; before that the frame is the
+    // windowing system's to add.
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    // The toolkit makes no window smaller than its layout allows.
+    const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
+    const QRect fitted = fittedWindowGeometry(designSize, savedGeometry, screen->availableGeometry(), frame, minimum);
+    if (maximised) {
+        // The size it returns to from the maximised state.
+        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+        window->setGeometry(fitted);
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    } else {
+        window->setGeometry(fitted);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -24,3 +25,9 @@ QPoint centredPlacement(QSize size, const QRect &over, const QRect &workArea);
 // the right or bottom edge of `workArea`. Nothing corrects the left or top
 // edge: a window larger than the work area ends at a negative coordinate.
 QPoint pullBackInto(QPoint topLeft, QSize size, const QRect &workArea);
+
+// Gives a window not yet shown its first geometry: the one saved by
+// QWidget::saveGeometry when given and readable (a maximised state
+// included), else the designed client size; either way inside the
+// available area of its screen, scaled down where it does not fit.
+void placeWindow(QWidget *window, QSize designSize, const QByteArray &saved = {});

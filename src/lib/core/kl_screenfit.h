@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+// Where a window opens, as client geometry (inside its frame): the saved
+// geometry when there is one, else the designed size centred on the
+// available area of its screen. Either is made to fit that area with its
+// frame: too large a size is scaled down (to no less than minimum where
+// the area has room for it), and a place partly or wholly off the area is
+// moved onto it. An empty or absurd saved rectangle counts as none.
+QRect fittedWindowGeometry(QSize designSize, const QRect &saved, const QRect &available, const QMargins &frame,
+                           QSize minimum = {});
