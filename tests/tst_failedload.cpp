@@ -55,8 +55,13 @@ QString describe(const Seen &seen)
 
 Seen seen(const TwKelvraCanMain &w)
 {
-    Seen result{kvtest::columnTexts(w, ColCaption), {}, w.document().sortColumn(), w.document().filterText(),
-                w.document().isCompared(), w.document().hasUnsavedCaptions(), {}};
+    Seen result{kvtest::columnTexts(w, ColCaption),
+                {},
+                w.document().sortColumn(),
+                w.document().filterText(),
+                w.document().isCompared(),
+                w.document().hasUnsavedCaptions(),
+                {}};
     const CanView rows = w.document().view();
     for (qsizetype row = 0; row < rows.rowCount(); ++row)
         if (w.document().isNewRecord(rows.recordAt(row)))
@@ -166,9 +171,8 @@ void TestFailedLoad::failureKeepsTheOpenList_data()
     QTest::addRow("download: no list") << u"download"_s << HttpServer::response(200, notAList) << format << same;
     QTest::addRow("download: not found") << u"download"_s << HttpServer::response(404) << download << failed;
     QTest::addRow("download: no answer") << u"download"_s << QByteArray() << download << failed;
-    QTest::addRow("download: cut off") << u"download"_s
-                                       << HttpServer::response(200, list).chopped(list.size() / 2) << download
-                                       << failed;
+    QTest::addRow("download: cut off") << u"download"_s << HttpServer::response(200, list).chopped(list.size() / 2)
+                                       << download << failed;
     QTest::addRow("download: cut off chunked")
         << u"download"_s << HttpServer::chunkedResponse(list, 16).chopped(5) << download << failed;
     QTest::addRow("append: no list") << u"append"_s << notAList << format << same;
@@ -237,8 +241,8 @@ void TestFailedLoad::failedDownloadIsToldUntilAListComesIn()
     QFETCH(QString, next);
     QFETCH(QString, panel0);
     TwKelvraCanMain w({writeList(u"liste.txt"_s, kCans)});
-    m_server->setScript({HttpServer::reply(503),
-                         HttpServer::reply(200, kvtest::ansiFile(kvtest::listLines(kOtherCans)))});
+    m_server->setScript(
+        {HttpServer::reply(503), HttpServer::reply(200, kvtest::ansiFile(kvtest::listLines(kOtherCans)))});
     MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     w.acFileDownload->trigger();
     QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);

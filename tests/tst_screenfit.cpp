@@ -46,9 +46,8 @@ void TestScreenFit::fitsTheAvailableArea_data()
     QTest::addRow("saved far off to the right and below")
         << QSize(767, 515) << QRect(5000, 3000, 300, 200) << kHalfScreen << kFrame << QSize()
         << QRect(336, 196, 300, 200);
-    QTest::addRow("saved above and left of the area")
-        << QSize(767, 515) << QRect(-5000, -3000, 300, 200) << kHalfScreen << kFrame << QSize()
-        << QRect(4, 44, 300, 200);
+    QTest::addRow("saved above and left of the area") << QSize(767, 515) << QRect(-5000, -3000, 300, 200) << kHalfScreen
+                                                      << kFrame << QSize() << QRect(4, 44, 300, 200);
     QTest::addRow("saved title bar under the task bar")
         << QSize(767, 515) << QRect(50, 30, 300, 200) << kHalfScreen << kFrame << QSize() << QRect(50, 44, 300, 200);
     QTest::addRow("saved beyond any screen: the design")
@@ -60,11 +59,9 @@ void TestScreenFit::fitsTheAvailableArea_data()
         << QSize(800, 600) << QRect(-1000, 100, 1200, 700) << QRect(-1280, 0, 1200, 1024) << kFrame << QSize()
         << QRect(-1276, 100, 1192, 700);
     QTest::addRow("scaled down no further than the minimum")
-        << QSize(900, 680) << none << QRect(0, 0, 640, 400) << QMargins() << QSize(700, 300)
-        << QRect(0, 0, 640, 400);
-    QTest::addRow("minimum kept where there is room")
-        << QSize(100, 50) << QRect(0, 0, 100, 50) << QRect(0, 0, 640, 400) << QMargins() << QSize(200, 120)
-        << QRect(0, 0, 200, 120);
+        << QSize(900, 680) << none << QRect(0, 0, 640, 400) << QMargins() << QSize(700, 300) << QRect(0, 0, 640, 400);
+    QTest::addRow("minimum kept where there is room") << QSize(100, 50) << QRect(0, 0, 100, 50) << QRect(0, 0, 640, 400)
+                                                      << QMargins() << QSize(200, 120) << QRect(0, 0, 200, 120);
     QTest::addRow("no screen known: as saved")
         << QSize(400, 300) << QRect(10, 10, 50, 60) << QRect() << kFrame << QSize() << QRect(10, 10, 50, 60);
 }

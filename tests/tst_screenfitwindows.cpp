@@ -86,8 +86,8 @@ void TestScreenFitWindows::mainWindowOpensOnTheScreen_data()
     QTest::addRow("first start: the design scaled down") << QByteArray() << QRect() << false;
     QTest::addRow("saved at 32767 x 32767") << savedGeometry({0, 0, 32767, 32767}, false) << QRect() << false;
     QTest::addRow("saved off the screen") << savedGeometry({-3000, 5000, 300, 200}, false) << QRect() << false;
-    QTest::addRow("saved and fitting: kept") << savedGeometry({40, 50, 500, 250}, false) << QRect(40, 50, 500, 250)
-                                             << false;
+    QTest::addRow("saved and fitting: kept")
+        << savedGeometry({40, 50, 500, 250}, false) << QRect(40, 50, 500, 250) << false;
     QTest::addRow("saved maximised: stays maximised") << savedGeometry({0, 0, 32767, 32767}, true) << QRect() << true;
 }
 
