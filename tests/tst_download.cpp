@@ -373,7 +373,8 @@ void TestDownload::reportsFailures()
     TwKelvraCanMain w({});
     w.HTTP->setStallLimit(std::chrono::milliseconds(300));
     w.HTTP->setSlowLimit(std::chrono::milliseconds(800), 1024);
-    openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s));
+    const QStringList offline = kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s);
+    openFile(w, offline);
 
     const Shown shown = download(w);
     QCOMPARE(shown.texts.size(), 1);
@@ -381,8 +382,9 @@ void TestDownload::reportsFailures()
     // The message shows while the busy cursor is still on; afterwards it is gone.
     QCOMPARE(shown.cursorShapes, QList<int>{int(Qt::WaitCursor)});
     QCOMPARE(overrideCursorShape(), -1);
-    QCOMPARE(w.document().view().rowCount(), 0);
-    QCOMPARE(w.LoadedStrings().lines, QStringList());
+    // The list read before stays, and Save still has it to write.
+    QCOMPARE(kvtest::columnTexts(w, ColCaption), QStringList{u"Offline"_s});
+    QCOMPARE(w.LoadedStrings().lines, offline);
     QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);
     QCOMPARE(kvtest::panelText(w, 1), editionPanel(u"01.01.2020"_s));
     QCOMPARE(kvtest::panelText(w, 2), m_openedFile);
@@ -522,13 +524,13 @@ void TestDownload::replacesTheEarlierList()
     openFile(w, kvtest::listLines({{u"Offline eins"_s}, {u"Offline zwei"_s}}));
 
     for (int round = 0; round < 2; ++round) {
-        // The list is emptied before the request and filled once: each reset
-        // costs the views and the statistics a pass over the rows.
+        // The old list is replaced in one step: each reset costs the views
+        // and the statistics a pass over the rows.
         QSignalSpy resets(w.lvDosen->model(), &QAbstractItemModel::modelReset);
         QCOMPARE(download(w).texts, QStringList());
         QCOMPARE(columnTexts(w, 0), (QStringList{u"Alt vom Netz"_s, u"Pils vom Netz"_s}));
         QCOMPARE(kvtest::panelText(w, 2), kSourceText);
-        QCOMPARE(resets.size(), 2);
+        QCOMPARE(resets.size(), 1);
     }
     QCOMPARE(m_server->requests().size(), 2);
 }
@@ -664,7 +666,7 @@ void TestDownload::rejectsBrokenBodies()
     const Shown shown = download(w);
     QCOMPARE(shown.texts.size(), 1);
     QVERIFY(isDownloadError(shown.texts.constFirst()));
-    QCOMPARE(w.document().view().rowCount(), 0);
+    QCOMPARE(kvtest::columnTexts(w, ColCaption), QStringList{u"Offline"_s});
     QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);
 }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -263,11 +264,14 @@ void TestRememberWindow::restoresTheLayoutAfterARestart()
 {
     QFETCH(bool, maximised);
     const QString list = writeList(u"liste.txt"_s);
+    // Another size than the design's, that fits the screen.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left(available.topLeft() + QPoint(40, 60), available.size() - QSize(80, 120));
     QList<int> leftWidths;
     {
         TwKelvraCanMain w({list});
         show(w);
-        w.setGeometry(QRect(QPoint(40, 60), QSize(1000, 640)));
+        w.setGeometry(left);
         if (maximised)
             w.showMaximized();
         choose(openHeaderMenu(w, 0), u"Herkunftsort"_s);
@@ -284,7 +288,7 @@ void TestRememberWindow::restoresTheLayoutAfterARestart()
     show(w);
     QCOMPARE(w.isMaximized(), maximised);
     if (!maximised)
-        QCOMPARE(w.geometry(), QRect(QPoint(40, 60), QSize(1000, 640)));
+        QCOMPARE(w.geometry(), left);
     QCOMPARE(widths(w), leftWidths);
     QCOMPARE(w.lvDosen->header()->sectionSize(ColBrewery), 260);
     QList<bool> expectedHidden(ColumnCount, false);
@@ -589,12 +593,11 @@ void TestRememberWindow::startsFileDialogsInTheListsFolder()
     QCOMPARE(startOf(w.acFileSave), (QStringList{path(u"listen"_s), path(u"listen/dosen.csv"_s)}));
 
     // A list without a file (downloaded): the folder last used.
-    {
-        ModalAnswerer failure;
-        TIniFile(settingsFilePath())
-            .WriteString(u"Download"_s, u"URL"_s, u"http://127.0.0.1:%1/"_s.arg(kvtest::closedPort()));
-        w.DownloadFile();
-    }
+    kvtest::HttpServer server;
+    server.setScript({kvtest::HttpServer::reply(200, kvtest::ansiFile(kvtest::listLines(kOtherCans)))});
+    TIniFile(settingsFilePath()).WriteString(u"Download"_s, u"URL"_s, server.url(kDownloadPath.toString()).toString());
+    w.DownloadFile();
+    QCOMPARE(captions(w), QStringList{u"Kölsch"_s});
     QCOMPARE(startOf(w.acFileOpen).first(), path(u"ausgabe"_s));
     // And in the next run too.
     TwKelvraCanMain next({});

@@ -134,9 +134,8 @@ void TestSpecialFiles::windowOpensRegularFilesOnly()
         QTRY_COMPARE(answerer.count(), 1);
     }
     QCOMPARE(messages(answerer.seen()), QStringList{refusal});
-    // The comparison leaves the list as it was; opening had cleared it
-    // first, as for any file that cannot be read.
-    QCOMPARE(w.document().view().rowCount(), command == u"compare" ? 2 : 0);
+    // The open list stays, as for any file that cannot be read.
+    QCOMPARE(w.document().view().rowCount(), 2);
     QVERIFY(!w.document().isCompared());
 }
 

@@ -65,6 +65,7 @@ bool CanListDocument::load(IncomingList incoming)
     m_edition = std::move(incoming.edition);
     try {
         m_filter.recordsChanged(m_list);
+        m_meetsConditions = meeting(m_conditions);
         updateView();
     } catch (...) {
         // Memory ran out after the old list was let go: no half-made list.

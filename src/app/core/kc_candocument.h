@@ -53,9 +53,9 @@ public:
     // while no list is open.
     bool takes(const IncomingList &incoming) const { return incoming.listed || !hasText(); }
     // Puts the list in place of the open one, which goes with its edits and
-    // comparison; the sort order and the filter text stay and apply to the
-    // new records. False, and nothing changed but as takes() tells, when the
-    // lines failed the header check.
+    // comparison; the sort order, the filter text and the conditions stay
+    // and apply to the new records. False, and nothing changed but as
+    // takes() tells, when the lines failed the header check.
     bool load(IncomingList incoming);
 
     // The file the lines were read from; empty for a downloaded list.

@@ -11,8 +11,6 @@
 
 #include <QLabel>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 void TwKelvraCanMain::DownloadFile()
@@ -25,18 +23,22 @@ void TwKelvraCanMain::DownloadFile()
     try {
         ListDownload answer = HTTP->get(listDownloadUrl(IniFile().ReadString(u"Download"_s, u"URL"_s, {})));
         failed = !answer.ok;
-        if (answer.ok) {
-            // Made beside the open list, which stays should this fail.
-            std::optional<CanListDocument::IncomingList> incoming;
-            if (answer.hasText)
-                incoming = document().listOfLines(std::move(answer.lines));
-            setStatusPanelText(0, !incoming || document().takes(*incoming) ? tr("Bereit") : ready);
-            // Panel 2 names the download only when it replaced the open list
-            // (an empty answer loads nothing).
-            if (incoming ? document().takes(*incoming) : !document().hasText())
+        if (answer.ok && !answer.hasText) {
+            // An empty answer is a list of nothing, not a failure: it
+            // replaces the open one without a word.
+            m_parts->model().reset([](CanListDocument &doc) { doc.clear(); });
+            setStatusPanelText(0, tr("Bereit"));
+            setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
+        } else if (answer.ok) {
+            // Made beside the open list, which stays should it be no list.
+            CanListDocument::IncomingList incoming = document().listOfLines(std::move(answer.lines));
+            if (document().takes(incoming)) {
+                setStatusPanelText(0, tr("Bereit"));
                 setStatusPanelText(2, tr("Originaldatei von %1").arg(kListOwnerHost));
-            if (incoming)
-                showLoaded(m_parts->takeList(std::move(*incoming)));
+            } else {
+                setStatusPanelText(0, ready);
+            }
+            showLoaded(m_parts->takeList(std::move(incoming)));
         }
     } catch (...) {
         // An error while the rows are made: the open list stays as it was.
