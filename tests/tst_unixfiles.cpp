@@ -60,8 +60,9 @@ void TestUnixFiles::reportsUnreadableList()
         QVERIFY2(error.labels.first().startsWith(prefix) && error.labels.first().size() > prefix.size() + 1,
                  qPrintable(error.labels.first()));
     }
-    QCOMPARE(w.document().view().rowCount(), 0);
-    QVERIFY(w.LoadedStrings().lines.isEmpty());
+    // The open list stays, with all its lines for Save.
+    QCOMPARE(w.document().view().rowCount(), 2);
+    QCOMPARE(w.LoadedStrings().lines.size(), kvtest::listLines({{u"Ale"_s}, {u"Zwickel"_s}}).size());
     QCOMPARE(kvtest::panelText(w, 2), u"vorher"_s);
 }
 
