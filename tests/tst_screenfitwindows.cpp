@@ -8,10 +8,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void mainWindowOpensOnTheScreen_data();
     void mainWindowOpensOnTheScreen();
     void otherWindowsOpenOnTheScreen();
+    void fileDialogsOpenOnTheScreen_data();
+    void fileDialogsOpenOnTheScreen();
 
 private:
     QTemporaryDir m_dir;
@@ -63,6 +68,28 @@ void verifyOnScreen(const QWidget *window)
                             .arg(area.width())
                             .arg(area.height())));
 }
+
+// Calls back for each event of one type that any object receives.
+class EventWatcher : public QObject
+{
+public:
+    EventWatcher(QEvent::Type type, std::function<void(QObject *)> seen) : m_type(type), m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen(object);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QObject *)> m_seen;
+};
 
 }  // namespace
 
@@ -137,6 +164,45 @@ void TestScreenFitWindows::otherWindowsOpenOnTheScreen()
     auto *gone = w.findChild<TwGoneCans *>();
     QVERIFY(gone && showOnScreen(gone));
     verifyOnScreen(gone);
+}
+
+void TestScreenFitWindows::fileDialogsOpenOnTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addRow("Öffnen") << "acFileOpen"_ba;
+    QTest::addRow("Speichern") << "acFileSave"_ba;
+    QTest::addRow("Vergleichen") << "acFileCompare"_ba;
+}
+
+// The toolkit's file dialog sizes itself by its contents: taller than this
+// screen, its buttons would lie below the edge.
+void TestScreenFitWindows::fileDialogsOpenOnTheScreen()
+{
+    QFETCH(QByteArray, command);
+    const QString list = kvtest::writeFile(m_dir.filePath(u"liste.txt"_s),
+                                           kvtest::ansiFile(kvtest::listLines({{u"Pils"_s, u"Brauerei P"_s}})));
+    TwKelvraCanMain w({list});
+    QVERIFY(showOnScreen(&w));
+    // Looked at once it is shown, then cancelled as Escape would.
+    QRect shown;
+    QRect area;
+    EventWatcher watcher(QEvent::Show, [&](QObject *object) {
+        auto *dialog = qobject_cast<QFileDialog *>(object);
+        if (!dialog)
+            return;
+        QMetaObject::invokeMethod(
+            dialog,
+            [&, dialog] {
+                shown = dialog->frameGeometry();
+                area = dialog->screen()->availableGeometry();
+                dialog->reject();
+            },
+            Qt::QueuedConnection);
+    });
+    kvtest::action(w, command.constData())->trigger();
+    QVERIFY(shown.isValid());
+    QVERIFY2(area.contains(shown),
+             qPrintable(u"%1,%2 %3x%4"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 #include "kl_filechooser.h"
 
+#include "kl_placement.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QQueue>
@@ -38,6 +40,9 @@ QString exec(QFileDialog *dialog)
             return answer.path + u'.' + suffix;
         return answer.path;
     }
+    // The toolkit's own dialog sizes itself by its contents, at a large
+    // scale factor beyond the screen's edge.
+    fitIntoScreen(dialog);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst();

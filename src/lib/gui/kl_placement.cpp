@@ -15,6 +15,22 @@ QPointer<QWidget> &mainWindowSlot()
     return window;
 }
 
+// Known once the window had a frame; before that the frame is the windowing
+// system's to add.
+QMargins frameOf(const QWidget *window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The toolkit makes no window smaller than its layout allows.
+QSize smallestOf(const QWidget *window)
+{
+    return window->minimumSize().expandedTo(window->minimumSizeHint());
+}
+
 }  // namespace
 
 void setApplicationMainWindow(QWidget *window)
@@ -71,15 +87,8 @@ void placeWindow(QWidget *window, QSize designSize, const QByteArray &saved)
         screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // Known once the window had a frame; before that the frame is the
-    // windowing system's to add.
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    // The toolkit makes no window smaller than its layout allows.
-    const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
-    const QRect fitted = fittedWindowGeometry(designSize, savedGeometry, screen->availableGeometry(), frame, minimum);
+    const QRect fitted = fittedWindowGeometry(designSize, savedGeometry, screen->availableGeometry(), frameOf(window),
+                                              smallestOf(window));
     if (maximised) {
         // The size it returns to from the maximised state.
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
@@ -88,4 +97,20 @@ void placeWindow(QWidget *window, QSize designSize, const QByteArray &saved)
     } else {
         window->setGeometry(fitted);
     }
+}
+
+void fitIntoScreen(QWidget *window)
+{
+    window->winId();
+    const QWidget *over = window->parentWidget() ? window->parentWidget()->window() : window;
+    const QScreen *screen = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // A dialog that chose its own size keeps it where it fits; one that did
+    // not gets its size from its contents when shown.
+    const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    const QSize fitted =
+        fittedWindowGeometry(wanted, {}, screen->availableGeometry(), frameOf(window), smallestOf(window)).size();
+    if (fitted != wanted)
+        window->resize(fitted);
 }

@@ -31,3 +31,8 @@ QPoint pullBackInto(QPoint topLeft, QSize size, const QRect &workArea);
 // included), else the designed client size; either way inside the
 // available area of its screen, scaled down where it does not fit.
 void placeWindow(QWidget *window, QSize designSize, const QByteArray &saved = {});
+
+// Shrinks a window about to be shown with a size of its own (a file dialog
+// of the toolkit, say) to the available area of the screen it opens on,
+// its frame included where that is known; one that fits is left alone.
+void fitIntoScreen(QWidget *window);
