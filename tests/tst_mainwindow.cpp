@@ -3,6 +3,7 @@
 #include "kc_errordisplay.h"
 #include "kc_main.h"
 #include "kl_inifile.h"
+#include "kl_msgbx.h"
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
@@ -31,17 +32,12 @@ namespace {
 
 const QString kFormatHeadline = u"Falsches Dateiformat."_s;
 
-bool sawFormatMessage(const ModalAnswerer &answerer)
-{
-    return answerer.count() == 1 && answerer.seen().first().labels.join(u'\n').contains(kFormatHeadline);
-}
-
-// The texts of all messages shown, one string per message.
-QStringList messagesShown(const ModalAnswerer &answerer)
+// The messages answered since the last look, each as its headline and text.
+QStringList messagesShown()
 {
     QStringList texts;
-    for (const ModalAnswerer::Seen &seen : answerer.seen())
-        texts.append(seen.labels.join(u'\n'));
+    for (const MessageBoxes::Asked &box : MessageBoxes::takeAsked())
+        texts.append(box.headline + u'\n' + box.text);
     return texts;
 }
 
@@ -58,8 +54,13 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { setUpApplication(); }
+    void initTestCase()
+    {
+        setUpApplication();
+        MessageBoxes::setFailUnasked(true);
+    }
     void init();
+    void cleanup();
     void showsWindowColumnsAndMenu();
     void shortcutsStartTheirCommands_data();
     void shortcutsStartTheirCommands();
@@ -90,6 +91,12 @@ private:
 void TestMainWindow::init()
 {
     QVERIFY(m_dir.isValid());
+}
+
+void TestMainWindow::cleanup()
+{
+    MessageBoxes::takeAsked();
+    QCOMPARE(MessageBoxes::discardAnswers(), 0);
 }
 
 void TestMainWindow::showsWindowColumnsAndMenu()
@@ -137,17 +144,22 @@ void TestMainWindow::shortcutsStartTheirCommands_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("key");
-    QTest::addRow("Ctrl+O") << u"acFileOpen"_s << int(Qt::Key_O);
-    QTest::addRow("Ctrl+D") << u"acFileDownload"_s << int(Qt::Key_D);
-    QTest::addRow("Ctrl+S") << u"acFileSave"_s << int(Qt::Key_S);
-    QTest::addRow("Ctrl+E") << u"acFileExport"_s << int(Qt::Key_E);
-    QTest::addRow("Ctrl+F") << u"acEditFilter"_s << int(Qt::Key_F);
+    QTest::addColumn<bool>("fileDialog");
+    QTest::addColumn<QString>("message");  // what the box that follows says, if one does
+    QTest::addRow("Ctrl+O") << u"acFileOpen"_s << int(Qt::Key_O) << true << QString();
+    QTest::addRow("Ctrl+D") << u"acFileDownload"_s << int(Qt::Key_D) << false
+                            << u"herunterzuladen ist ein Fehler aufgetreten."_s;
+    QTest::addRow("Ctrl+S") << u"acFileSave"_s << int(Qt::Key_S) << false << u"Es ist keine Dosenliste geladen."_s;
+    QTest::addRow("Ctrl+E") << u"acFileExport"_s << int(Qt::Key_E) << false << u"Es ist keine Dosenliste geladen."_s;
+    QTest::addRow("Ctrl+F") << u"acEditFilter"_s << int(Qt::Key_F) << false << QString();
 }
 
 void TestMainWindow::shortcutsStartTheirCommands()
 {
     QFETCH(QString, action);
     QFETCH(int, key);
+    QFETCH(bool, fileDialog);
+    QFETCH(QString, message);
     // Ctrl+D really downloads: from a closed port here, as a test must not
     // depend on a name server.
     TIniFile(settingsFilePath())
@@ -158,10 +170,19 @@ void TestMainWindow::shortcutsStartTheirCommands()
     TwKelvraCanMain w({});
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    ModalAnswerer answerer(ModalAnswerer::reject);
+    // The file dialog cancelled, a message acknowledged.
+    if (fileDialog)
+        FileChooser::setNextAnswer({});
+    if (!message.isNull())
+        MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     QSignalSpy spy(w.findChild<QAction *>(action), &QAction::triggered);
     QTest::keyClick(&w, Qt::Key(key), Qt::ControlModifier);
     QTRY_COMPARE(spy.count(), 1);
+    const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+    QCOMPARE(asked.size(), message.isNull() ? 0 : 1);
+    if (!message.isNull())
+        QVERIFY2(asked.first().text.contains(message), qPrintable(asked.first().text));
+    QCOMPARE(FileChooser::discardAnswers(), 0);
 }
 
 void TestMainWindow::startsWithCommandLine_data()
@@ -180,9 +201,8 @@ void TestMainWindow::startsWithCommandLine()
     writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)));
     QDir(m_dir.path()).mkdir(u"ordner"_s);
     const QString path = m_dir.filePath(first);
-    ModalAnswerer answerer;
     TwKelvraCanMain w({path, m_dir.filePath(u"ordner"_s)});
-    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(messagesShown(), QStringList());
     QCOMPARE(w.document().view().rowCount(), rows);
     QCOMPARE(kvtest::panelText(w, 0), u"Bereit."_s);
     QCOMPARE(kvtest::panelText(w, 2), rows ? path : QString());
@@ -229,13 +249,13 @@ void TestMainWindow::rejectsWrongFormatButKeepsLines()
     TwKelvraCanMain w({});
     kvtest::child<QLabel>(w, "stStatusPanel1")->setText(u"vorher"_s);
     const QString path = writeList(bytes);
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     w.LoadFromFile(path);
-    QVERIFY(sawFormatMessage(answerer));
-    const ModalAnswerer::Seen &message = answerer.seen().first();
-    QVERIFY(message.labels.join(u'\n').contains(
-        u"Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
-        "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s));
+    const QStringList shown = messagesShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first().startsWith(kFormatHeadline));
+    QVERIFY(shown.first().contains(u"Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
+                                   "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s));
     QCOMPARE(w.document().view().rowCount(), 0);
     QCOMPARE(w.LoadedStrings().lines.size(), lines);
     QCOMPARE(kvtest::panelText(w, 1), u"vorher"_s);
@@ -283,16 +303,17 @@ void TestMainWindow::readsBadInputWithoutHarm()
     QFETCH(int, nulLine);
     QFETCH(QStringList, captions);
     TwKelvraCanMain w({});
-    ModalAnswerer answerer;
     const QString path = writeList(bytes);
-    w.LoadFromFile(path);
     QStringList expected;
     if (formatMessage)
         expected.append(kFormatHeadline);
     if (nulLine > 0)
         expected.append(
             u"Die Datei enthält ab Zeile %1 ein NUL-Zeichen; der Rest der Datei wurde nicht gelesen."_s.arg(nulLine));
-    const QStringList shown = messagesShown(answerer);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        MessageBoxes::setNextAnswer(MessageBoxes::Enter);
+    w.LoadFromFile(path);
+    const QStringList shown = messagesShown();
     QCOMPARE(shown.size(), expected.size());
     for (qsizetype i = 0; i < shown.size(); ++i)
         QVERIFY2(shown[i].contains(expected[i]), qPrintable(shown[i]));
@@ -339,9 +360,8 @@ void TestMainWindow::opensThroughDialog()
     const QString path = writeList(kvtest::ansiFile(kvtest::listLines(kThreeCans)));
     const auto open = [&w](const QString &file) {
         FileChooser::setNextAnswer(file);
-        ModalAnswerer answerer;
         w.acFileOpen->trigger();
-        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(messagesShown(), QStringList());
     };
     open(path);
     QCOMPARE(w.document().view().rowCount(), 3);
@@ -406,18 +426,18 @@ void TestMainWindow::editsCaptionInPlace()
 }
 
 // A file of a million one-character records would cost many times its size
-// in memory: refused with a German message through Open, the list before it
-// gone as on any failed load, and the window usable.
+// in memory: refused with a German message through Open, and the window
+// usable.
 void TestMainWindow::refusesFileTooLargeForMemory()
 {
     TwKelvraCanMain w({});
     const QByteArray tiny = kvtest::ansiFile(kvtest::listLines({})) + QByteArray("x\r\n").repeated(1'200'000);
     FileChooser::setNextAnswer(writeList(tiny, u"winzig.txt"_s));
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     w.acFileOpen->trigger();
-    QCOMPARE(answerer.count(), 1);
-    QVERIFY2(answerer.seen().first().labels.value(0).startsWith(u"Die Datei ist zu groß"_s),
-             qPrintable(answerer.seen().first().labels.value(0)));
+    const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().text.startsWith(u"Die Datei ist zu groß"_s), qPrintable(asked.first().text));
     QCOMPARE(w.document().view().rowCount(), 0);
     QVERIFY(!w.document().hasText());
 
@@ -440,10 +460,11 @@ void TestMainWindow::reportsMemoryRunningOutAndStaysUsable()
                                                                            [&] { model->reset(failing); }}) {
         QSignalSpy laidOut(model, &QAbstractItemModel::layoutChanged);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
-        ModalAnswerer answerer;
+        MessageBoxes::setNextAnswer(MessageBoxes::Enter);
         runGuarded(change);
-        QCOMPARE(answerer.count(), 1);
-        QCOMPARE(answerer.seen().first().labels.value(0), u"Nicht genügend Arbeitsspeicher."_s);
+        const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().text, u"Nicht genügend Arbeitsspeicher."_s);
         QCOMPARE(laidOut.count() + reset.count(), 1);
         QVERIFY(!w.lvDosen->grab().isNull());
         QCOMPARE(columnTexts(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));

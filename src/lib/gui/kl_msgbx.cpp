@@ -26,6 +26,19 @@ QQueue<qint16> &nextAnswers()
     return answers;
 }
 
+bool &failsUnasked()
+{
+    static bool fails = false;
+    return fails;
+}
+
+// A box that would wait for a user who is not there ends the test run.
+void refuseUnasked(const QString &text)
+{
+    if (failsUnasked())
+        qFatal("MessageBoxes: no answer queued for \"%s\"", qPrintable(text));
+}
+
 QList<MessageBoxes::Asked> &asked()
 {
     static QList<MessageBoxes::Asked> boxes;
@@ -55,6 +68,7 @@ qint16 run(TwKvMessage &dialog)
 {
     if (!nextAnswers().isEmpty())
         return answerFromQueue(dialog);
+    refuseUnasked(dialog.MessageText());
     const MessageDialogRunner &runner = dialogRunner();
     return qint16(runner ? runner(dialog) : dialog.exec());
 }
@@ -176,10 +190,17 @@ QList<Asked> takeAsked()
     return std::exchange(asked(), {});
 }
 
+void setFailUnasked(bool fail)
+{
+    failsUnasked() = fail;
+}
+
 bool acknowledgeFromQueue(const QString &headline, const QString &text, TMsgDlgType type)
 {
-    if (nextAnswers().isEmpty())
+    if (nextAnswers().isEmpty()) {
+        refuseUnasked(text);
         return false;
+    }
     const qint16 answer = nextAnswers().dequeue();
     if (answer != Enter && answer != Escape && answer != mrOk)
         qFatal("MessageBoxes: the answer %d leaves \"%s\" open", int(answer), qPrintable(text));

@@ -131,6 +131,9 @@ enum Key : qint16 {
 void setNextAnswer(qint16 answer);
 // Drops the answers not asked for and returns how many there were.
 int discardAnswers();
+// While set, a box shown with no answer queued ends the test run, naming
+// the box, instead of waiting for a user who is not there.
+void setFailUnasked(bool fail);
 
 // A message box answered from the queue: what it showed and the answer.
 struct Asked
