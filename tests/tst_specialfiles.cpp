@@ -2,6 +2,7 @@
 #include "kc_candocument.h"
 #include "kc_main.h"
 #include "kl_inifile.h"
+#include "kl_msgbx.h"
 #include "kvtestgui.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using kvtest::ModalAnswerer;
 
 namespace {
 
@@ -36,12 +36,12 @@ bool isPipe(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
-// The texts of the messages that opened.
-QStringList messages(const QList<ModalAnswerer::Seen> &seen)
+// The texts of the messages answered since the last look.
+QStringList messages()
 {
     QStringList texts;
-    for (const ModalAnswerer::Seen &s : seen)
-        texts.append(s.labels.join(u'\n'));
+    for (const MessageBoxes::Asked &box : MessageBoxes::takeAsked())
+        texts.append(box.text);
     return texts;
 }
 
@@ -57,6 +57,7 @@ class TestSpecialFiles : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
     void windowOpensRegularFilesOnly_data();
     void windowOpensRegularFilesOnly();
     void recentFileThatIsNoRegularFileIsDisabled();
@@ -79,6 +80,7 @@ private:
 void TestSpecialFiles::initTestCase()
 {
     setUpApplication();
+    MessageBoxes::setFailUnasked(true);
     QVERIFY(m_dir.isValid());
     m_list = kvtest::writeFile(path(u"liste.txt"_s),
                                kvtest::ansiFile(kvtest::listLines({{u"Pils"_s, u"Brauerei"_s}, {u"Alt"_s}})));
@@ -107,16 +109,16 @@ void TestSpecialFiles::windowOpensRegularFilesOnly()
     const QString target = file == u"pipe" ? m_fifo : m_device;
     const QString refusal = u"Datei %1 kann nicht geöffnet werden. %2"_s.arg(target, kNotRegular);
 
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     if (command == u"command line") {
-        ModalAnswerer answerer;
         TwKelvraCanMain w({target});
-        QCOMPARE(messages(answerer.seen()), QStringList{refusal});
+        QCOMPARE(messages(), QStringList{refusal});
         QCOMPARE(w.document().view().rowCount(), 0);
         return;
     }
     TwKelvraCanMain w({m_list});
     QCOMPARE(w.document().view().rowCount(), 2);
-    ModalAnswerer answerer;
+    QStringList shown;
     if (command == u"open") {
         FileChooser::setNextAnswer(target);
         kvtest::action(w, "acFileOpen")->trigger();
@@ -131,9 +133,10 @@ void TestSpecialFiles::windowOpensRegularFilesOnly()
         static_cast<QObject &>(w).event(&drop);
         QVERIFY(drop.isAccepted());
         // The file is opened once the drop has ended.
-        QTRY_COMPARE(answerer.count(), 1);
+        QTRY_VERIFY((shown += messages(), !shown.isEmpty()));
     }
-    QCOMPARE(messages(answerer.seen()), QStringList{refusal});
+    shown += messages();
+    QCOMPARE(shown, QStringList{refusal});
     // The open list stays, as for any file that cannot be read.
     QCOMPARE(w.document().view().rowCount(), 2);
     QVERIFY(!w.document().isCompared());
@@ -190,10 +193,15 @@ void TestSpecialFiles::windowStartsWhateverTheSettingsFile()
         kvtest::writeFile(settings, "[Ansicht]\r\nAbsteigend=1\r\n" + QByteArray(2'000'000, ';'));
     const QByteArray before = QFileInfo(settings).isFile() ? kvtest::readFile(settings) : QByteArray();
 
-    ModalAnswerer answerer;
+    // The refusal as the window opens, then the choice that is not kept.
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     {
         TwKelvraCanMain w({m_list});
-        QCOMPARE(messages(answerer.seen()), QStringList{u"Warnung\n"_s + refusal.arg(settings)});
+        const QList<MessageBoxes::Asked> refused = MessageBoxes::takeAsked();
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().headline, u"Warnung"_s);
+        QCOMPARE(refused.first().text, refusal.arg(settings));
         // The defaults: ascending, although the large file says otherwise.
         QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Alt"_s, u"Pils"_s}));
         Q_EMIT kvtest::child<QMenu>(w, "miFile")->aboutToShow();
@@ -201,12 +209,12 @@ void TestSpecialFiles::windowStartsWhateverTheSettingsFile()
         // is not kept.
         kvtest::action(w, "acViewDescending")->trigger();
         QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Pils"_s, u"Alt"_s}));
-        QCOMPARE(messages(answerer.seen()).value(1), notSaved.arg(settings));
+        QCOMPARE(messages(), QStringList{notSaved.arg(settings)});
         // What the window remembers on its own (the list opened, its layout
         // when it closes) it quietly forgets.
         w.close();
     }
-    QCOMPARE(answerer.count(), 2);
+    QCOMPARE(messages(), QStringList());
     if (kind == u"pipe")
         QVERIFY(isPipe(settings));
     else if (kind == u"device")
@@ -215,15 +223,20 @@ void TestSpecialFiles::windowStartsWhateverTheSettingsFile()
         QCOMPARE(kvtest::readFile(settings), before);
 }
 
+void TestSpecialFiles::cleanup()
+{
+    MessageBoxes::takeAsked();
+    QCOMPARE(MessageBoxes::discardAnswers(), 0);
+}
+
 // Saving into a pipe that nobody reads would wait for ever.
 void TestSpecialFiles::pdfIntoPipeWithoutReader()
 {
     TwKelvraCanMain w({m_list});
     FileChooser::setNextAnswer(m_fifo);
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     kvtest::action(w, "acFilePdf")->trigger();
-    QCOMPARE(messages(answerer.seen()),
-             QStringList{u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(m_fifo, kNoReader)});
+    QCOMPARE(messages(), QStringList{u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(m_fifo, kNoReader)});
     QVERIFY(isPipe(m_fifo));
 }
 
