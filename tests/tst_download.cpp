@@ -2,11 +2,15 @@
 #include "kc_hosts.h"
 #include "kc_main.h"
 #include "kl_inifile.h"
+#include "kl_msgbx.h"
+#include "kl_msgbx_p.h"
+#include "kl_msgdlg.h"
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,19 +113,20 @@ struct Shown
     QList<bool> mainWindowVisible;
 };
 
-// Runs the command and answers every message box it opens.
+// Runs the command and answers every message box it opens with Enter, in
+// place of the modal loop, noting what the user sees meanwhile.
 template <typename Command>
 Shown answeringMessages(Command &&command)
 {
     Shown shown;
-    kvtest::ModalAnswerer answerer([&shown](QWidget *box) {
+    setMessageDialogRunner([&shown](TwKvMessage &box) {
+        shown.texts.append(box.Headline() + u'\n' + box.MessageText());
         shown.cursorShapes.append(overrideCursorShape());
         shown.mainWindowVisible.append(wKelvraCanMain && wKelvraCanMain->isVisible());
-        kvtest::ModalAnswerer::acceptDefault(box);
+        return int(box.enterResult());
     });
+    const auto restore = qScopeGuard([] { setMessageDialogRunner({}); });
     command();
-    for (const auto &seen : answerer.seen())
-        shown.texts.append(seen.labels.join(u'\n'));
     return shown;
 }
 
@@ -142,6 +147,7 @@ class TestDownload : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { MessageBoxes::setFailUnasked(true); }
     void init();
     void cleanup();
 

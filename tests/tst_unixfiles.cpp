@@ -3,6 +3,7 @@
 #include "kc_recentfiles.h"
 #include "kl_error.h"
 #include "kl_inifile.h"
+#include "kl_msgbx.h"
 #include "kvtestgui.h"
 
 #include <QDir>
@@ -23,7 +24,11 @@ class TestUnixFiles : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { setUpApplication(); }
+    void initTestCase()
+    {
+        setUpApplication();
+        MessageBoxes::setFailUnasked(true);
+    }
     void reportsUnreadableList();
     void unreadableSettingsFileIsNotOverwritten();
     void settingsOfAnInstalledProgram();
@@ -49,16 +54,16 @@ void TestUnixFiles::reportsUnreadableList()
     // Through a command, as the user would meet it: the error reaches the display.
     {
         FileChooser::setNextAnswer(path);
-        kvtest::ModalAnswerer chooser;
+        MessageBoxes::setNextAnswer(MessageBoxes::Enter);
         w.acFileOpen->trigger();
-        QCOMPARE(chooser.count(), 1);
-        const kvtest::ModalAnswerer::Seen &error = chooser.seen().last();
-        QCOMPARE(error.title, u"kelvraCan"_s);
+        const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().headline, u"kelvraCan"_s);
+        QCOMPARE(asked.first().type, mtError);
         // The system's reason follows, in German where Qt's catalogue has it.
         const QString prefix = u"Datei %1 kann nicht geöffnet werden. "_s.arg(path);
-        QCOMPARE(error.labels.size(), 1);
-        QVERIFY2(error.labels.first().startsWith(prefix) && error.labels.first().size() > prefix.size() + 1,
-                 qPrintable(error.labels.first()));
+        QVERIFY2(asked.first().text.startsWith(prefix) && asked.first().text.size() > prefix.size() + 1,
+                 qPrintable(asked.first().text));
     }
     // The open list stays, with all its lines for Save.
     QCOMPARE(w.document().view().rowCount(), 2);

@@ -68,9 +68,10 @@ qint16 run(TwKvMessage &dialog)
 {
     if (!nextAnswers().isEmpty())
         return answerFromQueue(dialog);
+    if (const MessageDialogRunner &runner = dialogRunner())
+        return qint16(runner(dialog));
     refuseUnasked(dialog.MessageText());
-    const MessageDialogRunner &runner = dialogRunner();
-    return qint16(runner ? runner(dialog) : dialog.exec());
+    return qint16(dialog.exec());
 }
 
 void clearLibrarySettings()
