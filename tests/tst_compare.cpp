@@ -22,7 +22,6 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
-using kvtest::ModalAnswerer;
 
 namespace {
 
@@ -93,6 +92,7 @@ class TestCompare : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
     void marksNewRowsAndShowsOnlyThem();
     void signSitsInTheFirstColumnShown();
     void fittedColumnsShowBoldRowsWhole();
@@ -122,17 +122,23 @@ private:
 void TestCompare::initTestCase()
 {
     setUpApplication();
+    MessageBoxes::setFailUnasked(true);
     QVERIFY(m_dir.isValid());
     m_current = kvtest::writeFile(path(u"neu.txt"_s), kvtest::ansiFile(kvtest::listLines(kCurrent)));
     m_older = kvtest::writeFile(path(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kOlder, u"01.10.2026"_s)));
 }
 
+void TestCompare::cleanup()
+{
+    MessageBoxes::takeAsked();
+    QCOMPARE(MessageBoxes::discardAnswers(), 0);
+}
+
 void TestCompare::compare(TwKelvraCanMain &window, const QString &older)
 {
     FileChooser::setNextAnswer(older);
-    ModalAnswerer answerer;
     kvtest::action(window, "acFileCompare")->trigger();
-    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(kvtest::boxesAnswered(), QStringList());
 }
 
 void TestCompare::marksNewRowsAndShowsOnlyThem()
@@ -251,9 +257,8 @@ void TestCompare::listsTheGoneCansAndSavesThem()
     for (const FileType type : {FileType::Utf8Csv, FileType::ListDbCsv, FileType::FullCsv}) {
         const QString saved = path(u"entfernt-%1.csv"_s.arg(int(type)));
         FileChooser::setNextAnswer(saved, fileTypeFilter(type));
-        ModalAnswerer answerer;
         gone->btSave->click();
-        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(kvtest::boxesAnswered(), QStringList());
         QCOMPARE(kvtest::readFile(saved), kvtest::fileOfCans(kGone, type, 3));
     }
 }
@@ -269,13 +274,13 @@ void TestCompare::tellsOfCharactersReplacedInGoneListDb()
     compare(w, older);
     kvtest::action(w, "acFileGone")->trigger();
     FileChooser::setNextAnswer(path(u"entfernt-dvur.csv"_s), fileTypeFilter(FileType::ListDbCsv));
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     w.findChild<TwGoneCans *>()->btSave->click();
-    QCOMPARE(answerer.count(), 1);
+    const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+    QCOMPARE(asked.size(), 1);
     // "ů" in the caption and in the brewery.
-    QVERIFY2(answerer.seen().first().labels.contains(
-                 u"2 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden durch ? ersetzt."_s),
-             qPrintable(answerer.seen().first().labels.join(u'|')));
+    QCOMPARE(asked.first().text,
+             u"2 Zeichen konnten in der ListDB-Datei nicht dargestellt werden und wurden durch ? ersetzt."_s);
 }
 
 void TestCompare::reportsAnOlderFileThatIsNoList_data()
@@ -298,11 +303,11 @@ void TestCompare::reportsAnOlderFileThatIsNoList()
     TwKelvraCanMain w({m_current});
     compare(w, m_older);
     FileChooser::setNextAnswer(older);
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     kvtest::action(w, "acFileCompare")->trigger();
-    QCOMPARE(answerer.count(), 1);
-    QVERIFY2(answerer.seen().first().labels.join(u'\n').contains(message),
-             qPrintable(answerer.seen().first().labels.join(u'\n')));
+    const QStringList boxes = kvtest::boxesAnswered();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(message), qPrintable(boxes.first()));
     // The list and the earlier comparison stay as they were.
     QCOMPARE(kvtest::columnTexts(w, 0).size(), kCurrent.size());
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Craft neu"_s}));
@@ -385,13 +390,13 @@ void TestCompare::warnsOfAnOlderEditionEndedByNul()
     const QString older = kvtest::writeFile(path(u"alt-nul.txt"_s), whole.left(cut) + '\0' + whole.mid(cut));
     TwKelvraCanMain w({m_current});
     FileChooser::setNextAnswer(older);
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     kvtest::action(w, "acFileCompare")->trigger();
-    QCOMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.seen().first().labels.join(u'\n'),
-             u"Warnung\nDie Datei %1 enthält ab Zeile %2 ein NUL-Zeichen; der Rest der Datei wurde nicht gelesen."_s
-                 .arg(QDir::toNativeSeparators(older))
-                 .arg(whole.left(cut).count('\n') + 1));
+    QCOMPARE(kvtest::boxesAnswered(),
+             QStringList{
+                 u"Warnung\nDie Datei %1 enthält ab Zeile %2 ein NUL-Zeichen; der Rest der Datei wurde nicht gelesen."_s
+                     .arg(QDir::toNativeSeparators(older))
+                     .arg(whole.left(cut).count('\n') + 1)});
     QVERIFY(w.document().isCompared());
     QCOMPARE(markedCaptions(w), (QStringList{u"Alt neu"_s, u"Alt neu"_s, u"Bock neu"_s, u"Craft neu"_s}));
 }

@@ -24,7 +24,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using kvtest::ModalAnswerer;
 
 namespace {
 
@@ -106,6 +105,7 @@ private Q_SLOTS:
 void TestRowsWindow::initTestCase()
 {
     setUpApplication();
+    MessageBoxes::setFailUnasked(true);
 }
 
 void TestRowsWindow::copiesTheRowsPickedWithTheKeyboard_data()
@@ -233,9 +233,8 @@ void TestRowsWindow::savesTheSelection()
 
     const QString path = w.path(u"tausch.csv"_s);
     FileChooser::setNextAnswer(path, fileTypeFilter(type));
-    ModalAnswerer answerer;
     save->trigger();
-    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(kvtest::boxesAnswered(), QStringList());
     const std::vector<RowRange> picked{{1, 1}, {3, 3}};
     const RowSelection rows(w->document().view(), picked);
     QCOMPARE(kvtest::readFile(path), fileBytes(type, {}, rows.view(), {}));

@@ -34,7 +34,6 @@
 #include <set>
 
 using namespace Qt::StringLiterals;
-using kvtest::ModalAnswerer;
 
 Q_DECLARE_METATYPE(StatisticsKind)
 
@@ -230,7 +229,11 @@ class TestStatisticsWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { setUpApplication(); }
+    void initTestCase()
+    {
+        setUpApplication();
+        MessageBoxes::setFailUnasked(true);
+    }
     void opensFromViewMenu();
     void titlesTheCount_data();
     void titlesTheCount();
@@ -632,9 +635,8 @@ void TestStatisticsWindow::savesPicture()
     Windows w;
     w.showTab(StatisticsKind::Acquisitions);
     FileChooser::setNextAnswer(dir.filePath(name), filter);
-    ModalAnswerer answerer;
     QTest::mouseClick(w.statistics->btSavePicture, Qt::LeftButton);
-    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(kvtest::boxesAnswered(), QStringList());
     QCOMPARE(FileChooser::discardAnswers(), 0);
     const QByteArray bytes = kvtest::readFile(dir.filePath(written));
     QVERIFY2(bytes.startsWith(start), bytes.left(20).constData());
@@ -650,11 +652,13 @@ void TestStatisticsWindow::reportsPictureThatCannotBeWritten()
     Windows w;
     const QString target = dir.filePath(u"fehlt/bild.png"_s);
     FileChooser::setNextAnswer(target, u"PNG-Bild (*.png)"_s);
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     QTest::mouseClick(w.statistics->btSavePicture, Qt::LeftButton);
-    QCOMPARE(answerer.count(), 1);
-    QVERIFY(answerer.seen().constFirst().labels.join(u'\n').contains(
-        u"Datei \"%1\" kann nicht erstellt werden."_s.arg(QDir::toNativeSeparators(target))));
+    const QStringList boxes = kvtest::boxesAnswered();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(
+        boxes.first().contains(u"Datei \"%1\" kann nicht erstellt werden."_s.arg(QDir::toNativeSeparators(target))),
+        qPrintable(boxes.first()));
     QVERIFY(w.statistics->isVisible());
 }
 

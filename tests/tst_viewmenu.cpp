@@ -17,7 +17,6 @@
 using namespace Qt::StringLiterals;
 using kvtest::clickHeader;
 using kvtest::columnTexts;
-using kvtest::ModalAnswerer;
 
 namespace {
 
@@ -72,6 +71,7 @@ private:
 void TestViewMenu::initTestCase()
 {
     setUpApplication();
+    MessageBoxes::setFailUnasked(true);
     QVERIFY(m_dir.isValid());
     m_list = kvtest::writeFile(m_dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans)));
     m_ini = settingsFilePath();
@@ -212,11 +212,11 @@ void TestViewMenu::keepsOrderWhenSettingsCannotBeWritten()
     // A folder in the place of the settings file: every write fails.
     QVERIFY(QDir().mkdir(m_ini));
     TwKelvraCanMain w({m_list});
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     kvtest::action(w, "acViewDescending")->trigger();
-    QCOMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.seen().first().labels,
-             QStringList{u"In %1 kann nicht geschrieben werden."_s.arg(QDir::toNativeSeparators(m_ini))});
+    const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text, u"In %1 kann nicht geschrieben werden."_s.arg(QDir::toNativeSeparators(m_ini)));
     // The list is sorted as chosen, and the menu says so.
     QVERIFY(kvtest::action(w, "acViewDescending")->isChecked());
     QCOMPARE(columnTexts(w, ColCaption), (QStringList{u"Äppler"_s, u"Zwickel"_s, u"bier"_s, u"Ale"_s}));

@@ -101,6 +101,14 @@ void ModalAnswerer::reject(QWidget *widget)
         widget->close();
 }
 
+QStringList boxesAnswered()
+{
+    QStringList boxes;
+    for (const MessageBoxes::Asked &box : MessageBoxes::takeAsked())
+        boxes.append(box.headline + u'\n' + box.text);
+    return boxes;
+}
+
 QList<ModalAnswerer::Seen> saveAs(TwKelvraCanMain &window, const QString &path, FileType type)
 {
     FileChooser::setNextAnswer(path, fileTypeFilter(type));

@@ -89,6 +89,10 @@ private:
     QList<Seen> m_seen;
 };
 
+// The message boxes answered from the queue since the last look, each as
+// its headline and text on two lines.
+QStringList boxesAnswered();
+
 // Saves the window's list through its Save command as a user would: the
 // file dialog answered with the path and the type. What else opened (an
 // error, a warning) is returned; nothing for a clean save.
