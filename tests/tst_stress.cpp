@@ -17,7 +17,6 @@
 
 using namespace Qt::StringLiterals;
 using kvtest::HttpServer;
-using kvtest::ModalAnswerer;
 
 namespace {
 
@@ -130,14 +129,15 @@ private:
 void TestStress::initTestCase()
 {
     QCoreApplication::setApplicationName(u"kelvraCan"_s);
+    // A box would wait for a user: here none is expected.
+    MessageBoxes::setFailUnasked(true);
     QVERIFY(m_dir.isValid());
     m_bigFile = generateCanList(kBigListRows);
     m_window = std::make_unique<TwKelvraCanMain>(QStringList{});
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    const ModalAnswerer noMessageExpected;
     m_window->LoadFromFile(kvtest::writeFile(m_dir.filePath(u"gross.txt"_s), m_bigFile));
-    QCOMPARE(noMessageExpected.count(), 0);
+    QCOMPARE(kvtest::boxesAnswered(), QStringList());
     QCOMPARE(m_window->document().view().rowCount(), kBigListRows);
     QCOMPARE(recordLines(m_window->LoadedStrings().lines).size(), kBigListRows);
 }
@@ -251,11 +251,8 @@ void TestStress::loadsAMegabyteLine()
     const QByteArray file = kvtest::ansiFile(lines);
 
     TwKelvraCanMain w({});
-    {
-        const ModalAnswerer noMessageExpected;
-        w.LoadFromFile(kvtest::writeFile(m_dir.filePath(u"lang.txt"_s), file));
-        QCOMPARE(noMessageExpected.count(), 0);
-    }
+    w.LoadFromFile(kvtest::writeFile(m_dir.filePath(u"lang.txt"_s), file));
+    QCOMPARE(kvtest::boxesAnswered(), QStringList());
     QCOMPARE(w.LoadedStrings().lines.size(), lines.size());
     QCOMPARE(w.LoadedStrings().lines.line(4).size(), kBigLine);
 
@@ -287,9 +284,8 @@ void TestStress::downloadsFiftyMegabytes()
     TwKelvraCanMain w({});
     w.IniFile().WriteString(u"Download"_s, u"URL"_s, server.url(u"/redirect/bier/bier.txt"_s).toString());
     const auto removeSettings = qScopeGuard([&] { QFile::remove(w.IniFile().FileName()); });
-    const ModalAnswerer noMessageExpected;
     w.DownloadFile();
-    QCOMPARE(noMessageExpected.count(), 0);
+    QCOMPARE(kvtest::boxesAnswered(), QStringList());
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(w.document().view().rowCount(), records);
     QCOMPARE(kvtest::panelText(w, 0), u"Bereit"_s);
