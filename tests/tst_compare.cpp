@@ -122,7 +122,7 @@ private:
 void TestCompare::initTestCase()
 {
     setUpApplication();
-    MessageBoxes::setFailUnasked(true);
+    MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail);
     QVERIFY(m_dir.isValid());
     m_current = kvtest::writeFile(path(u"neu.txt"_s), kvtest::ansiFile(kvtest::listLines(kCurrent)));
     m_older = kvtest::writeFile(path(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kOlder, u"01.10.2026"_s)));

@@ -147,7 +147,7 @@ class TestDownload : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { MessageBoxes::setFailUnasked(true); }
+    void initTestCase() { MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail); }
     void init();
     void cleanup();
 

@@ -57,7 +57,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         setUpApplication();
-        MessageBoxes::setFailUnasked(true);
+        MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail);
     }
     void init();
     void cleanup();

@@ -105,7 +105,7 @@ private Q_SLOTS:
 void TestRowsWindow::initTestCase()
 {
     setUpApplication();
-    MessageBoxes::setFailUnasked(true);
+    MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail);
 }
 
 void TestRowsWindow::copiesTheRowsPickedWithTheKeyboard_data()

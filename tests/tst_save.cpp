@@ -39,8 +39,9 @@ public:
         if (!QTest::qWaitForWindowExposed(&m_window))
             qFatal("main window not shown");
         // A file that fails the header check brings up the format message.
-        ModalAnswerer answerer;
+        const kvtest::AnsweringBoxes answering;
         m_window.LoadFromFile(kvtest::writeFile(path(u"liste.txt"_s), file));
+        MessageBoxes::takeAsked();
     }
 
     TwKelvraCanMain *operator->() { return &m_window; }
@@ -73,7 +74,7 @@ public:
     }
 
     // Saves as a user does who picks the type and types the name.
-    QList<ModalAnswerer::Seen> saveAs(int fileType, const QString &name)
+    QList<MessageBoxes::Asked> saveAs(int fileType, const QString &name)
     {
         return kvtest::saveAs(m_window, name, FileType(fileType));
     }
@@ -85,11 +86,11 @@ private:
 
 // The text of the application-wide error display, empty when it did not
 // show.
-QString errorShown(const QList<ModalAnswerer::Seen> &seen)
+QString errorShown(const QList<MessageBoxes::Asked> &seen)
 {
-    for (const ModalAnswerer::Seen &s : seen)
-        if (s.className == u"QMessageBox"_s && s.title == QCoreApplication::applicationName())
-            return s.labels.join(u'\n');
+    for (const MessageBoxes::Asked &box : seen)
+        if (box.type == mtError && box.headline == QCoreApplication::applicationName())
+            return box.text;
     return {};
 }
 
@@ -125,11 +126,13 @@ void TestSave::warnsWithoutList()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.acFileSave->text(), u"&Speichern..."_s);
-    ModalAnswerer answerer;
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_S));
     // The warning and nothing else: no save dialog.
-    QCOMPARE(answerer.count(), 1);
-    QVERIFY(answerer.seen()[0].labels.join(u'\n').contains(u"Es ist keine Dosenliste geladen."_s));
+    const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text, u"Es ist keine Dosenliste geladen."_s);
+    QCOMPARE(FileChooser::discardAnswers(), 0);
 }
 
 void TestSave::writesChosenType_data()
@@ -181,8 +184,9 @@ void TestSave::writesChosenType()
     const bool listText = FileType(fileType) == FileType::ListText;
     if (listText)
         MessageBoxes::setNextAnswer(mrIgnore);
-    QCOMPARE(errorShown(w.saveAs(fileType, w.path(typed))), QString());
-    QCOMPARE(MessageBoxes::takeAsked().size(), listText ? 1 : 0);
+    const QList<MessageBoxes::Asked> seen = w.saveAs(fileType, w.path(typed));
+    QCOMPARE(errorShown(seen), QString());
+    QCOMPARE(seen.size(), listText ? 1 : 0);
     QCOMPARE(kvtest::readFile(w.path(written)), file);
 }
 
@@ -277,7 +281,7 @@ void TestSave::writesFileOfReadOnlyFolderInPlace()
     QVERIFY(QDir().mkpath(w.path(u"geteilt"_s)));
     const QString target = kvtest::writeFile(w.path(u"geteilt/dosen.txt"_s), "alte Datei\r\n");
     QVERIFY(QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::ExeOwner));
-    const QList<ModalAnswerer::Seen> seen = w.saveAs(0, target);
+    const QList<MessageBoxes::Asked> seen = w.saveAs(0, target);
     QFile::setPermissions(w.path(u"geteilt"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(errorShown(seen), QString());
     QCOMPARE(kvtest::readFile(target), listFile());
@@ -303,10 +307,10 @@ void TestSave::tellsOfCharactersReplacedInListDb()
     QFETCH(QString, shown);
     const QStringList lines = kvtest::listLines({{u"Dvůr 🍺"_s, u"Dvůr"_s, u""_s, u"Česko"_s}, kRows[0]});
     Window w(kUtf8Bom + (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
-    const QList<ModalAnswerer::Seen> seen = w.saveAs(fileType, w.path(u"dosen.csv"_s));
+    const QList<MessageBoxes::Asked> seen = w.saveAs(fileType, w.path(u"dosen.csv"_s));
     QCOMPARE(seen.size(), shown.isEmpty() ? 0 : 1);
     if (!shown.isEmpty())
-        QVERIFY2(seen.first().labels.contains(shown), qPrintable(seen.first().labels.join(u'|')));
+        QCOMPARE(seen.first().text, shown);
     QVERIFY(QFile::exists(w.path(u"dosen.csv"_s)));
 }
 

@@ -80,7 +80,7 @@ private:
 void TestSpecialFiles::initTestCase()
 {
     setUpApplication();
-    MessageBoxes::setFailUnasked(true);
+    MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail);
     QVERIFY(m_dir.isValid());
     m_list = kvtest::writeFile(path(u"liste.txt"_s),
                                kvtest::ansiFile(kvtest::listLines({{u"Pils"_s, u"Brauerei"_s}, {u"Alt"_s}})));

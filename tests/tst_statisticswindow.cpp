@@ -232,7 +232,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         setUpApplication();
-        MessageBoxes::setFailUnasked(true);
+        MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail);
     }
     void opensFromViewMenu();
     void titlesTheCount_data();

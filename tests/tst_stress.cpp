@@ -130,7 +130,7 @@ void TestStress::initTestCase()
 {
     QCoreApplication::setApplicationName(u"kelvraCan"_s);
     // A box would wait for a user: here none is expected.
-    MessageBoxes::setFailUnasked(true);
+    MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail);
     QVERIFY(m_dir.isValid());
     m_bigFile = generateCanList(kBigListRows);
     m_window = std::make_unique<TwKelvraCanMain>(QStringList{});

@@ -27,7 +27,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         setUpApplication();
-        MessageBoxes::setFailUnasked(true);
+        MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail);
     }
     void reportsUnreadableList();
     void unreadableSettingsFileIsNotOverwritten();

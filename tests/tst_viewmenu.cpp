@@ -71,7 +71,7 @@ private:
 void TestViewMenu::initTestCase()
 {
     setUpApplication();
-    MessageBoxes::setFailUnasked(true);
+    MessageBoxes::setUnasked(MessageBoxes::Unasked::Fail);
     QVERIFY(m_dir.isValid());
     m_list = kvtest::writeFile(m_dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans)));
     m_ini = settingsFilePath();

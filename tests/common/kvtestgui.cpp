@@ -109,12 +109,14 @@ QStringList boxesAnswered()
     return boxes;
 }
 
-QList<ModalAnswerer::Seen> saveAs(TwKelvraCanMain &window, const QString &path, FileType type)
+QList<MessageBoxes::Asked> saveAs(TwKelvraCanMain &window, const QString &path, FileType type)
 {
     FileChooser::setNextAnswer(path, fileTypeFilter(type));
-    ModalAnswerer answerer;
-    window.acFileSave->trigger();
-    return answerer.seen();
+    {
+        const AnsweringBoxes answering;
+        window.acFileSave->trigger();
+    }
+    return MessageBoxes::takeAsked();
 }
 
 }  // namespace kvtest

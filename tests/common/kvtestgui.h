@@ -93,10 +93,25 @@ private:
 // its headline and text on two lines.
 QStringList boxesAnswered();
 
+// While it lives, every message box without a queued answer is answered
+// with Enter and recorded (MessageBoxes::takeAsked tells what they said).
+class AnsweringBoxes
+{
+public:
+    AnsweringBoxes() : m_before(MessageBoxes::unasked()) { MessageBoxes::setUnasked(MessageBoxes::Unasked::Enter); }
+    ~AnsweringBoxes() { MessageBoxes::setUnasked(m_before); }
+    AnsweringBoxes(const AnsweringBoxes &) = delete;
+    AnsweringBoxes &operator=(const AnsweringBoxes &) = delete;
+
+private:
+    MessageBoxes::Unasked m_before;
+};
+
 // Saves the window's list through its Save command as a user would: the
-// file dialog answered with the path and the type. What else opened (an
-// error, a warning) is returned; nothing for a clean save.
-QList<ModalAnswerer::Seen> saveAs(TwKelvraCanMain &window, const QString &path, FileType type);
+// file dialog answered with the path and the type, each message box with
+// Enter. The boxes answered since the last look (an error, a warning) are
+// returned; none for a clean save.
+QList<MessageBoxes::Asked> saveAs(TwKelvraCanMain &window, const QString &path, FileType type);
 
 // While it lives, the shell's "open" records the URLs instead of opening them.
 class ShellRecorder

@@ -26,16 +26,16 @@ QQueue<qint16> &nextAnswers()
     return answers;
 }
 
-bool &failsUnasked()
+MessageBoxes::Unasked &unaskedPolicy()
 {
-    static bool fails = false;
-    return fails;
+    static MessageBoxes::Unasked policy = MessageBoxes::Unasked::Wait;
+    return policy;
 }
 
 // A box that would wait for a user who is not there ends the test run.
 void refuseUnasked(const QString &text)
 {
-    if (failsUnasked())
+    if (unaskedPolicy() == MessageBoxes::Unasked::Fail)
         qFatal("MessageBoxes: no answer queued for \"%s\"", qPrintable(text));
 }
 
@@ -45,9 +45,8 @@ QList<MessageBoxes::Asked> &asked()
     return boxes;
 }
 
-qint16 answerFromQueue(const TwKvMessage &dialog)
+qint16 answerWith(const TwKvMessage &dialog, qint16 answer)
 {
-    const qint16 answer = nextAnswers().dequeue();
     qint16 result = answer;
     if (answer == MessageBoxes::Enter)
         result = dialog.enterResult();
@@ -67,9 +66,11 @@ qint16 answerFromQueue(const TwKvMessage &dialog)
 qint16 run(TwKvMessage &dialog)
 {
     if (!nextAnswers().isEmpty())
-        return answerFromQueue(dialog);
+        return answerWith(dialog, nextAnswers().dequeue());
     if (const MessageDialogRunner &runner = dialogRunner())
         return qint16(runner(dialog));
+    if (unaskedPolicy() == MessageBoxes::Unasked::Enter)
+        return answerWith(dialog, MessageBoxes::Enter);
     refuseUnasked(dialog.MessageText());
     return qint16(dialog.exec());
 }
@@ -191,18 +192,25 @@ QList<Asked> takeAsked()
     return std::exchange(asked(), {});
 }
 
-void setFailUnasked(bool fail)
+void setUnasked(Unasked policy)
 {
-    failsUnasked() = fail;
+    unaskedPolicy() = policy;
+}
+
+Unasked unasked()
+{
+    return unaskedPolicy();
 }
 
 bool acknowledgeFromQueue(const QString &headline, const QString &text, TMsgDlgType type)
 {
-    if (nextAnswers().isEmpty()) {
+    qint16 answer = Enter;
+    if (!nextAnswers().isEmpty())
+        answer = nextAnswers().dequeue();
+    else if (unaskedPolicy() != Unasked::Enter) {
         refuseUnasked(text);
         return false;
     }
-    const qint16 answer = nextAnswers().dequeue();
     if (answer != Enter && answer != Escape && answer != mrOk)
         qFatal("MessageBoxes: the answer %d leaves \"%s\" open", int(answer), qPrintable(text));
     asked().append({headline, text, type, {QCoreApplication::translate("kl_msgbx", "OK")}, mrOk});

@@ -131,9 +131,13 @@ enum Key : qint16 {
 void setNextAnswer(qint16 answer);
 // Drops the answers not asked for and returns how many there were.
 int discardAnswers();
-// While set, a box shown with no answer queued ends the test run, naming
-// the box, instead of waiting for a user who is not there.
-void setFailUnasked(bool fail);
+// What a box shown with no answer queued does: waits for the user (the
+// program's way), ends the test run naming the box (no user is there to
+// answer it), or is answered with Enter and recorded, for a test that reads
+// afterwards what it was told.
+enum class Unasked { Wait, Fail, Enter };
+void setUnasked(Unasked policy);
+Unasked unasked();
 
 // A message box answered from the queue: what it showed and the answer.
 struct Asked
