@@ -38,7 +38,7 @@ QString listFile(int rows)
 // The generated list repeats its captions (two words of twenty); here every
 // caption is another text, its two words and a number, which is the most work
 // for the collation: each different text is collated once.
-TextLines withDistinctCaptions(const TextLines &text)
+ListLines withDistinctCaptions(const ListLines &text)
 {
     QStringList lines = text.toStringList();
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -48,11 +48,15 @@ TextLines withDistinctCaptions(const TextLines &text)
         const QString caption = line.mid(2, 32).trimmed() + u' ' + QString::number(i);
         line.replace(2, 32, caption.leftJustified(32, u' ', true));
     }
-    return lines;
+    // Kept as the bytes of the code page, as the list file is.
+    AnsiLines bytes;
+    for (const QString &line : std::as_const(lines))
+        bytes.append(encodeAnsi(line));
+    return bytes;
 }
 
 // One sort, from the caption order in which a list opens.
-void sortList(benchmark::State &state, const TextLines &lines)
+void sortList(benchmark::State &state, const ListLines &lines)
 {
     const int column = int(state.range(1));
     const SortOrder order = sortOrder(column, int(state.range(2)));

@@ -21,13 +21,31 @@ constexpr QStringView kHeaderText = u"R U V ' S      B I E R";
 
 using Cells = std::array<QString, ColumnCount>;
 
-// Valid UTF-8 reaches characters beyond Latin-1, surrogate pairs included;
-// anything else is taken as Latin-1, which reaches every control character.
-QString decodeInput(QByteArrayView bytes)
+// Valid UTF-8 reaches characters beyond Windows-1252, surrogate pairs
+// included; anything else is taken as Windows-1252, as a list file without a
+// byte-order mark is, and its lines are kept as their bytes.
+struct Input
+{
+    QStringList lines;
+    ListLines kept;
+};
+
+Input readInput(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    if (!utf8.hasError()) {
+        const QStringList lines = splitLines(text).toStringList();
+        return {lines, lines};
+    }
+    const QStringList lines = splitLines(decodeAnsi(bytes)).toStringList();
+    AnsiLines kept;
+    for (const QString &line : lines) {
+        bool lossy = true;
+        kept.append(encodeAnsi(line, &lossy));
+        KV_FUZZ_CHECK(!lossy);
+    }
+    return {lines, kept};
 }
 
 // Record lines by the format's rule: not empty after removing the blanks at
@@ -51,14 +69,14 @@ Cells checkedCells(const CanList &list, qsizetype row, QStringView line)
 {
     Cells cells;
     for (int c = 0; c < ColumnCount; ++c) {
-        const QStringView cell = list.cell(row, c);
+        const QString cell = list.cell(row, c).toString();
         const FieldSpan span = kFieldSpans[size_t(c)];
         KV_FUZZ_CHECK(cell.size() <= span.length);
         KV_FUZZ_CHECK(cell.isEmpty() || cell.back() != u' ');
         // (Qt's startsWith finds no empty text in a null view: a field past
         // the end of the line is empty, whichever way it is made.)
         KV_FUZZ_CHECK(cell.isEmpty() || line.mid(span.start).startsWith(cell));
-        cells[size_t(c)] = cell.toString();
+        cells[size_t(c)] = cell;
     }
     return cells;
 }
@@ -93,8 +111,8 @@ int compareInOrder(const SortOrder &order, int group, QStringView a, QStringView
         static const GermanCollator collator;
         c = sign(collator.compare(a, b));
     } else if (group == 0 && order.column == ColInvNo) {
-        const QStringView da = *numberDigits(a);
-        const QStringView db = *numberDigits(b);
+        const QString da = numberDigits(a)->toString();
+        const QString db = numberDigits(b)->toString();
         c = da.size() != db.size() ? (da.size() < db.size() ? -1 : 1) : sign(da.compare(db));
     } else if (group == 0) {
         const quint32 va = *dateValue(a);
@@ -118,8 +136,8 @@ void checkSorted(const CanList &list, const SortOrder &order, const std::vector<
         KV_FUZZ_CHECK(list.cell(row, column) == records[record][size_t(column)]);
         if (row == 0)
             continue;
-        const QStringView prev = list.cell(row - 1, column);
-        const QStringView cur = list.cell(row, column);
+        const QString prev = list.cell(row - 1, column).toString();
+        const QString cur = list.cell(row, column).toString();
         KV_FUZZ_CHECK(sign(compareCanText(prev, cur)) == -sign(compareCanText(cur, prev)));
         int group = 1;
         if (order.byValue) {
@@ -134,17 +152,33 @@ void checkSorted(const CanList &list, const SortOrder &order, const std::vector<
     }
 }
 
+// The first count lines, in the form they are kept in.
+ListLines firstLines(const ListLines &lines, qsizetype count)
+{
+    if (!lines.isAnsi())
+        return TextLines(lines.toStringList().first(count));
+    AnsiLines first;
+    for (const QByteArrayView line : lines.ansi()) {
+        if (first.size() == count)
+            break;
+        first.append(line);
+    }
+    return first;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QStringList lines = splitLines(decodeInput(QByteArrayView(data, qsizetype(size)))).toStringList();
+    const Input input = readInput(QByteArrayView(data, qsizetype(size)));
+    const QStringList &lines = input.lines;
 
+    KV_FUZZ_CHECK(hasListHeader(input.kept) == hasListHeader(lines));
     if (hasListHeader(lines))
         KV_FUZZ_CHECK(lines[2].size() >= 56 && QStringView(lines[2]).sliced(34, 22) == kHeaderText);
 
     CanList list;
-    const QString edition = list.appendRecords(lines);
+    const QString edition = list.appendRecords(input.kept);
     if (!edition.isNull())
         KV_FUZZ_CHECK(edition.startsWith(u"Ausgabe"_s) && edition.size() <= 30);
 
@@ -156,10 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         records.push_back(checkedCells(list, row, lines[sourceLines[size_t(row)]]));
     }
 
-    // Appending the lines in two parts gives the same records as in one.
+    // Appending the lines in two parts gives the same records as in one, the
+    // first part kept as read and the second as UTF-16 text.
     CanList parts;
     const qsizetype half = lines.size() / 2;
-    parts.appendRecords(lines.first(half));
+    parts.appendRecords(firstLines(input.kept, half));
     parts.appendRecords(lines.sliced(half));
     KV_FUZZ_CHECK(parts.rowCount() == list.rowCount());
     for (qsizetype row = 0; row < parts.rowCount(); ++row)

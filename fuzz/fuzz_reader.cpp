@@ -45,10 +45,15 @@ std::u16string_view units(QStringView s)
     return {s.utf16(), size_t(s.size())};
 }
 
-// Without a byte-order mark every byte is one character of the code page, so
-// each line must encode back to exactly the bytes it came from.
-void checkAnsi(QByteArrayView bytes, const QStringList &lines)
+// Without a byte-order mark every byte is one character of the code page:
+// the lines keep their bytes, and each line must encode back to exactly the
+// bytes it came from.
+void checkAnsi(QByteArrayView bytes, const ListLines &kept, const QStringList &lines)
 {
+    KV_FUZZ_CHECK(kept.isAnsi());
+    Lines<char> keptViews;
+    for (const QByteArrayView line : kept.ansi())
+        keptViews.emplace_back(line.data(), size_t(line.size()));
     std::vector<QByteArray> encoded;
     for (const QString &line : lines) {
         bool lossy = true;
@@ -61,6 +66,7 @@ void checkAnsi(QByteArrayView bytes, const QStringList &lines)
     const auto *nul = static_cast<const char *>(std::memchr(bytes.data(), 0, size_t(bytes.size())));
     const size_t textSize = nul ? size_t(nul - bytes.data()) : size_t(bytes.size());
     checkLinesCoverText(std::string_view(bytes.data(), textSize), views);
+    checkLinesCoverText(std::string_view(bytes.data(), textSize), keptViews);
 }
 
 // After a byte-order mark: when the payload is well-formed in its encoding
@@ -105,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkUnicode(bytes.sliced(2), QStringConverter::Utf16BE, lines);
     } else {
         KV_FUZZ_CHECK(text.encoding == TextEncoding::Ansi);
-        checkAnsi(bytes, lines);
+        checkAnsi(bytes, text.lines, lines);
     }
     return 0;
 }

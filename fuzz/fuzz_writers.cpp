@@ -93,7 +93,7 @@ void checkCsv(const QByteArray &file, const CanList &rows, const QList<int> &col
         KV_FUZZ_CHECK(cells.size() == columns.size());
         for (qsizetype c = 0; c < columns.size(); ++c)
             KV_FUZZ_CHECK(cells[c]
-                          == throughUtf8(separator == u';' ? spreadsheetCell(rows.cell(row, columns[c]))
+                          == throughUtf8(separator == u';' ? spreadsheetCell(rows.cell(row, columns[c]).toString())
                                                            : rows.cell(row, columns[c]).toString()));
     }
 }
@@ -112,7 +112,7 @@ void checkListDb(const QByteArray &file, const CanList &rows)
         // No value keeps a comma, so the commas are exactly the separators.
         KV_FUZZ_CHECK(lines[row + 1].count(',') == cells - 1);
         const QList<QByteArray> parts = lines[row + 1].toByteArray().split(',');
-        KV_FUZZ_CHECK(parts[1] == encodeAnsi(ReplaceCommas(rows.cell(row, ColCaption))));
+        KV_FUZZ_CHECK(parts[1] == encodeAnsi(ReplaceCommas(rows.cell(row, ColCaption).toString())));
     }
 }
 
@@ -127,12 +127,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t writer = size % 5;
     if (writer == 0) {
         KV_FUZZ_CHECK(decodeTextFile(listTextFile(text)).lines == text.lines);
+        if (text.lines.isAnsi())
+            KV_FUZZ_CHECK(listTextFile(LoadedText{text.lines.toUtf16(), text.encoding, text.nulLine})
+                          == listTextFile(text));
         return 0;
     }
     CanList rows;
     rows.appendRecords(text.lines);
     if (rows.rowCount() > 1)
         rows.sortByColumn(int(size / 5 % ColumnCount));
+
+    // A list kept as the bytes of its file writes what the same list as
+    // UTF-16 text writes.
+    if (text.lines.isAnsi()) {
+        const LoadedText asText{text.lines.toUtf16(), text.encoding, text.nulLine};
+        CanList textRows;
+        textRows.appendRecords(asText.lines);
+        if (textRows.rowCount() > 1)
+            textRows.sortByColumn(int(size / 5 % ColumnCount));
+        switch (writer) {
+        case 1:
+            KV_FUZZ_CHECK(utf8CsvFile(textRows) == utf8CsvFile(rows));
+            break;
+        case 2:
+            KV_FUZZ_CHECK(fullCsvFile(textRows) == fullCsvFile(rows));
+            break;
+        case 3:
+            KV_FUZZ_CHECK(semicolonCsvFile(textRows) == semicolonCsvFile(rows));
+            break;
+        default:
+            KV_FUZZ_CHECK(listDbCsvFile(textRows, {}) == listDbCsvFile(rows, {}));
+            break;
+        }
+    }
+
     if (writer == 1) {
         checkCsv(utf8CsvFile(rows), rows, {ColCaption, ColBrewery, ColPlace, ColCountry});
     } else if (writer == 2 || writer == 3) {

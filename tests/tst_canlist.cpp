@@ -1,5 +1,6 @@
 #include "kc_canlist.h"
 #include "kc_sort.h"
+#include "kl_textcodec.h"
 #include "kvtest.h"
 
 #include <QRandomGenerator>
@@ -27,7 +28,7 @@ QStringList cells(const CanList &list, qsizetype row)
 QStringList recordCells(const CanList &list, quint32 record)
 {
     QStringList out;
-    for (const QStringView cell : list.recordCells(record))
+    for (const TextView cell : list.recordCells(record))
         out.append(cell.toString());
     return out;
 }
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void comparesTexts();
     void ordersLikeTheComparison_data();
     void ordersLikeTheComparison();
+    void sortsBytesLikeTheirText();
     void sortsStablyByAnyColumn();
     void sortsEditedCaption();
     void fitsInMemory_data();
@@ -126,15 +128,23 @@ void TestCanList::readsRecordLines()
 {
     QFETCH(QString, line);
     QFETCH(QStringList, cells);
-    CanList list;
-    list.appendRecords({line});
-    if (cells.isEmpty()) {
-        QCOMPARE(list.rowCount(), 0);
-        return;
+    // As UTF-16 text and as the bytes of a file in the code page.
+    for (const ListLines &lines : {ListLines{line}, kvtest::ansiLines({line})}) {
+        CanList list;
+        list.appendRecords(lines);
+        if (cells.isEmpty()) {
+            QCOMPARE(list.rowCount(), 0);
+            continue;
+        }
+        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(::cells(list, 0), cells);
+        QCOMPARE(recordCells(list, 0), cells);
+        // The writer of four columns cuts only those.
+        QStringList four;
+        for (const TextView cell : list.recordCells(0, 4))
+            four.append(cell.toString());
+        QCOMPARE(four, cells.first(4) + QStringList(6));
     }
-    QCOMPARE(list.rowCount(), 1);
-    QCOMPARE(::cells(list, 0), cells);
-    QCOMPARE(recordCells(list, 0), cells);
 }
 
 void TestCanList::trimsPaddingAtEveryLength()
@@ -149,12 +159,14 @@ void TestCanList::trimsPaddingAtEveryLength()
         while (caption.endsWith(u' '))
             caption.chop(1);
         for (const QString &line : {padded, padded.left(2 + length)}) {
-            CanList list;
-            list.appendRecords({line});
-            if (list.rowCount() == 0)  // a line of blanks only
-                continue;
-            QCOMPARE(list.cell(0, ColCaption), caption);
-            QCOMPARE(recordCells(list, 0).constFirst(), caption);
+            for (const ListLines &lines : {ListLines{line}, kvtest::ansiLines({line})}) {
+                CanList list;
+                list.appendRecords(lines);
+                if (list.rowCount() == 0)  // a line of blanks only
+                    continue;
+                QCOMPARE(list.cell(0, ColCaption), caption);
+                QCOMPARE(recordCells(list, 0).constFirst(), caption);
+            }
         }
     }
 }
@@ -214,6 +226,11 @@ void TestCanList::ordersLikeTheComparison_data()
         wide += QChar(c);
     QTest::addRow("hundreds of units") << wide << u""_s << 24;
     QTest::addRow("every unit") << u""_s << u""_s << 24;
+    QByteArray codePage;
+    for (int b = 0x20; b < 0x100; ++b)
+        codePage.append(char(b));
+    QTest::addRow("the code page's characters") << decodeAnsi(codePage) << u""_s << 8;
+    QTest::addRow("the code page's, shared start") << decodeAnsi(codePage) << u"Brauerei zum Schwarzen "_s << 6;
 }
 
 void TestCanList::ordersLikeTheComparison()
@@ -256,6 +273,60 @@ void TestCanList::ordersLikeTheComparison()
     const std::vector<quint32> reversed = orderByCanText(
         quint32(texts.size()), [&](quint32 i) { return texts[i]; }, true);
     QCOMPARE(QList<quint32>(reversed.cbegin(), reversed.cend()), expected);
+
+    // Texts the code page holds sort alike as its bytes, also mixed with
+    // UTF-16 texts (a caption edited in place).
+    std::vector<QByteArray> bytes;
+    std::vector<bool> inCodePage;
+    for (const QString &text : std::as_const(strings)) {
+        bool lossy = true;
+        bytes.push_back(encodeAnsi(text, &lossy));
+        inCodePage.push_back(!lossy);
+    }
+    for (const quint32 every : {1u, 2u}) {
+        const auto kept = [&](quint32 i) {
+            return inCodePage[i] && i % every == 0 ? TextView::ansi(bytes[i]) : TextView(texts[i]);
+        };
+        const std::vector<quint32> fromBytes = orderByCanText(quint32(texts.size()), kept, true);
+        QCOMPARE(QList<quint32>(fromBytes.cbegin(), fromBytes.cend()), expected);
+    }
+}
+
+// A list kept as the bytes of its file sorts in every order as the same list
+// as UTF-16 text: every column, ascending and descending, by text and by
+// value, with the code page's own characters in the cells.
+void TestCanList::sortsBytesLikeTheirText()
+{
+    QRandomGenerator rng(11);
+    const QStringList words{u"Pils"_s,    u"pils"_s,   u"Äppler"_s, u"€-Bräu"_s,     u"Œuvre"_s,   u"„Alt“"_s,
+                            u"zwickel"_s, u"Ölig"_s,   u""_s,       u"Brauerei"_s,   u"\u0081x"_s, u"10"_s,
+                            u"9"_s,       u"007"_s,    u"1.2.13"_s, u"31.12.1999"_s, u"12.70"_s,   u"žatec"_s,
+                            u"Zatec"_s,   u"Straße"_s, u"STRASSE"_s};
+    QStringList lines = kvtest::frameLines();
+    for (int i = 0; i < 3000; ++i) {
+        QStringList cells;
+        for (int c = 0; c < ColumnCount; ++c)
+            cells.append(words[rng.bounded(words.size())]
+                         + (rng.bounded(3) ? QString() : words[rng.bounded(words.size())]));
+        lines.append(kvtest::recordLine(cells).left(rng.bounded(5) ? 188 : rng.bounded(190)));
+    }
+    CanList text;
+    text.appendRecords(lines);
+    CanList bytes;
+    bytes.appendRecords(kvtest::ansiLines(lines));
+    QCOMPARE(bytes.rowCount(), text.rowCount());
+    for (int column = 0; column < ColumnCount; ++column) {
+        for (const bool byValue : {false, true}) {
+            for (const bool descending : {false, true}) {
+                const SortOrder order{column, descending, byValue};
+                text.sort(order);
+                bytes.sort(order);
+                QVERIFY2(
+                    text.order() == bytes.order(),
+                    qPrintable(u"column %1, by value %2, descending %3"_s.arg(column).arg(byValue).arg(descending)));
+            }
+        }
+    }
 }
 
 void TestCanList::sortsStablyByAnyColumn()

@@ -519,7 +519,7 @@ void TestDownload::decodesTheAnswerIntoRows()
 
     QCOMPARE(download(w).texts, QStringList());
     QCOMPARE(columnTexts(w, 0), QStringList{caption});
-    QVERIFY(w.LoadedStrings().lines.line(0).startsWith(u'*'));
+    QCOMPARE(w.LoadedStrings().lines.line(0).front(), u'*');
     QCOMPARE(kvtest::panelText(w, 1), editionPanel(u"01.12.2026"_s));
 }
 

@@ -24,6 +24,14 @@ CanList listOf(const Cans &cans)
     return list;
 }
 
+// The same list kept as the bytes of a file in the code page.
+CanList bytesOf(const Cans &cans)
+{
+    CanList list;
+    list.appendRecords(kvtest::ansiLines(kvtest::listLines(cans)));
+    return list;
+}
+
 // The flagged records by number.
 QList<int> flagged(const std::vector<quint8> &flags)
 {
@@ -91,9 +99,12 @@ void TestEditions::pairsRowsAsAMultiset()
         const kvtest::NoSecondThreads refused;
         return compareEditions(listOf(current), listOf(older));
     };
+    // A can is the same whichever form either list is kept in.
     for (const EditionComparison &comparison :
          {compareEditions(listOf(current), listOf(older)),
-          compareEditions(listOf(current), listOf(older), everyCanCollides), oneCore()}) {
+          compareEditions(listOf(current), listOf(older), everyCanCollides), oneCore(),
+          compareEditions(bytesOf(current), listOf(older)), compareEditions(listOf(current), bytesOf(older)),
+          compareEditions(bytesOf(current), bytesOf(older))}) {
         QCOMPARE(flagged(comparison.isNew), newRows);
         QCOMPARE(flagged(comparison.isGone), goneRows);
         QCOMPARE(comparison.newCount, newRows.size());
@@ -109,6 +120,15 @@ void TestEditions::countsAnEditedCaptionWithItsNewText()
     const EditionComparison comparison = compareEditions(current, older);
     QCOMPARE(flagged(comparison.isNew), QList<int>{1});
     QCOMPARE(flagged(comparison.isGone), QList<int>{1});
+
+    // The edited caption is text in a list kept as bytes: the older list's
+    // can of that caption is the same can.
+    const QStringList bock{u"Bock hell"_s, u"Brauerei Bräu"_s, u""_s, u"Österreich"_s};
+    CanList bytes = bytesOf({can(u"Alt"_s), {u"Bock"_s, bock[1], bock[2], bock[3]}});
+    bytes.setRecordCaption(1, bock[0]);
+    const EditionComparison edited = compareEditions(bytes, bytesOf({can(u"Alt"_s), bock}));
+    QCOMPARE(flagged(edited.isNew), QList<int>{});
+    QCOMPARE(flagged(edited.isGone), QList<int>{});
 }
 
 void TestEditions::documentShowsOnlyTheNewRowsWithTheFilter()

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void narrowsLikeAFreshFilter_data();
     void narrowsLikeAFreshFilter();
     void foldsLatinLettersAsInText();
+    void foldsBytesAsTheirCharacters();
     void keepsEditedRowUntilTextChanges();
     void keepsFilterForTheNextList();
     void searchesALargeListInParts();
@@ -142,6 +143,28 @@ void TestFilter::foldsLatinLettersAsInText()
         const QString letter(QChar{c});
         QCOMPARE(foldForFilter(QString(letter + beyond)), QByteArray(foldForFilter(letter) + foldForFilter(beyond)));
     }
+}
+
+void TestFilter::foldsBytesAsTheirCharacters()
+{
+    // A list kept as the bytes of the code page folds each byte as the
+    // character it stands for, alone and within a text.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        std::string folded;
+        appendFolded(folded, TextView::ansi(one));
+        QCOMPARE(QByteArray::fromStdString(folded), foldForFilter(decodeAnsi(one)));
+        all.append(one);
+    }
+    const QByteArray text = "Stra\xDF"
+                            "e M\xFCnchen \x80 \x8A"
+                            "koda \x9C"
+                            "uvre Bi\xE8re "_ba
+        + all;
+    std::string folded;
+    appendFolded(folded, TextView::ansi(text));
+    QCOMPARE(QByteArray::fromStdString(folded), foldForFilter(decodeAnsi(text)));
 }
 
 void TestFilter::keepsEditedRowUntilTextChanges()

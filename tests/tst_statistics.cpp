@@ -223,7 +223,8 @@ void TestStatistics::drillsDownToTheRowsCounted()
         for (const StatisticsEntry &entry : entries) {
             std::vector<quint32> expected;
             for (const quint32 record : shown) {
-                if (countedIn(entries, entry, kind, document.list().recordCell(record, kvtest::columnOf(kind))))
+                if (countedIn(entries, entry, kind,
+                              document.list().recordCell(record, kvtest::columnOf(kind)).toString()))
                     expected.push_back(record);
             }
             QCOMPARE(qsizetype(expected.size()), entry.count);

@@ -41,10 +41,10 @@ QStringList fieldsOf(QStringView line)
 }
 
 // The record lines of a list, in file order.
-QList<QStringView> recordLines(const TextLines &lines)
+QStringList recordLines(const ListLines &lines)
 {
-    QList<QStringView> records;
-    for (const QStringView line : lines)
+    QStringList records;
+    for (const QString &line : lines.toStringList())
         if (!line.trimmed().isEmpty() && !line.startsWith(u'*'))
             records.append(line);
     return records;
@@ -180,7 +180,7 @@ void TestStress::sortsEveryColumn()
 
     // The first row holds the least text (the earliest of equal ones), the
     // last the greatest (the latest), found from the file's lines alone.
-    const QList<QStringView> records = recordLines(m_window->LoadedStrings().lines);
+    const QStringList records = recordLines(m_window->LoadedStrings().lines);
     qsizetype least = 0;
     qsizetype greatest = 0;
     for (qsizetype record = 1; record < records.size(); ++record) {
@@ -228,7 +228,7 @@ void TestStress::savesEveryType()
         for (const qsizetype row : {qsizetype(0), last}) {
             const QByteArray line = lines[row + 1];
             const QByteArray category = line.left(line.indexOf(','));
-            const QByteArray country = rows.cell(row, ColCountry).toLatin1();
+            const QByteArray country = rows.cell(row, ColCountry).toString().toLatin1();
             QCOMPARE(category, categories.contains(country) ? country : "Sonstige"_ba);
             QCOMPARE(line.mid(category.size()), listDbTail(rowCells(rows, row)));
         }

@@ -33,6 +33,12 @@ private Q_SLOTS:
     void ansiSubstitutesWhatItCannotHold();
     void writesInPlace_data();
     void writesInPlace();
+    void keepsTheBytesOfAnAnsiFile();
+    void textViewsCompareByCharacters_data();
+    void textViewsCompareByCharacters();
+    void trimsBlanksInEitherForm_data();
+    void trimsBlanksInEitherForm();
+    void appendsLinesOfEitherForm();
 };
 
 void TestTextCodec::splitsLines_data()
@@ -63,6 +69,7 @@ void TestTextCodec::splitsLines()
         const LoadedText file = decodeTextFile(QByteArray(encodingBom(encoding) + encodeText(text, encoding)));
         QCOMPARE(file.lines, lines);
         QCOMPARE(file.nulLine, nulLine);
+        QCOMPARE(file.lines.isAnsi(), encoding == TextEncoding::Ansi);
     }
 }
 
@@ -366,6 +373,107 @@ void TestTextCodec::writesInPlace()
     QCOMPARE(ansi, expected);
     QCOMPARE(replaced, expectedReplaced);
     QCOMPARE(encodesInAnsi(text), expectedReplaced == 0);
+}
+
+// A file in the code page is kept as its bytes: the lines are the bytes
+// between the line ends, and they read as the text's lines.
+void TestTextCodec::keepsTheBytesOfAnAnsiFile()
+{
+    QByteArray all;
+    for (int b = 1; b < 256; ++b) {
+        if (b != '\r' && b != '\n')
+            all.append(char(b));
+    }
+    const QByteArray file = "Pils \x80\x81\x8D\x8F\x90\x9D\xE4\r\n\r\n"_ba + all + "\rlast "_ba;
+    const LoadedText text = decodeTextFile(file);
+    QVERIFY(text.lines.isAnsi());
+    QCOMPARE(text.lines.ansi().toStringList(), text.lines.toStringList());
+    QList<QByteArray> kept;
+    for (const QByteArrayView line : text.lines.ansi())
+        kept.append(line.toByteArray());
+    QCOMPARE(kept, (QList<QByteArray>{"Pils \x80\x81\x8D\x8F\x90\x9D\xE4"_ba, QByteArray(), all, "last "_ba}));
+    QCOMPARE(text.lines,
+             (QStringList{u"Pils €\u0081\u008D\u008F\u0090\u009Dä"_s, QString(), decodeAnsi(all), u"last "_s}));
+    QCOMPARE(text.lines.line(2), decodeAnsi(all));
+    QCOMPARE(text.lines.toUtf16(), splitLines(decodeAnsi(file)));
+}
+
+void TestTextCodec::textViewsCompareByCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("equal");
+    QTest::addRow("empty") << QByteArray() << QString() << true;
+    QTest::addRow("ascii") << "Pils"_ba << u"Pils"_s << true;
+    QTest::addRow("umlauts") << "M\xE4rzen"_ba << u"Märzen"_s << true;
+    QTest::addRow("euro is not U+0080") << "\x80"_ba << u"\u0080"_s << false;
+    QTest::addRow("euro") << "\x80"_ba << u"€"_s << true;
+    QTest::addRow("undefined byte") << "\x81"_ba << u"\u0081"_s << true;
+    QTest::addRow("longer") << "Pils"_ba << u"Pilsener"_s << false;
+    QTest::addRow("case counts") << "pils"_ba << u"Pils"_s << false;
+}
+
+// Views of the same text are equal and hash alike in either form.
+void TestTextCodec::textViewsCompareByCharacters()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(bool, equal);
+    const TextView ansi = TextView::ansi(bytes);
+    QCOMPARE(ansi == TextView(text), equal);
+    QCOMPARE(TextView(text) == ansi, equal);
+    QCOMPARE(ansi.toString() == text, equal);
+    const auto words = [](TextView view) {
+        QList<quint64> out;
+        forEachUnitWord(view, [&](quint64 word) { out.append(word); });
+        return out;
+    };
+    QCOMPARE(words(ansi) == words(text), equal);
+    QCOMPARE(words(ansi), words(decodeAnsi(bytes)));
+}
+
+void TestTextCodec::trimsBlanksInEitherForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::addRow("empty") << QString() << QString();
+    QTest::addRow("blanks only") << QString(17, u' ') << QString();
+    QTest::addRow("no blank") << u"Brauerei"_s << u"Brauerei"_s;
+    QTest::addRow("blank inside stays") << u"  Alt Bier   "_s << u"  Alt Bier"_s;
+    QTest::addRow("tab stays") << u"Bier\t  "_s << u"Bier\t"_s;
+    QTest::addRow("no-break space stays") << u"Bier\u00A0 "_s << u"Bier\u00A0"_s;
+    for (int before = 0; before < 10; ++before) {
+        for (int after = 0; after < 20; after += 3)
+            QTest::addRow("%d, %d blanks", before, after)
+                << QString(before, u'x') + QString(after, u' ') << QString(before, u'x');
+    }
+}
+
+void TestTextCodec::trimsBlanksInEitherForm()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    const QByteArray bytes = encodeAnsi(text);
+    QCOMPARE(trimRightBlanks(TextView::ansi(bytes)), trimmed);
+    QVERIFY(trimRightBlanks(TextView::ansi(bytes)).isAnsi());
+    QCOMPARE(trimRightBlanks(TextView(text)), trimmed);
+}
+
+// Lines kept as bytes and lines of UTF-16 text append to each other; where
+// either side is text, all of it becomes text, each line where it was.
+void TestTextCodec::appendsLinesOfEitherForm()
+{
+    const ListLines bytes = decodeTextFile("M\xE4rzen\r\nPils\r\n"_ba).lines;
+    const ListLines text = TextLines{u"Kölsch"_s, u"Alt"_s};
+    ListLines both = bytes;
+    both.append(bytes);
+    QVERIFY(both.isAnsi());
+    QCOMPARE(both, (QStringList{u"Märzen"_s, u"Pils"_s, u"Märzen"_s, u"Pils"_s}));
+    both.append(text);
+    QVERIFY(!both.isAnsi());
+    QCOMPARE(both, (QStringList{u"Märzen"_s, u"Pils"_s, u"Märzen"_s, u"Pils"_s, u"Kölsch"_s, u"Alt"_s}));
+    QCOMPARE(both.lineAt(12), u"Märzen"_s);
+    QCOMPARE(both.lineAt(7), u"Pils"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTextCodec)

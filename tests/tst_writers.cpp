@@ -88,6 +88,7 @@ private Q_SLOTS:
     void passesOnAFailedWrite();
     void categoriesAreGermanInEveryLocale_data();
     void categoriesAreGermanInEveryLocale();
+    void writesBytesLikeTheirText();
 };
 
 void TestWriters::writesListText_data()
@@ -439,7 +440,7 @@ void TestWriters::writesLargeListsInViewOrder()
     QCOMPARE(lines.size(), list.rowCount() + 1);
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
         const QStringList &cells = lines[row + 1];
-        QCOMPARE(cells.value(1), ReplaceCommas(list.cell(row, ColCaption)));
+        QCOMPARE(cells.value(1), ReplaceCommas(list.cell(row, ColCaption).toString()));
         QCOMPARE(cells.value(0), list.cell(row, ColCountry).toString());
     }
 }
@@ -487,6 +488,42 @@ void TestWriters::categoriesAreGermanInEveryLocale()
     QLocale::setDefault(before);
     // Three countries of one row each: by name, German "Ö" with "O".
     QCOMPARE(listDbCells(file).constFirst().mid(3, 3), QStringList({u"Österreich"_s, u"USA"_s, u"Zypern"_s}));
+}
+
+// A list kept as the bytes of its file writes, in every file type, the
+// bytes the same list as UTF-16 text writes: cells cut and converted from
+// the bytes, every character of the code page, quotes, commas and blanks.
+void TestWriters::writesBytesLikeTheirText()
+{
+    QByteArray codePage;
+    for (int b = 0x20; b < 0x100; ++b)
+        codePage.append(char(b));
+    const QString all = decodeAnsi(codePage);
+    Rows rows{kExampleCan, {u"Ale \"Hop\""_s, u"Brauerei, A"_s, u" "_s, u"a\"\"b"_s}};
+    for (qsizetype at = 0; at < all.size(); at += 17) {
+        QStringList cells;
+        for (int c = 0; c < ColumnCount; ++c)
+            cells.append(all.mid((at + 7 * c) % all.size(), 3 + c % 5));
+        rows.append(cells);
+    }
+    QStringList lines = kvtest::listLines(rows);
+    lines.append(kvtest::recordLine({u"kurz"_s}).left(20));
+    lines.append(kvtest::recordLine({u"Bier"_s, u"Brauerei"_s, u"Ort"_s}) + u"   dahinter"_s);
+    for (const int column : {int(ColCaption), int(ColCountry), int(ColExtra)}) {
+        CanList text;
+        text.appendRecords(lines);
+        text.sortByColumn(column);
+        CanList bytes;
+        bytes.appendRecords(kvtest::ansiLines(lines));
+        bytes.sortByColumn(column);
+        QCOMPARE(utf8CsvFile(bytes), utf8CsvFile(text));
+        QCOMPARE(fullCsvFile(bytes), fullCsvFile(text));
+        QCOMPARE(listDbCsvFile(bytes, u"Meine, Dosen"_s), listDbCsvFile(text, u"Meine, Dosen"_s));
+    }
+    const LoadedText text{TextLines(lines), TextEncoding::Ansi};
+    const LoadedText bytes{kvtest::ansiLines(lines), TextEncoding::Ansi};
+    QCOMPARE(listTextFile(bytes), listTextFile(text));
+    QCOMPARE(listTextFile(bytes), kvtest::ansiFile(lines));
 }
 
 QTEST_GUILESS_MAIN(TestWriters)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,14 @@ QStringList listLines(const QList<QStringList> &rows, const QString &edition)
     for (const QStringList &cells : rows)
         lines.append(recordLine(cells));
     return lines;
+}
+
+ListLines ansiLines(const QStringList &lines)
+{
+    AnsiLines bytes;
+    for (const QString &line : lines)
+        bytes.append(encodeAnsi(line));
+    return bytes;
 }
 
 QByteArray ansiFile(const QStringList &lines)
@@ -115,3 +124,8 @@ QString companionPath(const QString &program)
 }
 
 }  // namespace kvtest
+
+char *toString(const TextView &text)
+{
+    return QTest::toString(text.toString());
+}

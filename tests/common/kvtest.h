@@ -29,6 +29,9 @@ QStringList listLines(const QList<QStringList> &rows, const QString &edition = Q
 // The lines joined with CR LF after each, encoded in Windows-1252.
 QByteArray ansiFile(const QStringList &lines);
 
+// The lines kept as their bytes in Windows-1252, as a list file in it is.
+ListLines ansiLines(const QStringList &lines);
+
 // A document of a list of these cans (as downloaded), sorted by the column.
 CanListDocument documentOf(const QList<QStringList> &cans, int sortColumn = 0);
 
@@ -106,3 +109,6 @@ QString writeChildStartingScript(const QString &folder, const QString &program, 
                                  ScriptChild child);
 
 }  // namespace kvtest
+
+// How QCOMPARE shows a text of the list in either form.
+char *toString(const TextView &text);

@@ -100,7 +100,7 @@ void CanListDocument::endComparison()
         updateView();
 }
 
-bool CanListDocument::appendRecords(const TextLines &lines)
+bool CanListDocument::appendRecords(const ListLines &lines)
 {
     if (!hasListHeader(lines))
         return false;

@@ -71,7 +71,7 @@ public:
     // Adds one record per record line when the lines pass the header check
     // and sorts the rows by the sort column; false, and nothing changed, when
     // they do not.
-    bool appendRecords(const TextLines &lines);
+    bool appendRecords(const ListLines &lines);
 
     // The edition text of the lines last appended; null when they had none.
     const QString &edition() const { return m_edition; }

@@ -8,7 +8,13 @@
 
 #include <QCoreApplication>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -19,18 +25,62 @@ constexpr QStringView kHeaderText = u"R U V ' S      B I E R";
 constexpr qsizetype kHeaderStart = 34;
 constexpr QStringView kEditionWord = u"Ausgabe";
 constexpr qsizetype kEditionLength = 30;
-// Where the last field of a record line ends: a record keeps its line's
-// length only up to there.
-constexpr qsizetype kRecordReach = kFieldSpans.back().start + kFieldSpans.back().length;
 static_assert(kRecordReach <= std::numeric_limits<quint8>::max());
 
 // A column's field of a record line, without its padding blanks; a short
 // line may end inside or before it.
-QStringView lineField(QStringView line, int column)
+TextView lineField(TextView line, int column)
 {
     const FieldSpan span = kFieldSpans[size_t(column)];
     const qsizetype start = std::min(span.start, line.size());
-    return TrimRightSpaces(line.sliced(start, std::min(span.length, line.size() - start)));
+    return trimRightBlanks(line.sliced(start, std::min(span.length, line.size() - start)));
+}
+
+// The cells of a record line in the 8-bit code page, cut all at once: one
+// pass marks the bytes that are no blanks, sixteen at a time, and each field
+// ends after the last marked byte within it. The writers cut every cell of a
+// million lines, where trimming field by field would read each field twice.
+void cutAnsiFields(QByteArrayView line, int columns, CanList::RecordCells &cells)
+{
+    constexpr int kWords = (kRecordReach + 63) / 64;
+    std::array<quint64, kWords> marked{};
+    const char *bytes = line.data();
+    // Only as far as the columns asked for reach: the rest of the line may
+    // not even be in the cache.
+    const FieldSpan lastSpan = kFieldSpans[size_t(columns - 1)];
+    const qsizetype n = std::min(line.size(), lastSpan.start + lastSpan.length);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi8(' ');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        const auto other = quint64(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, blanks))) & 0xFFFFu);
+        marked[size_t(i / 64)] |= other << (i % 64);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (bytes[i] != ' ')
+            marked[size_t(i / 64)] |= quint64(1) << (i % 64);
+    }
+    for (int column = 0; column < columns; ++column) {
+        const FieldSpan span = kFieldSpans[size_t(column)];
+        const qsizetype start = std::min(span.start, n);
+        qsizetype end = std::min(span.start + span.length, n);
+        // The last marked byte before end, word by word from the back; a
+        // field spans two words at most.
+        while (end > start) {
+            const qsizetype word = (end - 1) / 64;
+            const qsizetype from = std::max(start, word * 64);
+            const quint64 below = end - word * 64 == 64 ? ~quint64(0) : (quint64(1) << (end - word * 64)) - 1;
+            const quint64 within = marked[size_t(word)] & below & ~((quint64(1) << (from - word * 64)) - 1);
+            if (within) {
+                end = word * 64 + 64 - std::countl_zero(within);
+                break;
+            }
+            end = from;
+        }
+        cells[size_t(column)] = TextView::ansi(bytes + start, end - start);
+    }
 }
 
 }  // namespace
@@ -52,17 +102,21 @@ QString columnHeader(int column)
     return QCoreApplication::translate("CanColumns", headers[column]);
 }
 
-bool hasListHeader(const TextLines &lines)
+bool hasListHeader(const ListLines &lines)
 {
-    return lines.size() >= 3 && lines.line(2).mid(kHeaderStart, kHeaderText.size()) == kHeaderText;
+    if (lines.size() < 3)
+        return false;
+    const TextView line = lines.line(2);
+    return line.size() >= kHeaderStart + kHeaderText.size()
+        && line.sliced(kHeaderStart, kHeaderText.size()) == kHeaderText;
 }
 
-int compareCanText(QStringView a, QStringView b)
+int compareCanText(TextView a, TextView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t fa = foldCanUnit(a[i].unicode());
-        const char16_t fb = foldCanUnit(b[i].unicode());
+        const char16_t fa = foldCanUnit(a[i]);
+        const char16_t fb = foldCanUnit(b[i]);
         if (fa != fb)
             return int(fa) - int(fb);
     }
@@ -89,15 +143,19 @@ bool CanList::fitsInMemory(qsizetype textUnits, qsizetype records)
     return needed <= std::max(6 * textUnits, kAlwaysAllowed);
 }
 
-QString CanList::appendRecords(const TextLines &lines)
+QString CanList::appendRecords(const ListLines &lines)
 {
     // A line counts when it holds more than blanks. Looking from its start
     // settles that within the first units of a record line instead of
     // reading the whole line from its end: a million lines add up.
-    const auto isBlank = [](QStringView line) {
-        return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' '; });
+    const auto isBlank = [](TextView line) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] != u' ')
+                return false;
+        }
+        return true;
     };
-    const auto isRecord = [&](QStringView line) { return !isBlank(line) && line.front() != u'*'; };
+    const auto isRecord = [&](TextView line) { return !isBlank(line) && line.front() != u'*'; };
 
     const qsizetype base = m_lines.unitCount();
     const qsizetype units = base + lines.unitCount();
@@ -120,34 +178,33 @@ QString CanList::appendRecords(const TextLines &lines)
     length.reserve(length.size() + size_t(lines.size()));
     order.reserve(order.size() + size_t(lines.size()));
     QString edition;
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
-        const QStringView line = *it;
+    lines.forEachLine([&](TextView line, qsizetype offset) {
         if (isRecord(line)) {
             // Checked as the records grow, so that a file of tiny lines is
             // refused before they take more memory than allowed.
             if (!fitsInMemory(units, qsizetype(start.size()) + 1))
                 throw tooLarge();
             order.push_back(quint32(start.size()));
-            start.push_back(quint32(base + (it.position() - lines.units())));
+            start.push_back(quint32(base + offset));
             length.push_back(quint8(std::min(line.size(), kRecordReach)));
         } else if (!isBlank(line) && line.front() == u'*') {
             // The word holds no blank, so it is never found among the
             // trailing blanks: the first hit is that of the trimmed line.
-            if (const qsizetype p = line.indexOf(kEditionWord); p >= 0)
-                edition = line.mid(p, kEditionLength).toString();
+            const QString frame = line.toString();
+            if (const qsizetype p = frame.indexOf(kEditionWord); p >= 0)
+                edition = frame.mid(p, kEditionLength);
         }
-    }
-    if (base == 0)
-        m_lines = lines;  // shares the caller's lines instead of copying them
-    else
-        m_lines.append(lines);
+    });
+    // Shares the caller's lines instead of copying them where there are none
+    // yet.
+    m_lines.append(lines);
     m_recordStart.swap(start);
     m_recordLength.swap(length);
     m_order.swap(order);
     return edition;
 }
 
-QStringView CanList::recordCell(quint32 record, int column) const
+TextView CanList::recordCell(quint32 record, int column) const
 {
     if (column == ColCaption) {
         if (const QString *caption = editedCaption(record))
@@ -164,17 +221,21 @@ const QString *CanList::editedCaption(quint32 record) const
     return it != m_captions.cend() ? &*it : nullptr;
 }
 
-QStringView CanList::cell(qsizetype row, int column) const
+TextView CanList::cell(qsizetype row, int column) const
 {
     return recordCell(m_order[size_t(row)], column);
 }
 
-CanList::RecordCells CanList::recordCells(quint32 record) const
+CanList::RecordCells CanList::recordCells(quint32 record, int columns) const
 {
-    const QStringView line = recordLine(record);
+    const TextView line = recordLine(record);
     RecordCells cells;
-    for (int column = 0; column < ColumnCount; ++column)
-        cells[size_t(column)] = lineField(line, column);
+    if (line.isAnsi()) {
+        cutAnsiFields(line.ansiBytes(), columns, cells);
+    } else {
+        for (int column = 0; column < columns; ++column)
+            cells[size_t(column)] = lineField(line, column);
+    }
     if (const QString *caption = editedCaption(record))
         cells[ColCaption] = *caption;
     return cells;

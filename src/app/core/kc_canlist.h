@@ -2,7 +2,8 @@
 
 #include "kc_columns.h"
 #include "kc_sortorder.h"
-#include "kl_textlines.h"
+#include "kl_listlines.h"
+#include "kl_textview.h"
 
 #include <QHash>
 #include <QString>
@@ -14,18 +15,19 @@
 
 // True when the lines have at least three and the third holds the list's
 // header text at its fixed place.
-bool hasListHeader(const TextLines &lines);
+bool hasListHeader(const ListLines &lines);
 
 // The list's order of texts: ASCII letters compare without case, every other
 // character by its UTF-16 code; a shorter text comes before its extensions.
 // Independent of the user's locale. Negative, zero or positive.
-int compareCanText(QStringView a, QStringView b);
+int compareCanText(TextView a, TextView b);
 
 // The can records of a list and their order. Records are numbered in file
 // order and keep only where their line starts among the lines (which they
 // share with the document) and how far their fields reach; their cells are
-// cut from that line when asked for, so a list of a million cans costs little
-// more than its lines. The rows are all records in the order of the last sort.
+// cut from that line when asked for, in the form the lines are kept in, so a
+// list of a million cans costs little more than its lines. The rows are all
+// records in the order of the last sort.
 class CanList
 {
 public:
@@ -36,7 +38,7 @@ public:
     // a null string when there is none. Throws KvError "Die Datei ist zu
     // groß …", with nothing changed, when the records would take more memory
     // than fitsInMemory allows.
-    QString appendRecords(const TextLines &lines);
+    QString appendRecords(const ListLines &lines);
 
     // Whether a list of that many units of text (lines and their ends) and
     // records may be loaded: the text, the records and a sort of them take at
@@ -47,31 +49,39 @@ public:
 
     qsizetype rowCount() const { return qsizetype(m_order.size()); }
     qsizetype recordCount() const { return qsizetype(m_recordStart.size()); }
-    QStringView cell(qsizetype row, int column) const;
+    TextView cell(qsizetype row, int column) const;
 
     // The cells of a record, as cell() gives them: for the writers, which
-    // visit the records in file order. The ten together for those that read
-    // every cell of every row.
-    using RecordCells = std::array<QStringView, ColumnCount>;
-    RecordCells recordCells(quint32 record) const;
-    QStringView recordCell(quint32 record, int column) const;
+    // visit the records in file order. The first columns together for those
+    // that read them of every row; the others stay empty.
+    using RecordCells = std::array<TextView, ColumnCount>;
+    RecordCells recordCells(quint32 record, int columns = ColumnCount) const;
+    TextView recordCell(quint32 record, int column) const;
 
-    // Ask the processor for what recordCells(record) will read, without
-    // waiting for it: where the line of the record starts, then the line.
-    // Rows in sorted order lie scattered over the whole text, and a writer
-    // that asks some rows ahead finds each line in the cache.
-    void prefetchRecordStart(quint32 record) const { prefetch(&m_recordStart[record]); }
-    void prefetchRecordLine(quint32 record) const
+    // Ask the processor for what recordCells(record, columns) will read,
+    // without waiting for it: where the line of the record starts, then the
+    // line. Rows in sorted order lie scattered over the whole text, and a
+    // writer that asks some rows ahead finds each line in the cache. Always
+    // inlined: a function of nothing but prefetches has no effect the
+    // compiler can see, and it drops every call of one.
+    Q_ALWAYS_INLINE void prefetchRecordStart(quint32 record) const
     {
-        prefetchUnits(m_lines.units() + m_recordStart[record], m_recordLength[record]);
+        prefetch(&m_recordStart[record]);
+        prefetch(&m_recordLength[record]);
+    }
+    Q_ALWAYS_INLINE void prefetchRecordLine(quint32 record, int columns = ColumnCount) const
+    {
+        const FieldSpan last = kFieldSpans[size_t(columns - 1)];
+        prefetchUnits(m_lines.address(m_recordStart[record]),
+                      std::min<qsizetype>(m_recordLength[record], last.start + last.length));
     }
 
     // The same for the field of one column, for a pass over the records in
     // file order that reads one cell of each.
-    void prefetchRecordCell(quint32 record, int column) const
+    Q_ALWAYS_INLINE void prefetchRecordCell(quint32 record, int column) const
     {
         const FieldSpan span = kFieldSpans[size_t(column)];
-        prefetchUnits(m_lines.units() + m_recordStart[record] + span.start, span.length);
+        prefetchUnits(m_lines.address(m_recordStart[record] + span.start), span.length);
     }
 
     void setCaption(qsizetype row, const QString &caption) { setRecordCaption(recordAt(row), caption); }
@@ -92,7 +102,7 @@ public:
     const std::vector<quint32> &order() const { return m_order; }
 
 private:
-    static void prefetch(const void *address)
+    Q_ALWAYS_INLINE static void prefetch(const void *address)
     {
 #if defined(__GNUC__)
         __builtin_prefetch(address);
@@ -101,22 +111,44 @@ private:
 #endif
     }
     // Every cache line the units touch: a line seldom starts at the start of
-    // one, and the trimming of a field reads its end first.
-    static void prefetchUnits(const char16_t *units, qsizetype count)
+    // one, and the trimming of a field reads its end first. Written out: the
+    // compiler drops a loop of nothing but prefetches, too.
+    Q_ALWAYS_INLINE void prefetchUnits(const void *units, qsizetype count) const
     {
-        constexpr quintptr kCacheLine = 64;
-        const quintptr end = quintptr(units + count);
-        for (quintptr at = quintptr(units) & ~(kCacheLine - 1); at < end; at += kCacheLine)
-            prefetch(reinterpret_cast<const void *>(at));
+        constexpr qsizetype kCacheLine = 64;
+        const auto first = quintptr(units) & ~quintptr(kCacheLine - 1);
+        // The bytes from the start of the first cache line to the end.
+        const qsizetype reach = qsizetype(quintptr(units) - first) + count * m_lines.unitBytes();
+        const auto at = [first](qsizetype line) {
+            return reinterpret_cast<const void *>(first + quintptr(line) * kCacheLine);
+        };
+        static_assert((2 * kRecordReach + kCacheLine - 1) / kCacheLine + 1 <= 8);
+        prefetch(at(0));
+        if (reach > kCacheLine)
+            prefetch(at(1));
+        if (reach > 2 * kCacheLine)
+            prefetch(at(2));
+        if (reach > 3 * kCacheLine)
+            prefetch(at(3));
+        if (reach <= 4 * kCacheLine)
+            return;
+        prefetch(at(4));
+        if (reach > 5 * kCacheLine)
+            prefetch(at(5));
+        if (reach > 6 * kCacheLine)
+            prefetch(at(6));
+        if (reach > 7 * kCacheLine)
+            prefetch(at(7));
     }
+
     const QString *editedCaption(quint32 record) const;
 
-    QStringView recordLine(quint32 record) const
+    TextView recordLine(quint32 record) const
     {
-        return QStringView(m_lines.units() + m_recordStart[record], m_recordLength[record]);
+        return m_lines.text(m_recordStart[record], m_recordLength[record]);
     }
 
-    TextLines m_lines;
+    ListLines m_lines;
     std::vector<quint32> m_recordStart;  // record -> offset of its line in m_lines
     std::vector<quint8> m_recordLength;  // record -> its line's length, up to the end of the last field
     std::vector<quint32> m_order;        // row -> record

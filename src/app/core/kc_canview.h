@@ -19,7 +19,7 @@ public:
     const CanList &list() const { return *m_list; }
     qsizetype rowCount() const { return qsizetype(m_rows.size()); }
     quint32 recordAt(qsizetype row) const { return m_rows[size_t(row)]; }
-    QStringView cell(qsizetype row, int column) const { return m_list->recordCell(recordAt(row), column); }
+    TextView cell(qsizetype row, int column) const { return m_list->recordCell(recordAt(row), column); }
     std::span<const quint32> records() const { return m_rows; }
 
     // Per record of the list, the row that shows it; kNotShown for the

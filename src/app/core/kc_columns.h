@@ -40,5 +40,9 @@ inline constexpr std::array<FieldSpan, ColumnCount> kFieldSpans = {{
     {169, 19},
 }};
 
+// Where the last field of a record line ends: a record keeps its line's
+// length only up to there.
+inline constexpr qsizetype kRecordReach = kFieldSpans.back().start + kFieldSpans.back().length;
+
 // The column's header as the list view shows it.
 QString columnHeader(int column);

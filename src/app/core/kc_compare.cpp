@@ -20,18 +20,12 @@ quint64 fastHash(const CanList::RecordCells &cells)
         return h ^ (h >> 32);
     };
     quint64 h = 0;
-    for (const QStringView cell : cells) {
-        const auto *chars = reinterpret_cast<const char *>(cell.utf16());
-        size_t bytes = size_t(cell.size()) * sizeof(char16_t);
-        for (; bytes >= 8; bytes -= 8, chars += 8) {
-            quint64 v;
-            std::memcpy(&v, chars, 8);
-            h = mix(h, v);
-        }
-        quint64 rest = 0;
-        std::memcpy(&rest, chars, bytes);
+    for (const TextView cell : cells) {
+        // The words of the units, so that a can hashes alike in a list kept
+        // as bytes and in one kept as UTF-16.
+        forEachUnitWord(cell, [&](quint64 word) { h = mix(h, word); });
         // The length ends the value, so that "ab","c" and "a","bc" differ.
-        h = mix(h, rest ^ (quint64(cell.size()) << 48));
+        h = mix(h, quint64(cell.size()));
     }
     return h;
 }

@@ -86,7 +86,7 @@ public:
         ListDownload download;
         download.ok = true;
         download.hasText = m_text->hasText();
-        download.lines = m_text->take().lines;
+        download.lines = m_text->take().lines.toUtf16();
         return download;
     }
 

@@ -52,13 +52,14 @@ std::vector<quint8> ColumnCondition::matchingRecords(const CanList &list) const
     QStringList names = m_names;
     std::sort(names.begin(), names.end(),
               [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-    const auto meets = [&](QStringView value) {
+    const auto meets = [&](TextView value) {
         switch (m_rule) {
         case Rule::SameAs: {
+            const QString text = value.toString();
             const auto at =
-                std::lower_bound(names.cbegin(), names.cend(), value,
+                std::lower_bound(names.cbegin(), names.cend(), text,
                                  [&](const QString &name, QStringView v) { return collator.compare(name, v) < 0; });
-            return at != names.cend() && collator.compare(*at, value) == 0;
+            return at != names.cend() && collator.compare(*at, text) == 0;
         }
         case Rule::InYear: {
             const std::optional<quint32> date = dateValue(value);
@@ -74,7 +75,7 @@ std::vector<quint8> ColumnCondition::matchingRecords(const CanList &list) const
     TextTally texts;
     std::vector<quint8> verdicts;
     for (qsizetype record = 0; record < records; ++record) {
-        const QStringView value = list.recordCell(quint32(record), m_column);
+        const TextView value = list.recordCell(quint32(record), m_column);
         const size_t text = size_t(texts.add(value, record));
         if (text == verdicts.size())
             verdicts.push_back(quint8(meets(value)));

@@ -69,10 +69,57 @@ const FoldTable &foldTable()
     return table;
 }
 
+// Every character of the 8-bit code page by its byte. None of them is a
+// combining mark, and those above kTableEnd (the quotes, dashes, the euro
+// sign) have no decomposition or case: a text of them folds character by
+// character, too.
+using AnsiFoldTable = std::array<FoldedUnit, 256>;
+
+const AnsiFoldTable &ansiFoldTable()
+{
+    static const AnsiFoldTable table = [] {
+        AnsiFoldTable made;
+        for (size_t b = 0; b < made.size(); ++b) {
+            const QByteArray folded = foldWithIcu(QStringView(&kAnsiUnits[b], 1));
+            FoldedUnit &unit = made[b];
+            unit.size = folded.size() <= qsizetype(kUnitBytes) ? quint8(folded.size()) : kByIcu;
+            if (unit.size != kByIcu)
+                std::copy_n(folded.constData(), unit.size, unit.bytes.begin());
+        }
+        return made;
+    }();
+    return table;
+}
+
+void appendFoldedAnsi(std::string &out, QByteArrayView bytes)
+{
+    const AnsiFoldTable &table = ansiFoldTable();
+    const size_t start = out.size();
+    out.resize(start + size_t(bytes.size()) * kUnitBytes);
+    char *to = out.data() + start;
+    for (const char b : bytes) {
+        const FoldedUnit &unit = table[uchar(b)];
+        if (unit.size == kByIcu) {
+            out.resize(start);
+            const QByteArray folded = foldWithIcu(TextView::ansi(bytes).toString());
+            out.append(folded.constData(), size_t(folded.size()));
+            return;
+        }
+        std::memcpy(to, unit.bytes.data(), kUnitBytes);
+        to += unit.size;
+    }
+    out.resize(size_t(to - out.data()));
+}
+
 }  // namespace
 
-void appendFolded(std::string &out, QStringView text)
+void appendFolded(std::string &out, TextView view)
 {
+    if (view.isAnsi()) {
+        appendFoldedAnsi(out, view.ansiBytes());
+        return;
+    }
+    const QStringView text = view.utf16();
     const FoldTable &table = foldTable();
     const size_t start = out.size();
     out.resize(start + size_t(text.size()) * kUnitBytes);

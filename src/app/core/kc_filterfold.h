@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kl_textview.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringView>
@@ -16,8 +18,8 @@
 QByteArray foldForFilter(QStringView text);
 
 // Appends the folded text to out; the same bytes as foldForFilter, without
-// an allocation per value for the common letters.
-void appendFolded(std::string &out, QStringView text);
+// an allocation per value for the common letters, in either form of text.
+void appendFolded(std::string &out, TextView text);
 
 // The words of a filter text: split at white space, folded, the empty ones
 // left out. No words: every row matches.

@@ -23,7 +23,7 @@ constexpr size_t kSampleBytes = size_t(1) << 16;
 
 void appendValues(std::string &out, const CanList::RecordCells &cells)
 {
-    for (const QStringView cell : cells) {
+    for (const TextView cell : cells) {
         appendFolded(out, cell);
         out.push_back(kFilterValueEnd);
     }

@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString clean(QStringView value)
+QString clean(TextView value)
 {
     QString text = value.toString();
     for (QChar &c : text) {

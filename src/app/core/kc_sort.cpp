@@ -15,9 +15,12 @@ namespace {
 //
 // The key stores a unit not as its 16-bit code but as its rank among the
 // folded units that occur in the column (a German list needs a few dozen), so
-// that 128 bits hold 16 to 20 units: most values whole. Rank 0 marks the end
+// that 96 bits hold 13 to 20 units: most values whole. Rank 0 marks the end
 // of a shorter text, which thus comes first, as in compareCanText.
-constexpr qsizetype kMaxKeyUnits = 20;
+constexpr qsizetype kMaxHighUnits = 13;
+constexpr qsizetype kMaxLowUnits = 7;
+constexpr qsizetype kMaxKeyUnits = kMaxHighUnits + kMaxLowUnits;
+constexpr size_t kBytes = 0x100;
 
 // A number per UTF-16 unit, zero until set. A column's texts use a few
 // blocks of 256 units, so only those blocks are ever made: a table of every
@@ -39,6 +42,54 @@ private:
     std::array<std::unique_ptr<quint16[]>, 256> m_blocks;
 };
 
+// The different units among the first kMaxKeyUnits of the texts, in either
+// form: bytes of the 8-bit code page are gathered as bytes and count with
+// their units.
+class UnitsSeen
+{
+public:
+    void add(TextView text)
+    {
+        const qsizetype n = std::min(text.size(), kMaxKeyUnits);
+        if (text.isAnsi()) {
+            const auto *bytes = reinterpret_cast<const uchar *>(text.ansiBytes().data());
+            for (qsizetype i = 0; i < n; ++i)
+                m_bytes[bytes[i]] = true;
+            return;
+        }
+        const char16_t *units = text.utf16().utf16();
+        for (qsizetype i = 0; i < n; ++i)
+            mark(units[i]);
+    }
+
+    // Marks the units of the bytes seen too, and gives the table to the
+    // key maker, which keeps the ranks in it.
+    UnitTable &finish()
+    {
+        for (size_t b = 0; b < kBytes; ++b) {
+            if (m_bytes[b])
+                mark(kAnsiUnits[b]);
+        }
+        return m_table;
+    }
+
+    const std::vector<char16_t> &different() const { return m_different; }
+
+private:
+    void mark(char16_t unit)
+    {
+        quint16 &seen = m_table[unit];
+        if (!seen) {
+            seen = 1;
+            m_different.push_back(unit);
+        }
+    }
+
+    std::array<bool, kBytes> m_bytes{};
+    UnitTable m_table;
+    std::vector<char16_t> m_different;
+};
+
 class KeyMaker
 {
 public:
@@ -56,65 +107,71 @@ public:
         folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
         for (const char16_t u : units)
             m_rank[u] = quint16(std::lower_bound(folded.begin(), folded.end(), foldCanUnit(u)) - folded.begin() + 1);
+        for (size_t b = 0; b < kBytes; ++b)
+            m_byteRank[b] = m_rank[kAnsiUnits[b]];
         // Folding leaves no unit a-z, so the ranks fit in 16 bits.
         const auto ranks = quint16(folded.size());
         // Units past kMaxKeyUnits have no rank, so they must stay out of the key.
         m_bits = std::bit_width(ranks);
-        m_unitsPerWord = m_bits == 0 ? 0 : std::min<qsizetype>(64 / m_bits, kMaxKeyUnits / 2);
+        m_highUnits = m_bits == 0 ? 0 : std::min<qsizetype>(64 / m_bits, kMaxHighUnits);
+        m_lowUnits = m_bits == 0 ? 0 : std::min<qsizetype>(32 / m_bits, kMaxLowUnits);
     }
 
-    qsizetype keyUnits() const { return 2 * m_unitsPerWord; }
+    qsizetype keyUnits() const { return m_highUnits + m_lowUnits; }
 
-    PrefixKey make(QStringView text, quint32 number) const
+    PrefixKey make(TextView text, quint32 number) const
     {
-        return {word(text, 0), word(text, m_unitsPerWord), number, text.size() <= keyUnits()};
+        return PrefixKey::make(word(text, 0, m_highUnits), quint32(word(text, m_highUnits, m_lowUnits)), number,
+                               text.size() <= keyUnits());
     }
 
 private:
-    quint64 word(QStringView text, qsizetype from) const
+    // The ranks of the units [from, from + units) in a word of units * m_bits
+    // bits.
+    quint64 word(TextView text, qsizetype from, qsizetype units) const
     {
-        const qsizetype to = std::clamp(text.size(), from, from + m_unitsPerWord);
+        const qsizetype to = std::clamp(text.size(), from, from + units);
         if (to == from)
             return 0;
-        const char16_t *units = text.utf16();
         quint64 w = 0;
-        for (qsizetype i = from; i < to; ++i)
-            w = (w << m_bits) | m_rank.at(units[i]);
+        if (text.isAnsi()) {
+            const auto *bytes = reinterpret_cast<const uchar *>(text.ansiBytes().data());
+            for (qsizetype i = from; i < to; ++i)
+                w = (w << m_bits) | m_byteRank[bytes[i]];
+        } else {
+            const char16_t *chars = text.utf16().utf16();
+            for (qsizetype i = from; i < to; ++i)
+                w = (w << m_bits) | m_rank.at(chars[i]);
+        }
         // After the end of the text: rank 0.
-        return w << ((from + m_unitsPerWord - to) * m_bits);
+        return w << ((from + units - to) * m_bits);
     }
 
     UnitTable &m_rank;  // unit -> 1-based rank of its folded form
+    std::array<quint16, kBytes> m_byteRank{};
     int m_bits = 0;
-    qsizetype m_unitsPerWord = 0;
+    qsizetype m_highUnits = 0;
+    qsizetype m_lowUnits = 0;
 };
 
 }  // namespace
 
-std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf, bool descending,
+std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(quint32)> &textOf, bool descending,
                                     std::vector<bool> *newText)
 {
+    Q_ASSERT(count <= PrefixKey::kMaxNumbers);
     // One pass over the texts to learn which units they begin with, one to
-    // make the keys: each pass reads every text once, from far memory.
-    std::vector<QStringView> texts(count);
-    UnitTable table;
-    std::vector<char16_t> different;
-    for (quint32 i = 0; i < count; ++i) {
-        const QStringView text = texts[i] = textOf(i);
-        const char16_t *units = text.utf16();
-        for (qsizetype u = 0, n = std::min(text.size(), kMaxKeyUnits); u < n; ++u) {
-            quint16 &seen = table[units[u]];
-            if (!seen) {
-                seen = 1;
-                different.push_back(units[u]);
-            }
-        }
-    }
-    const KeyMaker maker(different, table);
+    // make the keys: each pass reads every text once, from far memory. The
+    // texts are not kept: a million views would weigh as much as the keys.
+    UnitsSeen seen;
+    for (quint32 i = 0; i < count; ++i)
+        seen.add(textOf(i));
+    UnitTable &table = seen.finish();
+    const KeyMaker maker(seen.different(), table);
     std::vector<PrefixKey> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
-        PrefixKey key = maker.make(texts[i], i);
+        PrefixKey key = maker.make(textOf(i), i);
         // Complemented keys sort in the reverse order, the end of a shorter
         // text included; the numbers stay as they are, so ties keep theirs.
         if (descending) {
@@ -128,7 +185,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     // Equal keys: both texts share their first keyUnits units, and the rest
     // decides.
     const auto rest = [&](const PrefixKey &a, const PrefixKey &b) {
-        const int c = compareCanText(texts[a.number].sliced(keyUnits), texts[b.number].sliced(keyUnits));
+        const int c = compareCanText(textOf(a.number()).sliced(keyUnits), textOf(b.number()).sliced(keyUnits));
         return descending ? -c : c;
     };
     const auto compare = [&](const PrefixKey &a, const PrefixKey &b) { return comparePrefixKeys(a, b, rest); };
@@ -137,7 +194,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringVi
     std::vector<quint32> order;
     order.reserve(keys.size());
     for (const PrefixKey &key : keys)
-        order.push_back(key.number);
+        order.push_back(key.number());
     if (newText) {
         newText->assign(keys.size(), false);
         for (size_t i = 0; i < keys.size(); ++i)

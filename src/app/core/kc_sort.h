@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringView>
+#include "kl_textview.h"
 
 #include <functional>
 #include <vector>
@@ -13,9 +13,10 @@ inline char16_t foldCanUnit(char16_t c)
 }
 
 // The numbers 0 .. count-1 ordered by compareCanText on their texts
-// (textOf(number), each asked once), ascending or descending; numbers whose
-// texts compare equal stay in ascending order either way. newText, when
-// given, receives for each place of the order whether its text differs from
-// the one before (true at the first).
-std::vector<quint32> orderByCanText(quint32 count, const std::function<QStringView(quint32)> &textOf,
+// (textOf(number), asked twice, and again for texts that share their start
+// with others), ascending or descending; numbers whose texts compare equal
+// stay in ascending order either way. newText, when given, receives for each
+// place of the order whether its text differs from the one before (true at
+// the first). At most PrefixKey::kMaxNumbers numbers.
+std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(quint32)> &textOf,
                                     bool descending = false, std::vector<bool> *newText = nullptr);

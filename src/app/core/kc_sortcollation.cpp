@@ -3,15 +3,19 @@
 #include "kc_sortprefixkey.h"
 #include "kc_twohalves.h"
 #include "kl_error.h"
+#include "kl_textcodec.h"
 
 #include <QCoreApplication>
+#include <QVarLengthArray>
 
 #include <unicode/ucol.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -45,14 +49,14 @@ Collator germanCollator()
 // The sort keys of texts: byte strings that compare like the texts under the
 // collation, so that each text is collated once instead of at every
 // comparison. They lie end to end in one buffer, each ending in the only zero
-// byte it holds.
+// byte it holds; a list of short texts has keys of a few dozen bytes each.
 struct SortKeys
 {
     std::vector<quint8> bytes;
-    std::vector<size_t> at;  // per text, where its key starts
+    std::vector<quint32> at;  // per text, where its key starts
 };
 
-SortKeys makeSortKeys(const QStringView *first, const QStringView *last)
+SortKeys makeSortKeys(quint32 first, quint32 last, const std::function<TextView(quint32)> &textOf)
 {
     SortKeys keys;
     // A short list is collated in one piece, and the empty rest needs no
@@ -60,21 +64,30 @@ SortKeys makeSortKeys(const QStringView *first, const QStringView *last)
     if (first == last)
         return keys;
     const Collator collator = germanCollator();
-    keys.bytes.reserve(size_t(last - first) * 32);
-    keys.at.reserve(size_t(last - first));
-    for (const QStringView *text = first; text != last; ++text) {
+    keys.at.reserve(last - first);
+    QVarLengthArray<char16_t, 64> units;
+    for (quint32 number = first; number < last; ++number) {
+        const TextView text = textOf(number);
+        units.resize(text.size());
+        if (text.isAnsi())
+            writeAnsiUnits(units.data(), text.ansiBytes());
+        else if (!text.isEmpty())
+            std::memcpy(units.data(), text.data(), size_t(text.byteSize()));
         const size_t at = keys.bytes.size();
-        keys.at.push_back(at);
-        auto room = int32_t(std::max<qsizetype>(64, 4 * text->size()));
+        if (at > std::numeric_limits<quint32>::max())
+            throw std::bad_alloc();
+        keys.at.push_back(quint32(at));
+        auto room = int32_t(std::max<qsizetype>(64, 4 * text.size()));
         keys.bytes.resize(at + size_t(room));
-        int32_t length = ucol_getSortKey(collator.get(), text->utf16(), int32_t(text->size()), &keys.bytes[at], room);
+        int32_t length = ucol_getSortKey(collator.get(), units.data(), int32_t(units.size()), &keys.bytes[at], room);
         if (length > room) {
             room = length;
             keys.bytes.resize(at + size_t(room));
-            length = ucol_getSortKey(collator.get(), text->utf16(), int32_t(text->size()), &keys.bytes[at], room);
+            length = ucol_getSortKey(collator.get(), units.data(), int32_t(units.size()), &keys.bytes[at], room);
         }
         keys.bytes.resize(at + size_t(length));
     }
+    keys.bytes.shrink_to_fit();
     return keys;
 }
 
@@ -93,35 +106,35 @@ int GermanCollator::compare(QStringView a, QStringView b) const
     return ucol_strcoll(m_collator.get(), a.utf16(), int32_t(a.size()), b.utf16(), int32_t(b.size()));
 }
 
-std::vector<quint32> germanCollationRanks(const std::vector<QStringView> &texts, quint32 &rankCount)
+std::vector<quint32> germanCollationRanks(quint32 count, const std::function<TextView(quint32)> &textOf,
+                                          quint32 &rankCount)
 {
     // Collating is the costly part: many texts are collated in two halves at
     // once, each with a collator of its own.
-    const size_t count = texts.size();
-    const auto [firstKeys, secondKeys] = inTwoHalves(
-        count, [&](size_t from, size_t to) { return makeSortKeys(texts.data() + from, texts.data() + to); });
-    const size_t half = firstKeys.at.size();
-    std::vector<const quint8 *> keyStart(count);
-    for (size_t i = 0; i < count; ++i)
-        keyStart[i] = i < half ? &firstKeys.bytes[firstKeys.at[i]] : &secondKeys.bytes[secondKeys.at[i - half]];
+    const auto [firstKeys, secondKeys] =
+        inTwoHalves(count, [&](size_t from, size_t to) { return makeSortKeys(quint32(from), quint32(to), textOf); });
+    const auto half = quint32(firstKeys.at.size());
+    const auto keyOf = [&](quint32 number) {
+        return number < half ? &firstKeys.bytes[firstKeys.at[number]] : &secondKeys.bytes[secondKeys.at[number - half]];
+    };
 
-    // The first sixteen bytes of each key as two numbers settle most
+    // The first twelve bytes of each key as two numbers settle most
     // comparisons without reaching into the buffer; a key that ends sooner is
     // padded with zeros and so comes first, as a byte-wise comparison has it.
-    constexpr size_t kPrefixBytes = 16;
-    const auto keyOf = [&](const PrefixKey &k) { return reinterpret_cast<const char *>(keyStart[k.number]); };
+    constexpr size_t kPrefixBytes = 12;
     std::vector<PrefixKey> prefixes(count);
-    for (size_t i = 0; i < count; ++i) {
-        const quint8 *key = keyStart[i];
+    for (quint32 i = 0; i < count; ++i) {
+        const quint8 *key = keyOf(i);
         quint64 word[2] = {0, 0};
         size_t b = 0;
         for (; b < kPrefixBytes && key[b] != 0; ++b)
             word[b / 8] |= quint64(key[b]) << (56 - 8 * (b % 8));
-        prefixes[i] = {word[0], word[1], quint32(i), b < kPrefixBytes};
+        prefixes[i] = PrefixKey::make(word[0], quint32(word[1] >> 32), i, b < kPrefixBytes);
     }
     // Equal prefixes of keys that go on beyond them: the rest decides.
     const auto rest = [&](const PrefixKey &a, const PrefixKey &b) {
-        return std::strcmp(keyOf(a) + kPrefixBytes, keyOf(b) + kPrefixBytes);
+        return std::strcmp(reinterpret_cast<const char *>(keyOf(a.number())) + kPrefixBytes,
+                           reinterpret_cast<const char *>(keyOf(b.number())) + kPrefixBytes);
     };
     const auto compare = [&](const PrefixKey &a, const PrefixKey &b) { return comparePrefixKeys(a, b, rest); };
     sortPrefixKeys(prefixes, compare);
@@ -131,7 +144,7 @@ std::vector<quint32> germanCollationRanks(const std::vector<QStringView> &texts,
     for (size_t i = 0; i < prefixes.size(); ++i) {
         if (i > 0 && compare(prefixes[i - 1], prefixes[i]) != 0)
             ++rank;
-        ranks[prefixes[i].number] = rank;
+        ranks[prefixes[i].number()] = rank;
     }
     rankCount = prefixes.empty() ? 0 : rank + 1;
     return ranks;

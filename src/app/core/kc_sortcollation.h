@@ -1,18 +1,22 @@
 #pragma once
 
+#include "kl_textview.h"
+
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 struct UCollator;
 
 // German collation ignoring case (accents count, letter case does not), the
-// same whatever the user's locale: for each text its rank, 0-based; texts
-// that collate equal share a rank, and the ranks order like the texts.
-// rankCount receives the number of ranks. Throws KvError when the collation
-// cannot be had.
-std::vector<quint32> germanCollationRanks(const std::vector<QStringView> &texts, quint32 &rankCount);
+// same whatever the user's locale: for each of the texts 0 .. count-1
+// (textOf(number), each asked once) its rank, 0-based; texts that collate
+// equal share a rank, and the ranks order like the texts. rankCount receives
+// the number of ranks. Throws KvError when the collation cannot be had.
+std::vector<quint32> germanCollationRanks(quint32 count, const std::function<TextView(quint32)> &textOf,
+                                          quint32 &rankCount);
 
 // The same German collation for comparing texts one pair at a time (the
 // categories of the ListDB file, the statistics): letter case ignored,

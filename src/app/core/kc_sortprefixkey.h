@@ -9,14 +9,27 @@
 
 // Sorting a million values by comparing them whole touches each value again
 // and again, scattered over hundreds of megabytes. Instead each value gets a
-// key of 128 bits that orders like its beginning; the values themselves are
-// compared only where the keys are equal.
+// key of 96 bits that orders like its beginning; the values themselves are
+// compared only where the keys are equal. Sixteen bytes a key: a million
+// keys and the room to sort them weigh little beside the list.
 struct PrefixKey
 {
+    // At most this many values: the top bit of a number tells whether the
+    // key holds the whole value.
+    static constexpr quint32 kMaxNumbers = quint32(1) << 31;
+
     quint64 high;
-    quint64 low;
-    quint32 number;  // which value
-    bool whole;      // the key holds the whole value
+    quint32 low;
+    quint32 numberAndWhole;
+
+    static PrefixKey make(quint64 high, quint32 low, quint32 number, bool whole)
+    {
+        return {high, low, number | (whole ? kMaxNumbers : 0)};
+    }
+    // Which value.
+    quint32 number() const { return numberAndWhole & (kMaxNumbers - 1); }
+    // The key holds the whole value.
+    bool whole() const { return (numberAndWhole & kMaxNumbers) != 0; }
 };
 
 namespace detail {
@@ -31,7 +44,7 @@ void sortKeyRange(PrefixKey *first, PrefixKey *last, PrefixKey *scratch, const L
         return;
     }
     quint64 differHigh = 0;
-    quint64 differLow = 0;
+    quint32 differLow = 0;
     for (const PrefixKey *k = first; k != last; ++k) {
         differHigh |= k->high ^ first->high;
         differLow |= k->low ^ first->low;
@@ -44,9 +57,9 @@ void sortKeyRange(PrefixKey *first, PrefixKey *last, PrefixKey *scratch, const L
         return;
     }
     const bool byHigh = differHigh != 0;
-    const int shift = std::max(0, int(std::bit_width(byHigh ? differHigh : differLow)) - 8);
+    const int shift = std::max(0, int(byHigh ? std::bit_width(differHigh) : std::bit_width(differLow)) - 8);
     const auto digit = [byHigh, shift](const PrefixKey &key) {
-        return size_t(((byHigh ? key.high : key.low) >> shift) & 0xFF);
+        return size_t(((byHigh ? key.high : quint64(key.low)) >> shift) & 0xFF);
     };
 
     std::array<qsizetype, 257> start{};
@@ -76,7 +89,7 @@ int comparePrefixKeys(const PrefixKey &a, const PrefixKey &b, const Rest &rest)
         return a.high < b.high ? -1 : 1;
     if (a.low != b.low)
         return a.low < b.low ? -1 : 1;
-    return a.whole && b.whole ? 0 : rest(a, b);
+    return a.whole() && b.whole() ? 0 : rest(a, b);
 }
 
 // Sorts the keys, which come in ascending order of their numbers, by compare
@@ -86,13 +99,37 @@ int comparePrefixKeys(const PrefixKey &a, const PrefixKey &b, const Rest &rest)
 // or of one key value. Only the bits that differ count: a column where every
 // value starts with "Brauerei " would otherwise land in one bucket.
 // compare must order by high, then low, like the unsigned numbers, ascending.
+//
+// A large range is sorted as two halves, one after the other, which are then
+// merged: the room to distribute keys into is that of half of them.
 template <typename Compare>
 void sortPrefixKeys(std::vector<PrefixKey> &keys, const Compare &compare)
 {
     const auto before = [&](const PrefixKey &a, const PrefixKey &b) {
         const int c = compare(a, b);
-        return c != 0 ? c < 0 : a.number < b.number;
+        return c != 0 ? c < 0 : a.number() < b.number();
     };
-    std::vector<PrefixKey> scratch(keys.size());
-    detail::sortKeyRange(keys.data(), keys.data() + keys.size(), scratch.data(), before);
+    constexpr size_t kHalvedFrom = size_t(1) << 16;
+    PrefixKey *const first = keys.data();
+    const size_t count = keys.size();
+    if (count < kHalvedFrom) {
+        std::vector<PrefixKey> scratch(count);
+        detail::sortKeyRange(first, first + count, scratch.data(), before);
+        return;
+    }
+    const size_t half = count / 2;
+    std::vector<PrefixKey> scratch(count - half);
+    detail::sortKeyRange(first, first + half, scratch.data(), before);
+    detail::sortKeyRange(first + half, first + count, scratch.data(), before);
+    // The first half moves aside and both are merged from the front: the
+    // place written never overtakes the second half's next key.
+    std::copy(first, first + half, scratch.data());
+    const PrefixKey *a = scratch.data();
+    const PrefixKey *const aEnd = a + half;
+    const PrefixKey *b = first + half;
+    const PrefixKey *const bEnd = first + count;
+    PrefixKey *out = first;
+    while (a != aEnd && b != bEnd)
+        *out++ = before(*b, *a) ? *b++ : *a++;
+    std::copy(a, aEnd, out);
 }

@@ -3,39 +3,61 @@
 #include "kc_columns.h"
 #include "kc_sort.h"
 #include "kc_sortcollation.h"
-#include "kl_utils.h"
 
 #include <algorithm>
 
 namespace {
 
-QStringView trimBlanks(QStringView text)
+TextView trimBlanks(TextView text)
 {
-    while (!text.isEmpty() && text.front() == u' ')
-        text = text.sliced(1);
-    return TrimRightSpaces(text);
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u' ')
+        ++start;
+    return trimRightBlanks(text.sliced(start));
 }
 
-bool isAsciiDigits(QStringView text)
+bool isAsciiDigit(char16_t c)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return c >= u'0' && c <= u'9';
+}
+
+bool isAsciiDigits(TextView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isAsciiDigit(text[i]))
+            return false;
+    }
+    return !text.isEmpty();
 }
 
 // The value of ASCII digits, as many as a 64-bit number holds.
-quint64 digitsValue(QStringView digits)
+quint64 digitsValue(TextView digits)
 {
     quint64 value = 0;
-    for (const QChar c : digits)
-        value = value * 10 + (c.unicode() - u'0');
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        value = value * 10 + (digits[i] - u'0');
     return value;
 }
 
 // Compares two numbers given by their digits without leading zeros.
-int compareDigits(QStringView a, QStringView b)
+int compareDigits(TextView a, TextView b)
 {
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+qsizetype indexOfDot(TextView text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == u'.')
+            return i;
+    }
+    return -1;
 }
 
 // The digits of the longest numbers do not fit into 64 bits: they all share
@@ -43,9 +65,9 @@ int compareDigits(QStringView a, QStringView b)
 constexpr quint64 kLongNumber = ~quint64(0);
 constexpr qsizetype kMaxKeyDigits = 19;
 
-std::optional<quint64> numberKey(QStringView text)
+std::optional<quint64> numberKey(TextView text)
 {
-    const std::optional<QStringView> digits = numberDigits(text);
+    const std::optional<TextView> digits = numberDigits(text);
     if (!digits)
         return std::nullopt;
     return digits->size() > kMaxKeyDigits ? kLongNumber : digitsValue(*digits);
@@ -72,61 +94,59 @@ std::vector<quint32> orderByRank(const std::vector<quint32> &rankOf, quint32 ran
 // countries, places and breweries many times; each different text is
 // collated once. The quick text order finds the different texts: texts equal
 // in it differ at most in the case of ASCII letters, so they collate equal.
-std::vector<quint32> orderByCollation(quint32 count, const std::function<QStringView(quint32)> &textOf, bool descending)
+// Each different text is known by the number of one of its rows, which costs
+// less than a view of it.
+std::vector<quint32> orderByCollation(quint32 count, const std::function<TextView(quint32)> &textOf, bool descending)
 {
-    std::vector<QStringView> texts(count);
-    for (quint32 number = 0; number < count; ++number)
-        texts[number] = textOf(number);
     std::vector<bool> newText;
-    const std::vector<quint32> byText = orderByCanText(
-        count, [&](quint32 number) { return texts[number]; }, false, &newText);
+    const std::vector<quint32> byText = orderByCanText(count, textOf, false, &newText);
 
     // The empty texts come first in the text order, in ascending order.
+    const bool emptyFirst = count > 0 && textOf(byText[0]).isEmpty();
+    size_t emptyCount = 0;
+    while (emptyFirst && emptyCount < byText.size() && (emptyCount == 0 || !newText[emptyCount]))
+        ++emptyCount;
     constexpr quint32 kEmpty = ~quint32(0);
-    std::vector<quint32> empty;
     std::vector<quint32> rankOf(count, kEmpty);  // first the index into different
-    std::vector<QStringView> different;
-    for (size_t i = 0; i < byText.size(); ++i) {
-        const quint32 number = byText[i];
-        if (texts[number].isEmpty()) {
-            empty.push_back(number);
-            continue;
-        }
+    std::vector<quint32> different;
+    for (size_t i = emptyCount; i < byText.size(); ++i) {
         if (newText[i] || different.empty())
-            different.push_back(texts[number]);
-        rankOf[number] = quint32(different.size() - 1);
+            different.push_back(byText[i]);
+        rankOf[byText[i]] = quint32(different.size() - 1);
     }
-    texts = {};
+    newText = {};
 
     quint32 rankCount = 0;
-    const std::vector<quint32> differentRank = germanCollationRanks(different, rankCount);
+    const std::vector<quint32> differentRank = germanCollationRanks(
+        quint32(different.size()), [&](quint32 i) { return textOf(different[i]); }, rankCount);
+    different = {};
     for (quint32 &rank : rankOf) {
         if (rank != kEmpty)
             rank = descending ? rankCount - 1 - differentRank[rank] : differentRank[rank];
     }
     std::vector<quint32> order = orderByRank(rankOf, rankCount, kEmpty);
-    order.insert(order.end(), empty.begin(), empty.end());
+    order.insert(order.end(), byText.begin(), byText.begin() + qsizetype(emptyCount));
     return order;
 }
 
 }  // namespace
 
-std::optional<quint32> dateValue(QStringView text)
+std::optional<quint32> dateValue(TextView text)
 {
     text = trimBlanks(text);
-    const qsizetype firstDot = text.indexOf(u'.');
+    const qsizetype firstDot = indexOfDot(text, 0);
     if (firstDot < 0)
         return std::nullopt;
-    const qsizetype secondDot = text.indexOf(u'.', firstDot + 1);
-    QStringView day;
-    QStringView month = text.first(firstDot);
-    QStringView year = text.sliced(firstDot + 1);
+    const qsizetype secondDot = indexOfDot(text, firstDot + 1);
+    TextView day;
+    TextView month = text.first(firstDot);
+    TextView year = text.sliced(firstDot + 1);
     if (secondDot >= 0) {
         day = month;
         month = text.sliced(firstDot + 1, secondDot - firstDot - 1);
         year = text.sliced(secondDot + 1);
     }
-    const auto ofLength = [](QStringView digits, qsizetype shortest, qsizetype longest) {
+    const auto ofLength = [](TextView digits, qsizetype shortest, qsizetype longest) {
         return digits.size() >= shortest && digits.size() <= longest && isAsciiDigits(digits);
     };
     if ((secondDot >= 0 && !ofLength(day, 1, 2)) || !ofLength(month, 1, 2) || !(year.size() == 2 || year.size() == 4)
@@ -142,7 +162,7 @@ std::optional<quint32> dateValue(QStringView text)
     return quint32(y * 10000 + m * 100 + d);
 }
 
-std::optional<QStringView> numberDigits(QStringView text)
+std::optional<TextView> numberDigits(TextView text)
 {
     text = trimBlanks(text);
     if (!isAsciiDigits(text))
@@ -152,7 +172,7 @@ std::optional<QStringView> numberDigits(QStringView text)
     return text;
 }
 
-std::vector<quint32> orderByValue(quint32 count, int column, const std::function<QStringView(quint32)> &textOf,
+std::vector<quint32> orderByValue(quint32 count, int column, const std::function<TextView(quint32)> &textOf,
                                   bool descending)
 {
     if (column != ColBestBefore && column != ColAcquired && column != ColInvNo)
@@ -167,7 +187,7 @@ std::vector<quint32> orderByValue(quint32 count, int column, const std::function
     std::vector<quint32> others;
     std::vector<quint32> empty;
     for (quint32 number = 0; number < count; ++number) {
-        const QStringView text = textOf(number);
+        const TextView text = textOf(number);
         const std::optional<quint64> key =
             column == ColInvNo ? numberKey(text) : std::optional<quint64>(dateValue(text));
         if (key)

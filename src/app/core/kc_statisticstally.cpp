@@ -6,35 +6,20 @@
 
 namespace {
 
-// Mixes the text's bytes eight at a time.
-quint32 hashText(QStringView s)
+// Mixes the text's units four at a time.
+quint32 hashText(TextView s)
 {
-    const auto *bytes = reinterpret_cast<const char *>(s.data());
-    size_t left = size_t(s.size()) * sizeof(QChar);
-    quint64 h = 0x9E3779B97F4A7C15ull ^ left;
-    const auto mix = [&h](quint64 word) {
+    quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(s.size());
+    forEachUnitWord(s, [&h](quint64 word) {
         h = (h ^ word) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
-    };
-    for (; left >= 8; left -= 8, bytes += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes, 8);
-        mix(word);
-    }
-    quint64 word = 0;
-    std::memcpy(&word, bytes, left);
-    mix(word);
+    });
     return quint32(h);
-}
-
-bool sameText(QStringView a, QStringView b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 }  // namespace
 
-qsizetype TextTally::addCount(QStringView text, qsizetype count, qsizetype firstRow)
+qsizetype TextTally::addCount(TextView text, qsizetype count, qsizetype firstRow)
 {
     if (m_slots.empty())
         m_slots.assign(64, Slot{0, -1});
@@ -49,7 +34,7 @@ qsizetype TextTally::addCount(QStringView text, qsizetype count, qsizetype first
                 grow();
             return qsizetype(m_texts.size() - 1);
         }
-        if (slot.hash == hash && sameText(m_texts[size_t(slot.text)].text, text)) {
+        if (slot.hash == hash && m_texts[size_t(slot.text)].text == text) {
             Text &known = m_texts[size_t(slot.text)];
             known.count += count;
             known.firstRow = std::min(known.firstRow, firstRow);
@@ -82,19 +67,24 @@ void TextTally::merge(const TextTally &other)
 FoldedTally foldTally(const TextTally &tally, const GermanCollator &collator)
 {
     // Texts that collate equal end up side by side, the one of the earliest
-    // row in front, and it names the group.
+    // row in front, and it names the group. A column has few different
+    // texts: each is converted once for the collator.
     const std::vector<TextTally::Text> &texts = tally.texts();
+    std::vector<QString> names;
+    names.reserve(texts.size());
+    for (const TextTally::Text &text : texts)
+        names.push_back(text.text.toString());
     std::vector<size_t> byName(texts.size());
     std::iota(byName.begin(), byName.end(), size_t(0));
     std::sort(byName.begin(), byName.end(), [&](size_t a, size_t b) {
-        const int c = collator.compare(texts[a].text, texts[b].text);
+        const int c = collator.compare(names[a], names[b]);
         return c != 0 ? c < 0 : texts[a].firstRow < texts[b].firstRow;
     });
     FoldedTally folded;
     folded.groupOfText.resize(texts.size());
     for (const size_t t : byName) {
-        if (folded.groups.empty() || collator.compare(folded.groups.back().name, texts[t].text) != 0)
-            folded.groups.push_back({texts[t].text, 0});
+        if (folded.groups.empty() || collator.compare(folded.groups.back().name, names[t]) != 0)
+            folded.groups.push_back({names[t], 0});
         folded.groups.back().count += texts[t].count;
         folded.groupOfText[t] = folded.groups.size() - 1;
     }

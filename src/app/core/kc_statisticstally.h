@@ -1,8 +1,9 @@
 #pragma once
 
 #include "kc_sortcollation.h"
+#include "kl_textview.h"
 
-#include <QStringView>
+#include <QString>
 
 #include <vector>
 
@@ -14,21 +15,21 @@ class TextTally
 public:
     struct Text
     {
-        QStringView text;
+        TextView text;
         qsizetype count;
         qsizetype firstRow;
     };
 
     // Counts a row's text; rows may come in any order. Returns the number of
     // the text among texts().
-    qsizetype add(QStringView text, qsizetype row) { return addCount(text, 1, row); }
+    qsizetype add(TextView text, qsizetype row) { return addCount(text, 1, row); }
     // Adds the counts of a tally of other rows.
     void merge(const TextTally &other);
 
     const std::vector<Text> &texts() const { return m_texts; }
 
 private:
-    qsizetype addCount(QStringView text, qsizetype count, qsizetype firstRow);
+    qsizetype addCount(TextView text, qsizetype count, qsizetype firstRow);
 
     void grow();
 
@@ -48,7 +49,7 @@ private:
 // of the earliest row among them.
 struct TallyGroup
 {
-    QStringView name;
+    QString name;
     qsizetype count;
 };
 

@@ -38,7 +38,7 @@ public:
     TIniFile &IniFile() const { return *FIniFile; }
 
     void LoadFromFile(const QString &Filename);
-    void LoadFromStrings(const TextLines &Strings);
+    void LoadFromStrings(const ListLines &Strings);
     void DownloadFile();
     void ExportCSV(const QString &Filename);
     void ExportListCSV(const QString &Filename, const QString &DBName);

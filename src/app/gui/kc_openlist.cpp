@@ -43,7 +43,7 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
         ShowMessageDlg(nulCharacterWarning(LoadedStrings().nulLine), mtWarning, {mbOK}, 0);
 }
 
-void TwKelvraCanMain::LoadFromStrings(const TextLines &Strings)
+void TwKelvraCanMain::LoadFromStrings(const ListLines &Strings)
 {
     bool listed = hasListHeader(Strings);
     if (listed) {

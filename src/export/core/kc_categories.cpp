@@ -29,7 +29,7 @@ void ListDbCategories::order()
             m_counts.push_back(0);
         }
         const TallyGroup &group = folded.groups[ranked[r]];
-        m_names.append(group.name.toString());
+        m_names.append(group.name);
         m_counts.push_back(group.count);
         if (qsizetype(r) >= kOwnCategories)
             m_counts[kOwnCategories] += group.count;

@@ -33,7 +33,7 @@ public:
 
     // Counts a row's country; rows may come in any order. Returns the number
     // of the country's exact text, for categoryOf.
-    qsizetype count(QStringView country, qsizetype row) { return m_tally.add(country, row); }
+    qsizetype count(TextView country, qsizetype row) { return m_tally.add(country, row); }
 
     // Orders the categories by descending count, equal counts by name; where
     // there are more than fourteen, "Sonstige" is inserted as the fifteenth.

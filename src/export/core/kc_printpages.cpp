@@ -42,7 +42,7 @@ PrintPage Pagination::page(int index, const CellFitter &fitter) const
         PrintRow printed{row, {}, (row - first) % 2 == 1};
         printed.cells.reserve(qsizetype(m_columns.size()));
         for (const PrintColumn &c : m_columns)
-            printed.cells.append(fitter.fit(m_view.cell(row, c.column), c.width));
+            printed.cells.append(fitter.fit(m_view.cell(row, c.column).toString(), c.width));
         page.rows.push_back(std::move(printed));
     }
     return page;

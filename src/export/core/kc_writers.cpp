@@ -4,7 +4,9 @@
 #include "kc_categories.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -31,9 +33,9 @@ void flushFull(ByteBuffer &block, ByteSink &out)
 // One line per row of the view, in row order, each made by
 // appendRow(out, row) without its line end. Blocks of rows are made on two
 // threads (see writeBlocksInOrder), so appendRow must not change shared
-// state.
+// state. columns: the first columns of the list that appendRow reads.
 template <typename AppendRow>
-void writeRowLines(const CanView &rows, ByteSink &out, const AppendRow &appendRow)
+void writeRowLines(const CanView &rows, int columns, ByteSink &out, const AppendRow &appendRow)
 {
     // How many rows ahead the memory of a row is asked for: its line's start
     // first, its line when that has arrived.
@@ -47,7 +49,7 @@ void writeRowLines(const CanView &rows, ByteSink &out, const AppendRow &appendRo
             if (row + kAhead < count)
                 list.prefetchRecordStart(rows.recordAt(row + kAhead));
             if (row + kAhead / 2 < count)
-                list.prefetchRecordLine(rows.recordAt(row + kAhead / 2));
+                list.prefetchRecordLine(rows.recordAt(row + kAhead / 2), columns);
             appendRow(lines, row);
             lines.append(kLineEnd);
         }
@@ -65,9 +67,87 @@ const char16_t *nonAsciiRunEnd(const char16_t *from, const char16_t *end)
     return from;
 }
 
-// A CSV cell in UTF-8: the value in double quotes, a quote inside doubled.
-void appendQuoted(ByteBuffer &out, QStringView value)
+// The UTF-8 bytes of each character of the 8-bit code page.
+struct Utf8Bytes
 {
+    std::array<char, 3> bytes{};
+    quint8 size = 0;
+};
+constexpr std::array<Utf8Bytes, 256> kAnsiUtf8 = [] {
+    std::array<Utf8Bytes, 256> table{};
+    for (size_t b = 0; b < table.size(); ++b) {
+        const char16_t c = kAnsiUnits[b];
+        Utf8Bytes &u = table[b];
+        if (c < 0x80) {
+            u = {{char(c)}, 1};
+        } else if (c < 0x800) {
+            u = {{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))}, 2};
+        } else {
+            u = {{char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))}, 3};
+        }
+    }
+    return table;
+}();
+
+// Whether any of the eight bytes of the word is the byte b.
+bool hasByte(quint64 word, char b)
+{
+    constexpr quint64 kOnes = 0x0101'0101'0101'0101ull;
+    constexpr quint64 kHighs = 0x8080'8080'8080'8080ull;
+    const quint64 x = word ^ (kOnes * uchar(b));
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Copies eight bytes at once while they need nothing done: ASCII (no high
+// bit) and none of the Special bytes. Returns the bytes copied.
+template <char... Special>
+qsizetype copyPlainAscii(char *d, const char *s, qsizetype n)
+{
+    constexpr quint64 kHighs = 0x8080'8080'8080'8080ull;
+    qsizetype done = 0;
+    for (; done + 8 <= n; done += 8) {
+        quint64 word;
+        std::memcpy(&word, s + done, sizeof word);
+        if ((word & kHighs) || (hasByte(word, Special) || ...))
+            break;
+        std::memcpy(d + done, &word, sizeof word);
+    }
+    return done;
+}
+
+// A CSV cell in UTF-8 from the bytes of the code page.
+void appendQuotedAnsi(ByteBuffer &out, QByteArrayView value)
+{
+    // A quote becomes two bytes, any other byte at most three.
+    char *d = out.room(3 * value.size() + 2);
+    *d++ = '"';
+    const char *s = value.data();
+    const char *const end = s + value.size();
+    while (s != end) {
+        if (const qsizetype plain = copyPlainAscii<'"'>(d, s, end - s)) {
+            d += plain;
+            s += plain;
+            continue;
+        }
+        const auto b = uchar(*s++);
+        if (b == '"')
+            *d++ = '"';
+        const Utf8Bytes &u = kAnsiUtf8[b];
+        std::memcpy(d, u.bytes.data(), u.bytes.size());
+        d += u.size;
+    }
+    *d++ = '"';
+    out.advance(d);
+}
+
+// A CSV cell in UTF-8: the value in double quotes, a quote inside doubled.
+void appendQuoted(ByteBuffer &out, TextView view)
+{
+    if (view.isAnsi()) {
+        appendQuotedAnsi(out, view.ansiBytes());
+        return;
+    }
+    const QStringView value = view.utf16();
     // A quote becomes two bytes, any other unit at most three.
     char *d = out.room(3 * value.size() + 2);
     *d++ = '"';
@@ -99,9 +179,9 @@ struct CsvStyle
     bool guardFormulas = false;
 };
 
-bool looksLikeFormula(QStringView value)
+bool looksLikeFormula(TextView value)
 {
-    return value.size() > 1 && QStringView(u"=+-@").contains(value.front());
+    return value.size() > 1 && QStringView(u"=+-@").contains(QChar(value.front()));
 }
 
 // The cells of a CSV line, every cell quoted, separated as the style says.
@@ -111,7 +191,7 @@ void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns, co
     for (qsizetype column = 0; column < columns; ++column) {
         if (column > 0)
             out.append(style.separator);
-        const QStringView value = cells[column];
+        const TextView value = cells[column];
         if (style.guardFormulas && looksLikeFormula(value))
             appendQuoted(out, value.toString().prepend(u'\''));
         else
@@ -119,18 +199,19 @@ void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns, co
     }
 }
 
-// The list's first columns, one per header, every cell quoted.
+// The list's first columns, one per header, every cell quoted. Only the
+// cells written are cut from their lines.
 void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out, const CsvStyle &style = {})
 {
-    const qsizetype columns = headers.size();
+    const auto columns = int(headers.size());
     ByteBuffer head;
     head.append(encodingBom(TextEncoding::Utf8));
     appendQuotedLine(head, headers, columns, style);
     head.append(kLineEnd);
     out.write(head.bytes());
     const CanList &list = rows.list();
-    writeRowLines(rows, out, [&](ByteBuffer &line, qsizetype row) {
-        appendQuotedLine(line, list.recordCells(rows.recordAt(row)), columns, style);
+    writeRowLines(rows, columns, out, [&](ByteBuffer &line, qsizetype row) {
+        appendQuotedLine(line, list.recordCells(rows.recordAt(row), columns), columns, style);
     });
 }
 
@@ -143,11 +224,11 @@ QStringList allColumnHeaders()
 }
 
 // The lines in UTF-8 or UTF-16, each with CR LF, in blocks.
-void writeUnicodeTextFile(const LoadedText &text, TextEncoding encoding, ByteSink &out)
+void writeUnicodeTextFile(const TextLines &lines, TextEncoding encoding, ByteSink &out)
 {
     ByteBuffer block;
     block.append(encodingBom(encoding));
-    for (const QStringView line : text.lines) {
+    for (const QStringView line : lines) {
         char *d = block.room(3 * line.size() + 2 * kLineEnd.size());
         for (const QStringView part : {line, QStringView(u"\r\n")})
             d = encoding == TextEncoding::Utf8 ? writeUtf8(d, part)
@@ -183,9 +264,26 @@ char listDbAscii(char16_t c)
 
 // A value of a ListDB file, its commas and line breaks replaced. The code
 // page writes no other character as one of them, so only ASCII needs the
-// replacement.
-void appendListDbValue(ByteBuffer &out, QStringView value, qsizetype &replaced)
+// replacement. Bytes of the code page are written as they are.
+void appendListDbValue(ByteBuffer &out, TextView view, qsizetype &replaced)
 {
+    if (view.isAnsi()) {
+        char *d = out.room(view.size());
+        const char *s = view.ansiBytes().data();
+        const char *const end = s + view.size();
+        while (s != end) {
+            if (const qsizetype plain = copyPlainAscii<',', '\r', '\n'>(d, s, end - s)) {
+                d += plain;
+                s += plain;
+                continue;
+            }
+            const char b = *s++;
+            *d++ = uchar(b) < 0x80 ? listDbAscii(b) : b;
+        }
+        out.advance(d);
+        return;
+    }
+    const QStringView value = view.utf16();
     char *d = out.room(value.size());
     const char16_t *s = value.utf16();
     const char16_t *const end = s + value.size();
@@ -203,7 +301,7 @@ void appendListDbValue(ByteBuffer &out, QStringView value, qsizetype &replaced)
 }
 
 // An optional cell of a ListDB record: left out when its value is empty.
-void appendListDbCell(ByteBuffer &out, QByteArrayView prefix, QStringView value, qsizetype &replaced)
+void appendListDbCell(ByteBuffer &out, QByteArrayView prefix, TextView value, qsizetype &replaced)
 {
     if (value.isEmpty())
         return;
@@ -222,17 +320,29 @@ QString ReplaceCommas(QStringView Text)
 
 void writeListTextFile(const LoadedText &text, ByteSink &out)
 {
+    if (text.lines.isAnsi() && text.encoding == TextEncoding::Ansi) {
+        // The bytes as read, each line with CR LF.
+        ByteBuffer block;
+        for (const QByteArrayView line : text.lines.ansi()) {
+            block.append(line);
+            block.append(kLineEnd);
+            flushFull(block, out);
+        }
+        out.write(block.bytes());
+        return;
+    }
+    const TextLines lines = text.lines.toUtf16();
     // The line ends between the lines are LF, which the code page holds: the
     // text is checked in one piece.
     const bool ansi =
-        text.encoding == TextEncoding::Ansi && encodesInAnsi(QStringView(text.lines.units(), text.lines.unitCount()));
+        text.encoding == TextEncoding::Ansi && encodesInAnsi(QStringView(lines.units(), lines.unitCount()));
     if (!ansi) {
-        writeUnicodeTextFile(text, text.encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : text.encoding, out);
+        writeUnicodeTextFile(lines, text.encoding == TextEncoding::Ansi ? TextEncoding::Utf8 : text.encoding, out);
         return;
     }
     ByteBuffer block;
     qsizetype replaced = 0;
-    for (const QStringView line : text.lines) {
+    for (const QStringView line : lines) {
         block.advance(writeAnsi(block.room(line.size()), line, replaced));
         block.append(kLineEnd);
         flushFull(block, out);
@@ -301,7 +411,7 @@ qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSin
         categoryCells[text].bytes = cell.bytes().toByteArray();
     }
 
-    writeRowLines(rows, out, [&](ByteBuffer &line, qsizetype row) {
+    writeRowLines(rows, ColumnCount, out, [&](ByteBuffer &line, qsizetype row) {
         const CategoryCell &category = categoryCells[countryOfRow[size_t(row)]];
         line.append(category.bytes);
         qsizetype lost = category.replaced;

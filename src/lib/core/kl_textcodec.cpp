@@ -12,18 +12,9 @@
 
 namespace {
 
-// Windows-1252 from 0x80 to 0x9F; the five bytes the code page leaves
-// undefined map to the C1 controls of the same number, so that every byte
-// survives a round trip.
-constexpr std::array<char16_t, 32> kAnsiHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 inline char16_t ansiToUnicode(uchar b)
 {
-    return (b >= 0x80 && b < 0xA0) ? kAnsiHigh[b - 0x80] : char16_t(b);
+    return kAnsiUnits[b];
 }
 
 // Returns the byte for a character, or -1 when the code page has none.
@@ -31,9 +22,9 @@ int unicodeToAnsi(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return c;
-    for (int i = 0; i < 32; ++i)
-        if (kAnsiHigh[i] == c)
-            return 0x80 + i;
+    for (int b = 0x80; b < 0xA0; ++b)
+        if (kAnsiUnits[size_t(b)] == c)
+            return b;
     return -1;
 }
 
@@ -88,12 +79,7 @@ LoadedText decodeTextFile(QByteArrayView bytes)
     return decoder.take();
 }
 
-TextFileDecoder::TextFileDecoder(qsizetype expectedBytes)
-{
-    // One unit per byte at most (half that for UTF-16), and a line end for a
-    // last line without one.
-    m_text.lines.reserve(expectedBytes + 1);
-}
+TextFileDecoder::TextFileDecoder(qsizetype expectedBytes) : m_expectedBytes(expectedBytes), m_keepAnsi(true) {}
 
 TextFileDecoder::TextFileDecoder(TextEncoding known) : m_encodingKnown(true)
 {
@@ -117,6 +103,12 @@ qsizetype TextFileDecoder::decode(QByteArrayView bytes, bool last)
         m_text.encoding = marked.encoding;
         bom = marked.markLength;
         m_encodingKnown = true;
+        // One unit per byte at most (half that for UTF-16), and a line end
+        // for a last line without one.
+        if (keepsBytes())
+            m_bytes.reserve(m_expectedBytes + 1);
+        else
+            m_units.reserve(m_expectedBytes + 1);
     }
     switch (m_text.encoding) {
     case TextEncoding::Utf16LE:
@@ -133,9 +125,18 @@ qsizetype TextFileDecoder::linesFound(const LinesFound &found)
 {
     if (found.nul) {
         m_ended = true;
-        m_text.nulLine = found.nulLine(m_text.lines.size());
+        m_text.nulLine = found.nulLine(lineCount());
     }
     return found.used;
+}
+
+LoadedText TextFileDecoder::take()
+{
+    if (keepsBytes())
+        m_text.lines = std::move(m_bytes);
+    else
+        m_text.lines = std::move(m_units);
+    return std::move(m_text);
 }
 
 // The whole code units of the piece in the machine's order, an odd byte
@@ -154,7 +155,7 @@ qsizetype TextFileDecoder::decodeUtf16(QByteArrayView bytes, bool last)
         qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
     if (dangling)
         text[units] = QChar::ReplacementCharacter;
-    const auto line = [&](const char16_t *start, qsizetype length) { m_text.lines.append(QStringView(start, length)); };
+    const auto line = [&](const char16_t *start, qsizetype length) { m_units.append(QStringView(start, length)); };
     const LinesFound found = findLines(QStringView(text).utf16(), text.size(), last, line);
     linesFound(found);
     return found.nul || last ? bytes.size() : 2 * found.used;
@@ -164,15 +165,20 @@ qsizetype TextFileDecoder::decodeUtf16(QByteArrayView bytes, bool last)
 // every line decodes on its own, straight into the lines' buffer.
 qsizetype TextFileDecoder::decodeBytes(QByteArrayView bytes, bool last)
 {
+    if (keepsBytes()) {
+        return linesFound(findLines(bytes.data(), bytes.size(), last, [&](const char *start, qsizetype length) {
+            m_bytes.append(QByteArrayView(start, length));
+        }));
+    }
     const bool utf8 = m_text.encoding == TextEncoding::Utf8;
     return linesFound(findLines(bytes.data(), bytes.size(), last, [&](const char *start, qsizetype length) {
         const QByteArrayView line(start, length);
         if (m_decodeLine) {
-            m_text.lines.append(m_decodeLine(line));
+            m_units.append(m_decodeLine(line));
             return;
         }
         // Every byte makes at most one unit, in UTF-8 as in the code page.
-        m_text.lines.appendWritten(length, [&](char16_t *out) {
+        m_units.appendWritten(length, [&](char16_t *out) {
             return utf8 ? reinterpret_cast<char16_t *>(m_utf8.appendToBuffer(reinterpret_cast<QChar *>(out), line))
                         : writeAnsiUnits(out, line);
         });

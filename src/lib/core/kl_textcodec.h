@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kl_lines.h"
+#include "kl_listlines.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -19,7 +20,7 @@ enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 // The raw lines of a list and the encoding of the file they were read from.
 struct LoadedText
 {
-    TextLines lines;
+    ListLines lines;
     TextEncoding encoding = TextEncoding::Ansi;
     // The line, counted from 1, in which a NUL character ended the text; 0
     // when none did. What followed it was not read.
@@ -28,8 +29,9 @@ struct LoadedText
 
 // Chooses the encoding by the byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE),
 // else Windows-1252, and splits the text into lines (splitLines). The mark is
-// not part of the text. Decoding works line by line so that a large file is
-// never held twice as UTF-16.
+// not part of the text. Lines in Windows-1252 keep their bytes; the others
+// are decoded line by line, so that a large file is never held twice as
+// UTF-16.
 LoadedText decodeTextFile(QByteArrayView bytes);
 
 // decodeTextFile for a file that arrives in pieces, so that a large file need
@@ -40,11 +42,13 @@ LoadedText decodeTextFile(QByteArrayView bytes);
 class TextFileDecoder
 {
 public:
-    // The encoding is chosen by the byte-order mark. expectedBytes: the size
-    // of the whole file where known, so that the lines' buffer is made large
-    // enough at once.
+    // A list file: the encoding is chosen by the byte-order mark, and lines
+    // in Windows-1252 keep their bytes. expectedBytes: the size of the whole
+    // file where known, so that the lines' buffer is made large enough at
+    // once.
     explicit TextFileDecoder(qsizetype expectedBytes = 0);
-    // The encoding is known and the bytes begin after any mark.
+    // The encoding is known, the bytes begin after any mark, and the lines
+    // are decoded to UTF-16.
     explicit TextFileDecoder(TextEncoding known);
     // A text in another encoding in which CR, LF and NUL are the bytes of
     // their codes and never part of another character: decodeLine turns the
@@ -54,14 +58,20 @@ public:
     qsizetype decode(QByteArrayView bytes, bool last);
     // True once a NUL has ended the text: the rest of the file does not count.
     bool ended() const { return m_ended; }
-    LoadedText take() { return std::move(m_text); }
+    LoadedText take();
 
 private:
     qsizetype decodeBytes(QByteArrayView bytes, bool last);
     qsizetype decodeUtf16(QByteArrayView bytes, bool last);
     qsizetype linesFound(const LinesFound &found);
+    bool keepsBytes() const { return m_keepAnsi && m_text.encoding == TextEncoding::Ansi; }
+    qsizetype lineCount() const { return keepsBytes() ? m_bytes.size() : m_units.size(); }
 
     LoadedText m_text;
+    TextLines m_units;
+    AnsiLines m_bytes;
+    qsizetype m_expectedBytes = 0;
+    bool m_keepAnsi = false;
     QStringDecoder m_utf8{QStringDecoder::Utf8,
                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     std::function<QString(QByteArrayView)> m_decodeLine;

@@ -1,6 +1,7 @@
 #include "kl_textlines.h"
 
 #include "kl_lines.h"
+#include "kl_textcodec.h"
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -30,7 +31,8 @@ void adviseLargePages(void *data, qsizetype bytes)
 
 }  // namespace
 
-TextLines::TextLines(const QStringList &lines)
+template <typename Unit>
+BasicTextLines<Unit>::BasicTextLines(const QStringList &lines) requires kUtf16
 {
     qsizetype units = 0;
     for (const QString &line : lines)
@@ -40,57 +42,72 @@ TextLines::TextLines(const QStringList &lines)
         append(line);
 }
 
-QStringView TextLines::line(qsizetype number) const
+template <typename Unit>
+auto BasicTextLines<Unit>::line(qsizetype number) const -> View
 {
     auto it = begin();
     std::advance(it, number);
     return *it;
 }
 
-QStringList TextLines::toStringList() const
+template <typename Unit>
+QStringList BasicTextLines<Unit>::toStringList() const
 {
     QStringList lines;
     lines.reserve(m_count);
-    for (const QStringView line : *this)
-        lines.append(line.toString());
+    for (const View line : *this) {
+        if constexpr (kUtf16)
+            lines.append(line.toString());
+        else
+            lines.append(decodeAnsi(line));
+    }
     return lines;
 }
 
-void TextLines::reserve(qsizetype units)
+template <typename Unit>
+void BasicTextLines<Unit>::reserve(qsizetype units)
 {
     // Below a few large pages the advice is not worth a system call.
     constexpr qsizetype kAdvisedFrom = qsizetype(8) << 20;
     m_units.reserve(units);
-    if (2 * units >= kAdvisedFrom)
-        adviseLargePages(m_units.data(), 2 * m_units.capacity());
+    if (qsizetype(sizeof(Unit)) * units >= kAdvisedFrom)
+        adviseLargePages(m_units.data(), qsizetype(sizeof(Unit)) * m_units.capacity());
 }
 
-void TextLines::clear()
+template <typename Unit>
+void BasicTextLines<Unit>::clear()
 {
     m_units.clear();
     m_count = 0;
 }
 
-void TextLines::append(QStringView line)
+template <typename Unit>
+void BasicTextLines<Unit>::append(View line)
 {
     m_units.append(line);
-    m_units.append(u'\n');
+    m_units.append(Unit('\n'));
     ++m_count;
 }
 
-void TextLines::append(const TextLines &lines)
+template <typename Unit>
+void BasicTextLines<Unit>::append(const BasicTextLines &lines)
 {
     m_units.append(lines.m_units);
     m_count += lines.m_count;
 }
 
-QStringView TextLines::lineAt(qsizetype offset) const
+template <typename Unit>
+auto BasicTextLines<Unit>::lineAt(qsizetype offset) const -> View
 {
-    const char16_t *start = units() + offset;
-    return QStringView(start, findUnit(start, units() + unitCount(), u'\n'));
+    const Unit *start = units() + offset;
+    return View(start, findUnit(start, units() + unitCount(), Unit('\n')) - start);
 }
 
-void TextLines::const_iterator::findEnd()
+template <typename Unit>
+void BasicTextLines<Unit>::const_iterator::findEnd()
 {
-    m_lineEnd = m_at == m_end ? m_end : findUnit(m_at, m_end, u'\n');
+    m_lineEnd = m_at == m_end ? m_end : findUnit(m_at, m_end, Unit('\n'));
 }
+
+template class BasicTextLines<char16_t>;
+template class BasicTextLines<char>;
