@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_columns
 //   ... --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "benchlists.h"
 #include "kc_columnmenu.h"
 #include "kc_main.h"
 #include "listgen.h"
@@ -25,7 +26,7 @@ void BM_FitColumnWidths(benchmark::State &state)
 {
     TwKelvraCanMain window({});
     window.show();
-    window.LoadFromFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0))));
+    window.LoadFromFile(generatedListFile(benchListsFolder(), int(state.range(0))));
     if (state.range(1))
         window.lvDosen->scrollTo(window.lvDosen->model()->index(int(window.document().view().rowCount() / 2), 0));
     QApplication::processEvents();

@@ -10,6 +10,7 @@
 // (reading the older file, comparing, marking the rows, the gone window and
 // the list view's update), so OnWindow - LoadOlder is what the comparison
 // adds to loading the older file.
+#include "benchlists.h"
 #include "kc_candocument.h"
 #include "kc_compare.h"
 #include "kc_comparecmd.h"
@@ -30,13 +31,13 @@ namespace {
 
 QString listFile(const benchmark::State &state)
 {
-    return generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0)));
+    return generatedListFile(benchListsFolder(), int(state.range(0)));
 }
 
 // The older edition of the generated list, written beside it once.
 QString olderFile(const benchmark::State &state)
 {
-    const QString path = QString::fromUtf8(KV_BENCH_LISTS) + u"/older-%1.txt"_s.arg(state.range(0));
+    const QString path = benchListsFolder() + u"/older-%1.txt"_s.arg(state.range(0));
     if (QFile::exists(path))
         return path;
     QFile in(listFile(state));

@@ -17,6 +17,7 @@
 // letters as words, each in most rows, which one
 // pass over each row looks for together; CommonLetters eight letters that
 // most rows hold all of.
+#include "benchlists.h"
 #include "kc_filtercmd.h"
 #include "kc_main.h"
 #include "listgen.h"
@@ -37,7 +38,7 @@ std::unique_ptr<TwKelvraCanMain> windowWithList(const benchmark::State &state)
 {
     auto window = std::make_unique<TwKelvraCanMain>(QStringList{});
     window->show();
-    window->LoadFromFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0))));
+    window->LoadFromFile(generatedListFile(benchListsFolder(), int(state.range(0))));
     QApplication::processEvents();
     return window;
 }

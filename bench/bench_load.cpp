@@ -4,6 +4,7 @@
 //   build/bench/bench_load                                    all cases
 //   build/bench/bench_load --benchmark_filter='rows:1000000'  the 1 M cases
 //   ... --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "benchlists.h"
 #include "kc_canlist.h"
 #include "kc_main.h"
 #include "kl_fileio.h"
@@ -20,7 +21,7 @@ constexpr int kSizes[] = {10'000, 100'000, 1'000'000};
 
 QString listFile(const benchmark::State &state)
 {
-    return generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0)));
+    return generatedListFile(benchListsFolder(), int(state.range(0)));
 }
 
 void setRows(benchmark::State &state, qsizetype rows)

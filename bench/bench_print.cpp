@@ -5,6 +5,7 @@
 //   build/bench/bench_print                                       all (minutes)
 //   build/bench/bench_print --benchmark_filter='rows:1000?00/'   10 k and 100 k
 //   build/bench/bench_print --benchmark_filter='rows:1000000/'    the 1 M list
+#include "benchlists.h"
 #include "kc_main.h"
 #include "kl_filechooser.h"
 #include "listgen.h"
@@ -25,7 +26,7 @@ void BM_SavePdf(benchmark::State &state)
     const int rows = int(state.range(0));
     TwKelvraCanMain window({});
     window.show();
-    window.LoadFromFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), rows));
+    window.LoadFromFile(generatedListFile(benchListsFolder(), rows));
     QApplication::processEvents();
     QTemporaryDir dir;
     const QString target = dir.filePath(u"dosen.pdf"_s);

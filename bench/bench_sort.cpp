@@ -4,6 +4,7 @@
 //   build/bench/bench_sort                                      all cases
 //   build/bench/bench_sort --benchmark_filter='rows:1000000'    the 1 M cases
 //   ... --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+#include "benchlists.h"
 #include "kc_canlist.h"
 #include "kc_main.h"
 #include "kl_fileio.h"
@@ -32,7 +33,7 @@ SortOrder sortOrder(int column, int order)
 
 QString listFile(int rows)
 {
-    return generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), rows);
+    return generatedListFile(benchListsFolder(), rows);
 }
 
 // The generated list repeats its captions (two words of twenty); here every

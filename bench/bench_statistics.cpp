@@ -8,6 +8,7 @@
 //
 //   build/bench/bench_statistics                                 all cases
 //   build/bench/bench_statistics --benchmark_filter='/1000000'   the 1 M cases only
+#include "benchlists.h"
 #include "kc_canlist.h"
 #include "kc_canviewcopy.h"
 #include "kc_statistics.h"
@@ -28,7 +29,7 @@ constexpr int kSizes[] = {10'000, 100'000, 1'000'000};
 
 CanList loadedList(const benchmark::State &state)
 {
-    const LoadedText text = readTextFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0))));
+    const LoadedText text = readTextFile(generatedListFile(benchListsFolder(), int(state.range(0))));
     CanList list;
     list.appendRecords(text.lines);
     list.sortByColumn(ColCaption);

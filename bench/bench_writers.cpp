@@ -6,6 +6,7 @@
 //
 //   build/bench/bench_writers                                 all cases
 //   build/bench/bench_writers --benchmark_filter='/1000000'   the 1 M cases only
+#include "benchlists.h"
 #include "kc_canlist.h"
 #include "kc_rowselection.h"
 #include "kc_rowtext.h"
@@ -32,7 +33,7 @@ struct LoadedList
 
 LoadedList loadedList(const benchmark::State &state)
 {
-    LoadedList list{readTextFile(generatedListFile(QString::fromUtf8(KV_BENCH_LISTS), int(state.range(0)))), {}};
+    LoadedList list{readTextFile(generatedListFile(benchListsFolder(), int(state.range(0)))), {}};
     list.rows.appendRecords(list.text.lines);
     list.rows.sortByColumn(ColCaption);
     return list;

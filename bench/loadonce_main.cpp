@@ -1,12 +1,15 @@
 // Opens a list file once in a shown main window on the offscreen platform and
 // prints the time it took, the rows and the process's peak memory, next to
-// the file size: kvcan-loadonce FILE [FILTER]. With FILTER, the filter field
-// gets that text after the load, so that the peak includes what a filter
-// keeps.
+// the file size: kvcan-loadonce [--by-value COLUMN] FILE [FILTER]. With
+// --by-value, the window then sorts by that column (0 the first) with "Daten
+// und Nummern nach Wert" on; with FILTER, the filter field gets that text
+// after the load. The peak includes what either takes.
+#include "kc_columns.h"
 #include "kc_filtercmd.h"
 #include "kc_main.h"
 #include "offscreen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,9 +37,18 @@ int main(int argc, char *argv[])
 {
     useOffscreenPlatform();
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
-    if (args.size() < 2 || args.size() > 3 || !QFileInfo(args[1]).isFile()) {
-        std::fprintf(stderr, "usage: kvcan-loadonce FILE [FILTER]\n");
+    const TemporarySettings settings;
+    QStringList args = QApplication::arguments();
+    int sortColumn = -1;
+    if (args.size() > 2 && args[1] == u"--by-value") {
+        bool ok = false;
+        sortColumn = args[2].toInt(&ok);
+        if (!ok || sortColumn < 0 || sortColumn >= ColumnCount)
+            sortColumn = -2;
+        args.remove(1, 2);
+    }
+    if (sortColumn == -2 || args.size() < 2 || args.size() > 3 || !QFileInfo(args[1]).isFile()) {
+        std::fprintf(stderr, "usage: kvcan-loadonce [--by-value COLUMN] FILE [FILTER]\n");
         return 2;
     }
     TwKelvraCanMain window({});
@@ -49,6 +61,16 @@ int main(int argc, char *argv[])
     window.LoadFromFile(args[1]);
     QApplication::processEvents();
     const qint64 elapsed = timer.elapsed();
+    if (sortColumn >= 0) {
+        timer.start();
+        window.setColumnToSort(sortColumn);
+        QApplication::processEvents();
+        auto *byValue = window.findChild<QAction *>(QStringLiteral("acViewByValue"));
+        if (!byValue->isChecked())
+            byValue->trigger();
+        QApplication::processEvents();
+        std::printf("sort by value on column %d: %lld ms\n", sortColumn, timer.elapsed());
+    }
     if (args.size() > 2) {
         timer.start();
         window.findChild<ListFilter *>()->setText(args[2]);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "kl_inifile.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -20,3 +23,18 @@ inline void useOffscreenPlatform()
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
 }
+
+// While it lives, the window keeps its settings in a temporary folder: a
+// benchmark's choices (columns, orders, the last folder) neither stay beside
+// the benchmark nor reach the next run.
+class TemporarySettings
+{
+public:
+    TemporarySettings() { useSettingsFile(m_folder.filePath(QStringLiteral("kelvraCan.ini"))); }
+    ~TemporarySettings() { useSettingsFile({}); }
+    TemporarySettings(const TemporarySettings &) = delete;
+    TemporarySettings &operator=(const TemporarySettings &) = delete;
+
+private:
+    QTemporaryDir m_folder;
+};

@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
 {
     useOffscreenPlatform();
     QApplication app(argc, argv);
+    const TemporarySettings settings;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void userValuesWin();
     void settingsBesideTheExecutable_data();
     void settingsBesideTheExecutable();
+    void settingsKeptElsewhere();
     void readsOnlyFilesUpTo1MiB_data();
     void readsOnlyFilesUpTo1MiB();
     void seesChangesOfOtherPrograms();
@@ -306,6 +307,33 @@ void TestIniFile::settingsBesideTheExecutable()
     QCOMPARE(settingsFilePath(dir.filePath(exeName)), dir.filePath(iniName));
     QCOMPARE(settingsFilePath(dir.filePath(u"fehlt/"_s + exeName)),
              QDir(kvtest::userSettingsFolder()).filePath(iniName));
+}
+
+// A program that shows the window beside its own work (a benchmark) keeps
+// the settings in a file of its choice: the file beside it is neither read
+// nor written, until it goes back to the usual place.
+void TestIniFile::settingsKeptElsewhere()
+{
+    const QString beside = settingsFilePath();
+    kvtest::writeFile(beside, "[Download]\r\nURL=beside\r\n");
+    const auto cleanUp = qScopeGuard([&] {
+        useSettingsFile({});
+        QFile::remove(beside);
+    });
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(u"bench/settings.ini"_s);
+
+    useSettingsFile(elsewhere);
+    QCOMPARE(settingsFilePath(), elsewhere);
+    TIniFile settings = settingsFile();
+    QCOMPARE(settings.ReadString(u"Download"_s, u"URL"_s, u"<default>"_s), u"<default>"_s);
+    settings.WriteString(u"Download"_s, u"URL"_s, u"elsewhere"_s);
+    QCOMPARE(kvtest::readFile(beside), QByteArray("[Download]\r\nURL=beside\r\n"));
+    QCOMPARE(TIniFile(elsewhere).ReadString(u"Download"_s, u"URL"_s, {}), u"elsewhere"_s);
+
+    useSettingsFile({});
+    QCOMPARE(settingsFilePath(), beside);
+    QCOMPARE(settingsFile().ReadString(u"Download"_s, u"URL"_s, {}), u"beside"_s);
 }
 
 // A settings file holds a few dozen lines: one over 1 MiB would cost the

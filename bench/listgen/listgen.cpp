@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <array>
@@ -88,9 +89,13 @@ QString generatedListFile(const QString &folder, int records)
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(u"cans-%1.txt"_s.arg(records));
     if (!QFileInfo::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
+        // Whole or not at all: a run cut short must not leave a shorter list
+        // under the name, which every later run would take as it is.
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
             file.write(generateCanList(records));
+            file.commit();
+        }
     }
     return path;
 }

@@ -285,6 +285,13 @@ TIniFile::Lock::~Lock()
 
 namespace {
 
+// Set once at the start, before any window reads it.
+QString &settingsFileInUse()
+{
+    static QString fileName;
+    return fileName;
+}
+
 QString besideExecutable(const QString &exePath)
 {
     const QFileInfo exe(exePath);
@@ -312,10 +319,19 @@ TIniFile settingsFile(const QString &exePath)
 
 QString settingsFilePath()
 {
+    if (const QString &inUse = settingsFileInUse(); !inUse.isEmpty())
+        return inUse;
     return settingsFilePath(QCoreApplication::applicationFilePath());
 }
 
 TIniFile settingsFile()
 {
+    if (const QString &inUse = settingsFileInUse(); !inUse.isEmpty())
+        return TIniFile(inUse);
     return settingsFile(QCoreApplication::applicationFilePath());
+}
+
+void useSettingsFile(const QString &fileName)
+{
+    settingsFileInUse() = fileName;
 }

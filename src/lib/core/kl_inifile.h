@@ -73,6 +73,11 @@ QString settingsFilePath(const QString &exePath);
 // that is the user's file, the file beside the executable (an
 // administrator's) is read as well, the user's values winning.
 TIniFile settingsFile(const QString &exePath);
-// The same for the running program.
+// The same for the running program, or the file named by
+// useSettingsFile.
 QString settingsFilePath();
 TIniFile settingsFile();
+// From now on, the running program keeps its settings in that file alone,
+// wherever it runs from: for programs that show the window beside their own
+// work (the benchmarks), which must not leave settings behind them.
+void useSettingsFile(const QString &fileName);
