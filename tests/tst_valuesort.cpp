@@ -1,6 +1,7 @@
 #include "kc_canlist.h"
 #include "kc_sortcollation.h"
 #include "kc_sortvalue.h"
+#include "kl_textcodec.h"
 #include "kvtest.h"
 
 #include <QRandomGenerator>
@@ -220,26 +221,44 @@ void TestValueSort::collatesLikeGermanCollator_data()
 {
     // Names are collated through sort keys, each different text once; the
     // order must be that of a stable sort by the German collator ignoring
-    // case, which compares the texts themselves, pair by pair.
+    // case, which compares the texts themselves, pair by pair. Keys cut
+    // short to fit a small room leave the texts to decide where the kept
+    // bytes agree: texts sharing a long start, or equal but for case.
     QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<QString>("start");
     QTest::addColumn<int>("maxLength");
     QTest::addColumn<bool>("descending");
+    QTest::addColumn<qint64>("keyRoom");
+    QTest::addColumn<bool>("asBytes");
     const QString letters = u"aAäÄbBoOöÖuUüÜsSßeEéÉèzZ -.'0123456789\u0308\u0301"_s;
-    QTest::addRow("short texts, many repeats") << letters << 3 << false;
-    QTest::addRow("long texts") << letters << 30 << false;
-    QTest::addRow("short texts descending") << letters << 3 << true;
-    QTest::addRow("long texts descending") << letters << 30 << true;
+    const QString none;
+    const QString brewery = u"Privatbrauerei Gebrüder "_s;
+    const auto unlimited = qint64(kUnlimitedKeyRoom);
+    // The bytes of the 8-bit code page: no combining accents.
+    const QString ansiLetters = u"aAäÄbBoOöÖuUüÜsSßeEéÉèzZ -.'0123456789Œœ€"_s;
+    QTest::addRow("short texts, many repeats") << letters << none << 3 << false << unlimited << false;
+    QTest::addRow("long texts") << letters << none << 30 << false << unlimited << false;
+    QTest::addRow("short texts descending") << letters << none << 3 << true << unlimited << false;
+    QTest::addRow("long texts descending") << letters << none << 30 << true << unlimited << false;
+    QTest::addRow("long texts, keys cut short") << letters << none << 30 << false << qint64(0) << false;
+    QTest::addRow("one start, keys cut short") << letters << brewery << 8 << false << qint64(0) << false;
+    QTest::addRow("one start, keys cut short, descending") << letters << brewery << 8 << true << qint64(0) << false;
+    QTest::addRow("one start, some keys cut short") << letters << brewery << 8 << false << qint64(3000 * 40) << false;
+    QTest::addRow("bytes, one start, keys cut short") << ansiLetters << brewery << 8 << false << qint64(0) << true;
 }
 
 void TestValueSort::collatesLikeGermanCollator()
 {
     QFETCH(QString, alphabet);
+    QFETCH(QString, start);
     QFETCH(int, maxLength);
     QFETCH(bool, descending);
+    QFETCH(qint64, keyRoom);
+    QFETCH(bool, asBytes);
     QRandomGenerator rng(11);
     QStringList strings;
     for (int i = 0; i < 3000; ++i) {
-        QString text;
+        QString text = start;
         for (int n = rng.bounded(maxLength + 1); n > 0; --n)
             text += alphabet[rng.bounded(alphabet.size())];
         strings.append(text);
@@ -256,8 +275,14 @@ void TestValueSort::collatesLikeGermanCollator()
         const int c = collator.compare(strings[a], strings[b]);
         return descending ? c > 0 : c < 0;
     });
+    QList<QByteArray> bytes;
+    if (asBytes) {
+        for (const QString &text : std::as_const(strings))
+            bytes.append(encodeAnsi(text));
+    }
     const std::vector<quint32> order = orderByValue(
-        quint32(strings.size()), ColCountry, [&](quint32 i) { return QStringView(strings[i]); }, descending);
+        quint32(strings.size()), ColCountry,
+        [&](quint32 i) { return asBytes ? TextView::ansi(bytes[i]) : TextView(strings[i]); }, descending, keyRoom);
     QCOMPARE(QList<quint32>(order.cbegin(), order.cend()), expected);
 }
 

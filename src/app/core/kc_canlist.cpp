@@ -132,15 +132,32 @@ void CanList::clear()
     m_captions.clear();
 }
 
+namespace {
+
+// A record's start (4 bytes), length (1) and row (4), and what a sort by
+// value holds of it at most at once (see orderByValue): its rows in text
+// order and by rank, its rank, and its collation key's prefix and the room
+// to sort that, 48 bytes together. 96 bytes leaves room, 32 of them for the
+// first bytes of its collation key.
+constexpr qsizetype kRecordBytes = 96;
+constexpr qsizetype kRecordKeyBytes = 32;
+constexpr qsizetype kAlwaysAllowed = qsizetype(64) << 20;
+
+qsizetype memoryAllowance(qsizetype textUnits)
+{
+    return std::max(6 * textUnits, kAlwaysAllowed);
+}
+
+}  // namespace
+
 bool CanList::fitsInMemory(qsizetype textUnits, qsizetype records)
 {
-    // A record's start (4 bytes), length (1) and row (4), and while it is
-    // sorted a view of its text (16), its key and a copy of that (2 x 24, see
-    // orderByCanText): 96 bytes leaves room.
-    constexpr qsizetype kRecordBytes = 96;
-    constexpr qsizetype kAlwaysAllowed = qsizetype(64) << 20;
-    const qsizetype needed = 2 * textUnits + kRecordBytes * records;
-    return needed <= std::max(6 * textUnits, kAlwaysAllowed);
+    return 2 * textUnits + kRecordBytes * records <= memoryAllowance(textUnits);
+}
+
+qsizetype CanList::sortKeyRoom(qsizetype textUnits, qsizetype records)
+{
+    return memoryAllowance(textUnits) - 2 * textUnits - (kRecordBytes - kRecordKeyBytes) * records;
 }
 
 QString CanList::appendRecords(const ListLines &lines)
@@ -261,6 +278,7 @@ void CanList::sort(const SortOrder &order)
             prefetchRecordCell(record + kAhead, order.column);
         return recordCell(record, order.column);
     };
-    m_order = order.byValue ? orderByValue(count, order.column, textOf, order.descending)
-                            : orderByCanText(count, textOf, order.descending);
+    m_order = order.byValue
+        ? orderByValue(count, order.column, textOf, order.descending, sortKeyRoom(m_lines.unitCount(), recordCount()))
+        : orderByCanText(count, textOf, order.descending);
 }

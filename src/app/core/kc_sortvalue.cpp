@@ -96,7 +96,8 @@ std::vector<quint32> orderByRank(const std::vector<quint32> &rankOf, quint32 ran
 // in it differ at most in the case of ASCII letters, so they collate equal.
 // Each different text is known by the number of one of its rows, which costs
 // less than a view of it.
-std::vector<quint32> orderByCollation(quint32 count, const std::function<TextView(quint32)> &textOf, bool descending)
+std::vector<quint32> orderByCollation(quint32 count, const std::function<TextView(quint32)> &textOf, bool descending,
+                                      qsizetype keyRoom)
 {
     std::vector<bool> newText;
     const std::vector<quint32> byText = orderByCanText(count, textOf, false, &newText);
@@ -118,7 +119,7 @@ std::vector<quint32> orderByCollation(quint32 count, const std::function<TextVie
 
     quint32 rankCount = 0;
     const std::vector<quint32> differentRank = germanCollationRanks(
-        quint32(different.size()), [&](quint32 i) { return textOf(different[i]); }, rankCount);
+        quint32(different.size()), [&](quint32 i) { return textOf(different[i]); }, rankCount, keyRoom);
     different = {};
     for (quint32 &rank : rankOf) {
         if (rank != kEmpty)
@@ -173,10 +174,10 @@ std::optional<TextView> numberDigits(TextView text)
 }
 
 std::vector<quint32> orderByValue(quint32 count, int column, const std::function<TextView(quint32)> &textOf,
-                                  bool descending)
+                                  bool descending, qsizetype keyRoom)
 {
     if (column != ColBestBefore && column != ColAcquired && column != ColInvNo)
-        return orderByCollation(count, textOf, descending);
+        return orderByCollation(count, textOf, descending, keyRoom);
 
     struct Valued
     {

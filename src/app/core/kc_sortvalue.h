@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kc_sortcollation.h"
 #include "kl_textview.h"
 
 #include <functional>
@@ -26,6 +27,7 @@ std::optional<TextView> numberDigits(TextView text);
 // other non-empty texts, in text order in those three columns and by German
 // collation ignoring case in every other; last the empty texts. The first two
 // groups are ordered ascending or descending; equal values, and the empty
-// texts, stay in ascending order of their numbers.
+// texts, stay in ascending order of their numbers. The collation keys take
+// at most keyRoom bytes (see germanCollationRanks).
 std::vector<quint32> orderByValue(quint32 count, int column, const std::function<TextView(quint32)> &textOf,
-                                  bool descending);
+                                  bool descending, qsizetype keyRoom = kUnlimitedKeyRoom);
