@@ -223,9 +223,11 @@ void TestExportDialog::exportNeedsALoadedList()
     QFETCH(QStringList, messages);
     std::unique_ptr<TwKelvraCanMain> window;
     {
-        kvtest::ModalAnswerer loadWarning;
+        // The format warning of a file that is no list.
+        const kvtest::AnsweringBoxes loadWarning;
         window = std::make_unique<TwKelvraCanMain>(
             file.isNull() ? QStringList() : QStringList{kvtest::writeFile(path(u"x.txt"_s), file)});
+        MessageBoxes::takeAsked();
     }
     ExportRun run;
     run.exec(*window);

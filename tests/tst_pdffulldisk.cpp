@@ -6,13 +6,11 @@
 #include "listgen.h"
 
 #include <QAction>
-#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using kvtest::FullDisk;
-using kvtest::ModalAnswerer;
 
 // "Als PDF speichern..." on a full disk: the old file stays as it was, no
 // temporary file is left beside it, and the message says why.
@@ -48,17 +46,16 @@ void TestPdfFullDisk::keepsOldFile()
 
     disk.fill();
     FileChooser::setNextAnswer(target);
-    ModalAnswerer answerer([](QWidget *widget) {
-        if (!qobject_cast<QProgressDialog *>(widget))
-            ModalAnswerer::acceptDefault(widget);
-    });
-    kvtest::action(window, "acFilePdf")->trigger();
+    {
+        const kvtest::AnsweringBoxes answering;
+        kvtest::action(window, "acFilePdf")->trigger();
+    }
     disk.release();
 
     QString error;
-    for (const ModalAnswerer::Seen &seen : answerer.seen())
-        if (seen.className == u"QMessageBox"_s)
-            error = seen.labels.join(u'\n');
+    for (const MessageBoxes::Asked &box : MessageBoxes::takeAsked())
+        if (box.type == mtError)
+            error = box.text;
     QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht erstellt werden. %2"_s.arg(target, disk.reason())),
              qPrintable(error));
     QCOMPARE(kvtest::readFile(target), old);

@@ -489,10 +489,9 @@ void TestRememberWindow::listsRecentFiles()
     for (const QString &file : files)
         w.LoadFromFile(file);
     // A file that is not a list is not remembered.
-    {
-        ModalAnswerer format;
-        w.LoadFromFile(kvtest::writeFile(path(u"kein.txt"_s), "keine Liste\r\n"));
-    }
+    MessageBoxes::setNextAnswer(MessageBoxes::Enter);
+    w.LoadFromFile(kvtest::writeFile(path(u"kein.txt"_s), "keine Liste\r\n"));
+    QCOMPARE(MessageBoxes::takeAsked().size(), 1);
     w.LoadFromFile(files[6]);
     QFile::remove(files[4]);
     QStringList expected;
@@ -554,17 +553,20 @@ void TestRememberWindow::opensADroppedFile()
     QList<QUrl> urls;
     for (const QString &name : names)
         urls.append(name.startsWith(u"http"_s) ? QUrl(name) : QUrl::fromLocalFile(path(name)));
-    ModalAnswerer answerer;
+    if (!message.isEmpty())
+        MessageBoxes::setNextAnswer(MessageBoxes::Enter);
     QCOMPARE(drop(w, urls), taken);
+    QStringList boxes;
     if (message.isEmpty()) {
         QTRY_COMPARE(captions(w), after);
     } else {
-        QTRY_COMPARE(answerer.count(), 1);
-        QVERIFY2(answerer.seen().first().labels.join(u' ').contains(message),
-                 qPrintable(answerer.seen().first().labels.join(u' ')));
+        // The file is opened once the drop has ended.
+        QTRY_VERIFY((boxes += kvtest::boxesAnswered(), !boxes.isEmpty()));
+        QVERIFY2(boxes.first().contains(message), qPrintable(boxes.first()));
     }
     QCOMPARE(captions(w), after);
-    QCOMPARE(answerer.count(), message.isEmpty() ? 0 : 1);
+    boxes += kvtest::boxesAnswered();
+    QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
 }
 
 void TestRememberWindow::startsFileDialogsInTheListsFolder()
