@@ -104,6 +104,23 @@ QPoint centredOn(const QRect &over, QSize size)
     return {over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2};
 }
 
+// Every button of the row shows its whole caption, inside the dialog and
+// clear of its neighbours.
+void verifyRowFits(const TwKvMessage &dialog)
+{
+    int left = 0;
+    for (const QPushButton *button : rowButtons(dialog)) {
+        const QString where = u"%1 at %2..%3 of %4"_s.arg(button->text())
+                                  .arg(button->x())
+                                  .arg(button->geometry().right())
+                                  .arg(dialog.pnButtons->width());
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(where));
+        QVERIFY2(button->x() >= left && button->geometry().right() < dialog.pnButtons->width(), qPrintable(where));
+        left = button->geometry().right() + 1;
+    }
+    QVERIFY(dialog.pnButtons->geometry().right() < dialog.width());
+}
+
 }  // namespace
 
 class TestMsgBx : public QObject
@@ -122,6 +139,7 @@ private Q_SLOTS:
     void showCallsReturnResult();
     void questionOfOwnWording_data();
     void questionOfOwnWording();
+    void longCaptionsWidenTheDialog();
     void queuedAnswers();
     void dialogDestroyedWhenShowingThrows();
     void defaultHeadlines_data();
@@ -374,10 +392,7 @@ void TestMsgBx::questionOfOwnWording()
     QVERIFY(dialog->Buttons().isEmpty());
     const QList<QPushButton *> buttons = rowButtons(*dialog);
     QCOMPARE(captions(buttons), (QStringList{u"Als &CSV speichern..."_s, u"&Verwerfen"_s, u"Abbrechen"_s}));
-    for (const QPushButton *button : buttons) {
-        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
-        QVERIFY(button->x() >= 0 && button->geometry().right() < dialog->pnButtons->width());
-    }
+    verifyRowFits(*dialog);
     QCOMPARE(dialog->enterResult(), TModalResult(defaultResult));
     QCOMPARE(dialog->escapeResult(), mrCancel);
     const Outcome outcome = runModal(*dialog, [&] {
@@ -392,6 +407,23 @@ void TestMsgBx::questionOfOwnWording()
         QTRY_VERIFY(!dialog->isVisible());
     });
     QCOMPARE(outcome.result, result);
+}
+
+// Wording longer than the design's row (another caller, a large system font)
+// makes the dialog wider rather than pushing buttons out of it.
+void TestMsgBx::longCaptionsWidenTheDialog()
+{
+    auto dialog = makeDialog({mbOK});
+    const QString message = u"Die Liste enthält geänderte Bezeichnungen."_s;
+    dialog->setMessageText(message);
+    dialog->setChoices({{u"Als CSV für Tabellenkalkulation mit allen Spalten speichern..."_s, mrYes},
+                        {u"Trotzdem als Textdatei speichern"_s, mrNo},
+                        {u"Abbrechen"_s, mrCancel}},
+                       mrCancel);
+    verifyRowFits(*dialog);
+    QCOMPARE(dialog->txMessage->text(), message);
+    const QRect text(dialog->txMessage->mapTo(dialog.get(), QPoint()), dialog->txMessage->size());
+    QVERIFY(dialog->rect().contains(text));
 }
 
 // Tests answer message boxes from a queue: nothing is shown, each call takes

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -496,7 +497,8 @@ void TestRememberWindow::listsRecentFiles()
     QFile::remove(files[4]);
     QStringList expected;
     for (int i : {7, 9, 8, 6, 5, 4, 3, 2})
-        expected.append(u"&%1 %2"_s.arg(expected.size() + 1).arg(path(u"liste%1.txt"_s.arg(i))));
+        expected.append(
+            u"&%1 %2"_s.arg(expected.size() + 1).arg(QDir::toNativeSeparators(path(u"liste%1.txt"_s.arg(i)))));
     expected[4] += u" (aus)"_s;  // liste5.txt is gone
     expected << u"-"_s << u"&Liste leeren"_s;
     QCOMPARE(recentEntries(w), expected);
@@ -504,7 +506,9 @@ void TestRememberWindow::listsRecentFiles()
 
     // Kept for the next start, where a list named on the command line counts.
     TwKelvraCanMain next({files[0]});
-    QCOMPARE(recentEntries(next).mid(0, 2), (QStringList{u"&1 "_s + files[0], u"&2 "_s + files[6]}));
+    QCOMPARE(
+        recentEntries(next).mid(0, 2),
+        (QStringList{u"&1 "_s + QDir::toNativeSeparators(files[0]), u"&2 "_s + QDir::toNativeSeparators(files[6])}));
 
     kvtest::child<QMenu>(next, "miRecent")->findChild<QAction *>(u"acRecentClear"_s)->trigger();
     QVERIFY(!kvtest::child<QMenu>(next, "miRecent")->isEnabled());
@@ -517,11 +521,11 @@ void TestRememberWindow::opensRecentFiles()
     const QString second = writeList(u"zweite.txt"_s);
     TwKelvraCanMain w({first});
     w.LoadFromFile(second);
-    QCOMPARE(recentEntries(w).at(1), u"&2 "_s + path(u"erste && beste.txt"_s));
+    QCOMPARE(recentEntries(w).at(1), u"&2 "_s + QDir::toNativeSeparators(path(u"erste && beste.txt"_s)));
     kvtest::child<QMenu>(w, "miRecent")->actions().at(1)->trigger();
     QCOMPARE(captions(w), QStringList{u"Kölsch"_s});
     QCOMPARE(kvtest::panelText(w, 2), first);
-    QCOMPARE(recentEntries(w).first(), u"&1 "_s + path(u"erste && beste.txt"_s));
+    QCOMPARE(recentEntries(w).first(), u"&1 "_s + QDir::toNativeSeparators(path(u"erste && beste.txt"_s)));
 }
 
 void TestRememberWindow::opensADroppedFile_data()

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +190,11 @@ void TwKvMessage::usePasswordSymbolFont()
 void TwKvMessage::FormCreate()
 {
     setHeadline(tr("Information"));
+    placeCentred();
+}
+
+void TwKvMessage::placeCentred()
+{
     const QWidget *mainWindow = applicationMainWindow();
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect over = mainWindow ? mainWindow->frameGeometry() : screen ? screen->geometry() : QRect();
@@ -244,8 +250,27 @@ void TwKvMessage::AddButton(const QString &caption, TModalResult result, bool is
     ButtonList.append({button, result, isDefault, isCancel});
 }
 
+// Captions wider than the design allows (a caller's own wording, a large
+// system font, a font that is missing) widen the dialog instead of pushing
+// buttons out of it.
+void TwKvMessage::widenForButtonRow()
+{
+    int row = kRowGap + 16;
+    for (const RowButton &entry : std::as_const(ButtonList))
+        row += entry.button->width() + kRowGap;
+    const int missing = row - kRowGap - frameGeometry().width();
+    if (missing <= 0)
+        return;
+    setFixedWidth(width() + missing);
+    for (QWidget *stretched : std::initializer_list<QWidget *>{pnTop, txHeadline, pnMessage, bvTopLine, bvBottomLine,
+                                                               nbContent, txMessage, pnButtons})
+        stretched->setFixedWidth(stretched->width() + missing);
+    placeCentred();
+}
+
 void TwKvMessage::AlignButtons()
 {
+    widenForButtonRow();
     if (ButtonList.isEmpty() || FButtonAlign != taRightJustify)
         return;
     // The last button ends 16 pixels before the outer right edge of the window.

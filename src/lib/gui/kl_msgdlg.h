@@ -125,6 +125,8 @@ private:
     void AddButton(const QString &caption, TModalResult result, bool isDefault, bool isCancel, bool fitCaption = false);
     void clearButtons();
     void AlignButtons();
+    void widenForButtonRow();
+    void placeCentred();
     void pbIconPaint();
     QPushButton *firstButtonWith(bool RowButton::*role) const;
     // The control that gets the focus when the dialog opens.

@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 constexpr int kSize = 32;
@@ -37,16 +35,23 @@ QPixmap badge(const QColor &fill, Symbol symbol)
     return pixmap;
 }
 
-// A bold white character centred on a badge.
-QPixmap letterBadge(const QColor &fill, QChar letter)
+// The letters are drawn as strokes, not text: a system without the font
+// would otherwise show the information and the question badge alike.
+void information(QPainter &painter)
 {
-    return badge(fill, [letter](QPainter &painter) {
-        QFont font(u"Sans Serif"_s);
-        font.setPixelSize(22);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, QString(letter));
-    });
+    painter.drawPoint(QPointF(16, 9.5));
+    painter.drawLine(QPointF(16, 15), QPointF(16, 23.5));
+}
+
+void question(QPainter &painter)
+{
+    QPainterPath hook;
+    hook.moveTo(11.5, 11.5);
+    hook.arcTo(QRectF(11.5, 7, 9, 9), 180, -270);
+    hook.lineTo(16, 18.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(hook);
+    painter.drawPoint(QPointF(16, 24));
 }
 
 QPixmap warningTriangle()
@@ -102,8 +107,8 @@ QList<QPixmap> makeMessageIcons()
                   painter.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
                   painter.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
               }),
-        letterBadge(blue, u'i'),
-        letterBadge(blue, u'?'),
+        badge(blue, information),
+        badge(blue, question),
         padlock(),
         badge(QColor(0x2e, 0x9e, 0x3a),
               [](QPainter &painter) {
