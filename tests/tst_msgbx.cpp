@@ -34,18 +34,22 @@ struct Outcome
 };
 
 // Shows the dialog modally, runs `act` once it is up and active, and closes
-// it through the close box when `act` left it open.
+// it through the close box when `act` left it open. The dialog is opened
+// without a nested event loop of its own: under Wine, a loop left from inside
+// an event it dispatched waits up to 30 seconds for its next message.
 Outcome runModal(TwKvMessage &dialog, const std::function<void()> &act)
 {
-    bool stayedOpen = false;
-    QTimer::singleShot(0, &dialog, [&] {
-        if (QTest::qWaitForWindowActive(&dialog))
-            act();
-        stayedOpen = dialog.isVisible();
-        if (stayedOpen)
-            dialog.close();
-    });
-    const int result = dialog.exec();
+    int result = kStaysOpen;
+    const QMetaObject::Connection finished =
+        QObject::connect(&dialog, &QDialog::finished, &dialog, [&result](int answer) { result = answer; });
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.open();
+    if (QTest::qWaitForWindowActive(&dialog))
+        act();
+    const bool stayedOpen = dialog.isVisible();
+    if (stayedOpen)
+        dialog.close();
+    QObject::disconnect(finished);
     return stayedOpen ? Outcome{kStaysOpen, result} : Outcome{result, 0};
 }
 

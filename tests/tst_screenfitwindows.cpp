@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QScreen>
 #include <QStatusBar>
@@ -212,7 +213,10 @@ int main(int argc, char **argv)
     const QString screens = config.filePath(u"screens.json"_s);
     kvtest::writeFile(screens, R"({"windowFrameMargins": true, "screens": [{"name": "Bildschirm", "x": 0, "y": 0,
         "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.toLocal8Bit());
+    // Named relative to the current folder: the platform's arguments are split
+    // at colons, and a Windows path starts with one.
+    QDir::setCurrent(config.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     TestScreenFitWindows test;
