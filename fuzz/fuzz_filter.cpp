@@ -37,7 +37,7 @@ Folded foldedValues(const CanList &list, quint32 record)
 {
     Folded values;
     for (int c = 0; c < ColumnCount; ++c)
-        values[size_t(c)] = foldForFilter(list.recordCell(record, c));
+        values[size_t(c)] = foldForFilter(list.recordCell(record, c).toString());
     return values;
 }
 

@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView body = newline < 0 ? QByteArrayView() : input.sliced(newline + 1);
 
     const LoadedText text = decodeHttpBody(body, contentType);
-    for (const QStringView line : text.lines)
-        for (const QChar c : line)
-            KV_FUZZ_CHECK(c != u'\r' && c != u'\n' && c != u'\0');
+    text.lines.forEachLine([](TextView line, qsizetype) {
+        for (qsizetype i = 0; i < line.size(); ++i)
+            KV_FUZZ_CHECK(line[i] != u'\r' && line[i] != u'\n' && line[i] != u'\0');
+    });
 
     // Without a media type the body is read exactly as a list file; in UTF-8
     // as a list file with its mark, one mark at its start dropped.

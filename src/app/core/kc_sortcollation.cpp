@@ -152,8 +152,10 @@ std::vector<quint32> germanCollationRanks(quint32 count, const std::function<Tex
 
     // Collating is the costly part: many texts are collated in two halves at
     // once, each with a collator of its own.
-    const auto [firstKeys, secondKeys] = inTwoHalves(
+    const auto halves = inTwoHalves(
         count, [&](size_t from, size_t to) { return makeSortKeys(quint32(from), quint32(to), textOf, keyBytes); });
+    const SortKeys &firstKeys = halves.first;
+    const SortKeys &secondKeys = halves.second;
     const auto half = quint32(firstKeys.at.size());
     const auto keyOf = [&](quint32 number) {
         return number < half ? &firstKeys.bytes[firstKeys.at[number]] : &secondKeys.bytes[secondKeys.at[number - half]];

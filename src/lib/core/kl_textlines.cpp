@@ -32,17 +32,6 @@ void adviseLargePages(void *data, qsizetype bytes)
 }  // namespace
 
 template <typename Unit>
-BasicTextLines<Unit>::BasicTextLines(const QStringList &lines) requires kUtf16
-{
-    qsizetype units = 0;
-    for (const QString &line : lines)
-        units += line.size() + 1;
-    reserve(units);
-    for (const QString &line : lines)
-        append(line);
-}
-
-template <typename Unit>
 auto BasicTextLines<Unit>::line(qsizetype number) const -> View
 {
     auto it = begin();

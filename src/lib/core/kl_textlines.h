@@ -31,10 +31,25 @@ public:
     using View = std::conditional_t<kUtf16, QStringView, QByteArrayView>;
 
     BasicTextLines() = default;
-    // From lists of a few lines.
+    // From lists of a few lines. Templates, so that the explicit
+    // instantiation of the byte form leaves them out (clang 14 does not for
+    // a constrained member).
+    template <typename U = Unit>
+    requires std::is_same_v<U, char16_t>
     BasicTextLines(const QStringList &lines)  // NOLINT(google-explicit-constructor)
-        requires kUtf16;
-    BasicTextLines(std::initializer_list<QString> lines) requires kUtf16 : BasicTextLines(QStringList(lines)) {}
+    {
+        qsizetype units = 0;
+        for (const QString &line : lines)
+            units += line.size() + 1;
+        reserve(units);
+        for (const QString &line : lines)
+            append(line);
+    }
+    template <typename U = Unit>
+    requires std::is_same_v<U, char16_t> BasicTextLines(std::initializer_list<QString> lines)
+        : BasicTextLines(QStringList(lines))
+    {
+    }
 
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
