@@ -320,6 +320,9 @@ void TestExportDialog::dialogProperties()
         } while (w != d.btListDB && order.size() < 20);
         QCOMPARE(order, (QList<QWidget *>{d.btListDB, d.btPdb, d.edOutput, d.btClose, d.btConvert, d.edBezeichnung}));
 
+        // The file dialogs as the buttons show them, here cancelled.
+        d.btListDB->click();
+        d.btPdb->click();
         QCOMPARE(d.dListDB->windowTitle(), u"Auswählen"_s);
         QCOMPARE(d.dListDB->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(d.dListDB->nameFilters(), (QStringList{u"Ausführbare Programme (*.exe)"_s, u"Alle Dateien (*)"_s}));
@@ -330,7 +333,9 @@ void TestExportDialog::dialogProperties()
         QCOMPARE(d.dPdb->defaultSuffix(), u"pdb"_s);
         QVERIFY(!d.dPdb->testOption(QFileDialog::DontConfirmOverwrite));
     };
+    run.fileAnswers = {QString(), QString()};
     run.exec(*window);
+    QCOMPARE(run.unusedFileAnswers, 0);
     QCOMPARE(run.dialogsOpened, 1);
 }
 
@@ -539,15 +544,24 @@ void TestExportDialog::conversion()
     const QString csv = path(u"Meine Dosen/Dosen 2026.csv"_s);
     const QString record = path(u"args.txt"_s);
     writeSettings(kFake, destination, u"Meine Dosen"_s);
-    writeScript({u"record="_s + record, u"sleep=300"_s, u"out=2 Dosen konvertiert.\\n"_s, u"pdb"_s});
+    // The converter has begun once its process id is there; it goes on
+    // when the test has seen the cursor and lets it.
+    const QString begun = path(u"begun"_s);
+    const QString goOn = path(u"weiter"_s);
+    writeScript(
+        {u"record="_s + record, u"pid="_s + begun, u"waitfor="_s + goOn, u"out=2 Dosen konvertiert.\\n"_s, u"pdb"_s});
+    QFileSystemWatcher watcher({m_dir->path()});
     auto window = windowWithList();
     ExportRun run;
     Qt::CursorShape cursorWhileRunning = Qt::ArrowCursor;
     run.drive = [&](TwExportList &d) {
         d.edBezeichnung->setText(u"Dosen, meine"_s);
-        QTimer::singleShot(100, &d, [&] {
+        connect(&watcher, &QFileSystemWatcher::directoryChanged, &d, [&] {
+            if (!QFile::exists(begun) || QFile::exists(goOn))
+                return;
             if (const QCursor *cursor = QGuiApplication::overrideCursor())
                 cursorWhileRunning = cursor->shape();
+            kvtest::writeFile(goOn, {});
         });
         d.btConvert->click();
         QCOMPARE(d.edOutput->toPlainText(), u"2 Dosen konvertiert.\n"_s);

@@ -10,6 +10,8 @@
 //   sleep=MS     wait MS milliseconds
 //   ignoreterm   ignore the request to end (SIGTERM) from now on
 //   pid=PATH     write the process id to PATH
+//   waitfor=PATH wait until PATH exists (a minute at most), so that a test
+//                sees the converter running for as long as it needs
 //   record=PATH  write the arguments to PATH, one per line, then
 //                "csv=present" or "csv=missing" for the CSV argument
 //   args         write the arguments to standard output, separated by
@@ -192,6 +194,10 @@ int main(int argc, char *argv[])
 #endif
         } else if (name == "pid") {
             std::ofstream(pathOf(value)) << processId() << '\n';
+        } else if (name == "waitfor") {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!exists(value) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } else if (name == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
         } else if (name == "record") {

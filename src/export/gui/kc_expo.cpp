@@ -59,7 +59,6 @@ TwExportList::TwExportList(QWidget *owner, TIniFile &settings, const CanListDocu
     : QDialog(owner), m_settings(settings), m_document(document)
 {
     createComponents();
-    createFileDialogs();
     FormCreate();
 }
 
@@ -142,8 +141,13 @@ QPushButton *TwExportList::addButton(QWidget *parent, const char *name, const QS
     return button;
 }
 
-void TwExportList::createFileDialogs()
+// The file dialogs are made when first asked for: most openings of this
+// dialog convert without choosing a file, and a file dialog costs time to
+// build and to tear down.
+QFileDialog *TwExportList::converterDialog()
 {
+    if (dListDB)
+        return dListDB;
     dListDB = new QFileDialog(this, tr("Auswählen"));
     dListDB->setObjectName(u"dListDB"_s);
     dListDB->setAcceptMode(QFileDialog::AcceptOpen);
@@ -157,7 +161,13 @@ void TwExportList::createFileDialogs()
         dListDB->setDefaultSuffix(filter == exeFilter ? u"exe"_s : QString());
     });
     dListDB->setDefaultSuffix(u"exe"_s);
+    return dListDB;
+}
 
+QFileDialog *TwExportList::destinationDialog()
+{
+    if (dPdb)
+        return dPdb;
     dPdb = new QFileDialog(this, tr("Zieldatei auswählen"));
     dPdb->setObjectName(u"dPdb"_s);
     dPdb->setAcceptMode(QFileDialog::AcceptSave);
@@ -165,6 +175,7 @@ void TwExportList::createFileDialogs()
     dPdb->setNameFilter(tr("Palmdatenbanken (*.pdb)"));
     dPdb->setDefaultSuffix(u"pdb"_s);
     dPdb->setOption(QFileDialog::DontConfirmOverwrite, false);
+    return dPdb;
 }
 
 void TwExportList::FormCreate()
@@ -232,9 +243,10 @@ void TwExportList::btListDBClick()
     // A converter without ".exe" is shown under "all files", so that
     // confirming it keeps its name.
     const bool withoutExe = !QFileInfo(FConverter).fileName().contains(u'.');
-    dListDB->selectNameFilter(dListDB->nameFilters().value(withoutExe ? 1 : 0));
-    dListDB->setDefaultSuffix(withoutExe ? QString() : u"exe"_s);
-    const QString chosen = chosenPath(dListDB, FConverter);
+    QFileDialog *dialog = converterDialog();
+    dialog->selectNameFilter(dialog->nameFilters().value(withoutExe ? 1 : 0));
+    dialog->setDefaultSuffix(withoutExe ? QString() : u"exe"_s);
+    const QString chosen = chosenPath(dialog, FConverter);
     if (chosen.isNull())
         return;
     setConverter(chosen);
@@ -243,7 +255,7 @@ void TwExportList::btListDBClick()
 
 void TwExportList::btPdbClick()
 {
-    const QString chosen = chosenPath(dPdb, FDestination);
+    const QString chosen = chosenPath(destinationDialog(), FDestination);
     if (chosen.isNull())
         return;
     setDestination(chosen);

@@ -51,6 +51,7 @@ public:
     QPushButton *btClose = nullptr;
     QPushButton *btConvert = nullptr;
     QPlainTextEdit *edOutput = nullptr;
+    // Made on first use (converterDialog, destinationDialog).
     QFileDialog *dListDB = nullptr;
     QFileDialog *dPdb = nullptr;
 
@@ -59,7 +60,8 @@ protected:
 
 private:
     void createComponents();
-    void createFileDialogs();
+    QFileDialog *converterDialog();
+    QFileDialog *destinationDialog();
     QPushButton *addButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry,
                            void (TwExportList::*handler)());
     void FormCreate();
