@@ -1,13 +1,9 @@
 #pragma once
 
+#include "kl_findunit.h"
 #include "kl_textlines.h"
 
 #include <QStringView>
-
-// The first unit c in [from, end), or end when there is none. Looks at many
-// units at a time: lines of a list are long, and every one is scanned.
-const char *findUnit(const char *from, const char *end, char c);
-const char16_t *findUnit(const char16_t *from, const char16_t *end, char16_t c);
 
 // What findLines found in a piece of text.
 struct LinesFound

@@ -1,6 +1,6 @@
 #include "kl_textlines.h"
 
-#include "kl_lines.h"
+#include "kl_findunit.h"
 #include "kl_textcodec.h"
 
 #if defined(Q_OS_LINUX)
