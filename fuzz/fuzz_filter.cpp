@@ -1,8 +1,15 @@
-// The quick filter from arbitrary text over an arbitrary list. The input's
-// first line is a filter text typed before, its second the filter text, the
-// rest the list's lines. Whatever was typed before, the rows that match are
-// exactly those that meet every condition of the text, checked value by
-// value, also after a caption edit.
+// The quick filter from arbitrary text over a small list built once. The
+// input's first line is a filter text typed before, its second the filter
+// text, its third, where there is one, a caption edited into the first
+// record. Whatever was typed before, the rows that match are exactly those
+// that meet every condition of the text, checked value by value, also after
+// the caption edit.
+//
+// The list is fixed, and made once, so that each input is the filter's work
+// on a text and little else. Its records hold what folding and the column
+// conditions must get right (umlauts and ß, letters beyond Latin-1, blanks
+// at the ends and inside, empty values, dates of each form in both date
+// columns); arbitrary values come in through the edited caption.
 
 #include "fuzzcheck.h"
 #include "kc_canlist.h"
@@ -14,6 +21,7 @@
 #include "kl_lines.h"
 
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 // Valid UTF-8 reaches characters beyond Latin-1; anything else is taken as
 // Latin-1, which reaches every control character.
@@ -50,6 +60,51 @@ QByteArrayView trimBlanks(QByteArrayView text)
     return text;
 }
 
+// Each record's values in column order, written into the list's record
+// lines at their fields.
+const QList<QStringList> kRecords{
+    {u"Probebräu Spezial"_s, u"Brauerei Probe"_s, u"Musterhausen"_s, u"Deutschland"_s, u"31.03.13"_s, u"07.12"_s,
+     u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s},
+    {u"Bière Straße"_s, u"Brauerei Größe"_s, u"München"_s, u"Österreich"_s, u"01.01.20"_s, u"03.04"_s, u"Börse"_s,
+     u"7"_s, u"Keller"_s, u"STRASSE"_s},
+    {u" Zwickel  Naturtrüb"_s, u"Klosterbräu Talheim "_s, u"Ελλάδα"_s, u"Ísland"_s, u"2014"_s, u"12.2014"_s,
+     u"\"Zitat\""_s, u"0419"_s, u"mhd:2014"_s, u"Land:Ort"_s},
+    {u"Ǆ İstanbul ﬁ Ⅻ"_s, u"Æble Øl Åben"_s, u""_s, u""_s, u"31.02.13"_s, u"1.1.99"_s, u""_s, u"-1"_s},
+};
+
+QString recordLine(const QStringList &values)
+{
+    QString line(kFieldSpans.back().start + kFieldSpans.back().length, u' ');
+    for (int c = 0; c < ColumnCount && c < values.size(); ++c)
+        line.replace(kFieldSpans[size_t(c)].start, values[c].size(), values[c]);
+    return line;
+}
+
+// The list and the values the checks compare with, made once. Each input
+// filters a copy with a filter of its own, so that no input leaves anything
+// behind for the next (a leak check would see it as a leak, and a saved
+// input would not fail alone).
+struct Fixture
+{
+    CanList list;
+    std::vector<Folded> records;
+};
+
+const Fixture &fixture()
+{
+    static const Fixture made = [] {
+        Fixture f;
+        QStringList lines;
+        for (const QStringList &values : kRecords)
+            lines.append(recordLine(values));
+        f.list.appendRecords(lines);
+        for (quint32 record = 0; record < quint32(f.list.recordCount()); ++record)
+            f.records.push_back(foldedValues(f.list, record));
+        return f;
+    }();
+    return made;
+}
+
 // A column condition: the value without blanks at its ends is the text, or,
 // in a date column, a date of the year that four digits name.
 bool meetsColumn(const FilterTerm &term, const Folded &values)
@@ -71,9 +126,8 @@ bool meetsColumn(const FilterTerm &term, const Folded &values)
 // The rule itself, record by record: each condition holds (a word or phrase
 // in one of the values, a column's value) or, for an exclusion, does not.
 // Empty when the text has no conditions.
-std::vector<quint8> expectedFlags(const std::vector<Folded> &records, const QString &text)
+std::vector<quint8> expectedFlags(const std::vector<Folded> &records, const FilterTerms &terms)
 {
-    const FilterTerms terms = parseFilterText(text);
     if (terms.empty())
         return {};
     std::vector<quint8> flags;
@@ -92,33 +146,32 @@ std::vector<quint8> expectedFlags(const std::vector<Folded> &records, const QStr
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QStringList lines = splitLines(decodeInput(QByteArrayView(data, qsizetype(size)))).toStringList();
+    const QStringList lines = splitLines(decodeInput(QByteArrayView(data, qsizetype(size)))).toStringList();
     const QString before = lines.value(0);
     const QString text = lines.value(1);
-    lines = lines.mid(2);
-    CanList list;
-    list.appendRecords(lines);
-    std::vector<Folded> records;
-    for (quint32 record = 0; record < quint32(list.recordCount()); ++record)
-        records.push_back(foldedValues(list, record));
+    const FilterTerms beforeTerms = parseFilterText(before);
+    const FilterTerms terms = parseFilterText(text);
+    CanList list = fixture().list;
+    std::vector<Folded> records = fixture().records;
 
     // The first text searches every record; the second, where it narrows the
     // first, only the previous result, and must find the same.
     CanFilter filter;
     filter.setText(before, list);
-    KV_FUZZ_CHECK(filter.isActive() == !parseFilterText(before).empty());
-    KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, before));
+    KV_FUZZ_CHECK(filter.isActive() == !beforeTerms.empty());
+    KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, beforeTerms));
     filter.setText(text, list);
-    KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, text));
+    KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, terms));
 
-    // A caption edited in place counts from the next filter text on.
-    if (!records.empty()) {
-        list.setRecordCaption(0, before);
-        filter.recordEdited(list, 0);
-        records[0] = foldedValues(list, 0);
-        filter.setText(QString(), list);
-        filter.setText(text, list);
-        KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, text));
-    }
+    // A caption edited in place, where the input has a third line, counts
+    // from the next filter text on.
+    if (lines.size() < 3)
+        return 0;
+    list.setRecordCaption(0, lines[2]);
+    filter.recordEdited(list, 0);
+    records[0] = foldedValues(list, 0);
+    filter.setText(QString(), list);
+    filter.setText(text, list);
+    KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, terms));
     return 0;
 }
