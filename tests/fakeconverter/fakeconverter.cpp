@@ -104,7 +104,8 @@ std::vector<std::string> arguments(int argc, char *argv[])
 
 std::string environment(const char *name)
 {
-    const char *value = std::getenv(name);
+    // The program has one thread.
+    const char *value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
     return value ? value : std::string();
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -304,7 +305,7 @@ QString besideExecutable(const QString &exePath)
 
 QString settingsFilePath(const QString &exePath)
 {
-    const QString beside = besideExecutable(exePath);
+    QString beside = besideExecutable(exePath);
     if (FileSystem::canCreateFilesIn(QFileInfo(exePath).absolutePath()))
         return beside;
     return QDir(FileSystem::userSettingsFolder()).filePath(QFileInfo(beside).fileName());
@@ -312,9 +313,11 @@ QString settingsFilePath(const QString &exePath)
 
 TIniFile settingsFile(const QString &exePath)
 {
-    const QString written = settingsFilePath(exePath);
-    const QString beside = besideExecutable(exePath);
-    return written == beside ? TIniFile(written) : TIniFile(written, {beside});
+    QString written = settingsFilePath(exePath);
+    QString beside = besideExecutable(exePath);
+    if (written == beside)
+        return TIniFile(std::move(written));
+    return TIniFile(std::move(written), {std::move(beside)});
 }
 
 QString settingsFilePath()

@@ -18,11 +18,14 @@ namespace {
 void adviseLargePages(void *data, qsizetype bytes)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    // The page bounds as offsets into the range, so that the pointers stay
+    // pointers into it.
     constexpr quintptr kPage = 4096;
-    const quintptr begin = (quintptr(data) + kPage - 1) & ~(kPage - 1);
-    const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(kPage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    const quintptr address = quintptr(data);
+    const quintptr first = (kPage - address % kPage) % kPage;
+    const quintptr end = quintptr(bytes) - (address + quintptr(bytes)) % kPage;
+    if (end > first)
+        ::madvise(static_cast<char *>(data) + first, end - first, MADV_HUGEPAGE);
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
