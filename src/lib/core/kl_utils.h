@@ -4,6 +4,36 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <bit>
+#include <cstring>
+
+// The length of units[0, n) without the blanks behind its last other unit.
+// The fields of a list line are padded with blanks to their width, and a
+// million rows of ten fields each make it worth testing eight bytes at a
+// time: the blanks behind the last other unit are counted at once.
+template <typename Unit>
+qsizetype lengthWithoutTrailingBlanks(const Unit *units, qsizetype n)
+{
+    constexpr int kUnitBits = 8 * sizeof(Unit);
+    constexpr quint64 kBlanks = ~0ull / ((1ull << kUnitBits) - 1) * quint64(' ');
+    constexpr qsizetype kPerWord = sizeof(quint64) / sizeof(Unit);
+    while (n >= kPerWord) {
+        quint64 word;
+        std::memcpy(&word, units + n - kPerWord, sizeof word);
+        if (const quint64 differ = word ^ kBlanks) {
+            // The last unit that is no blank sits in the highest non-zero
+            // bits (the lowest on a big-endian machine).
+            const int behind =
+                std::endian::native == std::endian::little ? std::countl_zero(differ) : std::countr_zero(differ);
+            return n - behind / kUnitBits;
+        }
+        n -= kPerWord;
+    }
+    while (n > 0 && units[n - 1] == ' ')
+        --n;
+    return n;
+}
+
 // The text without the blanks (U+0020) at its end; other white space stays.
 QStringView TrimRightSpaces(QStringView s);
 inline QString TrimRightSpaces(const QString &s)
