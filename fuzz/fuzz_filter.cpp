@@ -80,14 +80,17 @@ QString recordLine(const QStringList &values)
     return line;
 }
 
-// The list and the values the checks compare with, made once. Each input
-// filters a copy with a filter of its own, so that no input leaves anything
-// behind for the next (a leak check would see it as a leak, and a saved
-// input would not fail alone).
+// The list, the values the checks compare with and a filter that has folded
+// the list's values, made once. Each input filters with a copy of that filter
+// (and edits a copy of the list), so that no input leaves anything behind for
+// the next (a leak check would see it as a leak, and a saved input would not
+// fail alone), and none folds the whole list again: that is the same work on
+// the same records each time.
 struct Fixture
 {
     CanList list;
     std::vector<Folded> records;
+    CanFilter folded;
 };
 
 const Fixture &fixture()
@@ -100,6 +103,8 @@ const Fixture &fixture()
         f.list.appendRecords(lines);
         for (quint32 record = 0; record < quint32(f.list.recordCount()); ++record)
             f.records.push_back(foldedValues(f.list, record));
+        f.folded.setText(u"x"_s, f.list);
+        f.folded.setText(QString(), f.list);
         return f;
     }();
     return made;
@@ -151,22 +156,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = lines.value(1);
     const FilterTerms beforeTerms = parseFilterText(before);
     const FilterTerms terms = parseFilterText(text);
-    CanList list = fixture().list;
-    std::vector<Folded> records = fixture().records;
+    const Fixture &made = fixture();
 
     // The first text searches every record; the second, where it narrows the
     // first, only the previous result, and must find the same.
-    CanFilter filter;
-    filter.setText(before, list);
+    CanFilter filter = made.folded;
+    filter.setText(before, made.list);
     KV_FUZZ_CHECK(filter.isActive() == !beforeTerms.empty());
-    KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, beforeTerms));
-    filter.setText(text, list);
-    KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, terms));
+    KV_FUZZ_CHECK(filter.flags() == expectedFlags(made.records, beforeTerms));
+    filter.setText(text, made.list);
+    KV_FUZZ_CHECK(filter.flags() == expectedFlags(made.records, terms));
 
     // A caption edited in place, where the input has a third line, counts
     // from the next filter text on.
     if (lines.size() < 3)
         return 0;
+    CanList list = made.list;
+    std::vector<Folded> records = made.records;
     list.setRecordCaption(0, lines[2]);
     filter.recordEdited(list, 0);
     records[0] = foldedValues(list, 0);

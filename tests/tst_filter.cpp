@@ -1,5 +1,6 @@
 #include "kc_cancount.h"
 #include "kc_candocument.h"
+#include "kc_filter.h"
 #include "kc_filterfold.h"
 #include "kvtest.h"
 
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void foldsBytesAsTheirCharacters();
     void keepsEditedRowUntilTextChanges();
     void keepsFilterForTheNextList();
+    void copyKeepsFoldedValuesOfItsOwn();
     void searchesALargeListInParts();
     void countsShownCans();
 };
@@ -208,6 +210,37 @@ void TestFilter::keepsFilterForTheNextList()
 
     document.setFilterText({});
     QCOMPARE(shownCans(document), u"1,2,7"_s);
+}
+
+// A copy of a filter that folded a list filters it without folding it again,
+// as a fresh filter would; an edit told to the copy reaches not the original.
+void TestFilter::copyKeepsFoldedValuesOfItsOwn()
+{
+    const CanListDocument document = kvtest::documentOf(kCans);
+    const CanList &list = document.list();
+    CanFilter original;
+    original.setText(u"brasserie"_s, list);
+    CanFilter copy = original;
+    QVERIFY(copy.isFolded());
+    QCOMPARE(copy.text(), u"brasserie"_s);
+    QCOMPARE(copy.flags(), original.flags());
+
+    CanList edited = list;
+    edited.setRecordCaption(1, u"Rotbier"_s);
+    copy.recordEdited(edited, 1);
+    copy.setText(u"rotbier"_s, edited);
+    CanFilter fresh;
+    fresh.setText(u"rotbier"_s, edited);
+    QCOMPARE(copy.flags(), fresh.flags());
+    QCOMPARE(std::count(copy.flags().begin(), copy.flags().end(), 1), 1);
+    original.setText(u"rotbier"_s, list);
+    QCOMPARE(std::count(original.flags().begin(), original.flags().end(), 1), 0);
+
+    // Assigned, the original takes the copy's values, the edit included.
+    original = copy;
+    original.setText(u"rotbier brasserie"_s, edited);
+    fresh.setText(u"rotbier brasserie"_s, edited);
+    QCOMPARE(original.flags(), fresh.flags());
 }
 
 void TestFilter::searchesALargeListInParts()

@@ -205,6 +205,9 @@ void TestFilterQuery::manyWordsMatchAsFew()
             parts.append(caption.mid(at, length));
     }
     QCOMPARE(filtered(kCans, parts.join(u' ')), u"6"_s);
+    // A few words, within each other in both directions.
+    QCOMPARE(filtered(kCans, u"ock doppelbock bock"_s), u"6"_s);
+    QCOMPARE(filtered(kCans, u"-deutschland -eutsc -wien"_s), u"2,4170"_s);
     // More different words than any can has letters: none has them all.
     QStringList numbers;
     for (int i = 100'000; i < 165'000; ++i)

@@ -1,5 +1,18 @@
 #include "kc_filter.h"
 
+CanFilter::CanFilter(const CanFilter &other)
+    : m_text(other.m_text), m_terms(other.m_terms), m_flags(other.m_flags),
+      m_index(other.m_index ? std::make_unique<FilterIndex>(*other.m_index) : nullptr)
+{
+}
+
+CanFilter &CanFilter::operator=(const CanFilter &other)
+{
+    if (this != &other)
+        *this = CanFilter(other);
+    return *this;
+}
+
 void CanFilter::setText(const QString &text, const CanList &list)
 {
     FilterTerms terms = parseFilterText(text);

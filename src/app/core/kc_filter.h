@@ -16,6 +16,15 @@
 class CanFilter
 {
 public:
+    CanFilter() = default;
+    // A copy has the folded values of its own, so that it filters the same
+    // list without folding it again and an edit in one reaches not the other.
+    CanFilter(const CanFilter &other);
+    CanFilter &operator=(const CanFilter &other);
+    CanFilter(CanFilter &&) noexcept = default;
+    CanFilter &operator=(CanFilter &&) noexcept = default;
+    ~CanFilter() = default;
+
     const QString &text() const { return m_text; }
     // False when the text has no conditions: every record matches.
     bool isActive() const { return !m_terms.empty(); }

@@ -16,6 +16,10 @@ namespace {
 // this many pairs a fresh search is cheaper than the comparison.
 constexpr size_t kMostNarrowingPairs = 1 << 16;
 
+// A text of a few conditions is checked for repeats one by one; a pasted
+// text of thousands through a set.
+constexpr size_t kFewTerms = 16;
+
 struct ColumnName
 {
     QByteArray folded;
@@ -148,10 +152,19 @@ FilterTerms parseFilterText(QStringView text)
     while (reader.next(term, quoted)) {
         // An empty value in quotes is a value: the cans without one.
         const bool findsSomething = !term.text.isEmpty() || (quoted && term.column >= 0);
-        if (findsSomething && !seen.contains(term)) {
+        if (!findsSomething)
+            continue;
+        if (terms.size() < kFewTerms) {
+            if (std::find(terms.begin(), terms.end(), term) != terms.end())
+                continue;
+        } else {
+            if (seen.isEmpty())
+                seen = QSet<FilterTerm>(terms.begin(), terms.end());
+            if (seen.contains(term))
+                continue;
             seen.insert(term);
-            terms.push_back(std::move(term));
         }
+        terms.push_back(std::move(term));
     }
     return terms;
 }

@@ -10,6 +10,10 @@ namespace {
 // stay below; past it, steps follow the edges and failure links instead.
 constexpr size_t kMostDenseEntries = size_t(1) << 24;
 
+// Up to this many words, comparing each with each is cheaper than making an
+// automaton of them (no allocation at all).
+constexpr size_t kPairwiseWords = 16;
+
 quint8 byteOf(char c)
 {
     return static_cast<quint8>(c);
@@ -152,6 +156,21 @@ std::vector<std::string_view> reducedWords(const std::vector<std::string_view> &
 {
     if (words.size() < 2)
         return words;
+    if (words.size() <= kPairwiseWords) {
+        quint32 dropped = 0;
+        for (size_t outer = 0; outer < words.size(); ++outer) {
+            for (size_t inner = 0; inner < words.size(); ++inner) {
+                if (inner != outer && words[outer].find(words[inner]) != std::string_view::npos)
+                    dropped |= quint32(1) << (kept == WordsKept::Outermost ? inner : outer);
+            }
+        }
+        std::vector<std::string_view> reduced;
+        for (size_t w = 0; w < words.size(); ++w) {
+            if ((dropped & (quint32(1) << w)) == 0)
+                reduced.push_back(words[w]);
+        }
+        return reduced;
+    }
     const WordAutomaton automaton(words);
     std::vector<bool> dropped(words.size(), false);
     // Where a word ends inside another, only the longest that ends there is
