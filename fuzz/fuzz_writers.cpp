@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -35,19 +37,17 @@ QStringList quotedCells(QStringView line, QChar separator)
     while (true) {
         KV_FUZZ_CHECK(i < line.size() && line[i] == u'"');
         QString cell;
-        for (++i;; ++i) {
-            KV_FUZZ_CHECK(i < line.size());
-            if (line[i] != u'"') {
-                cell += line[i];
-            } else if (i + 1 < line.size() && line[i + 1] == u'"') {
-                cell += u'"';
-                ++i;
-            } else {
+        for (++i;;) {
+            const qsizetype quote = line.indexOf(u'"', i);
+            KV_FUZZ_CHECK(quote >= 0);
+            cell += line.sliced(i, quote - i);
+            i = quote + 1;
+            if (i == line.size() || line[i] != u'"')
                 break;
-            }
+            cell += u'"';
+            ++i;
         }
         cells.append(cell);
-        ++i;
         if (i == line.size())
             return cells;
         KV_FUZZ_CHECK(line[i] == separator);
@@ -57,8 +57,10 @@ QStringList quotedCells(QStringView line, QChar separator)
 
 // What a cell becomes in the UTF-8 files: a lone surrogate, which UTF-8
 // cannot hold, is written as U+FFFD.
-QString throughUtf8(QStringView cell)
+QString throughUtf8(const QString &cell)
 {
+    if (std::none_of(cell.begin(), cell.end(), [](QChar c) { return c.isSurrogate(); }))
+        return cell;
     QString out;
     for (qsizetype i = 0; i < cell.size(); ++i) {
         const QChar c = cell[i];
@@ -111,8 +113,28 @@ void checkListDb(const QByteArray &file, const CanList &rows)
             cells += rows.cell(row, column).isEmpty() ? 0 : 1;
         // No value keeps a comma, so the commas are exactly the separators.
         KV_FUZZ_CHECK(lines[row + 1].count(',') == cells - 1);
-        const QList<QByteArray> parts = lines[row + 1].toByteArray().split(',');
-        KV_FUZZ_CHECK(parts[1] == encodeAnsi(ReplaceCommas(rows.cell(row, ColCaption).toString())));
+        // The caption is the second value, between the first two commas.
+        const QByteArrayView line = lines[row + 1];
+        const qsizetype start = line.indexOf(',') + 1;
+        const qsizetype end = line.indexOf(',', start);
+        KV_FUZZ_CHECK(start > 0 && end >= start);
+        KV_FUZZ_CHECK(line.sliced(start, end - start)
+                      == encodeAnsi(ReplaceCommas(rows.cell(row, ColCaption).toString())));
+    }
+}
+
+// The file the writer writes of the rows.
+QByteArray writtenFile(size_t writer, const CanList &rows)
+{
+    switch (writer) {
+    case 1:
+        return utf8CsvFile(rows);
+    case 2:
+        return fullCsvFile(rows);
+    case 3:
+        return semicolonCsvFile(rows);
+    default:
+        return listDbCsvFile(rows, {});
     }
 }
 
@@ -126,53 +148,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const LoadedText text = decodeTextFile(QByteArrayView(data, qsizetype(size)));
     const size_t writer = size % 5;
     if (writer == 0) {
-        KV_FUZZ_CHECK(decodeTextFile(listTextFile(text)).lines == text.lines);
+        const QByteArray file = listTextFile(text);
+        KV_FUZZ_CHECK(decodeTextFile(file).lines == text.lines);
         if (text.lines.isAnsi())
-            KV_FUZZ_CHECK(listTextFile(LoadedText{text.lines.toUtf16(), text.encoding, text.nulLine})
-                          == listTextFile(text));
+            KV_FUZZ_CHECK(listTextFile(LoadedText{text.lines.toUtf16(), text.encoding, text.nulLine}) == file);
         return 0;
     }
     CanList rows;
     rows.appendRecords(text.lines);
     if (rows.rowCount() > 1)
         rows.sortByColumn(int(size / 5 % ColumnCount));
+    const QByteArray file = writtenFile(writer, rows);
 
     // A list kept as the bytes of its file writes what the same list as
     // UTF-16 text writes.
     if (text.lines.isAnsi()) {
-        const LoadedText asText{text.lines.toUtf16(), text.encoding, text.nulLine};
         CanList textRows;
-        textRows.appendRecords(asText.lines);
+        textRows.appendRecords(text.lines.toUtf16());
         if (textRows.rowCount() > 1)
             textRows.sortByColumn(int(size / 5 % ColumnCount));
-        switch (writer) {
-        case 1:
-            KV_FUZZ_CHECK(utf8CsvFile(textRows) == utf8CsvFile(rows));
-            break;
-        case 2:
-            KV_FUZZ_CHECK(fullCsvFile(textRows) == fullCsvFile(rows));
-            break;
-        case 3:
-            KV_FUZZ_CHECK(semicolonCsvFile(textRows) == semicolonCsvFile(rows));
-            break;
-        default:
-            KV_FUZZ_CHECK(listDbCsvFile(textRows, {}) == listDbCsvFile(rows, {}));
-            break;
-        }
+        KV_FUZZ_CHECK(writtenFile(writer, textRows) == file);
     }
 
     if (writer == 1) {
-        checkCsv(utf8CsvFile(rows), rows, {ColCaption, ColBrewery, ColPlace, ColCountry});
+        checkCsv(file, rows, {ColCaption, ColBrewery, ColPlace, ColCountry});
     } else if (writer == 2 || writer == 3) {
-        QList<int> all;
-        for (int c = 0; c < ColumnCount; ++c)
-            all.append(c);
-        if (writer == 2)
-            checkCsv(fullCsvFile(rows), rows, all);
-        else
-            checkCsv(semicolonCsvFile(rows), rows, all, u';');
+        static const QList<int> all = [] {
+            QList<int> columns;
+            for (int c = 0; c < ColumnCount; ++c)
+                columns.append(c);
+            return columns;
+        }();
+        checkCsv(file, rows, all, writer == 2 ? u',' : u';');
     } else {
-        checkListDb(listDbCsvFile(rows, {}), rows);
+        checkListDb(file, rows);
     }
     return 0;
 }

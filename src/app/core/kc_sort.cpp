@@ -48,6 +48,9 @@ private:
 class UnitsSeen
 {
 public:
+    // A German list's column begins with a few dozen: room made once.
+    UnitsSeen() { m_different.reserve(kBytes); }
+
     void add(TextView text)
     {
         const qsizetype n = std::min(text.size(), kMaxKeyUnits);
@@ -74,6 +77,8 @@ public:
     }
 
     const std::vector<char16_t> &different() const { return m_different; }
+    // Per byte, whether a text of bytes began with it.
+    const std::array<bool, kBytes> &bytes() const { return m_bytes; }
 
 private:
     void mark(char16_t unit)
@@ -94,8 +99,10 @@ class KeyMaker
 {
 public:
     // units: the different units among the first kMaxKeyUnits of the texts;
-    // table: marks them, and takes their ranks.
-    KeyMaker(const std::vector<char16_t> &units, UnitTable &table) : m_rank(table)
+    // bytes: the bytes among them; table: marks the units, and takes their
+    // ranks.
+    KeyMaker(const std::vector<char16_t> &units, const std::array<bool, kBytes> &bytes, UnitTable &table)
+        : m_rank(table)
     {
         // The ranks go to the folded units; each unit takes the rank of its
         // folded form, so that the key needs no folding of its own.
@@ -107,8 +114,12 @@ public:
         folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
         for (const char16_t u : units)
             m_rank[u] = quint16(std::lower_bound(folded.begin(), folded.end(), foldCanUnit(u)) - folded.begin() + 1);
-        for (size_t b = 0; b < kBytes; ++b)
-            m_byteRank[b] = m_rank[kAnsiUnits[b]];
+        // A key reads only the bytes the texts began with; asking for the
+        // rank of any other would make blocks of the table for nothing.
+        for (size_t b = 0; b < kBytes; ++b) {
+            if (bytes[b])
+                m_byteRank[b] = m_rank.at(kAnsiUnits[b]);
+        }
         // Folding leaves no unit a-z, so the ranks fit in 16 bits.
         const auto ranks = quint16(folded.size());
         // Units past kMaxKeyUnits have no rank, so they must stay out of the key.
@@ -167,7 +178,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(
     for (quint32 i = 0; i < count; ++i)
         seen.add(textOf(i));
     UnitTable &table = seen.finish();
-    const KeyMaker maker(seen.different(), table);
+    const KeyMaker maker(seen.different(), seen.bytes(), table);
     std::vector<PrefixKey> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i) {

@@ -127,5 +127,12 @@ private:
 
 void writeBlocksInOrder(qsizetype count, const std::function<void(qsizetype, ByteBuffer &)> &make, ByteSink &sink)
 {
+    // A short list is one block: nothing to hand over or to keep in order.
+    if (count == 1) {
+        ByteBuffer buffer;
+        make(0, buffer);
+        sink.write(buffer.bytes());
+        return;
+    }
     OrderedBlocks(count, make, sink).run();
 }
