@@ -64,12 +64,15 @@ std::vector<qsizetype> recordLines(const QStringList &lines)
 }
 
 // Every cell is the start of its field in the line it came from, never longer
-// than the field and never ending with a blank.
-Cells checkedCells(const CanList &list, qsizetype row, QStringView line)
+// than the field and never ending with a blank. (The record's cells are
+// read all at once here, as the writers read them, and one by one where
+// the list read in two parts is compared with them.)
+Cells checkedCells(const CanList &list, quint32 record, QStringView line)
 {
+    const CanList::RecordCells read = list.recordCells(record);
     Cells cells;
     for (int c = 0; c < ColumnCount; ++c) {
-        const QString cell = list.cell(row, c).toString();
+        const QString cell = read[size_t(c)].toString();
         const FieldSpan span = kFieldSpans[size_t(c)];
         KV_FUZZ_CHECK(cell.size() <= span.length);
         KV_FUZZ_CHECK(cell.isEmpty() || cell.back() != u' ');
@@ -136,8 +139,9 @@ void checkSorted(const CanList &list, const SortOrder &order, const std::vector<
         KV_FUZZ_CHECK(list.cell(row, column) == records[record][size_t(column)]);
         if (row == 0)
             continue;
-        const QString prev = list.cell(row - 1, column).toString();
-        const QString cur = list.cell(row, column).toString();
+        // Each row's text was just checked to be its record's.
+        const QString &prev = records[list.recordAt(row - 1)][size_t(column)];
+        const QString &cur = records[record][size_t(column)];
         KV_FUZZ_CHECK(sign(compareCanText(prev, cur)) == -sign(compareCanText(cur, prev)));
         int group = 1;
         if (order.byValue) {
@@ -173,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Input input = readInput(QByteArrayView(data, qsizetype(size)));
     const QStringList &lines = input.lines;
 
-    KV_FUZZ_CHECK(hasListHeader(input.kept) == hasListHeader(lines));
-    if (hasListHeader(lines))
+    const bool header = hasListHeader(lines);
+    KV_FUZZ_CHECK(hasListHeader(input.kept) == header);
+    if (header)
         KV_FUZZ_CHECK(lines[2].size() >= 56 && QStringView(lines[2]).sliced(34, 22) == kHeaderText);
 
     CanList list;
@@ -185,9 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<qsizetype> sourceLines = recordLines(lines);
     KV_FUZZ_CHECK(list.rowCount() == qsizetype(sourceLines.size()));
     std::vector<Cells> records;
+    records.reserve(sourceLines.size());
     for (qsizetype row = 0; row < list.rowCount(); ++row) {
         KV_FUZZ_CHECK(list.recordAt(row) == quint32(row));
-        records.push_back(checkedCells(list, row, lines[sourceLines[size_t(row)]]));
+        records.push_back(checkedCells(list, quint32(row), lines[sourceLines[size_t(row)]]));
     }
 
     // Appending the lines in two parts gives the same records as in one, the
