@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -19,46 +20,57 @@ namespace {
 
 constexpr QStringView kHeaderText = u"R U V ' S      B I E R";
 
-using Cells = std::array<QString, ColumnCount>;
+// A record's cells, each a view of the line it came from.
+using Cells = std::array<QStringView, ColumnCount>;
 
 // Valid UTF-8 reaches characters beyond Windows-1252, surrogate pairs
 // included; anything else is taken as Windows-1252, as a list file without a
 // byte-order mark is, and its lines are kept as their bytes.
 struct Input
 {
-    QStringList lines;
+    TextLines text;                  // the lines as UTF-16 text
+    std::vector<QStringView> lines;  // each line of text
     ListLines kept;
 };
 
 Input readInput(QByteArrayView bytes)
 {
+    Input input;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        const QStringList lines = splitLines(text).toStringList();
-        return {lines, lines};
+    const QString decoded = utf8.decode(bytes);
+    const bool isUtf8 = !utf8.hasError();
+    input.text = splitLines(isUtf8 ? decoded : decodeAnsi(bytes));
+    for (const QStringView line : input.text)
+        input.lines.push_back(line);
+    if (isUtf8) {
+        input.kept = input.text;
+        return input;
     }
-    const QStringList lines = splitLines(decodeAnsi(bytes)).toStringList();
     AnsiLines kept;
-    for (const QString &line : lines) {
-        bool lossy = true;
-        kept.append(encodeAnsi(line, &lossy));
-        KV_FUZZ_CHECK(!lossy);
+    kept.reserve(input.text.unitCount());
+    for (const QStringView line : input.lines) {
+        kept.appendWritten(line.size(), [&](char *out) {
+            qsizetype replaced = 0;
+            char *end = writeAnsi(out, line, replaced);
+            KV_FUZZ_CHECK(replaced == 0);
+            return end;
+        });
     }
-    return {lines, kept};
+    input.kept = kept;
+    return input;
 }
 
 // Record lines by the format's rule: not empty after removing the blanks at
 // the end, and not beginning with "*".
-std::vector<qsizetype> recordLines(const QStringList &lines)
+std::vector<qsizetype> recordLines(const std::vector<QStringView> &lines)
 {
     std::vector<qsizetype> out;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         QStringView t = lines[i];
         while (!t.isEmpty() && t.back() == u' ')
             t.chop(1);
         if (!t.isEmpty() && t.front() != u'*')
-            out.push_back(i);
+            out.push_back(qsizetype(i));
     }
     return out;
 }
@@ -72,14 +84,16 @@ Cells checkedCells(const CanList &list, quint32 record, QStringView line)
     const CanList::RecordCells read = list.recordCells(record);
     Cells cells;
     for (int c = 0; c < ColumnCount; ++c) {
-        const QString cell = read[size_t(c)].toString();
+        const TextView cell = read[size_t(c)];
         const FieldSpan span = kFieldSpans[size_t(c)];
         KV_FUZZ_CHECK(cell.size() <= span.length);
         KV_FUZZ_CHECK(cell.isEmpty() || cell.back() != u' ');
-        // (Qt's startsWith finds no empty text in a null view: a field past
-        // the end of the line is empty, whichever way it is made.)
-        KV_FUZZ_CHECK(cell.isEmpty() || line.mid(span.start).startsWith(cell));
-        cells[size_t(c)] = cell;
+        KV_FUZZ_CHECK(cell.isEmpty() || span.start + cell.size() <= line.size());
+        if (cell.isEmpty())
+            continue;
+        const QStringView own = line.sliced(span.start, cell.size());
+        KV_FUZZ_CHECK(cell == own);
+        cells[size_t(c)] = own;
     }
     return cells;
 }
@@ -140,8 +154,8 @@ void checkSorted(const CanList &list, const SortOrder &order, const std::vector<
         if (row == 0)
             continue;
         // Each row's text was just checked to be its record's.
-        const QString &prev = records[list.recordAt(row - 1)][size_t(column)];
-        const QString &cur = records[record][size_t(column)];
+        const QStringView prev = records[list.recordAt(row - 1)][size_t(column)];
+        const QStringView cur = records[record][size_t(column)];
         KV_FUZZ_CHECK(sign(compareCanText(prev, cur)) == -sign(compareCanText(cur, prev)));
         int group = 1;
         if (order.byValue) {
@@ -159,15 +173,16 @@ void checkSorted(const CanList &list, const SortOrder &order, const std::vector<
 // The first count lines, in the form they are kept in.
 ListLines firstLines(const ListLines &lines, qsizetype count)
 {
-    if (!lines.isAnsi())
-        return TextLines(lines.toStringList().first(count));
-    AnsiLines first;
-    for (const QByteArrayView line : lines.ansi()) {
-        if (first.size() == count)
-            break;
-        first.append(line);
-    }
-    return first;
+    const auto first = [count](const auto &all) {
+        std::remove_cvref_t<decltype(all)> out;
+        for (const auto line : all) {
+            if (out.size() == count)
+                break;
+            out.append(line);
+        }
+        return out;
+    };
+    return lines.isAnsi() ? ListLines(first(lines.ansi())) : ListLines(first(lines.utf16()));
 }
 
 }  // namespace
@@ -175,12 +190,12 @@ ListLines firstLines(const ListLines &lines, qsizetype count)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Input input = readInput(QByteArrayView(data, qsizetype(size)));
-    const QStringList &lines = input.lines;
+    const std::vector<QStringView> &lines = input.lines;
 
-    const bool header = hasListHeader(lines);
+    const bool header = hasListHeader(input.text);
     KV_FUZZ_CHECK(hasListHeader(input.kept) == header);
     if (header)
-        KV_FUZZ_CHECK(lines[2].size() >= 56 && QStringView(lines[2]).sliced(34, 22) == kHeaderText);
+        KV_FUZZ_CHECK(lines[2].size() >= 56 && lines[2].sliced(34, 22) == kHeaderText);
 
     CanList list;
     const QString edition = list.appendRecords(input.kept);
@@ -199,9 +214,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Appending the lines in two parts gives the same records as in one, the
     // first part kept as read and the second as UTF-16 text.
     CanList parts;
-    const qsizetype half = lines.size() / 2;
-    parts.appendRecords(firstLines(input.kept, half));
-    parts.appendRecords(lines.sliced(half));
+    const size_t half = lines.size() / 2;
+    parts.appendRecords(firstLines(input.kept, qsizetype(half)));
+    TextLines rest;
+    for (size_t i = half; i < lines.size(); ++i)
+        rest.append(lines[i]);
+    parts.appendRecords(rest);
     KV_FUZZ_CHECK(parts.rowCount() == list.rowCount());
     for (qsizetype row = 0; row < parts.rowCount(); ++row)
         for (int c = 0; c < ColumnCount; ++c)
