@@ -4,12 +4,13 @@
 
 #include "fuzzcheck.h"
 #include "kc_canlist.h"
+#include "kc_columns.h"
 #include "kl_textcodec.h"
 #include "kvwriters.h"
 
 #include <QList>
-
-#include <algorithm>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
 
@@ -28,26 +29,24 @@ QList<QByteArrayView> crlfLines(QByteArrayView bytes)
     return lines;
 }
 
-// The cells of one line of a CSV file whose every cell is quoted, quotes
-// inside doubled.
-QStringList quotedCells(QStringView line, QChar separator)
+// The cells of one line of a CSV file whose every cell is quoted: each as
+// it stands between its quotes, quotes inside still doubled.
+QVarLengthArray<QStringView, ColumnCount> quotedCells(QStringView line, QChar separator)
 {
-    QStringList cells;
+    QVarLengthArray<QStringView, ColumnCount> cells;
     qsizetype i = 0;
     while (true) {
         KV_FUZZ_CHECK(i < line.size() && line[i] == u'"');
-        QString cell;
-        for (++i;;) {
+        const qsizetype start = ++i;
+        for (;;) {
             const qsizetype quote = line.indexOf(u'"', i);
             KV_FUZZ_CHECK(quote >= 0);
-            cell += line.sliced(i, quote - i);
             i = quote + 1;
             if (i == line.size() || line[i] != u'"')
                 break;
-            cell += u'"';
             ++i;
         }
-        cells.append(cell);
+        cells.append(line.sliced(start, i - 1 - start));
         if (i == line.size())
             return cells;
         KV_FUZZ_CHECK(line[i] == separator);
@@ -55,34 +54,29 @@ QStringList quotedCells(QStringView line, QChar separator)
     }
 }
 
-// What a cell becomes in the UTF-8 files: a lone surrogate, which UTF-8
-// cannot hold, is written as U+FFFD.
-QString throughUtf8(const QString &cell)
+// Whether a quoted cell of a UTF-8 file holds the cell: its quotes doubled,
+// a lone surrogate (which UTF-8 cannot hold) as U+FFFD, and in the
+// spreadsheet file what a spreadsheet would run as a formula behind an
+// apostrophe.
+bool holdsCell(QStringView quoted, TextView cell, bool spreadsheet)
 {
-    if (std::none_of(cell.begin(), cell.end(), [](QChar c) { return c.isSurrogate(); }))
-        return cell;
-    QString out;
+    qsizetype at = 0;
+    const auto next = [&](char16_t unit) { return at < quoted.size() && quoted[at++] == unit; };
+    const bool formula =
+        spreadsheet && cell.size() > 1 && (cell[0] == u'=' || cell[0] == u'+' || cell[0] == u'-' || cell[0] == u'@');
+    if (formula && !next(u'\''))
+        return false;
     for (qsizetype i = 0; i < cell.size(); ++i) {
-        const QChar c = cell[i];
-        if (c.isHighSurrogate() && i + 1 < cell.size() && cell[i + 1].isLowSurrogate()) {
-            out += c;
-            out += cell[++i];
-        } else {
-            out += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
+        const char16_t unit = cell[i];
+        if (QChar::isHighSurrogate(unit) && i + 1 < cell.size() && QChar::isLowSurrogate(cell[i + 1])) {
+            if (!next(unit) || !next(cell[++i]))
+                return false;
+        } else if (!next(QChar::isSurrogate(unit) ? char16_t(QChar::ReplacementCharacter) : unit)
+                   || (unit == u'"' && !next(u'"'))) {
+            return false;
         }
     }
-    return out;
-}
-
-// A cell of the spreadsheet file: what a spreadsheet would run as a formula
-// behind an apostrophe.
-QString spreadsheetCell(QStringView cell)
-{
-    const bool formula = cell.size() > 1 && (cell[0] == u'=' || cell[0] == u'+' || cell[0] == u'-' || cell[0] == u'@');
-    QString text = cell.toString();
-    if (formula)
-        text.prepend(u'\'');
-    return text;
+    return at == quoted.size();
 }
 
 void checkCsv(const QByteArray &file, const CanList &rows, const QList<int> &columns, QChar separator = u',')
@@ -90,13 +84,16 @@ void checkCsv(const QByteArray &file, const CanList &rows, const QList<int> &col
     KV_FUZZ_CHECK(file.startsWith("\xEF\xBB\xBF"));
     const QList<QByteArrayView> lines = crlfLines(QByteArrayView(file).sliced(3));
     KV_FUZZ_CHECK(lines.size() == rows.rowCount() + 1);
+    // Each line is decoded into the same buffer: none has more UTF-16 units
+    // than bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString buffer(file.size(), Qt::Uninitialized);
     for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        const QStringList cells = quotedCells(QString::fromUtf8(lines[row + 1]), separator);
+        const QChar *end = utf8.appendToBuffer(buffer.data(), lines[row + 1]);
+        const auto cells = quotedCells(QStringView(buffer.constData(), end), separator);
         KV_FUZZ_CHECK(cells.size() == columns.size());
         for (qsizetype c = 0; c < columns.size(); ++c)
-            KV_FUZZ_CHECK(cells[c]
-                          == throughUtf8(separator == u';' ? spreadsheetCell(rows.cell(row, columns[c]).toString())
-                                                           : rows.cell(row, columns[c]).toString()));
+            KV_FUZZ_CHECK(holdsCell(cells[c], rows.cell(row, columns[c]), separator == u';'));
     }
 }
 
