@@ -91,29 +91,30 @@ const AnsiFoldTable &ansiFoldTable()
     return table;
 }
 
-void appendFoldedAnsi(std::string &out, QByteArrayView bytes)
+// Out: std::string or QByteArray, which both grow by resize and append.
+template <typename Out>
+void appendFoldedAnsi(Out &out, QByteArrayView bytes)
 {
     const AnsiFoldTable &table = ansiFoldTable();
-    const size_t start = out.size();
-    out.resize(start + size_t(bytes.size()) * kUnitBytes);
+    const auto start = out.size();
+    out.resize(start + decltype(start)(bytes.size()) * kUnitBytes);
     char *to = out.data() + start;
     for (const char b : bytes) {
         const FoldedUnit &unit = table[uchar(b)];
         if (unit.size == kByIcu) {
             out.resize(start);
             const QByteArray folded = foldWithIcu(TextView::ansi(bytes).toString());
-            out.append(folded.constData(), size_t(folded.size()));
+            out.append(folded.constData(), decltype(start)(folded.size()));
             return;
         }
         std::memcpy(to, unit.bytes.data(), kUnitBytes);
         to += unit.size;
     }
-    out.resize(size_t(to - out.data()));
+    out.resize(decltype(start)(to - out.data()));
 }
 
-}  // namespace
-
-void appendFolded(std::string &out, TextView view)
+template <typename Out>
+void appendFoldedTo(Out &out, TextView view)
 {
     if (view.isAnsi()) {
         appendFoldedAnsi(out, view.ansiBytes());
@@ -121,28 +122,36 @@ void appendFolded(std::string &out, TextView view)
     }
     const QStringView text = view.utf16();
     const FoldTable &table = foldTable();
-    const size_t start = out.size();
-    out.resize(start + size_t(text.size()) * kUnitBytes);
+    const auto start = out.size();
+    out.resize(start + decltype(start)(text.size()) * kUnitBytes);
     char *to = out.data() + start;
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
         if (unit >= kTableEnd || table[unit].size == kByIcu) {
             out.resize(start);
             const QByteArray folded = foldWithIcu(text);
-            out.append(folded.constData(), size_t(folded.size()));
+            out.append(folded.constData(), decltype(start)(folded.size()));
             return;
         }
         std::memcpy(to, table[unit].bytes.data(), kUnitBytes);
         to += table[unit].size;
     }
-    out.resize(size_t(to - out.data()));
+    out.resize(decltype(start)(to - out.data()));
+}
+
+}  // namespace
+
+void appendFolded(std::string &out, TextView view)
+{
+    appendFoldedTo(out, view);
 }
 
 QByteArray foldForFilter(QStringView text)
 {
-    std::string out;
-    appendFolded(out, text);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    // Folded straight into the array, which a term keeps: one allocation.
+    QByteArray out;
+    appendFoldedTo(out, text);
+    return out;
 }
 
 QList<QByteArray> filterWords(QStringView text)

@@ -19,9 +19,20 @@ template <typename Work>
 auto inTwoHalves(std::size_t count, Work &&work, std::size_t minimum = kTwoHalvesFrom)
 {
     const std::size_t half = count >= minimum ? count / 2 : count;
-    const auto secondHalf = [&] { return work(half, count); };
-    auto second = half < count ? runAside(secondHalf) : std::async(std::launch::deferred, secondHalf);
     using Result = std::invoke_result_t<Work &, std::size_t, std::size_t>;
+    // One piece: no future to make for the empty rest.
+    if (half == count) {
+        if constexpr (std::is_void_v<Result>) {
+            work(std::size_t(0), count);
+            work(count, count);
+            return;
+        } else {
+            Result first = work(std::size_t(0), count);
+            return std::pair<Result, Result>(std::move(first), work(count, count));
+        }
+    }
+    const auto secondHalf = [&] { return work(half, count); };
+    auto second = runAside(secondHalf);
     if constexpr (std::is_void_v<Result>) {
         work(std::size_t(0), half);
         second.get();
