@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -69,16 +71,26 @@ public:
     // key maker, which keeps the ranks in it.
     UnitTable &finish()
     {
-        for (size_t b = 0; b < kBytes; ++b) {
-            if (m_bytes[b])
-                mark(kAnsiUnits[b]);
+        // Eight flags at a time: a short list has seen few bytes, and most
+        // words of flags are empty.
+        for (size_t b = 0; b < kBytes; b += 8) {
+            quint64 eight = 0;
+            std::memcpy(&eight, m_bytes.data() + b, sizeof eight);
+            if (eight == 0)
+                continue;
+            for (size_t i = b; i < b + 8; ++i) {
+                if (m_bytes[i]) {
+                    m_seenBytes[m_seenCount++] = quint8(i);
+                    mark(kAnsiUnits[i]);
+                }
+            }
         }
         return m_table;
     }
 
     const std::vector<char16_t> &different() const { return m_different; }
-    // Per byte, whether a text of bytes began with it.
-    const std::array<bool, kBytes> &bytes() const { return m_bytes; }
+    // The bytes that texts of bytes began with, once finished.
+    std::span<const quint8> bytes() const { return {m_seenBytes.data(), m_seenCount}; }
 
 private:
     void mark(char16_t unit)
@@ -91,6 +103,8 @@ private:
     }
 
     std::array<bool, kBytes> m_bytes{};
+    std::array<quint8, kBytes> m_seenBytes{};
+    size_t m_seenCount = 0;
     UnitTable m_table;
     std::vector<char16_t> m_different;
 };
@@ -101,8 +115,7 @@ public:
     // units: the different units among the first kMaxKeyUnits of the texts;
     // bytes: the bytes among them; table: marks the units, and takes their
     // ranks.
-    KeyMaker(const std::vector<char16_t> &units, const std::array<bool, kBytes> &bytes, UnitTable &table)
-        : m_rank(table)
+    KeyMaker(const std::vector<char16_t> &units, std::span<const quint8> bytes, UnitTable &table) : m_rank(table)
     {
         // The ranks go to the folded units; each unit takes the rank of its
         // folded form, so that the key needs no folding of its own.
@@ -116,10 +129,8 @@ public:
             m_rank[u] = quint16(std::lower_bound(folded.begin(), folded.end(), foldCanUnit(u)) - folded.begin() + 1);
         // A key reads only the bytes the texts began with; asking for the
         // rank of any other would make blocks of the table for nothing.
-        for (size_t b = 0; b < kBytes; ++b) {
-            if (bytes[b])
-                m_byteRank[b] = m_rank.at(kAnsiUnits[b]);
-        }
+        for (const quint8 b : bytes)
+            m_byteRank[b] = m_rank.at(kAnsiUnits[b]);
         // Folding leaves no unit a-z, so the ranks fit in 16 bits.
         const auto ranks = quint16(folded.size());
         // Units past kMaxKeyUnits have no rank, so they must stay out of the key.
