@@ -40,6 +40,7 @@ Input readInput(QByteArrayView bytes)
     const QString decoded = utf8.decode(bytes);
     const bool isUtf8 = !utf8.hasError();
     input.text = splitLines(isUtf8 ? decoded : decodeAnsi(bytes));
+    input.lines.reserve(size_t(input.text.size()));
     for (const QStringView line : input.text)
         input.lines.push_back(line);
     if (isUtf8) {
@@ -65,6 +66,7 @@ Input readInput(QByteArrayView bytes)
 std::vector<qsizetype> recordLines(const std::vector<QStringView> &lines)
 {
     std::vector<qsizetype> out;
+    out.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         QStringView t = lines[i];
         while (!t.isEmpty() && t.back() == u' ')
@@ -217,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t half = lines.size() / 2;
     parts.appendRecords(firstLines(input.kept, qsizetype(half)));
     TextLines rest;
+    rest.reserve(input.text.unitCount());
     for (size_t i = half; i < lines.size(); ++i)
         rest.append(lines[i]);
     parts.appendRecords(rest);
