@@ -175,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<Folded> records = made.records;
     list.setRecordCaption(0, lines[2]);
     filter.recordEdited(list, 0);
-    records[0] = foldedValues(list, 0);
+    // Only the caption is folded again: the other values stay as they were,
+    // and the filter must find them so.
+    records[0][size_t(ColCaption)] = foldForFilter(list.recordCell(0, ColCaption).toString());
     filter.setText(QString(), list);
     filter.setText(text, list);
     KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, terms));
