@@ -54,6 +54,11 @@ function(kv_add_test name)
         set(timeout 300)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+    # "ctest -L gui" (and scripts/test-walltime -L gui) picks the tests that
+    # show windows.
+    if(ARG_GUI)
+        set_tests_properties(${name} PROPERTIES LABELS gui)
+    endif()
 endfunction()
 
 # kv_install_gzipped(TARGET DESTINATION dir FILES file...)

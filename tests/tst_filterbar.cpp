@@ -164,14 +164,20 @@ void TestFilterBar::filtersAsYouType()
     QVERIFY(fieldTop + edit->height() <= w->lvDosen->mapTo(w.get(), QPoint()).y());
     QCOMPARE(count(*w), u"4 Dosen"_s);
 
+    // The typed keys are applied once the typing pauses, by themselves.
+    QSignalSpy shown(kvtest::child<MainWindowParts>(*w, "mainParts"), &MainWindowParts::shownRowsChanged);
     QTest::keyClicks(edit, u"deut"_s);
-    QTRY_COMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
+    QCOMPARE(captions(*w).size(), kCans.size());
+    QVERIFY(shown.wait());
+    QCOMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
     QCOMPARE(count(*w), u"2 von 4 Dosen"_s);
     QTest::keyClicks(edit, u" KOLN"_s);
-    QTRY_COMPARE(captions(*w), QStringList{u"Märzen"_s});
+    kvtest::endFilterPause(*w);
+    QCOMPARE(captions(*w), QStringList{u"Märzen"_s});
     QCOMPARE(count(*w), u"1 von 4 Dosen"_s);
     QTest::keyClicks(edit, u"x"_s);
-    QTRY_COMPARE(count(*w), u"0 von 4 Dosen"_s);
+    kvtest::endFilterPause(*w);
+    QCOMPARE(count(*w), u"0 von 4 Dosen"_s);
     QCOMPARE(w->lvDosen->model()->rowCount(), 0);
 }
 
@@ -192,10 +198,12 @@ void TestFilterBar::keysOfTheField()
     QCOMPARE(edit->selectedText(), u"brauerei"_s);
 
     QTest::keyClicks(edit, u"sud"_s);
-    QTRY_COMPARE(captions(*w), QStringList{u"Lager"_s});
+    kvtest::endFilterPause(*w);
+    QCOMPARE(captions(*w), QStringList{u"Lager"_s});
     QTest::keyClick(edit, Qt::Key_Escape);
     QCOMPARE(edit->text(), QString());
-    QTRY_COMPARE(captions(*w).size(), kCans.size());
+    kvtest::endFilterPause(*w);
+    QCOMPARE(captions(*w).size(), kCans.size());
     QCOMPARE(count(*w), u"4 Dosen"_s);
 
     QTest::keyClick(edit, Qt::Key_Down);
@@ -217,7 +225,8 @@ void TestFilterBar::screenReadersHearTheCount()
     QVERIFY(counter);
     QCOMPARE(counter->text(QAccessible::Name), u"4 Dosen"_s);
     QTest::keyClicks(field(*w), u"deutschland"_s);
-    QTRY_COMPARE(counter->text(QAccessible::Name), u"2 von 4 Dosen"_s);
+    kvtest::endFilterPause(*w);
+    QCOMPARE(counter->text(QAccessible::Name), u"2 von 4 Dosen"_s);
 
     QAccessibleInterface *clear = findAccessible(root, QAccessible::Button, [](QAccessibleInterface *object) {
         return object->text(QAccessible::Name) == u"Filter leeren";
@@ -225,7 +234,8 @@ void TestFilterBar::screenReadersHearTheCount()
     QVERIFY(clear && clear->actionInterface());
     clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(field(*w)->text(), QString());
-    QTRY_COMPARE(counter->text(QAccessible::Name), u"4 Dosen"_s);
+    kvtest::endFilterPause(*w);
+    QCOMPARE(counter->text(QAccessible::Name), u"4 Dosen"_s);
 }
 
 void TestFilterBar::conditionButtonsFromTheKeyboard()
@@ -273,7 +283,8 @@ void TestFilterBar::keepsFilterThroughSortAndNewLists()
     auto w = window();
     QAbstractItemModelTester tester(w->lvDosen->model());
     QTest::keyClicks(field(*w), u"deutschland"_s);
-    QTRY_COMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
+    kvtest::endFilterPause(*w);
+    QCOMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
     clickHeader(*w, ColInvNo);
     QCOMPARE(captions(*w), (QStringList{u"Märzen"_s, u"Pils"_s}));
     clickHeader(*w, ColBrewery);
@@ -300,7 +311,8 @@ void TestFilterBar::keepsEditedRowUntilTextChanges()
     auto w = window();
     QLineEdit *edit = field(*w);
     QTest::keyClicks(edit, u"pils"_s);
-    QTRY_COMPARE(captions(*w), QStringList{u"Pils"_s});
+    kvtest::endFilterPause(*w);
+    QCOMPARE(captions(*w), QStringList{u"Pils"_s});
     w->lvDosen->setFocus();
     w->lvDosen->setCurrentIndex(w->lvDosen->model()->index(0, ColCaption));
     QTest::keyClick(w->lvDosen, Qt::Key_F2);
@@ -314,9 +326,11 @@ void TestFilterBar::keepsEditedRowUntilTextChanges()
 
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTRY_COMPARE(captions(*w), QStringList());
+    kvtest::endFilterPause(*w);
+    QCOMPARE(captions(*w), QStringList());
     QTest::keyClicks(edit, u"s"_s);
-    QTRY_COMPARE(w->document().filterText(), u"pils"_s);
+    kvtest::endFilterPause(*w);
+    QCOMPARE(w->document().filterText(), u"pils"_s);
     QCOMPARE(captions(*w), QStringList());
 }
 
@@ -345,7 +359,8 @@ void TestFilterBar::offersFilterToOtherFeatures()
     // Keys typed in a burst cost one filter.
     shown.clear();
     QTest::keyClicks(field(*w), u"rau"_s);
-    QTRY_COMPARE(w->document().filterText(), u"brau"_s);
+    kvtest::endFilterPause(*w);
+    QCOMPARE(w->document().filterText(), u"brau"_s);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(captions(*w), all.mid(0, 3));
 }

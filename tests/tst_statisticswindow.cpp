@@ -23,6 +23,7 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -72,9 +73,17 @@ public:
         main.LoadFromFile(kvtest::writeFile(m_dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(rows))));
     }
 
+    // Waits for the count of the rows shown. A change that waits for the
+    // rows to settle is counted at once: that pause is for typing, and
+    // nobody types here.
     bool waitForCount() const
     {
-        return QTest::qWaitFor([this] { return !statistics->isCounting(); });
+        auto *counter = statistics->findChild<StatisticsCounter *>();
+        counter->settleNow();
+        if (!statistics->isCounting())
+            return true;
+        QSignalSpy counted(counter, &StatisticsCounter::counted);
+        return counted.wait(30000);
     }
 
     StatisticsTab *showTab(StatisticsKind kind) const
@@ -546,7 +555,11 @@ void TestStatisticsWindow::followsTheFilterOnceSettled()
     QLineEdit *field = w.main.findChild<FilterBar *>()->field();
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, u"japan"_s);
-    QTRY_COMPARE(w.main.document().view().rowCount(), 2);
+    kvtest::endFilterPause(w.main);
+    QCOMPARE(w.main.document().view().rowCount(), 2);
+    // Not before the rows have settled.
+    QVERIFY(w.statistics->findChild<StatisticsCounter *>()->isSettling());
+    QCOMPARE(counts, 0);
     QVERIFY(w.waitForCount());
     // Counted once the typing stopped, not once per letter.
     QCOMPARE(counts, 1);
@@ -563,9 +576,9 @@ void TestStatisticsWindow::countsOnlyTheNewCans()
     kvtest::compareWith(
         w.main, kvtest::writeFile(w.m_dir.filePath(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kRows.first(3)))));
     w.main.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
-    QTRY_COMPARE(w.main.document().view().rowCount(), 1);
-    QTRY_COMPARE(w.statistics->windowTitle(), u"Statistik – 1 neue von 4 Dosen"_s);
+    QCOMPARE(w.main.document().view().rowCount(), 1);
     QVERIFY(w.waitForCount());
+    QCOMPARE(w.statistics->windowTitle(), u"Statistik – 1 neue von 4 Dosen"_s);
     QCOMPARE(tableRows(w.statistics->tab(StatisticsKind::Countries)), QStringList{u"Chile=1"_s});
 }
 

@@ -1,6 +1,7 @@
 #include "kvtestgui.h"
 
 #include "kc_comparecmd.h"
+#include "kc_filterbar.h"
 #include "kc_filtercmd.h"
 #include "kc_main.h"
 
@@ -31,6 +32,11 @@ QString panelText(const TwKelvraCanMain &window, int panel)
 void setFilter(TwKelvraCanMain &window, const QString &text)
 {
     child<ListFilter>(window, "listFilter")->setText(text);
+}
+
+void endFilterPause(TwKelvraCanMain &window)
+{
+    child<FilterBar>(window, "pnFilter")->endPause();
 }
 
 void compareWith(TwKelvraCanMain &window, const QString &olderFile)

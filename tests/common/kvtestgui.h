@@ -45,6 +45,9 @@ QString panelText(const TwKelvraCanMain &window, int panel);
 // The filter's text, as if typed into the window's filter field; applied at
 // once, without the pause that gathers typed keys.
 void setFilter(TwKelvraCanMain &window, const QString &text);
+// Applies what was typed into the window's filter field now, rather than
+// after the pause that gathers typed keys; nothing when nothing waits.
+void endFilterPause(TwKelvraCanMain &window);
 // Compares the window's list with an older edition read from the file, as
 // "Mit älterer Ausgabe vergleichen..." does once the file is chosen.
 void compareWith(TwKelvraCanMain &window, const QString &olderFile);

@@ -96,6 +96,14 @@ void FilterBar::setText(const QString &text)
     m_field->setText(text);
 }
 
+void FilterBar::endPause()
+{
+    if (!m_pause.isActive())
+        return;
+    m_pause.stop();
+    Q_EMIT textEdited(m_field->text());
+}
+
 void FilterBar::setCount(const QString &count)
 {
     m_count->setText(count);

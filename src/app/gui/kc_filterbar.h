@@ -35,6 +35,9 @@ public:
     QList<QToolButton *> conditionButtons() const { return m_conditionButtons; }
     // Puts the cursor into the field with its text selected.
     void focusField();
+    // Reports the typed text now if it waits for the pause in typing, as if
+    // the pause had run out; else does nothing.
+    void endPause();
 
     QCheckBox *newOnlyBox() const { return m_newOnly; }
     // Shows the comparison's controls, naming the older file; a null name

@@ -27,6 +27,12 @@ void StatisticsCounter::rowsChanged()
     m_settle.start();
 }
 
+void StatisticsCounter::settleNow()
+{
+    if (m_settle.isActive())
+        countNow();
+}
+
 void StatisticsCounter::countNow()
 {
     m_settle.stop();

@@ -29,7 +29,11 @@ public:
     void rowsChanged();
     // Counts at once.
     void countNow();
+    // Ends the wait for the rows to settle now, as if it had run out: counts
+    // at once if a change waits for it, else does nothing.
+    void settleNow();
 
+    bool isSettling() const { return m_settle.isActive(); }
     bool isBusy() const { return m_settle.isActive() || m_counting; }
 
 Q_SIGNALS:
