@@ -546,9 +546,9 @@ void TestStatisticsWindow::everyBarDrillsDownToItsCans()
 void TestStatisticsWindow::followsTheFilterOnceSettled()
 {
     Windows w;
+    auto *counter = w.statistics->findChild<StatisticsCounter *>();
     int counts = 0;
-    QObject::connect(w.statistics->findChild<StatisticsCounter *>(), &StatisticsCounter::counted,
-                     [&counts] { ++counts; });
+    QObject::connect(counter, &StatisticsCounter::counted, [&counts] { ++counts; });
     w.main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.main));
     kvtest::action(w.main, "acEditFilter")->trigger();
@@ -557,10 +557,11 @@ void TestStatisticsWindow::followsTheFilterOnceSettled()
     QTest::keyClicks(field, u"japan"_s);
     kvtest::endFilterPause(w.main);
     QCOMPARE(w.main.document().view().rowCount(), 2);
-    // Not before the rows have settled.
-    QVERIFY(w.statistics->findChild<StatisticsCounter *>()->isSettling());
+    // Not before the rows have settled, and then by itself.
+    QVERIFY(counter->isSettling());
     QCOMPARE(counts, 0);
-    QVERIFY(w.waitForCount());
+    QSignalSpy counted(counter, &StatisticsCounter::counted);
+    QVERIFY(counted.wait());
     // Counted once the typing stopped, not once per letter.
     QCOMPARE(counts, 1);
     QCOMPARE(w.statistics->windowTitle(), u"Statistik – 2 von 4 Dosen"_s);
