@@ -86,31 +86,27 @@ public:
         }
     }
 
-    // "Drucken..." on a list too long for the preview, answered with the
-    // question's button of that text, further questions with their default
-    // and a print dialog rejected. The question's text and what opened
+    // "Drucken..." on a list too long for the preview, its question answered
+    // with the answer (a result or a key), further dialogs with their
+    // default and a print dialog rejected. The question and what opened
     // besides the progress are returned.
     struct Offer
     {
-        QString text;
+        QList<MessageBoxes::Asked> asked;
         QStringList opened;
     };
-    Offer printTooMany(const QString &button)
+    Offer printTooMany(qint16 answer)
     {
         Offer offer;
-        ModalAnswerer answerer([&](QWidget *widget) {
+        MessageBoxes::setNextAnswer(answer);
+        ModalAnswerer answerer([](QWidget *widget) {
             if (widget->objectName() == u"dPrint"_s)
                 return ModalAnswerer::reject(widget);
-            if (widget->objectName() != u"dTooManyPages"_s)
-                return waitForProgress(widget);
-            offer.text = kvtest::labelTexts(widget).join(u'\n');
-            for (QPushButton *b : widget->findChildren<QPushButton *>()) {
-                if (b->text() == button)
-                    return b->click();
-            }
-            QFAIL("no such button");
+            waitForProgress(widget);
         });
         kvtest::action(m_window, "acFilePrint")->trigger();
+        MessageBoxes::discardAnswers();
+        offer.asked = MessageBoxes::takeAsked();
         offer.opened = opened(answerer.seen());
         return offer;
     }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +30,7 @@ QString native(QString path)
 // process id.
 qint64 waitForPid(const QString &pidPath)
 {
-    if (!QTest::qWaitFor([&] { return !kvtest::readFile(pidPath).trimmed().isEmpty(); }, 30000))
+    if (!kvtest::waitUntil([&] { return !kvtest::readFile(pidPath).trimmed().isEmpty(); }))
         return 0;
     return kvtest::readFile(pidPath).trimmed().toLongLong();
 }
@@ -55,9 +56,15 @@ class PaintCounter : public QWidget
 {
 public:
     int paints = 0;
+    std::function<void()> painted;
 
 protected:
-    void paintEvent(QPaintEvent *) override { ++paints; }
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        if (painted)
+            painted();
+    }
 };
 
 }  // namespace
@@ -262,18 +269,22 @@ void TestConsole::cancelEndsTheProgram_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("exitCode");
+    // A program that ends when asked does so long before it would be killed;
+    // one that will not is killed after the delay, made short here.
+    QTest::addColumn<int>("killDelayMs");
     QTest::addRow("ends when asked") << QStringList{u"out=Beginne\n"_s, u"sleep=600000"_s}
-                                     << kvtest::terminatedExitCode();
+                                     << kvtest::terminatedExitCode() << int(ConsoleRun::kDefaultKillDelay.count());
     QTest::addRow("ignores the request, killed")
-        << QStringList{u"ignoreterm"_s, u"out=Beginne\n"_s, u"sleep=600000"_s} << kvtest::killedExitCode();
+        << QStringList{u"ignoreterm"_s, u"out=Beginne\n"_s, u"sleep=600000"_s} << kvtest::killedExitCode() << 1;
 }
 
 void TestConsole::cancelEndsTheProgram()
 {
     QFETCH(QStringList, steps);
     QFETCH(int, exitCode);
+    QFETCH(int, killDelayMs);
     ConsoleRun run(kFake, steps);
-    run.setKillDelay(std::chrono::milliseconds(300));
+    run.setKillDelay(std::chrono::milliseconds(killDelayMs));
     // Cancelled once it has begun, as a user would after seeing its output.
     connect(&run, &ConsoleRun::outputRead, &run, [&run] {
         if (!run.cancelled())
@@ -301,18 +312,19 @@ void TestConsole::programEndsWithThisOne()
     environment.insert(u"KV_TEST_CONVERTER_PID"_s, pidPath);
     parent.setProcessEnvironment(environment);
     parent.start(QCoreApplication::applicationFilePath(), {u"programEndsWithThisOne"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(!kvtest::readFile(pidPath).trimmed().isEmpty(), 30000);
+    QVERIFY(kvtest::waitUntil([&] { return !kvtest::readFile(pidPath).trimmed().isEmpty(); }));
     const qint64 converter = kvtest::readFile(pidPath).trimmed().toLongLong();
     parent.kill();
     QVERIFY(parent.waitForFinished());
-    QTRY_VERIFY_WITH_TIMEOUT(kvtest::processEnded(converter), 10000);
+    QVERIFY(kvtest::waitUntil([&] { return kvtest::processEnded(converter); }, 10000));
 }
 
 void TestConsole::cancelEndsWhatTheProgramStarted_data()
 {
     QTest::addColumn<QString>("steps");
-    QTest::addRow("ends when asked") << QString();
-    QTest::addRow("ignores the request") << u"ignoreterm"_s;
+    QTest::addColumn<int>("killDelayMs");
+    QTest::addRow("ends when asked") << QString() << int(ConsoleRun::kDefaultKillDelay.count());
+    QTest::addRow("ignores the request") << u"ignoreterm"_s << 1;
 }
 
 // "Abbrechen" ends the script and the program it runs, which would otherwise
@@ -320,10 +332,11 @@ void TestConsole::cancelEndsWhatTheProgramStarted_data()
 void TestConsole::cancelEndsWhatTheProgramStarted()
 {
     QFETCH(QString, steps);
+    QFETCH(int, killDelayMs);
     QTemporaryDir dir;
     const QString pidPath = dir.filePath(u"kind.pid"_s);
     ConsoleRun run(childStartingScript(dir.path(), pidPath, steps), {});
-    run.setKillDelay(std::chrono::milliseconds(300));
+    run.setKillDelay(std::chrono::milliseconds(killDelayMs));
     qint64 child = 0;
     const auto leftover = endsLeftover(child);
     QTimer::singleShot(0, &run, [&] {
@@ -333,7 +346,7 @@ void TestConsole::cancelEndsWhatTheProgramStarted()
     run.run();
     QVERIFY(run.cancelled());
     QVERIFY(child > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(kvtest::processEnded(child), 10000);
+    QVERIFY(kvtest::waitUntil([&] { return kvtest::processEnded(child); }, 10000));
     QVERIFY(!run.output().contains(u"fertig"_s));
 }
 
@@ -352,7 +365,7 @@ void TestConsole::ownerEndsWhatTheProgramLeftRunning()
     QVERIFY(child > 0);
     QVERIFY(!kvtest::processEnded(child));
     owner.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(kvtest::processEnded(child), 10000);
+    QVERIFY(kvtest::waitUntil([&] { return kvtest::processEnded(child); }, 10000));
 }
 
 // This program quits while the converter runs (as closing its last window
@@ -386,7 +399,7 @@ void TestConsole::quittingEndsWhatTheProgramStarted()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(child > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(kvtest::processEnded(child), 10000);
+    QVERIFY(kvtest::waitUntil([&] { return kvtest::processEnded(child); }, 10000));
 }
 
 // While the program runs, the windows are painted and timers run.
@@ -398,14 +411,19 @@ void TestConsole::windowsRepaintWhileWaiting()
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
     QCoreApplication::processEvents();
     widget.paints = 0;
+    // The program runs until the window has been painted, which only a
+    // timer that ran while it waits asks for.
+    QTemporaryDir dir;
+    const QString painted = dir.filePath(u"gemalt"_s);
+    widget.painted = [&] { kvtest::writeFile(painted, {}); };
     bool timerRan = false;
-    QTimer::singleShot(50, &widget, [&] {
+    QTimer::singleShot(0, &widget, [&] {
         timerRan = true;
         widget.update();
     });
 
     QString captured;
-    QCOMPARE(RunConsoleProgram(kFake, {u"sleep=400"_s, u"out=fertig"_s}, captured), 0);
+    QCOMPARE(RunConsoleProgram(kFake, {u"waitfor="_s + painted, u"out=fertig"_s}, captured), 0);
     QVERIFY(timerRan);
     QVERIFY(widget.paints > 0);
     QCOMPARE(captured, u"fertig"_s);

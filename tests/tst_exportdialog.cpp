@@ -44,11 +44,9 @@ QByteArray firstSection(const QString &ini)
 // string cancels), and every other modal box (warnings, the error display)
 // with its default button, remembering their texts.
 //
-// Unlike kvtest::ModalAnswerer, which answers at once from its timer, every
-// answer here runs later in the modal loop of its own widget: the dialog
-// stays open while the script runs (also while the converter runs, when it
-// is still the active modal widget), and a file dialog or error box opened by
-// the script is answered by the same poll.
+// Each answer runs in the modal loop of its own widget: the dialog stays
+// open while the script runs (also while the converter runs), and a file
+// dialog or error box opened by the script is answered in turn.
 class ExportRun
 {
 public:
@@ -61,13 +59,7 @@ public:
 
     void exec(TwKelvraCanMain &window)
     {
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
-                answer(modal);
-        });
-        poll.start();
+        const kvtest::ModalAnswerer answerer([this](QWidget *widget) { answer(widget); });
         // As a user does: a program without ".exe" is found under the
         // second filter.
         for (const QString &path : std::as_const(fileAnswers)) {
@@ -81,30 +73,19 @@ public:
 private:
     void answer(QWidget *widget)
     {
-        m_open.removeIf([](const QPointer<QWidget> &w) {
-            const QWidget *open = w.data();
-            return open == nullptr || !open->isVisible();
-        });
-        if (m_open.contains(widget))
-            return;
-        m_open.append(widget);
         if (auto *dialog = qobject_cast<TwExportList *>(widget)) {
             ++dialogsOpened;
-            QTimer::singleShot(0, dialog, [this, dialog] {
-                if (drive)
-                    drive(*dialog);
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
+            if (drive)
+                drive(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
         } else {
             messages.append(kvtest::labelTexts(widget).join(u'\n'));
             const QCursor *cursor = QGuiApplication::overrideCursor();
             cursorsOverMessages.append(cursor ? cursor->shape() : Qt::ArrowCursor);
-            QTimer::singleShot(0, widget, [widget] { kvtest::ModalAnswerer::acceptDefault(widget); });
+            kvtest::ModalAnswerer::acceptDefault(widget);
         }
     }
-
-    QList<QPointer<QWidget>> m_open;
 };
 
 QString textOf(const QWidget *widget)

@@ -7,6 +7,7 @@
 #include "kl_placement.h"
 #include "kvtestgui.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -44,7 +45,7 @@ Outcome runModal(TwKvMessage &dialog, const std::function<void()> &act)
         QObject::connect(&dialog, &QDialog::finished, &dialog, [&result](int answer) { result = answer; });
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.open();
-    if (QTest::qWaitForWindowActive(&dialog))
+    if (kvtest::waitForActive(&dialog))
         act();
     const bool stayedOpen = dialog.isVisible();
     if (stayedOpen)
@@ -407,8 +408,18 @@ void TestMsgBx::questionOfOwnWording()
         QTest::keyClick(focused, key.key(), key.keyboardModifiers());
         if (key.key() == Qt::Key_Tab)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        // An accelerator animates the click before it answers.
-        QTRY_VERIFY(!dialog->isVisible());
+        // An accelerator shows its button pressed for a moment before it
+        // answers: that timer is run out here.
+        for (QPushButton *pressed : buttons) {
+            if (!pressed->isDown())
+                continue;
+            for (const QAbstractEventDispatcher::TimerInfo &timer :
+                 QAbstractEventDispatcher::instance()->registeredTimers(pressed)) {
+                QTimerEvent event(timer.timerId);
+                QCoreApplication::sendEvent(pressed, &event);
+            }
+        }
+        QVERIFY(!dialog->isVisible());
     });
     QCOMPARE(outcome.result, result);
 }

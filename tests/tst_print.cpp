@@ -211,10 +211,12 @@ void TestPrint::pdfForTooManyPagesHasEveryPage()
 {
     Window w(kvtest::ansiFile(kvtest::listLines(numberedRows(printfixture::kTooManyForPreview))));
     FileChooser::setNextAnswer(w.path(u"dosen.pdf"_s));
-    const Window::Offer offer = w.printTooMany(u"Als &PDF speichern..."_s);
-    QCOMPARE(offer.opened, QStringList{u"QMessageBox"_s});
-    const QRegularExpressionMatch count = QRegularExpression(u"Die Liste füllt ([0-9.]+) Seiten"_s).match(offer.text);
-    QVERIFY2(count.hasMatch(), qPrintable(offer.text));
+    const Window::Offer offer = w.printTooMany(mrYes);
+    QCOMPARE(offer.opened, QStringList());
+    QCOMPARE(offer.asked.size(), 1);
+    const QString text = offer.asked.constFirst().text;
+    const QRegularExpressionMatch count = QRegularExpression(u"Die Liste füllt ([0-9.]+) Seiten"_s).match(text);
+    QVERIFY2(count.hasMatch(), qPrintable(text));
     const QStringList pages = pdfPages(w.path(u"dosen.pdf"_s));
     QCOMPARE(QLocale(QLocale::German).toString(pages.size()), count.captured(1));
     QVERIFY(pages.constLast().contains(u"Seite %1 von %1"_s.arg(count.captured(1))));

@@ -211,18 +211,21 @@ void TestPrintCommands::showsPrintPreview()
 // are.
 void TestPrintCommands::offersPdfForTooManyPages_data()
 {
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<qint16>("answer");
     QTest::addColumn<QStringList>("then");
     QTest::addColumn<QStringList>("files");
     const QStringList list{u"liste.txt"_s};
-    QTest::addRow("PDF") << u"Als &PDF speichern..."_s << QStringList() << QStringList{u"dosen.pdf"_s, u"liste.txt"_s};
-    QTest::addRow("print without preview") << u"Ohne Vorschau &drucken..."_s << QStringList{u"QPrintDialog"_s} << list;
-    QTest::addRow("cancel") << u"Abbrechen"_s << QStringList() << list;
+    QTest::addRow("PDF") << qint16(mrYes) << QStringList() << QStringList{u"dosen.pdf"_s, u"liste.txt"_s};
+    QTest::addRow("Enter: PDF") << qint16(MessageBoxes::Enter) << QStringList()
+                                << QStringList{u"dosen.pdf"_s, u"liste.txt"_s};
+    QTest::addRow("print without preview") << qint16(mrNo) << QStringList{u"QPrintDialog"_s} << list;
+    QTest::addRow("cancel") << qint16(mrCancel) << QStringList() << list;
+    QTest::addRow("Escape: cancel") << qint16(MessageBoxes::Escape) << QStringList() << list;
 }
 
 void TestPrintCommands::offersPdfForTooManyPages()
 {
-    QFETCH(QString, button);
+    QFETCH(qint16, answer);
     QFETCH(QStringList, then);
     QFETCH(QStringList, files);
     if (then.contains(u"QPrintDialog"_s) && onWindows())
@@ -230,11 +233,19 @@ void TestPrintCommands::offersPdfForTooManyPages()
     Window w(kvtest::ansiFile(kvtest::listLines(printfixture::numberedRows(printfixture::kTooManyForPreview))));
     if (files.contains(u"dosen.pdf"_s))
         FileChooser::setNextAnswer(w.path(u"dosen.pdf"_s));
-    const Window::Offer offer = w.printTooMany(button);
-    QCOMPARE(offer.opened.value(0), u"QMessageBox"_s);
-    QCOMPARE(offer.opened.mid(1), then);
-    QVERIFY2(QRegularExpression(u"Die Liste füllt [0-9.]+ Seiten"_s).match(offer.text).hasMatch(),
-             qPrintable(offer.text));
+    const Window::Offer offer = w.printTooMany(answer);
+    QCOMPARE(offer.asked.size(), 1);
+    const MessageBoxes::Asked &question = offer.asked.constFirst();
+    QCOMPARE(question.type, mtConfirmation);
+    QVERIFY2(QRegularExpression(u"^Die Liste füllt [0-9.]+ Seiten. Die Druckvorschau zeigt höchstens 200 Seiten.\n\n"
+                                u"Sie können die Seiten als PDF-Datei speichern und darin ansehen, oder ohne Vorschau "
+                                u"drucken.$"_s)
+                 .match(question.text)
+                 .hasMatch(),
+             qPrintable(question.text));
+    QCOMPARE(question.buttons,
+             (QStringList{u"Als &PDF speichern..."_s, u"Ohne Vorschau &drucken..."_s, u"Abbrechen"_s}));
+    QCOMPARE(offer.opened, then);
     QCOMPARE(w.files(), files);
 }
 

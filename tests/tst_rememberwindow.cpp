@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -112,30 +113,41 @@ QMenu *openHeaderMenu(TwKelvraCanMain &w, int section)
 }
 
 // Answers the context menu that a command opens and runs in its own loop:
-// remembers its entries and chooses one (a null text closes it).
+// remembers its entries and chooses one (a null text closes it), from the
+// first event the menu's loop handles.
 class PopupAnswerer : public QObject
 {
 public:
     explicit PopupAnswerer(QString entry) : m_entry(std::move(entry))
     {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            m_seen = entries(menu);
-            if (m_entry.isNull())
-                menu->close();
-            else
-                choose(menu, m_entry);
-        });
-        m_timer.start();
+        QCoreApplication::instance()->installEventFilter(this);
     }
     const QStringList &seen() const { return m_seen; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *menu = qobject_cast<QMenu *>(watched); menu && menu->isWindow())
+                QMetaObject::invokeMethod(
+                    this, [this, shown = QPointer<QMenu>(menu)] { answer(shown); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
 private:
+    void answer(QMenu *menu)
+    {
+        if (!menu || !menu->isVisible())
+            return;
+        m_seen = entries(menu);
+        if (m_entry.isNull())
+            menu->close();
+        else
+            choose(menu, m_entry);
+    }
+
     QString m_entry;
-    QTimer m_timer;
     QStringList m_seen;
 };
 

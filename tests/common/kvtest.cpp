@@ -5,12 +5,14 @@
 #include "kl_textcodec.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -121,6 +123,18 @@ QString companionPath(const QString &program)
 {
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(program).fileName());
     return QFileInfo::exists(beside) ? beside : program;
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 }  // namespace kvtest

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kvtest {
 
 // A record line with the ten cells at their fixed places (cells beyond the
@@ -98,6 +100,10 @@ QString companionPath(const QString &program);
 
 // Whether the process has ended (gone, or a zombie nobody has collected).
 bool processEnded(qint64 pid);
+// Waits until the condition holds, for what no signal reports (another
+// process's life or files): looks every millisecond, handling events in
+// between. False when the time-out came first.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30000);
 // Ends the process at once.
 void endProcess(qint64 pid);
 

@@ -5,15 +5,18 @@
 #include "kc_filtercmd.h"
 #include "kc_main.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +58,42 @@ void clickHeader(QHeaderView *header, int section)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
+namespace {
+
+// Ends the loop when the window becomes active.
+class ActivationWatch : public QObject
+{
+public:
+    ActivationWatch(QWidget *window, QEventLoop &loop) : m_loop(loop) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            m_loop.quit();
+            if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+                dispatcher->wakeUp();
+        }
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+}  // namespace
+
+bool waitForActive(QWidget *window, int timeoutMs)
+{
+    if (window->isActiveWindow())
+        return true;
+    QEventLoop loop;
+    const ActivationWatch watch(window, loop);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return window->isActiveWindow();
+}
+
 QStringList labelTexts(const QWidget *widget)
 {
     QStringList texts;
@@ -66,26 +105,48 @@ QStringList labelTexts(const QWidget *widget)
 
 ModalAnswerer::ModalAnswerer(Answer answer) : m_answer(std::move(answer))
 {
-    m_timer.setInterval(5);
-    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-    m_timer.start();
+    QCoreApplication::instance()->installEventFilter(this);
+    // One open already is answered too.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        QMetaObject::invokeMethod(
+            this, [this, open = QPointer<QWidget>(modal)] { this->answer(open); }, Qt::QueuedConnection);
 }
 
-void ModalAnswerer::poll()
+bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == m_current)
+    if (!watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    // Answered once it is active, as a user can answer it, and only once
+    // per showing: it is active again when a dialog it opened closes. The
+    // answer runs from the next event its loop handles: a dialog closed
+    // while it is being activated would leave its exec() waiting.
+    if (event->type() == QEvent::Show && widget->isWindow() && widget->isModal()) {
+        m_shown.append(widget);
+    } else if (event->type() == QEvent::WindowActivate && m_shown.removeAll(widget) > 0) {
+        QMetaObject::invokeMethod(
+            this, [this, active = QPointer<QWidget>(widget)] { answer(active); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void ModalAnswerer::answer(QWidget *modal)
+{
+    if (!modal || !modal->isVisible())
         return;
-    m_current = modal;
     m_seen.append({QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), labelTexts(modal)});
     m_answer(modal);
     // An answer that failed a check returns early; a dialog left open would
     // block the test until its time-out, so close it and say so. A progress
     // dialog may stay: it closes itself when its work is done.
-    if (modal->isVisible() && QApplication::activeModalWidget() == modal && !qobject_cast<QProgressDialog *>(modal)) {
+    if (modal->isVisible() && !qobject_cast<QProgressDialog *>(modal)) {
         qWarning("ModalAnswerer: the answer left \"%s\" open; closing it", qPrintable(modal->windowTitle()));
         reject(modal);
     }
+    // The modal loop that ends now may otherwise sleep until some other
+    // event comes: Windows' does.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
 
 void ModalAnswerer::acceptDefault(QWidget *widget)

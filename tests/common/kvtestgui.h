@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -58,12 +57,17 @@ QStringList columnTexts(const TwKelvraCanMain &window, int column);
 // Clicks the middle of a column header with the mouse.
 void clickHeader(QHeaderView *header, int section);
 
+// Waits until the shown window is active, as Qt's qWaitForWindowActive
+// does, but wakes on its activation instead of looking every 10 ms.
+bool waitForActive(QWidget *window, int timeoutMs = 5000);
+
 // The texts of a widget's labels that are not hidden, in creation order.
 QStringList labelTexts(const QWidget *widget);
 
 // Answers every modal widget that opens while it lives by calling answer on
 // it; answer must close the widget, unless it is a progress dialog, which
-// closes itself. Remembers what each one showed.
+// closes itself. Remembers what each one showed. A widget is answered as
+// soon as it is shown and active: nothing polls, nothing waits.
 class ModalAnswerer : public QObject
 {
 public:
@@ -83,12 +87,14 @@ public:
     static void acceptDefault(QWidget *widget);
     static void reject(QWidget *widget);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void poll();
+    void answer(QWidget *modal);
 
     Answer m_answer;
-    QTimer m_timer;
-    QPointer<QWidget> m_current;
+    QList<QPointer<QWidget>> m_shown;  // not yet active
     QList<Seen> m_seen;
 };
 

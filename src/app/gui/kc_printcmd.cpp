@@ -7,6 +7,7 @@
 #include "kc_printer.h"
 #include "kc_tableselection.h"
 #include "kl_fileio.h"
+#include "kl_msgbx.h"
 
 #include <QAction>
 
@@ -14,13 +15,11 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 
@@ -158,24 +157,23 @@ void PrintCommands::acFilePrintExecute(Rows rows)
 
 PrintCommands::WithoutPreview PrintCommands::askWithoutPreview(int pages)
 {
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
-                    tr("Die Liste füllt %1 Seiten. Die Druckvorschau zeigt höchstens %2 Seiten.\n\n"
-                       "Sie können die Seiten als PDF-Datei speichern und darin ansehen, oder ohne Vorschau "
-                       "drucken.")
-                        .arg(germanNumber(pages), germanNumber(kMaxPreviewPages)),
-                    QMessageBox::NoButton, &m_parts.window());
-    box.setObjectName(u"dTooManyPages"_s);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *pdf = box.addButton(tr("Als &PDF speichern..."), QMessageBox::AcceptRole);
-    QPushButton *print = box.addButton(tr("Ohne Vorschau &drucken..."), QMessageBox::AcceptRole);
-    box.addButton(tr("Abbrechen"), QMessageBox::RejectRole);
-    box.setDefaultButton(pdf);
-    box.exec();
-    if (box.clickedButton() == pdf)
+    // Enter saves the PDF, which loses nothing; Escape cancels.
+    switch (ShowChoiceDlg(
+        {},
+        tr("Die Liste füllt %1 Seiten. Die Druckvorschau zeigt höchstens %2 Seiten.\n\n"
+           "Sie können die Seiten als PDF-Datei speichern und darin ansehen, oder ohne Vorschau "
+           "drucken.")
+            .arg(germanNumber(pages), germanNumber(kMaxPreviewPages)),
+        mtConfirmation,
+        {{tr("Als &PDF speichern..."), mrYes}, {tr("Ohne Vorschau &drucken..."), mrNo}, {tr("Abbrechen"), mrCancel}},
+        mrYes, 0)) {
+    case mrYes:
         return WithoutPreview::Pdf;
-    if (box.clickedButton() == print)
+    case mrNo:
         return WithoutPreview::Print;
-    return WithoutPreview::Cancel;
+    default:
+        return WithoutPreview::Cancel;
+    }
 }
 
 // The pages go to the printer one by one as they are laid out; none is kept.
