@@ -17,11 +17,13 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 using kvtest::columnTexts;
 using kvtest::HttpServer;
+using kvtest::ManualClock;
 
 using Script = QList<HttpServer::Answer>;
 Q_DECLARE_METATYPE(Script)
@@ -187,8 +189,16 @@ private:
     static void pointDownloadAt(const QUrl &url);
     // Opens a list file, so that a download has something to replace.
     void openFile(TwKelvraCanMain &w, const QStringList &lines, TextEncoding encoding = TextEncoding::Ansi);
+    // The server's pauses and silences pass on a clock of the test, which
+    // the download's time limits run on: they are proved without waiting.
+    void onTestClock(ListDownloader &downloader)
+    {
+        m_server->setClock(&m_clock);
+        downloader.setClock(&m_clock);
+    }
 
     std::unique_ptr<HttpServer> m_server;
+    ManualClock m_clock;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_openedFile;
 };
@@ -308,6 +318,7 @@ void TestDownload::loadsTheList()
     QFETCH(HttpServer::Answer, answer);
     m_server->setScript({answer});
     TwKelvraCanMain w({});
+    onTestClock(*w.HTTP);
     w.HTTP->setStallLimit(std::chrono::milliseconds(800));
     // The encoding of the last file read stays for the plain-text save.
     openFile(w, kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s), TextEncoding::Utf8);
@@ -377,6 +388,7 @@ void TestDownload::reportsFailures()
     if (refused)
         pointDownloadAt(QUrl(u"http://127.0.0.1:%1/redirect/bier/bier.txt"_s.arg(kvtest::closedPort())));
     TwKelvraCanMain w({});
+    onTestClock(*w.HTTP);
     w.HTTP->setStallLimit(std::chrono::milliseconds(300));
     w.HTTP->setSlowLimit(std::chrono::milliseconds(800), 1024);
     const QStringList offline = kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s);
@@ -402,34 +414,41 @@ void TestDownload::reportsFailures()
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(TwKelvraCanMain &w) : m_w(w) { w.installEventFilter(this); }
+    PaintCounter(TwKelvraCanMain &w, std::function<void()> firstPaint) : m_w(w), m_firstPaint(std::move(firstPaint))
+    {
+        w.installEventFilter(this);
+    }
     int painted = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && kvtest::panelText(m_w, 0) == u"Download ..."_s)
-            ++painted;
+        if (event->type() == QEvent::Paint && kvtest::panelText(m_w, 0) == u"Download ..."_s && ++painted == 1)
+            m_firstPaint();
         return false;
     }
 
 private:
     TwKelvraCanMain &m_w;
+    std::function<void()> m_firstPaint;
 };
 
 void TestDownload::waitsWithoutFreezing()
 {
     m_server->setScript({HttpServer::neverAnswer()});
     TwKelvraCanMain w({});
-    w.HTTP->setStallLimit(std::chrono::milliseconds(1500));
+    w.HTTP->setClock(&m_clock);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const PaintCounter paints(w);
+    // Once the window has been painted during the download, the server has
+    // been silent for the stall limit; were it never painted, an hour.
+    const PaintCounter paints(w, [&] { m_clock.advance(w.HTTP->stallLimit()); });
+    QTimer::singleShot(std::chrono::seconds(30), &w, [&] { m_clock.advance(std::chrono::hours(1)); });
     QString panelWhileWaiting;
     int cursorWhileWaiting = -1;
     // A timer firing in the middle shows that the program keeps running, and
     // the window it asks to repaint is painted while the download waits.
-    QTimer::singleShot(100, &w, [&] {
+    QTimer::singleShot(0, &w, [&] {
         panelWhileWaiting = kvtest::panelText(w, 0);
         cursorWhileWaiting = overrideCursorShape();
         w.update();
@@ -437,7 +456,7 @@ void TestDownload::waitsWithoutFreezing()
     const Shown shown = download(w);
     QCOMPARE(panelWhileWaiting, u"Download ..."_s);
     QCOMPARE(cursorWhileWaiting, int(Qt::WaitCursor));
-    QVERIFY(paints.painted > 0);
+    QCOMPARE(paints.painted, 1);
     QCOMPARE(shown.texts.size(), 1);
     QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);
 }
@@ -715,26 +734,36 @@ void TestDownload::refusesTooLargeAnswers()
 
 void TestDownload::givesUpOnSlowServers_data()
 {
+    QTest::addColumn<HttpServer::Answer>("answer");
     QTest::addColumn<std::chrono::milliseconds>("slowWindow");
     QTest::addColumn<std::chrono::milliseconds>("timeLimit");
     QTest::addColumn<QString>("reason");
+    // About 25 bytes every 100 ms, for four seconds.
+    const QByteArray whole = HttpServer::response(200, downloadedList());
+    const HttpServer::Answer trickle =
+        HttpServer::trickle(whole, int(whole.size() / 25), std::chrono::milliseconds(100));
     // Never silent for the stall limit, but a few bytes at a time.
     QTest::addRow("less than the bytes of the window")
-        << std::chrono::milliseconds{800} << std::chrono::milliseconds{60'000}
+        << trickle << std::chrono::milliseconds{800} << std::chrono::milliseconds{60'000}
         << u"Der Server hat in 0,8 Sekunden weniger als 1024 Bytes gesendet."_s;
-    QTest::addRow("longer than the time limit") << std::chrono::milliseconds{60'000} << std::chrono::milliseconds{900}
-                                                << u"Der Download hat länger als 0,9 Sekunden gedauert."_s;
+    QTest::addRow("longer than the time limit")
+        << trickle << std::chrono::milliseconds{60'000} << std::chrono::milliseconds{900}
+        << u"Der Download hat länger als 0,9 Sekunden gedauert."_s;
+    QTest::addRow("silent for the stall limit")
+        << HttpServer::send(whole.first(whole.size() - 10), HttpServer::Answer::End::Stall)
+        << std::chrono::milliseconds{60'000} << std::chrono::milliseconds{600'000}
+        << u"Der Server hat 2 Sekunden lang nichts gesendet."_s;
 }
 
 void TestDownload::givesUpOnSlowServers()
 {
+    QFETCH(HttpServer::Answer, answer);
     QFETCH(std::chrono::milliseconds, slowWindow);
     QFETCH(std::chrono::milliseconds, timeLimit);
     QFETCH(QString, reason);
-    // About 25 bytes every 100 ms, for four seconds.
-    const QByteArray whole = HttpServer::response(200, downloadedList());
-    m_server->setScript({HttpServer::trickle(whole, int(whole.size() / 25), std::chrono::milliseconds(100))});
+    m_server->setScript({answer});
     ListDownloader downloader;
+    onTestClock(downloader);
     downloader.setStallLimit(std::chrono::seconds(2));
     downloader.setSlowLimit(slowWindow, 1024);
     downloader.setTimeLimit(timeLimit);

@@ -172,8 +172,15 @@ void HttpServer::answer(QTcpSocket *socket, const Answer &answer)
         socket->disconnectFromHost();
         break;
     case Answer::Kind::Silent:
+        keepQuiet(socket);
         break;
     }
+}
+
+void HttpServer::keepQuiet(QTcpSocket *socket)
+{
+    if (m_clock)
+        QTimer::singleShot(0, socket, [this] { m_clock->advance(std::chrono::hours(1)); });
 }
 
 void HttpServer::sendInPieces(QTcpSocket *socket, const Answer &answer, int piece)
@@ -183,6 +190,13 @@ void HttpServer::sendInPieces(QTcpSocket *socket, const Answer &answer, int piec
     socket->write(answer.bytes.mid(from, size));
     if (piece + 1 >= answer.pieces) {
         end(socket, answer.end);
+        return;
+    }
+    if (m_clock) {
+        QTimer::singleShot(0, socket, [this, socket, answer, piece] {
+            m_clock->advance(answer.pause);
+            sendInPieces(socket, answer, piece + 1);
+        });
         return;
     }
     QTimer::singleShot(answer.pause, socket,
@@ -211,6 +225,7 @@ void HttpServer::end(QTcpSocket *socket, Answer::End end)
         resetConnection(*socket);
         break;
     case Answer::End::Stall:
+        keepQuiet(socket);
         break;
     }
 }

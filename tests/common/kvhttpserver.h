@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kc_download.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -8,6 +10,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 namespace kvtest {
 
@@ -21,6 +24,30 @@ struct HttpRequest
     // null array when there is none.
     QByteArray header(QByteArrayView name) const;
     QList<QByteArray> headerNames() const;
+};
+
+// A download clock that moves only when told: a test proves the download's
+// time limits on it without waiting for them.
+class ManualClock : public DownloadClock
+{
+public:
+    std::chrono::milliseconds now() const override { return m_now; }
+    void wakeAt(std::chrono::milliseconds at) override { m_wake = at; }
+    void stopWaking() override { m_wake.reset(); }
+
+    // Moves the clock on; the limits that came due meanwhile are checked.
+    void advance(std::chrono::milliseconds by)
+    {
+        m_now += by;
+        if (m_wake && *m_wake <= m_now) {
+            m_wake.reset();
+            Q_EMIT due();
+        }
+    }
+
+private:
+    std::chrono::milliseconds m_now{0};
+    std::optional<std::chrono::milliseconds> m_wake;
 };
 
 // A scripted HTTP server on 127.0.0.1 for tests: it records every request
@@ -83,15 +110,22 @@ public:
 
     const QList<HttpRequest> &requests() const { return m_requests; }
 
+    // Lets the server's time pass on the clock instead of in real time: a
+    // pause between two pieces moves it on by the pause, and a connection
+    // the server keeps open without another byte stays quiet for an hour.
+    void setClock(ManualClock *clock) { m_clock = clock; }
+
 private:
     void accept();
     void answer(QTcpSocket *socket, const Answer &answer);
     void sendInPieces(QTcpSocket *socket, const Answer &answer, int piece);
-    static void end(QTcpSocket *socket, Answer::End end);
+    void end(QTcpSocket *socket, Answer::End end);
+    void keepQuiet(QTcpSocket *socket);
 
     QTcpServer m_server;
     QList<Answer> m_script;
     QList<HttpRequest> m_requests;
+    ManualClock *m_clock = nullptr;
 };
 
 // The bytes as a server sends them under "Content-Encoding: gzip" or

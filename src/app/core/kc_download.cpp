@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -166,6 +168,28 @@ QString ListDownloader::failureText(HttpEnd end, const QUrl &url) const
     return tr("Der Download ist fehlgeschlagen (%1).").arg(m_client.failureDetail());
 }
 
+DownloadClock::DownloadClock(QObject *parent) : QObject(parent)
+{
+    m_elapsed.start();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &DownloadClock::due);
+}
+
+std::chrono::milliseconds DownloadClock::now() const
+{
+    return std::chrono::milliseconds(m_elapsed.elapsed());
+}
+
+void DownloadClock::wakeAt(std::chrono::milliseconds at)
+{
+    m_timer.start(std::max(at - now(), std::chrono::milliseconds(0)));
+}
+
+void DownloadClock::stopWaking()
+{
+    m_timer.stop();
+}
+
 ListDownload ListDownloader::get(const QUrl &url)
 {
     BodyReader body(m_sizeLimit);
@@ -178,35 +202,40 @@ ListDownload ListDownloader::get(const QUrl &url)
         m_client.stop();
     };
 
-    QTimer stall;
-    stall.setSingleShot(true);
-    stall.setInterval(m_stallLimit);
-    connect(&stall, &QTimer::timeout, this,
-            [&] { giveUp(tr("Der Server hat %1 Sekunden lang nichts gesendet.").arg(seconds(m_stallLimit))); });
-
-    // A server that keeps sending a little, too little to ever finish.
+    // Every limit is checked whenever one may have come due, and at least ten
+    // times per slow window, which is how finely that window is sampled.
+    using std::chrono::milliseconds;
+    DownloadClock &clock = *m_clock;
+    const milliseconds start = clock.now();
+    milliseconds lastHeard = start;
     qint64 received = 0;
-    QElapsedTimer clock;
-    clock.start();
-    std::deque<std::pair<qint64, qint64>> samples{{0, 0}};  // elapsed ms, bytes received by then
-    QTimer slow;
-    slow.setInterval(std::max<qint64>(m_slowWindow.count() / 10, 1));
-    connect(&slow, &QTimer::timeout, this, [&] {
-        const qint64 now = clock.elapsed();
+    std::deque<std::pair<milliseconds, qint64>> samples{{start, 0}};  // time, bytes received by then
+    const milliseconds sampleEvery = std::max(m_slowWindow / 10, milliseconds(1));
+    const auto watch = [&] {
+        const milliseconds now = clock.now();
+        if (now - lastHeard >= m_stallLimit) {
+            giveUp(tr("Der Server hat %1 Sekunden lang nichts gesendet.").arg(seconds(m_stallLimit)));
+            return;
+        }
+        if (now - start >= m_timeLimit) {
+            giveUp(tr("Der Download hat länger als %1 Sekunden gedauert.").arg(seconds(m_timeLimit)));
+            return;
+        }
+        // A server that keeps sending a little, too little to ever finish.
         samples.emplace_back(now, received);
-        while (samples.size() > 1 && samples[1].first <= now - m_slowWindow.count())
+        while (samples.size() > 1 && samples[1].first <= now - m_slowWindow)
             samples.pop_front();
-        if (samples.front().first <= now - m_slowWindow.count()
-            && samples.back().second - samples.front().second < m_slowBytes)
+        if (samples.front().first <= now - m_slowWindow && received - samples.front().second < m_slowBytes) {
             giveUp(tr("Der Server hat in %1 Sekunden weniger als %2 Bytes gesendet.")
                        .arg(seconds(m_slowWindow))
                        .arg(m_slowBytes));
-    });
-    QTimer total;
-    total.setSingleShot(true);
-    total.setInterval(m_timeLimit);
-    connect(&total, &QTimer::timeout, this,
-            [&] { giveUp(tr("Der Download hat länger als %1 Sekunden gedauert.").arg(seconds(m_timeLimit))); });
+            return;
+        }
+        clock.wakeAt(std::min({lastHeard + m_stallLimit, start + m_timeLimit, now + sampleEvery}));
+    };
+    const QObject watching;
+    connect(&clock, &DownloadClock::due, &watching, watch);
+    const auto stopWatching = qScopeGuard([&clock] { clock.stopWaking(); });
 
     HttpClient::Request request;
     request.url = url;
@@ -235,12 +264,10 @@ ListDownload ListDownloader::get(const QUrl &url)
     };
     request.progress = [&](qint64 bytes) {
         received = bytes;
-        stall.start();
+        lastHeard = clock.now();
     };
 
-    stall.start();
-    slow.start();
-    total.start();
+    clock.wakeAt(start + std::min({m_stallLimit, m_timeLimit, sampleEvery}));
     const HttpEnd end = m_client.get(request);
 
     ListDownload result;

@@ -3,8 +3,10 @@
 #include "kc_httpclient.h"
 #include "kl_textlines.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -22,6 +24,31 @@ struct ListDownload
     TextLines lines;
     bool hasText = false;  // false for an empty body, or one of a byte-order mark only
     QString errorText;
+};
+
+// The time the download's limits are measured in: the steady clock. A test
+// puts a clock of its own in its place (ListDownloader::setClock) that moves
+// only when told, so that a case proving a limit neither waits for it nor
+// fails on a slow machine.
+class DownloadClock : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DownloadClock(QObject *parent = nullptr);
+
+    virtual std::chrono::milliseconds now() const;
+    // Emits due() once now() has reached the time; a later call replaces an
+    // earlier one.
+    virtual void wakeAt(std::chrono::milliseconds at);
+    virtual void stopWaking();
+
+Q_SIGNALS:
+    void due();
+
+private:
+    QElapsedTimer m_elapsed;
+    QTimer m_timer;
 };
 
 // The HTTP client of the list download. Every request is the same plain
@@ -64,11 +91,15 @@ public:
     }
     void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    // The clock the time limits run on (not owned); null: the steady clock.
+    void setClock(DownloadClock *clock) { m_clock = clock ? clock : &m_steadyClock; }
 
 private:
     QString failureText(HttpEnd end, const QUrl &url) const;
 
     HttpClient m_client;
+    DownloadClock m_steadyClock;
+    DownloadClock *m_clock = &m_steadyClock;
     std::chrono::milliseconds m_stallLimit = kDefaultStallLimit;
     std::chrono::milliseconds m_slowWindow = kDefaultSlowWindow;
     qint64 m_slowBytes = kDefaultSlowBytes;
