@@ -123,6 +123,12 @@ bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
     // while it is being activated would leave its exec() waiting.
     if (event->type() == QEvent::Show && widget->isWindow() && widget->isModal()) {
         m_shown.append(widget);
+        // Where a window manager keeps it from becoming active, it is
+        // answered all the same, only later.
+        QTimer::singleShot(std::chrono::seconds(1), this, [this, shown = QPointer<QWidget>(widget)] {
+            if (shown && m_shown.removeAll(shown) > 0)
+                answer(shown);
+        });
     } else if (event->type() == QEvent::WindowActivate && m_shown.removeAll(widget) > 0) {
         QMetaObject::invokeMethod(
             this, [this, active = QPointer<QWidget>(widget)] { answer(active); }, Qt::QueuedConnection);
