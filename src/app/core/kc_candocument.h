@@ -22,6 +22,15 @@ class OlderEdition;
 class CanListDocument
 {
 public:
+    CanListDocument() = default;
+    // One owner per list: a copy would share the older edition it is
+    // compared with.
+    CanListDocument(const CanListDocument &) = delete;
+    CanListDocument &operator=(const CanListDocument &) = delete;
+    CanListDocument(CanListDocument &&) = default;
+    CanListDocument &operator=(CanListDocument &&) = default;
+    ~CanListDocument() = default;
+
     // No list: no lines, no rows. The encoding of the last file read stays,
     // for the plain-text save of a list downloaded next.
     void clear();
