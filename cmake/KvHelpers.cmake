@@ -41,6 +41,16 @@ function(kv_add_test name)
         add_test(NAME ${name} COMMAND ${name})
     endif()
     set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false")
+    # A test's files need not survive a power cut: with libeatmydata the
+    # syncs of every save (the atomic replace, the settings) return at once,
+    # so a test waits on its own work, not on the disk. Not with the
+    # sanitizers, whose runtime must be the first library loaded.
+    if(NOT WIN32 AND NOT KV_SANITIZE)
+        find_library(KV_EATMYDATA NAMES eatmydata)
+        if(KV_EATMYDATA)
+            list(APPEND env "LD_PRELOAD=${KV_EATMYDATA}")
+        endif()
+    endif()
     if(KV_SANITIZE)
         list(APPEND env
             "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
