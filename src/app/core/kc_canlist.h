@@ -114,34 +114,32 @@ private:
 #endif
     }
     // Every cache line the units touch: a line seldom starts at the start of
-    // one, and the trimming of a field reads its end first. Written out: the
-    // compiler drops a loop of nothing but prefetches, too.
+    // one, and the trimming of a field reads its end first. One address a
+    // cache line apart from the first unit on, and the last byte, which may
+    // lie in one more; all inside the units. Written out: the compiler drops
+    // a loop of nothing but prefetches, too.
     Q_ALWAYS_INLINE void prefetchUnits(const void *units, qsizetype count) const
     {
         constexpr qsizetype kCacheLine = 64;
-        const auto first = quintptr(units) & ~quintptr(kCacheLine - 1);
-        // The bytes from the start of the first cache line to the end.
-        const qsizetype reach = qsizetype(quintptr(units) - first) + count * m_lines.unitBytes();
-        const auto at = [first](qsizetype line) {
-            return reinterpret_cast<const void *>(first + quintptr(line) * kCacheLine);
-        };
-        static_assert((2 * kRecordReach + kCacheLine - 1) / kCacheLine + 1 <= 8);
-        prefetch(at(0));
-        if (reach > kCacheLine)
-            prefetch(at(1));
-        if (reach > 2 * kCacheLine)
-            prefetch(at(2));
-        if (reach > 3 * kCacheLine)
-            prefetch(at(3));
-        if (reach <= 4 * kCacheLine)
+        const auto *const first = static_cast<const char *>(units);
+        const qsizetype bytes = count * m_lines.unitBytes();
+        static_assert((2 * kRecordReach + kCacheLine - 1) / kCacheLine <= 7);
+        if (bytes <= 0)
             return;
-        prefetch(at(4));
-        if (reach > 5 * kCacheLine)
-            prefetch(at(5));
-        if (reach > 6 * kCacheLine)
-            prefetch(at(6));
-        if (reach > 7 * kCacheLine)
-            prefetch(at(7));
+        prefetch(first);
+        if (bytes > kCacheLine)
+            prefetch(first + kCacheLine);
+        if (bytes > 2 * kCacheLine)
+            prefetch(first + 2 * kCacheLine);
+        if (bytes > 3 * kCacheLine)
+            prefetch(first + 3 * kCacheLine);
+        if (bytes > 4 * kCacheLine)
+            prefetch(first + 4 * kCacheLine);
+        if (bytes > 5 * kCacheLine)
+            prefetch(first + 5 * kCacheLine);
+        if (bytes > 6 * kCacheLine)
+            prefetch(first + 6 * kCacheLine);
+        prefetch(first + bytes - 1);
     }
 
     const QString *editedCaption(quint32 record) const;

@@ -1,38 +1,8 @@
 #include "kl_textlines.h"
 
 #include "kl_findunit.h"
+#include "kl_memory.h"
 #include "kl_textcodec.h"
-
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
-#endif
-
-namespace {
-
-// Asks the system to back the memory with large pages where it can. The
-// writers and the sort visit the lines of a large list in sorted order,
-// scattered over hundreds of megabytes: with small pages nearly every line
-// costs a miss of the processor's page table cache besides the one of its
-// data, which prefetching cannot hide. Only whole pages inside the range
-// are advised; the advice is a hint, and refusing it changes nothing.
-void adviseLargePages(void *data, qsizetype bytes)
-{
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    // The page bounds as offsets into the range, so that the pointers stay
-    // pointers into it.
-    constexpr quintptr kPage = 4096;
-    const quintptr address = quintptr(data);
-    const quintptr first = (kPage - address % kPage) % kPage;
-    const quintptr end = quintptr(bytes) - (address + quintptr(bytes)) % kPage;
-    if (end > first)
-        ::madvise(static_cast<char *>(data) + first, end - first, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
-
-}  // namespace
 
 template <typename Unit>
 auto BasicTextLines<Unit>::line(qsizetype number) const -> View
@@ -63,7 +33,7 @@ void BasicTextLines<Unit>::reserve(qsizetype units)
     constexpr qsizetype kAdvisedFrom = qsizetype(8) << 20;
     m_units.reserve(units);
     if (qsizetype(sizeof(Unit)) * units >= kAdvisedFrom)
-        adviseLargePages(m_units.data(), qsizetype(sizeof(Unit)) * m_units.capacity());
+        Memory::adviseLargePages(m_units.data(), qsizetype(sizeof(Unit)) * m_units.capacity());
 }
 
 template <typename Unit>
