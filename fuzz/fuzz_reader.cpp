@@ -69,6 +69,27 @@ void checkAnsi(QByteArrayView bytes, const ListLines &kept, const QStringList &l
     checkLinesCoverText(std::string_view(bytes.data(), textSize), keptViews);
 }
 
+// The same bytes kept as the file has them must give the same lines, each
+// found again at its offset, and the same NUL.
+void checkFileBytes(QByteArrayView bytes, const LoadedText &copied)
+{
+    const LoadedText kept = fileBytesText(nullptr, bytes);
+    KV_FUZZ_CHECK(kept.lines.isFileBytes());
+    KV_FUZZ_CHECK(kept.nulLine == copied.nulLine);
+    KV_FUZZ_CHECK(kept.lines.size() == copied.lines.size());
+    KV_FUZZ_CHECK(kept.lines == copied.lines);
+    std::vector<TextView> copiedLines;
+    copied.lines.forEachLine([&](TextView line, qsizetype) { copiedLines.push_back(line); });
+    size_t number = 0;
+    kept.lines.forEachLine([&](TextView line, qsizetype offset) {
+        KV_FUZZ_CHECK(kept.lines.lineAt(offset) == line);
+        KV_FUZZ_CHECK(line == copiedLines[number]);
+        if (number < 4)
+            KV_FUZZ_CHECK(kept.lines.line(qsizetype(number)) == line);
+        ++number;
+    });
+}
+
 // After a byte-order mark: when the payload is well-formed in its encoding
 // (it survives a round trip through Qt's own codec), the lines must cover
 // the decoded text exactly.
@@ -112,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         KV_FUZZ_CHECK(text.encoding == TextEncoding::Ansi);
         checkAnsi(bytes, text.lines, lines);
+        checkFileBytes(bytes, text);
     }
     return 0;
 }

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void sortsBytesLikeTheirText();
     void sortsStablyByAnyColumn();
     void sortsEditedCaption();
+    void joinsAFilesBytesWithOtherLines();
     void fitsInMemory_data();
     void fitsInMemory();
 };
@@ -381,4 +382,33 @@ void TestCanList::fitsInMemory()
 }
 
 QTEST_GUILESS_MAIN(TestCanList)
+// A list kept as its file's bytes that gets more lines (or is appended to
+// other lines) holds them at other offsets: every record keeps its cells.
+void TestCanList::joinsAFilesBytesWithOtherLines()
+{
+    const QStringList fileLines = kvtest::listLines({{u"Märzen"_s, u"Brauerei Hof"_s}, {u"Pils"_s, u"Bräu"_s}});
+    const QByteArray fileText = kvtest::ansiFile(fileLines);
+    const ListLines file = fileBytesText(nullptr, fileText).lines;
+    const QStringList more{u""_s, recordLine({u"Alt"_s, u"Füchschen"_s})};
+    for (const bool fileFirst : {true, false}) {
+        CanList list;
+        if (fileFirst) {
+            list.appendRecords(file);
+            list.appendRecords(more);
+        } else {
+            list.appendRecords(more);
+            list.appendRecords(file);
+        }
+        const QStringList captions =
+            fileFirst ? QStringList{u"Märzen"_s, u"Pils"_s, u"Alt"_s} : QStringList{u"Alt"_s, u"Märzen"_s, u"Pils"_s};
+        const QStringList breweries = fileFirst ? QStringList{u"Brauerei Hof"_s, u"Bräu"_s, u"Füchschen"_s}
+                                                : QStringList{u"Füchschen"_s, u"Brauerei Hof"_s, u"Bräu"_s};
+        QCOMPARE(list.recordCount(), 3);
+        for (quint32 record = 0; record < 3; ++record) {
+            QCOMPARE(list.recordCell(record, ColCaption), captions[record]);
+            QCOMPARE(list.recordCells(record)[ColBrewery], breweries[record]);
+        }
+    }
+}
+
 #include "tst_canlist.moc"

@@ -54,6 +54,9 @@ void TestTextCodec::splitsLines_data()
     QTest::addRow("empty lines kept") << u"\r\n\r\nx"_s << QStringList{u""_s, u""_s, u"x"_s};
     QTest::addRow("nul ends text") << u"ab\nc\0d\ne"_s << QStringList{u"ab"_s, u"c"_s};
     QTest::addRow("nul first") << u"\0abc"_s << QStringList();
+    QTest::addRow("cr at the very end") << u"a\r\nb\r"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::addRow("line longer than a piece") << u"*\r\n"_s + QString(10000, u'x') + u"\r\ny\nz"_s
+                                              << QStringList{u"*"_s, QString(10000, u'x'), u"y"_s, u"z"_s};
 }
 
 void TestTextCodec::splitsLines()
@@ -71,6 +74,24 @@ void TestTextCodec::splitsLines()
         QCOMPARE(file.nulLine, nulLine);
         QCOMPARE(file.lines.isAnsi(), encoding == TextEncoding::Ansi);
     }
+    // Kept as the file has them, the bytes give the same lines, each found
+    // again by its number and at its offset.
+    const QByteArray bytes = encodeText(text, TextEncoding::Ansi);
+    const LoadedText kept = fileBytesText(nullptr, bytes);
+    QVERIFY(kept.lines.isFileBytes());
+    QCOMPARE(kept.lines, lines);
+    QCOMPARE(kept.lines.size(), lines.size());
+    QCOMPARE(kept.nulLine, nulLine);
+    QCOMPARE(kept.lines.toStringList(), lines);
+    QCOMPARE(kept.lines.toUtf16(), lines);
+    qsizetype number = 0;
+    kept.lines.forEachLine([&](TextView line, qsizetype offset) {
+        QCOMPARE(line, lines[number]);
+        QCOMPARE(kept.lines.line(number), lines[number]);
+        QCOMPARE(kept.lines.lineAt(offset), lines[number]);
+        ++number;
+    });
+    QCOMPARE(number, lines.size());
 }
 
 void TestTextCodec::decodesByByteOrderMark_data()
@@ -196,6 +217,8 @@ void TestTextCodec::tellsTheLineOfTheNul()
     QFETCH(QByteArray, bytes);
     QFETCH(qsizetype, nulLine);
     QCOMPARE(decodeTextFile(bytes).nulLine, nulLine);
+    if (encodingByMark(bytes).encoding == TextEncoding::Ansi)
+        QCOMPARE(fileBytesText(nullptr, bytes).nulLine, nulLine);
 }
 
 void TestTextCodec::stopsReadingAtTheNul_data()
@@ -474,6 +497,20 @@ void TestTextCodec::appendsLinesOfEitherForm()
     QCOMPARE(both, (QStringList{u"Märzen"_s, u"Pils"_s, u"Märzen"_s, u"Pils"_s, u"Kölsch"_s, u"Alt"_s}));
     QCOMPARE(both.lineAt(12), u"Märzen"_s);
     QCOMPARE(both.lineAt(7), u"Pils"_s);
+
+    // A file's bytes become lines of their own, before or after others.
+    const QByteArray fileText = "Bock\rWeizen\n"_ba;
+    const ListLines file = fileBytesText(nullptr, fileText).lines;
+    for (const ListLines &first : {bytes, text, file}) {
+        ListLines joined = first;
+        joined.append(file);
+        QVERIFY(!joined.isFileBytes());
+        QCOMPARE(joined, first.toStringList() + (QStringList{u"Bock"_s, u"Weizen"_s}));
+        joined = file;
+        joined.append(first);
+        QVERIFY(!joined.isFileBytes());
+        QCOMPARE(joined, (QStringList{u"Bock"_s, u"Weizen"_s}) + first.toStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextCodec)

@@ -139,6 +139,13 @@ void TestWriters::writesBackWhatWasRead_data()
     QTest::addRow("windows-1252, lf") << lf << crlf;
     QTest::addRow("windows-1252, no final line end") << lf.chopped(1) << crlf;
     QTest::addRow("windows-1252, cr lf") << crlf << crlf;
+    QTest::addRow("windows-1252, every line end") << "a\r\nb\nc\rd\n\re\r"_ba
+                                                  << "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"_ba;
+    QTest::addRow("windows-1252, nul in a line") << QByteArray("a\r\nb\0c\r\nd", 10) << "a\r\nb\r\n"_ba;
+    QTest::addRow("windows-1252, empty") << QByteArray() << QByteArray();
+    // More than a megabyte of lines that need nothing done, then some that do.
+    const QByteArray line = QByteArray(60, 'x') + "\r\n";
+    QTest::addRow("windows-1252, long run") << line.repeated(20000) + "y\nz" << line.repeated(20000) + "y\r\nz\r\n";
     QTest::addRow("utf-8, cr only") << "\xEF\xBB\xBF\xC3\xA4\r\xF0\x9F\x8D\xBA"_ba
                                     << "\xEF\xBB\xBF\xC3\xA4\r\n\xF0\x9F\x8D\xBA\r\n"_ba;
     QTest::addRow("utf-16 le, lf") << "\xFF\xFEx\x00\n\x00"_ba
@@ -152,6 +159,9 @@ void TestWriters::writesBackWhatWasRead()
     QFETCH(QByteArray, read);
     QFETCH(QByteArray, written);
     QCOMPARE(listTextFile(decodeTextFile(read)), written);
+    // The same from the bytes kept as the file has them.
+    if (encodingByMark(read).encoding == TextEncoding::Ansi)
+        QCOMPARE(listTextFile(fileBytesText(nullptr, read)), written);
 }
 
 void TestWriters::keepsCharactersTheCodePageLacks()

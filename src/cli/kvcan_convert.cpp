@@ -248,16 +248,31 @@ private:
     }
 };
 
-// Writes the file; returns how many characters were replaced by "?".
-qsizetype writeOutput(const Options &options, const CanListDocument &document)
+// Writes the file, put in place only once check() has passed (it throws
+// otherwise); returns how many characters were replaced by "?".
+qsizetype writeOutput(const Options &options, const CanListDocument &document, const std::function<void()> &check)
 {
     if (options.output == u"-") {
         StandardOutput out;
         const qsizetype replaced = document.write(options.format, out, options.name);
+        check();
         out.finish();
         return replaced;
     }
-    return document.writeFile(options.format, options.output, options.name);
+    AtomicFileWriter file(options.output);
+    const qsizetype replaced = document.write(options.format, file, options.name);
+    check();
+    file.commit();
+    return replaced;
+}
+
+// Whether the output goes to a file that is put in place at the end (not
+// to standard output, a pipe or a device), so that nothing is written if
+// the input changes while it is converted.
+bool writesFileAtTheEnd(const Options &options)
+{
+    const QFileInfo target(options.output);
+    return options.output != u"-" && (!target.exists() || target.isFile());
 }
 
 }  // namespace
@@ -273,6 +288,12 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     if (const std::optional<int> code = parseOptions(parser, options))
         return *code;
+
+    // The lists are read straight from the system's file cache instead of
+    // being copied; the output is put in place only if they did not change
+    // meanwhile.
+    if (!options.download && writesFileAtTheEnd(options))
+        setFileReading(FileReading::Map);
 
     // Memory running out is an error like any other: said, and the status
     // tells in which step.
@@ -306,12 +327,20 @@ int main(int argc, char *argv[])
         printError(currentErrorText());
         return InputRejected;
     }
+    bool inputChanged = false;
+    const auto checkInputs = [&] {
+        inputChanged = true;
+        document.text().lines.checkSourceUnchanged();
+        if (older)
+            older->document().text().lines.checkSourceUnchanged();
+        inputChanged = false;
+    };
     try {
-        if (const qsizetype replaced = writeOutput(options, *written))
+        if (const qsizetype replaced = writeOutput(options, *written, checkInputs))
             printError(replacedCharactersMessage(replaced));
     } catch (...) {
         printError(currentErrorText());
-        return OutputFailed;
+        return inputChanged ? InputRejected : OutputFailed;
     }
     return Written;
 }

@@ -174,13 +174,18 @@ QString CanList::appendRecords(const ListLines &lines)
     };
     const auto isRecord = [&](TextView line) { return !isBlank(line) && line.front() != u'*'; };
 
-    const qsizetype base = m_lines.unitCount();
-    const qsizetype units = base + lines.unitCount();
+    // A file's bytes become lines of their own when joined with others, at
+    // other offsets: the records found so far are found again in them.
+    const bool ownLines = !m_lines.isEmpty() && (m_lines.isFileBytes() || lines.isFileBytes());
+    ListLines kept = ownLines ? m_lines.withOwnLines() : m_lines;
+    const ListLines added = ownLines ? lines.withOwnLines() : lines;
+    const qsizetype base = kept.unitCount();
+    const qsizetype units = base + added.unitCount();
     const auto tooLarge = [&] {
         return KvError(QCoreApplication::translate("CanList",
                                                    "Die Datei ist zu groß, um geöffnet zu werden: %1 Zeilen "
                                                    "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
-                           .arg(germanNumber(lines.size())));
+                           .arg(germanNumber(added.size())));
     };
     if (units > qsizetype(std::numeric_limits<quint32>::max()))
         throw tooLarge();
@@ -189,13 +194,20 @@ QString CanList::appendRecords(const ListLines &lines)
     // a record per line: the pages of those that blank or frame lines leave
     // unused are never written, and so never take memory.
     std::vector<quint32> start = m_recordStart;
+    if (ownLines && m_lines.isFileBytes()) {
+        start.clear();
+        kept.forEachLine([&](TextView line, qsizetype offset) {
+            if (isRecord(line))
+                start.push_back(quint32(offset));
+        });
+    }
     std::vector<quint8> length = m_recordLength;
     std::vector<quint32> order = m_order;
-    start.reserve(start.size() + size_t(lines.size()));
-    length.reserve(length.size() + size_t(lines.size()));
-    order.reserve(order.size() + size_t(lines.size()));
+    start.reserve(start.size() + size_t(added.size()));
+    length.reserve(length.size() + size_t(added.size()));
+    order.reserve(order.size() + size_t(added.size()));
     QString edition;
-    lines.forEachLine([&](TextView line, qsizetype offset) {
+    added.forEachLine([&](TextView line, qsizetype offset) {
         if (isRecord(line)) {
             // Checked as the records grow, so that a file of tiny lines is
             // refused before they take more memory than allowed.
@@ -214,7 +226,8 @@ QString CanList::appendRecords(const ListLines &lines)
     });
     // Shares the caller's lines instead of copying them where there are none
     // yet.
-    m_lines.append(lines);
+    kept.append(added);
+    m_lines = std::move(kept);
     m_recordStart.swap(start);
     m_recordLength.swap(length);
     m_order.swap(order);

@@ -318,8 +318,39 @@ QString ReplaceCommas(QStringView Text)
     return result;
 }
 
+// A file's bytes as they lie, each line with CR LF: where the lines end in
+// CR LF already, in runs straight from the file's bytes.
+void writeFileBytesText(const ListLines &lines, ByteSink &out)
+{
+    constexpr qsizetype kRunBytes = qsizetype(1) << 20;
+    const char *const text = static_cast<const char *>(lines.address(0));
+    const char *const end = text + lines.unitCount();
+    const char *run = text;  // the bytes from run to runEnd are due as they are
+    const char *runEnd = text;
+    lines.forEachLine([&](TextView line, qsizetype offset) {
+        const char *const lineEnd = text + offset + line.size();
+        if (end - lineEnd >= 2 && lineEnd[0] == '\r' && lineEnd[1] == '\n') {
+            runEnd = lineEnd + 2;
+            if (runEnd - run >= kRunBytes) {
+                out.write(QByteArrayView(run, runEnd - run));
+                run = runEnd;
+            }
+            return;
+        }
+        out.write(QByteArrayView(run, lineEnd - run));
+        out.write(kLineEnd);
+        // A lone LF or CR, or none after the last line.
+        run = runEnd = lineEnd == end ? end : lineEnd + 1;
+    });
+    out.write(QByteArrayView(run, runEnd - run));
+}
+
 void writeListTextFile(const LoadedText &text, ByteSink &out)
 {
+    if (text.lines.isFileBytes() && text.encoding == TextEncoding::Ansi) {
+        writeFileBytesText(text.lines, out);
+        return;
+    }
     if (text.lines.isAnsi() && text.encoding == TextEncoding::Ansi) {
         // The bytes as read, each line with CR LF.
         ByteBuffer block;

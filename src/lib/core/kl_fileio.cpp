@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -53,24 +55,80 @@ QString notRegularFileReason(FileSystem::Kind kind)
 // Set by tests: where a write in place stops as on a disk that filled up.
 qint64 inPlaceWriteLimit = -1;
 
+FileReading fileReading = FileReading::Copy;
+
+// A list file's bytes mapped into memory, the file kept open to tell
+// whether it changed meanwhile.
+class MappedFile : public LinesSource
+{
+public:
+    MappedFile(QString path, std::unique_ptr<QFile> file, const FileSystem::Mapping &mapping)
+        : m_path(std::move(path)), m_file(std::move(file)), m_mapping(mapping), m_stamp(FileSystem::stamp(*m_file))
+    {
+    }
+    ~MappedFile() override { FileSystem::unmap(m_mapping); }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    QByteArrayView bytes() const { return {m_mapping.data, m_mapping.size}; }
+
+    void checkUnchanged() const override
+    {
+        if (FileSystem::cutShort(m_mapping) || FileSystem::stamp(*m_file) != m_stamp)
+            throw KvError(tr("Die Datei %1 wurde geändert, während sie gelesen wurde. Bitte noch einmal versuchen.")
+                              .arg(displayPath(m_path)));
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+    FileSystem::Mapping m_mapping;
+    FileSystem::Stamp m_stamp;
+};
+
+// The file's text in the 8-bit code page as its mapped bytes, or nothing
+// where it has a byte-order mark (its lines are decoded) or cannot be
+// mapped.
+std::optional<LoadedText> mapAnsiFile(const QString &path, std::unique_ptr<QFile> &file)
+{
+    if (encodingByMark(file->peek(3)).encoding != TextEncoding::Ansi)
+        return std::nullopt;
+    const FileSystem::Mapping mapping = FileSystem::map(*file, file->size());
+    if (!mapping.data)
+        return std::nullopt;
+    auto mapped = std::make_shared<MappedFile>(path, std::move(file), mapping);
+    const QByteArrayView bytes = mapped->bytes();
+    return fileBytesText(std::move(mapped), bytes);
+}
+
 }  // namespace
+
+void setFileReading(FileReading reading)
+{
+    fileReading = reading;
+}
 
 LoadedText readTextFile(const QString &path)
 {
     // Read in pieces: a list of a million cans is about 190 MB of bytes and
     // twice that as text, and the bytes need not all be held at once.
     constexpr qsizetype kPiece = qsizetype(1) << 20;
-    QFile file(path);
+    auto opening = std::make_unique<QFile>(path);
     // Only a regular file: a pipe would wait for its writer and then give
     // bytes without end, a device as well.
-    const FileSystem::Opened opened = FileSystem::openRegularFile(file);
+    const FileSystem::Opened opened = FileSystem::openRegularFile(*opening);
     if (!opened.ok)
         throw cannotOpen(path, opened.error.isEmpty() ? notRegularFileReason(opened.kind) : opened.error);
     // Lines are found by their offsets in 32 bits (see CanList), and no list
     // comes near that; a file past it is refused before anything is read,
     // one that grows past it while it is read when it gets there.
-    if (file.size() >= kMaxTextFileBytes)
+    if (opening->size() >= kMaxTextFileBytes)
         throw tooLarge(path);
+    if (fileReading == FileReading::Map) {
+        if (std::optional<LoadedText> mapped = mapAnsiFile(path, opening))
+            return std::move(*mapped);
+    }
+    QFile &file = *opening;
     TextFileDecoder decoder(file.size());
     QByteArray buffer(kPiece, Qt::Uninitialized);
     qsizetype held = 0;  // bytes at the start of buffer that wait for the rest of their line

@@ -24,6 +24,17 @@ QString displayPath(const QString &path);
 constexpr qint64 kMaxTextFileBytes = qint64(1) << 32;
 LoadedText readTextFile(const QString &path);
 
+// How readTextFile keeps a file in the 8-bit code page. Copy: its lines in
+// memory of their own. Map, for a program that is done with a file soon
+// after reading it (the converter): the file's bytes where the system holds
+// them anyway (ListLines::fileBytes), which spares clearing and filling as
+// much fresh memory; what is made of them is to be used only once
+// ListLines::checkSourceUnchanged() has found the file unchanged. Where the
+// platform cannot map a file safely, it is copied all the same. The window
+// copies: a list stays open there for hours.
+enum class FileReading { Copy, Map };
+void setFileReading(FileReading reading);
+
 // Replaces the file's content atomically: on any failure the old file stays
 // as it was and KvError "Datei "%s" kann nicht erstellt werden. %s" is thrown.
 // The new file keeps the owner and mode of the old one; a link to a file

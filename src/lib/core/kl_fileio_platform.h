@@ -3,7 +3,8 @@
 // What reading and writing files needs of the operating system, in one file
 // per platform (kl_fileio_unix.cpp, kl_fileio_win.cpp): which kind of file a
 // path names, opening without waiting for the other end of a pipe, reserving
-// disk space, and the owner and mode a replacement takes over.
+// disk space, the owner and mode a replacement takes over, and mapping a
+// file into memory.
 
 #include <QString>
 #include <QtGlobal>
@@ -87,5 +88,27 @@ bool canCreateFilesIn(const QString &folder);
 // program cannot be written: ~/.config/<program> on Linux,
 // %APPDATA%\\<program> (the roaming profile) on Windows.
 QString userSettingsFolder();
+
+// The bytes of an open file mapped read-only into memory: the pages of the
+// system's file cache themselves, where reading would copy them into fresh
+// memory, which the system must first clear.
+struct Mapping
+{
+    const char *data = nullptr;  // null where the file was not mapped
+    qsizetype size = 0;
+    int slot = -1;  // the platform's own
+};
+
+// Maps the first size bytes of the open regular file, all pages at once.
+// Where the platform cannot keep the program safe from the file changing
+// under the mapping, or the system refuses, nothing is mapped and the file
+// is to be read instead.
+Mapping map(QFileDevice &file, qsizetype size);
+void unmap(const Mapping &mapping);
+
+// True once the file was cut short under the mapping. Then the bytes past
+// its new end read as NULs instead of ending the program, and what was made
+// of them must not be used.
+bool cutShort(const Mapping &mapping);
 
 }  // namespace FileSystem

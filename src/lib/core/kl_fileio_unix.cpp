@@ -4,9 +4,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <mutex>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +151,94 @@ bool canCreateFilesIn(const QString &folder)
 QString userSettingsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+namespace {
+
+// The files mapped at a time: a list and the older edition it is compared
+// with, and room to spare.
+struct MappedRange
+{
+    std::atomic<quintptr> begin = 0;  // 0: a free slot
+    std::atomic<quintptr> size = 0;
+    std::atomic<bool> cut = false;
+};
+std::array<MappedRange, 8> mappedRanges;
+std::mutex mappedRangesTaken;
+quintptr pageSize = 0;
+
+// A file truncated under its mapping makes reading its pages past the new
+// end raise SIGBUS, which would end the program. Instead, the rest of the
+// mapping becomes pages of zeros, the read goes on and finds NULs, and the
+// range is marked cut, so that what is made of it is refused.
+void onBusError(int, siginfo_t *info, void *)
+{
+    const auto at = quintptr(info->si_addr);
+    for (MappedRange &range : mappedRanges) {
+        const quintptr begin = range.begin.load();
+        const quintptr size = range.size.load();
+        if (begin == 0 || at < begin || at - begin >= size)
+            continue;
+        const quintptr from = (at - begin) / pageSize * pageSize;
+        // The mapping's own address, offset to the page: no pointer made of
+        // an integer.
+        char *const page = static_cast<char *>(info->si_addr) - (at - begin - from);
+        ::mmap(page, size_t(size - from), PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        range.cut = true;
+        return;
+    }
+    // Not one of ours: the error takes its course.
+    ::signal(SIGBUS, SIG_DFL);
+}
+
+bool catchBusErrors()
+{
+    static const bool installed = [] {
+        pageSize = quintptr(::sysconf(_SC_PAGESIZE));
+        struct sigaction action = {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return pageSize > 0 && ::sigaction(SIGBUS, &action, nullptr) == 0;
+    }();
+    return installed;
+}
+
+}  // namespace
+
+Mapping map(QFileDevice &file, qsizetype size)
+{
+    if (size <= 0 || !catchBusErrors())
+        return {};
+    const std::lock_guard lock(mappedRangesTaken);
+    int slot = 0;
+    while (slot < int(mappedRanges.size()) && mappedRanges[size_t(slot)].begin != 0)
+        ++slot;
+    if (slot == int(mappedRanges.size()))
+        return {};
+    // All pages at once: one call instead of a fault every few pages.
+    void *const data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+    if (data == MAP_FAILED)
+        return {};
+    MappedRange &range = mappedRanges[size_t(slot)];
+    range.cut = false;
+    range.size = quintptr(size);
+    range.begin = quintptr(data);
+    return {static_cast<const char *>(data), size, slot};
+}
+
+void unmap(const Mapping &mapping)
+{
+    if (!mapping.data)
+        return;
+    const std::lock_guard lock(mappedRangesTaken);
+    mappedRanges[size_t(mapping.slot)].begin = 0;
+    ::munmap(const_cast<char *>(mapping.data), size_t(mapping.size));
+}
+
+bool cutShort(const Mapping &mapping)
+{
+    return mapping.data && mappedRanges[size_t(mapping.slot)].cut;
 }
 
 }  // namespace FileSystem

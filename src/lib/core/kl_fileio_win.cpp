@@ -159,4 +159,18 @@ QString userSettingsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+Mapping map(QFileDevice &, qsizetype)
+{
+    // Read instead: a file mapped here could not be truncated by another
+    // program, which would see its save fail for as long as a list is open.
+    return {};
+}
+
+void unmap(const Mapping &) {}
+
+bool cutShort(const Mapping &)
+{
+    return false;
+}
+
 }  // namespace FileSystem

@@ -79,6 +79,23 @@ LoadedText decodeTextFile(QByteArrayView bytes)
     return decoder.take();
 }
 
+LoadedText fileBytesText(std::shared_ptr<const LinesSource> source, QByteArrayView bytes)
+{
+    // The text ends at a NUL, as a file read in pieces does.
+    const char *const nul = findUnit(bytes.data(), bytes.data() + bytes.size(), '\0');
+    const QByteArrayView text(bytes.data(), nul - bytes.data());
+    qsizetype count = 0;
+    findLines(text.data(), text.size(), true, [&](const char *, qsizetype) { ++count; });
+    LoadedText loaded;
+    loaded.encoding = TextEncoding::Ansi;
+    if (nul != bytes.data() + bytes.size()) {
+        const bool inLine = nul != bytes.data() && nul[-1] != '\n' && nul[-1] != '\r';
+        loaded.nulLine = count + (inLine ? 0 : 1);
+    }
+    loaded.lines = ListLines::fileBytes(std::move(source), text, count);
+    return loaded;
+}
+
 TextFileDecoder::TextFileDecoder(qsizetype expectedBytes) : m_expectedBytes(expectedBytes), m_keepAnsi(true) {}
 
 TextFileDecoder::TextFileDecoder(TextEncoding known) : m_encodingKnown(true)

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 
 // The text encodings a list file can be read in and written back in. The
 // system's 8-bit code page is Windows-1252 on every platform: the lists are
@@ -33,6 +34,12 @@ struct LoadedText
 // are decoded line by line, so that a large file is never held twice as
 // UTF-16.
 LoadedText decodeTextFile(QByteArrayView bytes);
+
+// The text of a file in the 8-bit code page (one without a byte-order mark)
+// as the file's bytes themselves (ListLines::fileBytes), which source keeps
+// alive: the same lines and NUL as decodeTextFile finds, at their offsets in
+// the file.
+LoadedText fileBytesText(std::shared_ptr<const LinesSource> source, QByteArrayView bytes);
 
 // decodeTextFile for a file that arrives in pieces, so that a large file need
 // not be held as bytes and as text at once. decode() takes the bytes not used

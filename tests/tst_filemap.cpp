@@ -1,0 +1,96 @@
+#include "kc_candocument.h"
+#include "kl_error.h"
+#include "kl_fileio.h"
+#include "kvtest.h"
+#include "kvwriters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// A list file the converter keeps where the system holds its bytes (mapped)
+// instead of copying them: the same lines and output as a copy, and a file
+// that changes or is cut short meanwhile is found out, never crashes the
+// program and never gives output made of the wrong bytes.
+class TestFileMap : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setFileReading(FileReading::Map); }
+    void cleanupTestCase() { setFileReading(FileReading::Copy); }
+    void readsWhatACopyReads_data();
+    void readsWhatACopyReads();
+    void findsTheFileChanged_data();
+    void findsTheFileChanged();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A list of many cans, so that it spans many pages of memory.
+QByteArray largeList()
+{
+    QList<QStringList> cans;
+    for (int i = 0; i < 3000; ++i)
+        cans.append({u"Märzen %1"_s.arg(i), u"Brauerei %1"_s.arg(i % 7), u"Köln"_s, u"Deutschland"_s});
+    return kvtest::ansiFile(kvtest::listLines(cans));
+}
+
+void TestFileMap::readsWhatACopyReads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("mapped");
+    QTest::addRow("list") << largeList() << true;
+    QTest::addRow("line ends of every kind, nul") << QByteArray("a\r\nb\nc\rd\0e", 10) << true;
+    QTest::addRow("empty") << QByteArray() << false;
+    QTest::addRow("utf-8 is decoded") << "\xEF\xBB\xBF\xC3\xA4\r\nb"_ba << false;
+}
+
+void TestFileMap::readsWhatACopyReads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, mapped);
+    const QString path = kvtest::writeFile(m_dir.filePath(u"liste.txt"_s), bytes);
+    const LoadedText read = readTextFile(path);
+    const LoadedText copied = decodeTextFile(bytes);
+    QCOMPARE(read.lines.isFileBytes(), mapped);
+    QCOMPARE(read.lines, copied.lines);
+    QCOMPARE(read.nulLine, copied.nulLine);
+    QCOMPARE(read.encoding, copied.encoding);
+    QCOMPARE(listTextFile(read), listTextFile(copied));
+    read.lines.checkSourceUnchanged();
+}
+
+void TestFileMap::findsTheFileChanged_data()
+{
+    QTest::addColumn<qint64>("newSize");
+    QTest::addRow("cut short") << qint64(10);
+    QTest::addRow("emptied") << qint64(0);
+    QTest::addRow("grown") << largeList().size() + 100;
+}
+
+void TestFileMap::findsTheFileChanged()
+{
+    QFETCH(qint64, newSize);
+    const QString path = kvtest::writeFile(m_dir.filePath(u"geändert.txt"_s), largeList());
+    CanListDocument document;
+    QVERIFY(document.loadFile(path));
+    QVERIFY(document.text().lines.isFileBytes());
+    QVERIFY(QFile::resize(path, newSize));
+    // Every line is read again, also where the file no longer has bytes.
+    for (const FileType type : {FileType::ListText, FileType::Utf8Csv})
+        document.fileBytes(type);
+    try {
+        document.text().lines.checkSourceUnchanged();
+        QFAIL("the change went unnoticed");
+    } catch (const KvError &e) {
+        QVERIFY2(e.message().contains(u"wurde geändert"_s), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFileMap)
+#include "tst_filemap.moc"
