@@ -55,6 +55,11 @@ void TestTextCodec::splitsLines_data()
     QTest::addRow("nul ends text") << u"ab\nc\0d\ne"_s << QStringList{u"ab"_s, u"c"_s};
     QTest::addRow("nul first") << u"\0abc"_s << QStringList();
     QTest::addRow("cr at the very end") << u"a\r\nb\r"_s << QStringList{u"a"_s, u"b"_s};
+    // Bytes are counted sixteen at a time: line ends across such a bound.
+    QTest::addRow("cr lf across sixteen bytes")
+        << u"0123456789abcde\r\nx"_s << QStringList{u"0123456789abcde"_s, u"x"_s};
+    QTest::addRow("lf cr across sixteen bytes")
+        << u"0123456789abcde\n\rx\r\r"_s << QStringList{u"0123456789abcde"_s, u""_s, u"x"_s, u""_s};
     QTest::addRow("line longer than a piece") << u"*\r\n"_s + QString(10000, u'x') + u"\r\ny\nz"_s
                                               << QStringList{u"*"_s, QString(10000, u'x'), u"y"_s, u"z"_s};
 }

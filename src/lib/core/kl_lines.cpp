@@ -1,5 +1,9 @@
 #include "kl_lines.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 TextLines splitLines(QStringView text, qsizetype *nulLine)
 {
     TextLines lines;
@@ -10,4 +14,43 @@ TextLines splitLines(QStringView text, qsizetype *nulLine)
     if (nulLine)
         *nulLine = found.nulLine(lines.size());
     return lines;
+}
+
+qsizetype countLines(const char *bytes, qsizetype size)
+{
+    if (size == 0)
+        return 0;
+    qsizetype ends = 0;
+    bool afterCr = false;  // the byte before the next one is a CR
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        const __m128i lfs = _mm_cmpeq_epi8(sixteen, lf);
+        const __m128i crs = _mm_cmpeq_epi8(sixteen, cr);
+        // Most sixteen bytes of a list hold no line end at all.
+        if (_mm_movemask_epi8(_mm_or_si128(lfs, crs)) == 0) {
+            afterCr = false;
+            continue;
+        }
+        const auto lfBits = unsigned(_mm_movemask_epi8(lfs));
+        const auto crBits = unsigned(_mm_movemask_epi8(crs));
+        // An LF right after a CR ends no line of its own. The few ends
+        // left are counted one by one: no population count instruction is
+        // sure to be there.
+        for (unsigned found = crBits | (lfBits & ~((crBits << 1) | unsigned(afterCr))); found != 0; found &= found - 1)
+            ++ends;
+        afterCr = (crBits >> 15) != 0;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char b = bytes[i];
+        if (b == '\r' || (b == '\n' && !afterCr))
+            ++ends;
+        afterCr = b == '\r';
+    }
+    const char last = bytes[size - 1];
+    return ends + (last != '\n' && last != '\r' ? 1 : 0);
 }

@@ -72,6 +72,12 @@ LinesFound findLines(const Unit *units, qsizetype size, bool last, Line &&line)
     return found;
 }
 
+// The number of lines findLines makes of a whole text of bytes without a
+// NUL: its line ends (CR LF counts once) and a last line that has none.
+// Counted sixteen bytes at a time where the processor offers it, in a
+// fraction of the time splitting the text takes.
+qsizetype countLines(const char *bytes, qsizetype size);
+
 // The lines of a whole text. nulLine, where given, is set to the line
 // (counted from 1) in which a NUL ended the text, or 0 when none did.
 TextLines splitLines(QStringView text, qsizetype *nulLine = nullptr);

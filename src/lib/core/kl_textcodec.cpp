@@ -84,8 +84,7 @@ LoadedText fileBytesText(std::shared_ptr<const LinesSource> source, QByteArrayVi
     // The text ends at a NUL, as a file read in pieces does.
     const char *const nul = findUnit(bytes.data(), bytes.data() + bytes.size(), '\0');
     const QByteArrayView text(bytes.data(), nul - bytes.data());
-    qsizetype count = 0;
-    findLines(text.data(), text.size(), true, [&](const char *, qsizetype) { ++count; });
+    const qsizetype count = countLines(text.data(), text.size());
     LoadedText loaded;
     loaded.encoding = TextEncoding::Ansi;
     if (nul != bytes.data() + bytes.size()) {
