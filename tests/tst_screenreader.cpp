@@ -50,7 +50,10 @@ void TestScreenReader::initTestCase()
 {
     setUpApplication();
     QVERIFY(m_dir.isValid());
-    QTRY_VERIFY2(QAccessible::isActive(), "no accessibility bus: run the test through scripts/with-atspi");
+    // The bus answers when its own process is up: looked at every
+    // millisecond, not every fifty.
+    QVERIFY2(kvtest::waitUntil([] { return QAccessible::isActive(); }, 5000),
+             "no accessibility bus: run the test through scripts/with-atspi");
     m_previous = QAccessible::installUpdateHandler(listen);
 }
 
@@ -72,10 +75,12 @@ void TestScreenReader::announcesTheCount()
     auto *field = kvtest::child<QLineEdit>(w, "edFilter");
     field->setFocus();
     QTest::keyClicks(field, u"deutschland"_s);
+    kvtest::endFilterPause(w);
     const QString countSaid = u"%1 txCount: 2 von 3 Dosen"_s.arg(int(QAccessible::NameChanged));
     QTRY_VERIFY2(heard().contains(countSaid), qPrintable(heard().join(u'\n')));
     heard().clear();
     QTest::keyClick(field, Qt::Key_Escape);
+    kvtest::endFilterPause(w);
     QTRY_VERIFY2(heard().contains(u"%1 txCount: 3 Dosen"_s.arg(int(QAccessible::NameChanged))),
                  qPrintable(heard().join(u'\n')));
 }
