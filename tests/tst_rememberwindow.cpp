@@ -591,7 +591,7 @@ void TestRememberWindow::startsFileDialogsInTheListsFolder()
     QDir(m_dir->path()).mkpath(u"ausgabe"_s);
     TwKelvraCanMain w({writeList(u"listen/liste.txt"_s)});
     // Where each dialog starts and which file it offers.
-    const auto startOf = [&w](QAction *command) {
+    const auto startOf = [](QAction *command) {
         QStringList seen;
         ModalAnswerer answerer([&seen](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
