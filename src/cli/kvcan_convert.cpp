@@ -259,11 +259,7 @@ qsizetype writeOutput(const Options &options, const CanListDocument &document, c
         out.finish();
         return replaced;
     }
-    AtomicFileWriter file(options.output);
-    const qsizetype replaced = document.write(options.format, file, options.name);
-    check();
-    file.commit();
-    return replaced;
+    return document.writeFile(options.format, options.output, options.name, check);
 }
 
 // Whether the output goes to a file that is put in place at the end (not

@@ -263,10 +263,13 @@ qsizetype CanListDocument::write(FileType type, ByteSink &out, const QString &db
     return writeFileOfType(type, m_text, view(), dbName, out);
 }
 
-qsizetype CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName) const
+qsizetype CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName,
+                                     const std::function<void()> &beforeCommit) const
 {
     AtomicFileWriter file(path);
     const qsizetype replaced = write(type, file, dbName);
+    if (beforeCommit)
+        beforeCommit();
     file.commit();
     return replaced;
 }

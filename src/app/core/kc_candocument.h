@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -156,11 +157,13 @@ public:
 
     // The bytes of a file of the type, of the rows shown; dbName only counts
     // for the ListDB file. write passes them to the sink as they are made,
-    // writeFile replaces the file atomically with them (both throw KvError);
-    // both return how many characters had to be replaced by "?".
+    // writeFile replaces the file atomically with them (both throw KvError),
+    // once beforeCommit, if given, has returned without throwing; both
+    // return how many characters had to be replaced by "?".
     QByteArray fileBytes(FileType type, const QString &dbName = {}) const;
     qsizetype write(FileType type, ByteSink &out, const QString &dbName = {}) const;
-    qsizetype writeFile(FileType type, const QString &path, const QString &dbName = {}) const;
+    qsizetype writeFile(FileType type, const QString &path, const QString &dbName = {},
+                        const std::function<void()> &beforeCommit = {}) const;
 
 private:
     IncomingList makeList(LoadedText text, const QString &path) const;
