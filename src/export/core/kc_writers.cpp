@@ -37,21 +37,28 @@ void flushFull(ByteBuffer &block, ByteSink &out)
 template <typename AppendRow>
 void writeRowLines(const CanView &rows, int columns, ByteSink &out, const AppendRow &appendRow)
 {
-    // How many rows ahead the memory of a row is asked for: its line's start
-    // first, its line when that has arrived.
-    constexpr qsizetype kAhead = 16;
+    // Rows in sorted order lie scattered over the whole text: the page of
+    // nearly every line must be looked up in the page tables, and the
+    // lookup stalls even a prefetch. The lines of a group of rows are asked
+    // for together, so that their lookups overlap instead of stalling one
+    // row after another, and have arrived when they are made; where the
+    // lines start is asked for a group earlier.
+    constexpr qsizetype kGroup = 64;
     const qsizetype count = rows.rowCount();
     const CanList &list = rows.list();
     const auto makeBlock = [&](qsizetype block, ByteBuffer &lines) {
         const qsizetype from = block * kRowsPerBlock;
         const qsizetype to = std::min(count, from + kRowsPerBlock);
-        for (qsizetype row = from; row < to; ++row) {
-            if (row + kAhead < count)
-                list.prefetchRecordStart(rows.recordAt(row + kAhead));
-            if (row + kAhead / 2 < count)
-                list.prefetchRecordLine(rows.recordAt(row + kAhead / 2), columns);
-            appendRow(lines, row);
-            lines.append(kLineEnd);
+        for (qsizetype group = from; group < to; group += kGroup) {
+            const qsizetype groupEnd = std::min(to, group + kGroup);
+            for (qsizetype row = groupEnd; row < std::min(to, groupEnd + kGroup); ++row)
+                list.prefetchRecordStart(rows.recordAt(row));
+            for (qsizetype row = group; row < groupEnd; ++row)
+                list.prefetchRecordLine(rows.recordAt(row), columns);
+            for (qsizetype row = group; row < groupEnd; ++row) {
+                appendRow(lines, row);
+                lines.append(kLineEnd);
+            }
         }
     };
     writeBlocksInOrder((count + kRowsPerBlock - 1) / kRowsPerBlock, makeBlock, out);
