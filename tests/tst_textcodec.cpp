@@ -60,6 +60,14 @@ void TestTextCodec::splitsLines_data()
         << u"0123456789abcde\r\nx"_s << QStringList{u"0123456789abcde"_s, u"x"_s};
     QTest::addRow("lf cr across sixteen bytes")
         << u"0123456789abcde\n\rx\r\r"_s << QStringList{u"0123456789abcde"_s, u""_s, u"x"_s, u""_s};
+    // Line ends are found thirty-two bytes at a time, the NUL with them.
+    QTest::addRow("every end within thirty-two bytes")
+        << u"0123456789\rabcdefghij\nklmnopqrst\r\nuvwxyz0123456789ABCDEF\n\r"_s
+        << QStringList{u"0123456789"_s, u"abcdefghij"_s, u"klmnopqrst"_s, u"uvwxyz0123456789ABCDEF"_s, u""_s};
+    QTest::addRow("nul after sixteen bytes with line ends")
+        << u"0123456789abcdef\r\n0123\0xyz\r\n"_s << QStringList{u"0123456789abcdef"_s, u"0123"_s};
+    QTest::addRow("nul right after cr after sixteen bytes")
+        << u"0123456789abcdefgh\r\0\nxyz"_s << QStringList{u"0123456789abcdefgh"_s};
     QTest::addRow("line longer than a piece") << u"*\r\n"_s + QString(10000, u'x') + u"\r\ny\nz"_s
                                               << QStringList{u"*"_s, QString(10000, u'x'), u"y"_s, u"z"_s};
 }

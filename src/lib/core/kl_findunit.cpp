@@ -44,3 +44,47 @@ const char16_t *findUnit(const char16_t *from, const char16_t *end, char16_t c)
         ++from;
     return from;
 }
+
+const char *findLineBreak(const char *from, const char *end)
+{
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time: most lines of a list are longer.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const auto breaks = [&](const char *at) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(sixteen, lf), _mm_cmpeq_epi8(sixteen, cr))));
+    };
+    for (; end - from >= 32; from += 32) {
+        if (const unsigned hits = breaks(from) | (breaks(from + 16) << 16))
+            return from + std::countr_zero(hits);
+    }
+    for (; end - from >= 16; from += 16) {
+        if (const unsigned hits = breaks(from))
+            return from + std::countr_zero(hits);
+    }
+    while (from != end && *from != '\n' && *from != '\r')
+        ++from;
+    return from;
+#else
+    return findUnit(from, findUnit(from, end, '\n'), '\r');
+#endif
+}
+
+const char16_t *findLineBreak(const char16_t *from, const char16_t *end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    for (; end - from >= 8; from += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        if (const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(eight, lf), _mm_cmpeq_epi16(eight, cr))))
+            return from + std::countr_zero(unsigned(hits)) / 2;
+    }
+    while (from != end && *from != u'\n' && *from != u'\r')
+        ++from;
+    return from;
+#else
+    return findUnit(from, findUnit(from, end, u'\n'), u'\r');
+#endif
+}

@@ -61,13 +61,13 @@ TextView ListLines::line(qsizetype number) const
     while (seen <= number && at != end) {
         const qsizetype size = std::min<qsizetype>(piece, end - at);
         const bool last = size == end - at;
-        const LinesFound lines = findLines(at, size, last, [&](const char *start, qsizetype length) {
+        const qsizetype used = findLineEnds(at, size, last, [&](const char *start, qsizetype length) {
             if (seen++ == number)
                 found = TextView::ansi(start, length);
         });
-        if (lines.used == 0 && !last)
+        if (used == 0 && !last)
             piece *= 2;  // a line longer than the piece
-        at += lines.used;
+        at += used;
     }
     return found;
 }
@@ -84,8 +84,7 @@ TextView ListLines::lineAt(qsizetype offset) const
     }
     const char *const start = m_file.data() + offset;
     const char *const end = m_file.data() + m_file.size();
-    const char *const lf = findUnit(start, end, '\n');
-    return TextView::ansi(start, findUnit(start, lf, '\r') - start);
+    return TextView::ansi(start, findLineBreak(start, end) - start);
 }
 
 QStringList ListLines::toStringList() const

@@ -89,7 +89,8 @@ public:
                 visit(TextView(*it), qsizetype(it.position() - m_utf16.units()));
             break;
         case Form::FileBytes:
-            findLines(m_file.data(), m_file.size(), true, [&](const char *start, qsizetype length) {
+            // The bytes kept of a file end before its first NUL.
+            findLineEnds(m_file.data(), m_file.size(), true, [&](const char *start, qsizetype length) {
                 visit(TextView::ansi(start, length), start - m_file.data());
             });
             break;

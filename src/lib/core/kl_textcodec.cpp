@@ -82,16 +82,15 @@ LoadedText decodeTextFile(QByteArrayView bytes)
 LoadedText fileBytesText(std::shared_ptr<const LinesSource> source, QByteArrayView bytes)
 {
     // The text ends at a NUL, as a file read in pieces does.
-    const char *const nul = findUnit(bytes.data(), bytes.data() + bytes.size(), '\0');
-    const QByteArrayView text(bytes.data(), nul - bytes.data());
-    const qsizetype count = countLines(text.data(), text.size());
+    const LineCount counted = countLines(bytes.data(), bytes.size());
+    const QByteArrayView text = bytes.first(counted.textSize);
     LoadedText loaded;
     loaded.encoding = TextEncoding::Ansi;
-    if (nul != bytes.data() + bytes.size()) {
-        const bool inLine = nul != bytes.data() && nul[-1] != '\n' && nul[-1] != '\r';
-        loaded.nulLine = count + (inLine ? 0 : 1);
+    if (text.size() != bytes.size()) {
+        const bool inLine = !text.isEmpty() && text.back() != '\n' && text.back() != '\r';
+        loaded.nulLine = counted.lines + (inLine ? 0 : 1);
     }
-    loaded.lines = ListLines::fileBytes(std::move(source), text, count);
+    loaded.lines = ListLines::fileBytes(std::move(source), text, counted.lines);
     return loaded;
 }
 
