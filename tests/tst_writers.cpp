@@ -510,10 +510,12 @@ void TestWriters::writesBytesLikeTheirText()
         codePage.append(char(b));
     const QString all = decodeAnsi(codePage);
     Rows rows{kExampleCan, {u"Ale \"Hop\""_s, u"Brauerei, A"_s, u" "_s, u"a\"\"b"_s}};
-    for (qsizetype at = 0; at < all.size(); at += 17) {
+    // Cells of every length up to a field's, so that each byte of the code
+    // page stands at every place in a word of the writers.
+    for (qsizetype at = 0; at < all.size(); at += 5) {
         QStringList cells;
         for (int c = 0; c < ColumnCount; ++c)
-            cells.append(all.mid((at + 7 * c) % all.size(), 3 + c % 5));
+            cells.append(all.mid((at + 7 * c) % all.size(), 1 + (at / 5 + 3 * c) % 32));
         rows.append(cells);
     }
     QStringList lines = kvtest::listLines(rows);

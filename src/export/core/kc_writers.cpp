@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -96,30 +101,78 @@ constexpr std::array<Utf8Bytes, 256> kAnsiUtf8 = [] {
     return table;
 }();
 
-// Whether any of the eight bytes of the word is the byte b.
-bool hasByte(quint64 word, char b)
+// The high bit of each byte of the word that is the byte b. Wrong only for
+// bytes above (later than) a byte that is b, which the callers never look at.
+template <typename Word>
+Word bytesThatAre(Word word, char b)
 {
-    constexpr quint64 kOnes = 0x0101'0101'0101'0101ull;
-    constexpr quint64 kHighs = 0x8080'8080'8080'8080ull;
-    const quint64 x = word ^ (kOnes * uchar(b));
-    return ((x - kOnes) & ~x & kHighs) != 0;
+    constexpr Word kOnes = Word(~Word(0)) / 0xFF;
+    constexpr Word kHighs = kOnes * 0x80;
+    const Word x = word ^ Word(kOnes * uchar(b));
+    return Word((x - kOnes) & ~x & kHighs);
 }
 
-// Copies eight bytes at once while they need nothing done: ASCII (no high
-// bit) and none of the Special bytes. Returns the bytes copied.
+// The high bit of each byte of the word that needs something done: not
+// ASCII, or one of the Special bytes.
+template <char... Special, typename Word>
+Word bytesToStopAt(Word word)
+{
+    constexpr Word kHighs = Word(~Word(0)) / 0xFF * 0x80;
+    return Word((word & kHighs) | (bytesThatAre(word, Special) | ...));
+}
+
+// Copies the n bytes as two words that overlap (n between the size of one
+// and of two), when none of them needs something done.
+template <typename Word, char... Special>
+bool copyPlainWords(char *d, const char *s, qsizetype n)
+{
+    Word first;
+    Word last;
+    std::memcpy(&first, s, sizeof first);
+    std::memcpy(&last, s + n - qsizetype(sizeof last), sizeof last);
+    if ((bytesToStopAt<Special...>(first) | bytesToStopAt<Special...>(last)) != 0)
+        return false;
+    std::memcpy(d, &first, sizeof first);
+    std::memcpy(d + n - qsizetype(sizeof last), &last, sizeof last);
+    return true;
+}
+
+// Copies bytes while they need nothing done: ASCII and none of the Special
+// bytes. Returns the bytes copied, up to the first that needs something
+// done. Sixteen or eight bytes at a time, and the last bytes as a word that
+// ends with them: a cell is mostly a word or two, often shorter than eight
+// bytes, and bytes handled one by one cost more than the words. May write
+// up to n bytes behind d, whatever it returns.
 template <char... Special>
 qsizetype copyPlainAscii(char *d, const char *s, qsizetype n)
 {
-    constexpr quint64 kHighs = 0x8080'8080'8080'8080ull;
     qsizetype done = 0;
+#if defined(__SSE2__)
+    for (; done + 16 <= n; done += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + done), sixteen);
+        if (const auto stop = unsigned(_mm_movemask_epi8(sixteen)
+                                       | (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(Special))) | ...)))
+            return done + std::countr_zero(stop);
+    }
+#endif
     for (; done + 8 <= n; done += 8) {
         quint64 word;
         std::memcpy(&word, s + done, sizeof word);
-        if ((word & kHighs) || (hasByte(word, Special) || ...))
-            break;
         std::memcpy(d + done, &word, sizeof word);
+        if (const quint64 stop = bytesToStopAt<Special...>(word))
+            return done + std::countr_zero(stop) / 8;
     }
-    return done;
+    if (done == n)
+        return n;
+    // The rest: the bytes before it are plain, and may be copied again.
+    if (n >= 8)
+        return copyPlainWords<quint64, Special...>(d, s, n) ? n : done;
+    if (n >= 4)
+        return copyPlainWords<quint32, Special...>(d, s, n) ? n : 0;
+    if (n >= 2)
+        return copyPlainWords<quint16, Special...>(d, s, n) ? n : 0;
+    return bytesToStopAt<Special...>(quint8(*s)) == 0 ? (*d = *s, 1) : 0;
 }
 
 // A CSV cell in UTF-8 from the bytes of the code page.
