@@ -112,47 +112,52 @@ Word bytesThatAre(Word word, char b)
     return Word((x - kOnes) & ~x & kHighs);
 }
 
-// The high bit of each byte of the word that needs something done: not
-// ASCII, or one of the Special bytes.
-template <char... Special, typename Word>
+// Whether a writer copies bytes beyond ASCII as they are.
+enum class NonAscii { Stops, Passes };
+
+// The high bit of each byte of the word that needs something done: one of
+// the Special bytes, or one beyond ASCII where those stop the copy.
+template <NonAscii kNonAscii, char... Special, typename Word>
 Word bytesToStopAt(Word word)
 {
     constexpr Word kHighs = Word(~Word(0)) / 0xFF * 0x80;
-    return Word((word & kHighs) | (bytesThatAre(word, Special) | ...));
+    const Word nonAscii = kNonAscii == NonAscii::Stops ? Word(word & kHighs) : Word(0);
+    return Word(nonAscii | (bytesThatAre(word, Special) | ...));
 }
 
 // Copies the n bytes as two words that overlap (n between the size of one
 // and of two), when none of them needs something done.
-template <typename Word, char... Special>
+template <typename Word, NonAscii kNonAscii, char... Special>
 bool copyPlainWords(char *d, const char *s, qsizetype n)
 {
     Word first;
     Word last;
     std::memcpy(&first, s, sizeof first);
     std::memcpy(&last, s + n - qsizetype(sizeof last), sizeof last);
-    if ((bytesToStopAt<Special...>(first) | bytesToStopAt<Special...>(last)) != 0)
+    if ((bytesToStopAt<kNonAscii, Special...>(first) | bytesToStopAt<kNonAscii, Special...>(last)) != 0)
         return false;
     std::memcpy(d, &first, sizeof first);
     std::memcpy(d + n - qsizetype(sizeof last), &last, sizeof last);
     return true;
 }
 
-// Copies bytes while they need nothing done: ASCII and none of the Special
-// bytes. Returns the bytes copied, up to the first that needs something
+// Copies bytes while they need nothing done: none of the Special bytes,
+// and ASCII unless kNonAscii passes. Returns the bytes copied, up to the first that needs something
 // done. Sixteen or eight bytes at a time, and the last bytes as a word that
 // ends with them: a cell is mostly a word or two, often shorter than eight
 // bytes, and bytes handled one by one cost more than the words. May write
 // up to n bytes behind d, whatever it returns.
-template <char... Special>
-qsizetype copyPlainAscii(char *d, const char *s, qsizetype n)
+template <NonAscii kNonAscii, char... Special>
+qsizetype copyPlain(char *d, const char *s, qsizetype n)
 {
     qsizetype done = 0;
 #if defined(__SSE2__)
     for (; done + 16 <= n; done += 16) {
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + done));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + done), sixteen);
-        if (const auto stop = unsigned(_mm_movemask_epi8(sixteen)
-                                       | (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(Special))) | ...)))
+        const int nonAscii = kNonAscii == NonAscii::Stops ? _mm_movemask_epi8(sixteen) : 0;
+        if (const auto stop =
+                unsigned(nonAscii | (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(Special))) | ...)))
             return done + std::countr_zero(stop);
     }
 #endif
@@ -160,19 +165,19 @@ qsizetype copyPlainAscii(char *d, const char *s, qsizetype n)
         quint64 word;
         std::memcpy(&word, s + done, sizeof word);
         std::memcpy(d + done, &word, sizeof word);
-        if (const quint64 stop = bytesToStopAt<Special...>(word))
+        if (const quint64 stop = bytesToStopAt<kNonAscii, Special...>(word))
             return done + std::countr_zero(stop) / 8;
     }
     if (done == n)
         return n;
     // The rest: the bytes before it are plain, and may be copied again.
     if (n >= 8)
-        return copyPlainWords<quint64, Special...>(d, s, n) ? n : done;
+        return copyPlainWords<quint64, kNonAscii, Special...>(d, s, n) ? n : done;
     if (n >= 4)
-        return copyPlainWords<quint32, Special...>(d, s, n) ? n : 0;
+        return copyPlainWords<quint32, kNonAscii, Special...>(d, s, n) ? n : 0;
     if (n >= 2)
-        return copyPlainWords<quint16, Special...>(d, s, n) ? n : 0;
-    return bytesToStopAt<Special...>(quint8(*s)) == 0 ? (*d = *s, 1) : 0;
+        return copyPlainWords<quint16, kNonAscii, Special...>(d, s, n) ? n : 0;
+    return bytesToStopAt<kNonAscii, Special...>(quint8(*s)) == 0 ? (*d = *s, 1) : 0;
 }
 
 // A CSV cell in UTF-8 from the bytes of the code page.
@@ -184,7 +189,7 @@ void appendQuotedAnsi(ByteBuffer &out, QByteArrayView value)
     const char *s = value.data();
     const char *const end = s + value.size();
     while (s != end) {
-        if (const qsizetype plain = copyPlainAscii<'"'>(d, s, end - s)) {
+        if (const qsizetype plain = copyPlain<NonAscii::Stops, '"'>(d, s, end - s)) {
             d += plain;
             s += plain;
             continue;
@@ -332,13 +337,14 @@ void appendListDbValue(ByteBuffer &out, TextView view, qsizetype &replaced)
         const char *s = view.ansiBytes().data();
         const char *const end = s + view.size();
         while (s != end) {
-            if (const qsizetype plain = copyPlainAscii<',', '\r', '\n'>(d, s, end - s)) {
+            // Bytes of the code page are written as they are.
+            if (const qsizetype plain = copyPlain<NonAscii::Passes, ',', '\r', '\n'>(d, s, end - s)) {
                 d += plain;
                 s += plain;
                 continue;
             }
-            const char b = *s++;
-            *d++ = uchar(b) < 0x80 ? listDbAscii(b) : b;
+            const char c = *s++;
+            *d++ = uchar(c) < 0x80 ? listDbAscii(c) : c;
         }
         out.advance(d);
         return;
