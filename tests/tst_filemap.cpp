@@ -4,9 +4,14 @@
 #include "kvtest.h"
 #include "kvwriters.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +30,7 @@ private Q_SLOTS:
     void readsWhatACopyReads();
     void findsTheFileChanged_data();
     void findsTheFileChanged();
+    void converterKeepsTheOldOutputWhenTheListChanges();
 
 private:
     QTemporaryDir m_dir;
@@ -90,6 +96,45 @@ void TestFileMap::findsTheFileChanged()
         QVERIFY2(e.message().contains(u"wurde geändert"_s), qPrintable(e.message()));
         QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
     }
+}
+
+void TestFileMap::converterKeepsTheOldOutputWhenTheListChanges()
+{
+    // Long enough that the converter is still at work when the test finds
+    // the list mapped; it is stopped right then all the same, so that it
+    // cannot finish before the list changes.
+    QByteArray bytes = largeList();
+    bytes = bytes.repeated(30);
+    const QString list = kvtest::writeFile(m_dir.filePath(u"wächst.txt"_s), bytes);
+    const QString output = kvtest::writeFile(m_dir.filePath(u"alt.csv"_s), "alt"_ba);
+    QProcess converter;
+    converter.start(kvtest::companionPath(QStringLiteral(KV_CONVERT)), {list, u"-f"_s, u"csv"_s, u"-o"_s, output});
+    QVERIFY(converter.waitForStarted());
+    const auto pid = pid_t(converter.processId());
+    QFile maps(u"/proc/%1/maps"_s.arg(pid));
+    const QByteArray mappedName = QFile::encodeName(QFileInfo(list).canonicalFilePath());
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QVERIFY2(waited.elapsed() < 30000, "the list was never mapped");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const bool mapped = maps.readAll().contains(mappedName);
+        maps.close();
+        if (mapped)
+            break;
+        QVERIFY2(converter.state() == QProcess::Running, "the converter ended before it mapped the list");
+    }
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QFile grown(list);
+    QVERIFY(grown.open(QIODevice::Append));
+    QVERIFY(grown.write(bytes.last(bytes.size() / 30)) > 0);
+    grown.close();
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QVERIFY(converter.waitForFinished(30000));
+    const QString errors = QString::fromUtf8(converter.readAllStandardError());
+    QVERIFY2(errors.contains(u"wurde geändert, während sie gelesen wurde"_s), qPrintable(errors));
+    QCOMPARE(converter.exitCode(), 1);
+    QCOMPARE(kvtest::readFile(output), "alt"_ba);
 }
 
 QTEST_GUILESS_MAIN(TestFileMap)

@@ -62,8 +62,10 @@ FileReading fileReading = FileReading::Copy;
 class MappedFile : public LinesSource
 {
 public:
-    MappedFile(QString path, std::unique_ptr<QFile> file, const FileSystem::Mapping &mapping)
-        : m_path(std::move(path)), m_file(std::move(file)), m_mapping(mapping), m_stamp(FileSystem::stamp(*m_file))
+    // stamp: the file's, taken before its bytes were.
+    MappedFile(QString path, std::unique_ptr<QFile> file, const FileSystem::Mapping &mapping,
+               const FileSystem::Stamp &stamp)
+        : m_path(std::move(path)), m_file(std::move(file)), m_mapping(mapping), m_stamp(stamp)
     {
     }
     ~MappedFile() override { FileSystem::unmap(m_mapping); }
@@ -93,10 +95,13 @@ std::optional<LoadedText> mapAnsiFile(const QString &path, std::unique_ptr<QFile
 {
     if (encodingByMark(file->peek(3)).encoding != TextEncoding::Ansi)
         return std::nullopt;
+    // Before the size and the bytes are taken: a change while they are, or
+    // between the two, then shows as well as one after.
+    const FileSystem::Stamp stamp = FileSystem::stamp(*file);
     const FileSystem::Mapping mapping = FileSystem::map(*file, file->size());
     if (!mapping.data)
         return std::nullopt;
-    auto mapped = std::make_shared<MappedFile>(path, std::move(file), mapping);
+    auto mapped = std::make_shared<MappedFile>(path, std::move(file), mapping, stamp);
     const QByteArrayView bytes = mapped->bytes();
     return fileBytesText(std::move(mapped), bytes);
 }
