@@ -244,6 +244,15 @@ void AtomicFileWriter::write(QByteArrayView bytes)
 {
     if (!bytes.isEmpty() && m_file->write(bytes.data(), bytes.size()) != bytes.size())
         fail();
+    constexpr qint64 kWriteBehind = qint64(32) << 20;
+    m_written += bytes.size();
+    if (m_replacement && m_written - m_handedOver >= kWriteBehind) {
+        if (!m_file->flush())
+            fail();
+        FileSystem::writeBehind(*m_file, m_onDisk, m_handedOver, m_written);
+        m_onDisk = m_handedOver;
+        m_handedOver = m_written;
+    }
 }
 
 void AtomicFileWriter::commit()

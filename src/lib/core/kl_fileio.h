@@ -86,4 +86,9 @@ private:
     QSaveFile *m_replacement = nullptr;  // m_file where the file is replaced
     // The file written in place; m_file then collects its new bytes.
     std::unique_ptr<QFile> m_inPlace;
+    // Of a replacement, for FileSystem::writeBehind: the bytes written, those
+    // handed to the disk, and those on it.
+    qint64 m_written = 0;
+    qint64 m_handedOver = 0;
+    qint64 m_onDisk = 0;
 };

@@ -71,6 +71,15 @@ bool reserve(QFileDevice &file, qint64 size, QString &error);
 // system's reason.
 bool sync(QFileDevice &file, QString &error);
 
+// For a file of many megabytes written from start to end: hands the bytes
+// from..to to the disk without waiting, and waits for those from done..from,
+// handed over before, which then leave the system's file cache. Its pages
+// are used again at once for the next bytes, where the cache would
+// otherwise grow by the whole file, whose every page the system must first
+// find and clear. The file is synced when done all the same; advice only: a
+// failure shows there.
+void writeBehind(QFileDevice &file, qint64 done, qint64 from, qint64 to);
+
 // The reason the system gives for a full disk.
 QString diskFullReason();
 

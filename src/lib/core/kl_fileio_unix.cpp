@@ -117,6 +117,25 @@ bool reserve(QFileDevice &file, qint64 size, QString &error)
     return failed == 0;
 }
 
+void writeBehind(QFileDevice &file, qint64 done, qint64 from, qint64 to)
+{
+#if defined(SYNC_FILE_RANGE_WRITE)
+    const int fd = file.handle();
+    if (from > done) {
+        ::sync_file_range(fd, done, from - done,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::posix_fadvise(fd, done, from - done, POSIX_FADV_DONTNEED);
+    }
+    ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+    // Only Linux can be told which bytes to write when.
+    Q_UNUSED(file);
+    Q_UNUSED(done);
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
+
 QString diskFullReason()
 {
     return qt_error_string(ENOSPC);

@@ -134,6 +134,11 @@ bool sync(QFileDevice &file, QString &error)
     return false;
 }
 
+void writeBehind(QFileDevice &, qint64, qint64, qint64)
+{
+    // Windows writes a file's cache behind by itself.
+}
+
 QString diskFullReason()
 {
     return qt_error_string(ENOSPC);
