@@ -141,12 +141,12 @@ bool copyPlainWords(char *d, const char *s, qsizetype n)
     return true;
 }
 
-// Copies bytes while they need nothing done: none of the Special bytes,
-// and ASCII unless kNonAscii passes. Returns the bytes copied, up to the first that needs something
-// done. Sixteen or eight bytes at a time, and the last bytes as a word that
-// ends with them: a cell is mostly a word or two, often shorter than eight
-// bytes, and bytes handled one by one cost more than the words. May write
-// up to n bytes behind d, whatever it returns.
+// Copies bytes while they need nothing done: none of the Special bytes, and
+// only ASCII unless kNonAscii passes. Returns the bytes copied, up to the
+// first that needs something done. Sixteen or eight bytes at a time, and the
+// last bytes as a word that ends with them: a cell is mostly a word or two,
+// often shorter than eight bytes, and bytes handled one by one cost more
+// than the words. May write up to n bytes behind d, whatever it returns.
 template <NonAscii kNonAscii, char... Special>
 qsizetype copyPlain(char *d, const char *s, qsizetype n)
 {
