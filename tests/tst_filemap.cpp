@@ -122,7 +122,7 @@ void TestFileMap::converterKeepsTheOldOutputWhenTheListChanges()
         maps.close();
         if (mapped)
             break;
-        QVERIFY2(converter.state() == QProcess::Running, "the converter ended before it mapped the list");
+        QVERIFY2(!kvtest::processEnded(pid), "the converter ended before it mapped the list");
     }
     QCOMPARE(::kill(pid, SIGSTOP), 0);
     QFile grown(list);
