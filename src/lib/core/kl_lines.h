@@ -21,6 +21,14 @@ struct LinesFound
     qsizetype nulLine(qsizetype linesMade) const { return nul ? linesMade + (nulInLine ? 0 : 1) : 0; }
 };
 
+// Whether a NUL at the unit at stands inside a line, in a text that starts
+// at begin with the start of a line: not at the start of one.
+template <typename Unit>
+bool nulInLine(const Unit *begin, const Unit *at)
+{
+    return at != begin && at[-1] != Unit('\n') && at[-1] != Unit('\r');
+}
+
 // The one place of the rules by which every text is split into lines: a
 // line ends at CR LF, a lone LF or a lone CR (so LF CR is two line ends); a
 // final line without a line end is a line; a line end at the very end adds
@@ -67,7 +75,7 @@ LinesFound findLines(const Unit *units, qsizetype size, bool last, Line &&line)
         end = nul;
         last = found.nul = true;
         // Every piece starts at the start of a line.
-        found.nulInLine = nul != begin && nul[-1] != Unit('\n') && nul[-1] != Unit('\r');
+        found.nulInLine = nulInLine(begin, nul);
     }
     const qsizetype used = findLineEnds(begin, end - begin, last, line);
     found.used = found.nul ? size : used;

@@ -87,8 +87,10 @@ LoadedText fileBytesText(std::shared_ptr<const LinesSource> source, QByteArrayVi
     LoadedText loaded;
     loaded.encoding = TextEncoding::Ansi;
     if (text.size() != bytes.size()) {
-        const bool inLine = !text.isEmpty() && text.back() != '\n' && text.back() != '\r';
-        loaded.nulLine = counted.lines + (inLine ? 0 : 1);
+        LinesFound found;
+        found.nul = true;
+        found.nulInLine = nulInLine(text.data(), text.data() + text.size());
+        loaded.nulLine = found.nulLine(counted.lines);
     }
     loaded.lines = ListLines::fileBytes(std::move(source), text, counted.lines);
     return loaded;
