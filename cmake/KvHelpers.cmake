@@ -1,7 +1,8 @@
-# kv_add_test(NAME [GUI] SOURCES ... [LIBS ...] [PROGRAMS MACRO=TARGET ...]
-#             [NOT_ON_WINDOWS REASON] [RUNNER SCRIPT])
+# kv_add_test(NAME [GUI] [BASE LIBRARY] SOURCES ... [LIBS ...]
+#             [PROGRAMS MACRO=TARGET ...] [NOT_ON_WINDOWS REASON] [RUNNER SCRIPT])
 # One Qt Test executable per area, registered with CTest. A test links the
-# core layer only, unless GUI says that it shows widgets. PROGRAMS names the
+# core layer only, unless GUI says that it shows widgets; BASE names a lower
+# layer's test library (kvtestdownload) for a test of that layer alone. PROGRAMS names the
 # programs of the build a test runs: each is built first and its path given
 # to the test as the macro. NOT_ON_WINDOWS leaves a test out of the Windows
 # build, for the reason given: what it checks has no meaning there (the
@@ -13,12 +14,14 @@
 # any report, leaks included, fails the test; tests/lsan.supp names the few
 # leaks of third-party libraries that are not ours to fix.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "GUI" "NOT_ON_WINDOWS;RUNNER" "SOURCES;LIBS;PROGRAMS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "BASE;NOT_ON_WINDOWS;RUNNER" "SOURCES;LIBS;PROGRAMS" ${ARGN})
     if(WIN32 AND ARG_NOT_ON_WINDOWS)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    if(ARG_GUI)
+    if(ARG_BASE)
+        target_link_libraries(${name} PRIVATE ${ARG_BASE} ${ARG_LIBS})
+    elseif(ARG_GUI)
         target_link_libraries(${name} PRIVATE kvtestgui ${ARG_LIBS})
     else()
         target_link_libraries(${name} PRIVATE kvtestcore ${ARG_LIBS})

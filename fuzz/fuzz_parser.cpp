@@ -4,6 +4,7 @@
 #include "fuzzcheck.h"
 #include "kc_canlist.h"
 #include "kc_columns.h"
+#include "kc_sort.h"
 #include "kc_sortcollation.h"
 #include "kc_sortvalue.h"
 #include "kl_textcodec.h"

@@ -1,5 +1,6 @@
 #include "kc_columns.h"
 #include "kc_main.h"
+#include "kc_sort.h"
 #include "kl_inifile.h"
 #include "kl_utils.h"
 #include "kvhttpserver.h"

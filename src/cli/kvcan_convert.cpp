@@ -4,6 +4,7 @@
 #include "kc_candocument.h"
 #include "kc_compareolder.h"
 #include "kc_download.h"
+#include "kc_hosts.h"
 #include "kc_messages.h"
 #include "kl_error.h"
 #include "kl_fileio.h"

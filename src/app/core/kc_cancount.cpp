@@ -1,9 +1,9 @@
 #include "kc_cancount.h"
 
 #include "kc_candocument.h"
+#include "kc_germannumber.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 QString shownCansText(const CanListDocument &document)
 {
@@ -11,11 +11,6 @@ QString shownCansText(const CanListDocument &document)
         return {};
     return cansCountText(document.view().rowCount(), document.list().recordCount(), document.showsAll(),
                          document.showsOnlyNew());
-}
-
-QString germanNumber(qint64 number)
-{
-    return QLocale(QLocale::German, QLocale::Germany).toString(number);
 }
 
 QString cansCountText(qint64 shown, qint64 total, bool allShown, bool onlyNew)

@@ -11,5 +11,3 @@ class CanListDocument;
 // of the program speaks German.
 QString shownCansText(const CanListDocument &document);
 QString cansCountText(qint64 shown, qint64 total, bool allShown, bool onlyNew = false);
-// A number with German digit groups ("1.000.000"), whatever the locale.
-QString germanNumber(qint64 number);

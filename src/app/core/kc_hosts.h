@@ -2,7 +2,9 @@
 
 #include "kl_maker.h"
 
+#include <QString>
 #include <QStringView>
+#include <QUrl>
 
 // The outside addresses the program names. A collector points the download
 // at another server with the settings key "URL" in section "Download".
@@ -21,3 +23,8 @@ inline constexpr QStringView kDownloadPath = u"/redirect/bier/bier.txt";
 
 // The home page of the handheld List application.
 inline constexpr QStringView kListAppHomepage = u"http://www.list-handheld.example/";
+
+// The address the list is fetched from: the configured one when it is not
+// empty (settings key "URL" in section "Download", or the converter's --url),
+// else the list provider's built-in address.
+QUrl listDownloadUrl(const QString &configured = {});

@@ -1,6 +1,6 @@
 #include "kc_messages.h"
 
-#include "kc_cancount.h"
+#include "kc_germannumber.h"
 #include "kc_hosts.h"
 #include "kl_error.h"
 

@@ -1,7 +1,6 @@
 #include "kc_comparecmd.h"
 
 #include "kc_busycursor.h"
-#include "kc_cancount.h"
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
 #include "kc_comparegone.h"
@@ -10,6 +9,7 @@
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
 #include "kc_filtercmd.h"
+#include "kc_germannumber.h"
 #include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_messages.h"

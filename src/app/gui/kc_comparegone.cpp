@@ -1,11 +1,11 @@
 #include "kc_comparegone.h"
 
 #include "kc_busycursor.h"
-#include "kc_cancount.h"
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
 #include "kc_compareolder.h"
 #include "kc_errordisplay.h"
+#include "kc_germannumber.h"
 #include "kc_messages.h"
 #include "kc_tableselection.h"
 #include "kl_filechooser.h"

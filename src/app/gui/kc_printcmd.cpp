@@ -1,7 +1,7 @@
 #include "kc_printcmd.h"
 
-#include "kc_cancount.h"
 #include "kc_errordisplay.h"
+#include "kc_germannumber.h"
 #include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_printer.h"

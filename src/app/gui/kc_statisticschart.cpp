@@ -1,6 +1,6 @@
 #include "kc_statisticschart.h"
 
-#include "kc_cancount.h"
+#include "kc_germannumber.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

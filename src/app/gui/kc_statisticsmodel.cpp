@@ -1,7 +1,7 @@
 #include "kc_statisticsmodel.h"
 
-#include "kc_cancount.h"
 #include "kc_columns.h"
+#include "kc_germannumber.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "kl_listlines.h"
 
+#include "kl_codepage.h"
 #include "kl_findunit.h"
-#include "kl_textcodec.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kl_codepage.h"
 #include "kl_lines.h"
 #include "kl_listlines.h"
 
@@ -99,20 +100,3 @@ struct MarkedEncoding
 };
 MarkedEncoding encodingByMark(QByteArrayView start);
 QByteArray encodeText(QStringView text, TextEncoding encoding, bool *lossy = nullptr);
-
-QString decodeAnsi(QByteArrayView bytes);
-// Decodes the bytes into units at out, which must have room for as many.
-char16_t *writeAnsiUnits(char16_t *out, QByteArrayView bytes);
-QByteArray encodeAnsi(QStringView text, bool *lossy = nullptr);
-// True when Windows-1252 holds every character of the text.
-bool encodesInAnsi(QStringView text);
-
-// Write the text's bytes at out and return the end of what they wrote; out
-// must have room for text.size() bytes (Windows-1252), 3 * text.size()
-// (UTF-8) or 2 * text.size() (UTF-16). The writers call them for every cell
-// of a million rows, where a temporary per call would cost more than the
-// encoding. writeAnsi adds to replaced the characters for which a "?" had
-// to stand in; writeUtf8 writes U+FFFD for a surrogate without its partner.
-char *writeAnsi(char *out, QStringView text, qsizetype &replaced);
-char *writeUtf8(char *out, QStringView text);
-char *writeUtf16(char *out, QStringView text, bool bigEndian);

@@ -1,8 +1,8 @@
 #include "kl_textlines.h"
 
+#include "kl_codepage.h"
 #include "kl_findunit.h"
 #include "kl_memory.h"
-#include "kl_textcodec.h"
 
 template <typename Unit>
 auto BasicTextLines<Unit>::line(qsizetype number) const -> View

@@ -1,6 +1,5 @@
 #include "kl_textview.h"
 
-#include "kl_textcodec.h"
 #include "kl_utils.h"
 
 QString TextView::toString() const

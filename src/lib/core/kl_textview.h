@@ -1,33 +1,13 @@
 #pragma once
 
+#include "kl_codepage.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <array>
 #include <cstring>
-
-// Windows-1252, the 8-bit code page of the lists: the UTF-16 unit of each
-// byte. The five bytes the code page leaves undefined map to the C1 controls
-// of the same number, so that every byte survives a round trip; every byte is
-// one character of the Basic Multilingual Plane, so a text has as many units
-// as bytes.
-inline constexpr std::array<char16_t, 256> kAnsiUnits = [] {
-    constexpr std::array<char16_t, 32> high = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    std::array<char16_t, 256> units{};
-    for (size_t b = 0; b < units.size(); ++b)
-        units[b] = b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b);
-    return units;
-}();
-
-inline char16_t ansiUnit(char byte)
-{
-    return kAnsiUnits[uchar(byte)];
-}
 
 // A text as a list keeps it: the bytes of a list file in the 8-bit code page,
 // which are kept as read, or UTF-16 units (a list file in UTF-8 or UTF-16, a

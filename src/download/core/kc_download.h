@@ -11,11 +11,6 @@
 
 #include <chrono>
 
-// The address the list is fetched from: the configured one when it is not
-// empty (settings key "URL" in section "Download", or the converter's --url),
-// else the list provider's built-in address.
-QUrl listDownloadUrl(const QString &configured = {});
-
 // The outcome of one download: the lines of the decoded text on success,
 // else a German description of what went wrong.
 struct ListDownload

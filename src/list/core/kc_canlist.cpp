@@ -1,6 +1,6 @@
 #include "kc_canlist.h"
 
-#include "kc_cancount.h"
+#include "kc_germannumber.h"
 #include "kc_sort.h"
 #include "kc_sortvalue.h"
 #include "kl_error.h"
@@ -109,18 +109,6 @@ bool hasListHeader(const ListLines &lines)
     const TextView line = lines.line(2);
     return line.size() >= kHeaderStart + kHeaderText.size()
         && line.sliced(kHeaderStart, kHeaderText.size()) == kHeaderText;
-}
-
-int compareCanText(TextView a, TextView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t fa = foldCanUnit(a[i]);
-        const char16_t fb = foldCanUnit(b[i]);
-        if (fa != fb)
-            return int(fa) - int(fb);
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 void CanList::clear()

@@ -12,6 +12,11 @@ inline char16_t foldCanUnit(char16_t c)
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
 }
 
+// The list's order of texts: ASCII letters compare without case, every other
+// character by its UTF-16 code; a shorter text comes before its extensions.
+// Independent of the user's locale. Negative, zero or positive.
+int compareCanText(TextView a, TextView b);
+
 // The numbers 0 .. count-1 ordered by compareCanText on their texts
 // (textOf(number), asked twice, and again for texts that share their start
 // with others), ascending or descending; numbers whose texts compare equal

@@ -17,11 +17,6 @@
 // header text at its fixed place.
 bool hasListHeader(const ListLines &lines);
 
-// The list's order of texts: ASCII letters compare without case, every other
-// character by its UTF-16 code; a shorter text comes before its extensions.
-// Independent of the user's locale. Negative, zero or positive.
-int compareCanText(TextView a, TextView b);
-
 // The can records of a list and their order. Records are numbered in file
 // order and keep only where their line starts among the lines (which they
 // share with the document) and how far their fields reach; their cells are

@@ -1,6 +1,5 @@
 #include "kc_sort.h"
 
-#include "kc_canlist.h"
 #include "kc_sortprefixkey.h"
 
 #include <algorithm>
@@ -9,6 +8,18 @@
 #include <cstring>
 #include <memory>
 #include <span>
+
+int compareCanText(TextView a, TextView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t fa = foldCanUnit(a[i]);
+        const char16_t fb = foldCanUnit(b[i]);
+        if (fa != fb)
+            return int(fa) - int(fb);
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 namespace {
 

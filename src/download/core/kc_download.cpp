@@ -2,7 +2,6 @@
 
 #include "kc_downloadbody.h"
 #include "kc_downloaddecoder.h"
-#include "kc_hosts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -130,14 +129,6 @@ bool isSuccess(int status)
 }
 
 }  // namespace
-
-QUrl listDownloadUrl(const QString &configured)
-{
-    const QString address = configured.trimmed();
-    if (!address.isEmpty())
-        return QUrl(address);
-    return QUrl(u"http://"_s + kDownloadHost + kDownloadPath);
-}
 
 ListDownloader::ListDownloader(QObject *parent) : QObject(parent) {}
 
