@@ -106,6 +106,10 @@ QVariant CanListModel::data(const QModelIndex &index, int role) const
         if (m_document->isNewRecord(m_document->view().recordAt(index.row())))
             return newRowMark(role, index.column() == m_signColumn);
         return {};
+    case ListHasNewRowsRole:
+        return hasNewRows();
+    case SignColumnRole:
+        return index.column() == m_signColumn;
     default:
         return {};
     }

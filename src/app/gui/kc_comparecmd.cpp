@@ -10,7 +10,6 @@
 #include "kc_filterbar.h"
 #include "kc_filtercmd.h"
 #include "kc_germannumber.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_messages.h"
 #include "kl_msgbx.h"
@@ -21,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTreeView>
@@ -144,7 +144,7 @@ void CompareCommands::acFileCompareExecute()
     if (m_parts.warnWithoutList())
         return;
     if (!m_dialog) {
-        TwKelvraCanMain &window = m_parts.window();
+        QMainWindow &window = m_parts.window();
         m_dialog = new QFileDialog(&window, tr("Ältere Ausgabe zum Vergleich öffnen"));
         m_dialog->setObjectName(u"dCompare"_s);
         m_dialog->setAcceptMode(QFileDialog::AcceptOpen);

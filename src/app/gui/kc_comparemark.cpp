@@ -1,7 +1,5 @@
 #include "kc_comparemark.h"
 
-#include "kc_canmodel.h"
-
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -79,14 +77,13 @@ QVariant newRowMark(int role, bool withSign)
 
 QSize MarkedRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const CanListModel *>(index.model());
-    if (!model || !model->hasNewRows())
+    if (!index.data(ListHasNewRowsRole).toBool())
         return QStyledItemDelegate::sizeHint(option, index);
     QStyleOptionViewItem marked = option;
     initStyleOption(&marked, index);
     marked.font.setBold(true);
     marked.fontMetrics = QFontMetrics(marked.font);
-    if (index.column() == model->signColumn()) {
+    if (index.data(SignColumnRole).toBool()) {
         marked.features |= QStyleOptionViewItem::HasDecoration;
         marked.icon = newRowMark(Qt::DecorationRole, true).value<QIcon>();
     }

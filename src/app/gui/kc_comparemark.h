@@ -11,6 +11,11 @@ QVariant newRowMark(int role, bool withSign);
 // The room the sign takes; the list shows its icons at this size.
 QSize newRowSignSize();
 
+// What the delegate asks the model beside Qt's own roles, on any index of
+// the list: whether any row is marked new (ListHasNewRowsRole), and whether
+// the index's column carries the sign (SignColumnRole).
+enum MarkedRowRole { ListHasNewRowsRole = Qt::UserRole + 1, SignColumnRole };
+
 // Draws the list's rows as any delegate does, and measures them, while some
 // rows are marked new, as a marked row is shown: bold, with the sign in its
 // column. The list measures only the rows around those on screen to fit a

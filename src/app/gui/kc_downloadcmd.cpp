@@ -1,4 +1,4 @@
-#include "kc_main.h"
+#include "kc_downloadcmd.h"
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
@@ -9,14 +9,18 @@
 #include "kl_inifile.h"
 #include "kl_msgbx.h"
 
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
-void TwKelvraCanMain::DownloadFile()
+DownloadCommand::DownloadCommand(MainWindowParts &parts, ListDownloader &http)
+    : QObject(&parts), m_parts(&parts), HTTP(&http)
+{
+    setObjectName(QStringLiteral("downloadCommand"));
+}
+
+void DownloadCommand::DownloadFile()
 {
     // Told again should the answer be no list: nothing else changed then.
-    const QString ready = m_panels[0]->text();
+    const QString ready = m_parts->statusPanelText(0);
     setStatusPanelText(0, tr("Download ..."));
     BusyCursor busy;
     bool failed = false;
@@ -48,4 +52,24 @@ void TwKelvraCanMain::DownloadFile()
         ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage(), mtWarning, {mbOK}, 0);
         setStatusPanelText(0, downloadFailedStatus());
     }
+}
+
+const CanListDocument &DownloadCommand::document() const
+{
+    return m_parts->document();
+}
+
+TIniFile &DownloadCommand::IniFile() const
+{
+    return m_parts->settings();
+}
+
+void DownloadCommand::setStatusPanelText(int panel, const QString &text)
+{
+    m_parts->setStatusPanelText(panel, text);
+}
+
+void DownloadCommand::showLoaded(bool listed)
+{
+    m_parts->showLoaded(listed);
 }

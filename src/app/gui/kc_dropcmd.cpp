@@ -1,4 +1,4 @@
-#include "kc_main.h"
+#include "kc_dropcmd.h"
 
 #include "kc_drop.h"
 #include "kc_errordisplay.h"
@@ -7,6 +7,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QTimer>
 
@@ -25,7 +26,13 @@ bool takeAsCopy(QDropEvent *event)
 
 }  // namespace
 
-void TwKelvraCanMain::dragEnterEvent(QDragEnterEvent *event)
+DropCommand::DropCommand(MainWindowParts &parts) : QObject(&parts), m_parts(&parts)
+{
+    setObjectName(QStringLiteral("dropCommand"));
+    parts.window().setAcceptDrops(true);
+}
+
+void DropCommand::dragEnterEvent(QDragEnterEvent *event)
 {
     // A folder or several files are taken too, so that the drop can say why
     // it opens nothing.
@@ -33,7 +40,7 @@ void TwKelvraCanMain::dragEnterEvent(QDragEnterEvent *event)
         takeAsCopy(event);
 }
 
-void TwKelvraCanMain::dropEvent(QDropEvent *event)
+void DropCommand::dropEvent(QDropEvent *event)
 {
     if (!takeAsCopy(event))
         return;

@@ -6,11 +6,11 @@
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
 #include "kc_filtercondition.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -25,7 +25,7 @@ ListFilter::ListFilter(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
     setObjectName(u"listFilter"_s);
     parts.setFilter(*this);
     QTreeView &table = parts.table();
-    TwKelvraCanMain &window = parts.window();
+    QMainWindow &window = parts.window();
     auto *central = new QWidget(&window);
     central->setObjectName(u"pnCentral"_s);
     m_bar = new FilterBar(central);

@@ -1,28 +1,35 @@
-#include "kc_main.h"
+#include "kc_help.h"
 
 #include "kc_hosts.h"
+#include "kc_mainparts.h"
 #include "kl_about.h"
 #include "kl_shell.h"
 
 using namespace Qt::StringLiterals;
 
+HelpCommands::HelpCommands(MainWindowParts &parts, TkvProjectInfo &projectInfo)
+    : QObject(&parts), ProjectInfo(&projectInfo)
+{
+    setObjectName(u"helpCommands"_s);
+}
+
 // The support homepage is a bare host name; the shell opens it as a web address.
-void TwKelvraCanMain::acHelpHomepageExecute()
+void HelpCommands::acHelpHomepageExecute()
 {
     ShellOpen(ProjectInfo->SupportHomepage());
 }
 
-void TwKelvraCanMain::acHelpRuvsBierExecute()
+void HelpCommands::acHelpRuvsBierExecute()
 {
     ShellOpen(u"http://"_s + kListOwnerHost + u"/bier"_s);
 }
 
-void TwKelvraCanMain::acHelpListHomepageExecute()
+void HelpCommands::acHelpListHomepageExecute()
 {
     ShellOpen(kListAppHomepage.toString());
 }
 
-void TwKelvraCanMain::acHelpInfoExecute()
+void HelpCommands::acHelpInfoExecute()
 {
     ProjectInfo->AboutBox();
 }

@@ -1,21 +1,24 @@
 #include "kc_main.h"
 
-#include "kc_busycursor.h"
-#include "kc_canmodel.h"
 #include "kc_columnmenu.h"
 #include "kc_comparecmd.h"
 #include "kc_download.h"
+#include "kc_downloadcmd.h"
+#include "kc_dropcmd.h"
 #include "kc_errordisplay.h"
 #include "kc_expo.h"
 #include "kc_filtercmd.h"
+#include "kc_help.h"
 #include "kc_hosts.h"
 #include "kc_mainparts.h"
+#include "kc_openlist.h"
 #include "kc_printcmd.h"
 #include "kc_savecmd.h"
 #include "kc_selectioncmd.h"
 #include "kc_statisticscmd.h"
 #include "kc_tablecommands.h"
 #include "kc_viewmenu.h"
+#include "kc_windowstate.h"
 #include "kl_about.h"
 #include "kl_fonts.h"
 #include "kl_inifile.h"
@@ -23,6 +26,7 @@
 #include "kl_placement.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -75,20 +79,22 @@ void TwKelvraCanMain::createComponents()
     stStatus = new QStatusBar(this);
     stStatus->setObjectName(u"stStatus"_s);
     stStatus->setFixedHeight(19);
+    QLabel *panels[3] = {};
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(stStatus);
-        m_panels[i]->setObjectName(u"stStatusPanel%1"_s.arg(i));
+        QLabel *&panel = panels[i];
+        panel = new QLabel(stStatus);
+        panel->setObjectName(u"stStatusPanel%1"_s.arg(i));
         // The panels show file names and lines of the list, never markup.
-        m_panels[i]->setTextFormat(Qt::PlainText);
-        m_panels[i]->setFrameShape(QFrame::Panel);
-        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        panel->setTextFormat(Qt::PlainText);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
         if (i < 2)
-            m_panels[i]->setFixedWidth(kPanelWidths[i]);
+            panel->setFixedWidth(kPanelWidths[i]);
         else
-            m_panels[i]->setMinimumWidth(50);
-        stStatus->addWidget(m_panels[i], i == 2 ? 1 : 0);
+            panel->setMinimumWidth(50);
+        stStatus->addWidget(panel, i == 2 ? 1 : 0);
     }
-    m_panels[0]->setText(tr("Bereit."));
+    panels[0]->setText(tr("Bereit."));
     setStatusBar(stStatus);
 
     meMain = menuBar();
@@ -102,19 +108,19 @@ void TwKelvraCanMain::createComponents()
                                         : std::function<void()>());
     };
 
-    m_fileMenu = meMain->addMenu(tr("&Datei"));
-    m_fileMenu->setObjectName(u"miFile"_s);
-    acFileOpen = add(m_fileMenu, "acFileOpen", tr("&Öffnen..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+    QMenu *fileMenu = meMain->addMenu(tr("&Datei"));
+    fileMenu->setObjectName(u"miFile"_s);
+    acFileOpen = add(fileMenu, "acFileOpen", tr("&Öffnen..."), QKeySequence(Qt::CTRL | Qt::Key_O),
                      &TwKelvraCanMain::acFileOpenExecute);
-    acFileDownload = add(m_fileMenu, "acFileDownload", tr("&Download von ") + kListOwnerHost,
+    acFileDownload = add(fileMenu, "acFileDownload", tr("&Download von ") + kListOwnerHost,
                          QKeySequence(Qt::CTRL | Qt::Key_D), &TwKelvraCanMain::acFileDownloadExecute);
     // Its handler is the save command's (kc_savecmd).
-    acFileSave = add(m_fileMenu, "acFileSave", tr("&Speichern..."), QKeySequence(Qt::CTRL | Qt::Key_S), nullptr);
-    acFileExport = add(m_fileMenu, "acFileExport", tr("&Exportieren..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+    acFileSave = add(fileMenu, "acFileSave", tr("&Speichern..."), QKeySequence(Qt::CTRL | Qt::Key_S), nullptr);
+    acFileExport = add(fileMenu, "acFileExport", tr("&Exportieren..."), QKeySequence(Qt::CTRL | Qt::Key_E),
                        &TwKelvraCanMain::acFileExportExecute);
-    QAction *N1 = m_fileMenu->addSeparator();
+    QAction *N1 = fileMenu->addSeparator();
     N1->setObjectName(u"N1"_s);
-    acFileExit = add(m_fileMenu, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
+    acFileExit = add(fileMenu, "acFileExit", tr("&Beenden"), {}, &TwKelvraCanMain::acFileExitExecute);
 
     QMenu *miHelp = meMain->addMenu(tr("&Hilfe"));
     miHelp->setObjectName(u"miHelp"_s);
@@ -126,7 +132,8 @@ void TwKelvraCanMain::createComponents()
         add(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {}, &TwKelvraCanMain::acHelpListHomepageExecute);
     acHelpInfo = add(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
 
-    m_parts = new MainWindowParts(*this, *lvDosen, *m_fileMenu, *N1, *miHelp, *alActions);
+    m_parts = new MainWindowParts(*this, *lvDosen, *fileMenu, *N1, *miHelp, *alActions, dOpen, dSave);
+    m_parts->setStatusPanels(panels[0], panels[1], panels[2]);
     QHeaderView *header = lvDosen->header();
     header->setSectionsClickable(true);
     header->setSectionsMovable(false);
@@ -135,7 +142,6 @@ void TwKelvraCanMain::createComponents()
     showDesignedColumns(header);
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int column) { runGuarded([&] { lvDosenColumnClick(column); }); });
-    setAcceptDrops(true);
 
     // dOpen and dSave are made on first use (MainWindowParts::openDialog,
     // SaveCommand): a file dialog costs tens of milliseconds to make and to
@@ -154,6 +160,8 @@ void TwKelvraCanMain::createComponents()
     ProjectInfo->setUseVersionInfo(true);
     ProjectInfo->Loaded();
     setWindowIcon(ProjectInfo->ProjectIcon());
+    m_download = new DownloadCommand(*m_parts, *HTTP);
+    m_help = new HelpCommands(*m_parts, *ProjectInfo);
 
     // The designed client area; the windowing system places the window.
     resize(767, 494 + meMain->sizeHint().height());
@@ -163,6 +171,7 @@ void TwKelvraCanMain::createComponents()
 // is the order of their menu entries.
 void TwKelvraCanMain::createCollaborators()
 {
+    m_drop = new DropCommand(*m_parts);
     new TableCommands(*m_parts);
     new SelectionCommands(*m_parts);
     new ListFilter(*m_parts);
@@ -173,12 +182,13 @@ void TwKelvraCanMain::createCollaborators()
 
 void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 {
-    FIniFile = std::make_unique<TIniFile>(settingsFile());
+    m_parts->setSettings(std::make_unique<TIniFile>(settingsFile()));
     // Said once: the program goes on with its defaults.
     if (const QString refusal = IniFile().refusal(); !refusal.isEmpty())
         ShowMessageDlg(refusal, mtWarning, {mbOK}, 0);
-    createRecentMenu();
-    restoreWindowLayout();
+    m_open = new OpenListCommand(*m_parts);
+    m_state = new WindowState(*m_parts);
+    m_state->restoreWindowLayout();
     // The view menu's commands remember their choices in the settings.
     new ViewMenu(*m_parts);
     new StatisticsCommand(*m_parts);
@@ -197,8 +207,7 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
 
 void TwKelvraCanMain::setColumnToSort(int column)
 {
-    BusyCursor busy;
-    m_parts->model().sortByColumn(column);
+    m_parts->sortByColumn(column);
 }
 
 void TwKelvraCanMain::lvDosenColumnClick(int column)
@@ -208,7 +217,70 @@ void TwKelvraCanMain::lvDosenColumnClick(int column)
 
 void TwKelvraCanMain::setStatusPanelText(int panel, const QString &text)
 {
-    m_panels[panel]->setText(text);
+    m_parts->setStatusPanelText(panel, text);
+}
+
+TIniFile &TwKelvraCanMain::IniFile() const
+{
+    return m_parts->settings();
+}
+
+void TwKelvraCanMain::LoadFromFile(const QString &Filename)
+{
+    m_open->LoadFromFile(Filename);
+}
+
+void TwKelvraCanMain::LoadFromStrings(const ListLines &Strings)
+{
+    m_open->LoadFromStrings(Strings);
+}
+
+void TwKelvraCanMain::DownloadFile()
+{
+    m_download->DownloadFile();
+}
+
+void TwKelvraCanMain::acFileOpenExecute()
+{
+    m_open->acFileOpenExecute();
+}
+
+void TwKelvraCanMain::closeEvent(QCloseEvent *event)
+{
+    if (m_state->closing())
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void TwKelvraCanMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_drop->dragEnterEvent(event);
+}
+
+void TwKelvraCanMain::dropEvent(QDropEvent *event)
+{
+    m_drop->dropEvent(event);
+}
+
+void TwKelvraCanMain::acHelpHomepageExecute()
+{
+    m_help->acHelpHomepageExecute();
+}
+
+void TwKelvraCanMain::acHelpRuvsBierExecute()
+{
+    m_help->acHelpRuvsBierExecute();
+}
+
+void TwKelvraCanMain::acHelpListHomepageExecute()
+{
+    m_help->acHelpListHomepageExecute();
+}
+
+void TwKelvraCanMain::acHelpInfoExecute()
+{
+    m_help->acHelpInfoExecute();
 }
 
 const CanListDocument &TwKelvraCanMain::document() const

@@ -4,23 +4,25 @@
 
 #include <QMainWindow>
 
-#include <memory>
-
+class DownloadCommand;
+class DropCommand;
+class HelpCommands;
 class ListDownloader;
 class MainWindowParts;
+class OpenListCommand;
 class QAction;
 class QFileDialog;
 class QLabel;
 class QTreeView;
 class TIniFile;
 class TkvProjectInfo;
+class WindowState;
 
 // The main window: the can list as a sortable report list, three status
-// panels, the menu, and the commands of opening, downloading, saving,
-// converting and help. The commands added since (comparison, printing, the
-// filter, statistics, the view menu, the table's commands) are
-// collaborators that share the window's parts (kc_mainparts.h); they are
-// made in kc_main.cpp and found by their object names.
+// panels and the menu. Every command is a collaborator that shares the
+// window's parts (kc_mainparts.h) and never sees this class; the window's
+// own members forward to them in one line. They are made in kc_main.cpp and
+// found by their object names.
 class TwKelvraCanMain : public QMainWindow
 {
     Q_OBJECT
@@ -35,7 +37,7 @@ public:
     // Stores the column and sorts the rows at once, also when it is unchanged.
     void setColumnToSort(int column);
 
-    TIniFile &IniFile() const { return *FIniFile; }
+    TIniFile &IniFile() const;
 
     void LoadFromFile(const QString &Filename);
     void LoadFromStrings(const ListLines &Strings);
@@ -76,11 +78,6 @@ private:
     void createCollaborators();
     void FormCreate(const QStringList &arguments);
     void setStatusPanelText(int panel, const QString &text);
-    // After a list was loaded: its edition, or why there is no list.
-    void showLoaded(bool listed);
-    void createRecentMenu();
-    void rememberListFile(const QString &path);
-    void restoreWindowLayout();
 
     void acFileOpenExecute();
     void acFileDownloadExecute();
@@ -92,10 +89,12 @@ private:
     void acHelpInfoExecute();
     void lvDosenColumnClick(int column);
 
-    std::unique_ptr<TIniFile> FIniFile;
     MainWindowParts *m_parts = nullptr;
-    QMenu *m_fileMenu = nullptr;
-    QLabel *m_panels[3] = {};
+    OpenListCommand *m_open = nullptr;
+    DownloadCommand *m_download = nullptr;
+    HelpCommands *m_help = nullptr;
+    DropCommand *m_drop = nullptr;
+    WindowState *m_state = nullptr;
 };
 
 // The application's single main window.

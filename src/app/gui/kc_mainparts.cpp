@@ -1,17 +1,20 @@
 #include "kc_mainparts.h"
 
+#include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
-#include "kc_main.h"
+#include "kc_messages.h"
 #include "kc_recentfiles.h"
 #include "kc_remember.h"
-#include "kc_savecmd.h"
 #include "kl_filechooser.h"
+#include "kl_inifile.h"
 #include "kl_msgbx.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
@@ -31,16 +34,67 @@ QAction *addGuardedAction(QObject &owner, QMenu &menu, const char *name, const Q
     return action;
 }
 
-MainWindowParts::MainWindowParts(TwKelvraCanMain &window, QTreeView &table, QMenu &fileMenu, QAction &fileCommandsEnd,
-                                 QMenu &helpMenu, QObject &actions)
+MainWindowParts::MainWindowParts(QMainWindow &window, QTreeView &table, QMenu &fileMenu, QAction &fileCommandsEnd,
+                                 QMenu &helpMenu, QObject &actions, QFileDialog *&openDialog, QFileDialog *&saveDialog)
     : QObject(&window), m_window(window), m_table(table), m_fileMenu(fileMenu), m_fileCommandsEnd(fileCommandsEnd),
-      m_helpMenu(helpMenu), m_actions(actions), m_model(new CanListModel(this))
+      m_helpMenu(helpMenu), m_actions(actions), m_openDialog(openDialog), m_saveDialog(saveDialog),
+      m_model(new CanListModel(this))
 {
     setObjectName(QStringLiteral("mainParts"));
     table.setModel(m_model);
     // Every change of the rows shown reaches the view through the model.
     connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindowParts::shownRowsChanged);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &MainWindowParts::shownRowsChanged);
+}
+
+MainWindowParts::~MainWindowParts() = default;
+
+void MainWindowParts::setSettings(std::unique_ptr<TIniFile> settings)
+{
+    m_settings = std::move(settings);
+}
+
+void MainWindowParts::setStatusPanels(QLabel *first, QLabel *second, QLabel *third)
+{
+    m_panels[0] = first;
+    m_panels[1] = second;
+    m_panels[2] = third;
+}
+
+QString MainWindowParts::statusPanelText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void MainWindowParts::setStatusPanelText(int panel, const QString &text)
+{
+    m_panels[panel]->setText(text);
+}
+
+QAction &MainWindowParts::action(const char *name) const
+{
+    auto *found = m_actions.findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(found);
+    return *found;
+}
+
+void MainWindowParts::sortByColumn(int column)
+{
+    BusyCursor busy;
+    m_model->sortByColumn(column);
+}
+
+void MainWindowParts::showLoaded(bool listed)
+{
+    if (!listed) {
+        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
+        return;
+    }
+    if (!document().edition().isNull())
+        setStatusPanelText(1, document().edition());
+    // A failed download is told until a list comes in.
+    if (statusPanelText(0) == downloadFailedStatus())
+        setStatusPanelText(0, tr("Bereit."));
 }
 
 const CanListDocument &MainWindowParts::document() const
@@ -57,7 +111,7 @@ QAction *MainWindowParts::newFileGroup()
 QMenu &MainWindowParts::menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu &next)
 {
     if (!menu) {
-        QMenuBar *bar = m_window.meMain;
+        QMenuBar *bar = m_window.menuBar();
         menu = new QMenu(title, bar);
         menu->setObjectName(QString::fromLatin1(name));
         bar->insertMenu(next.menuAction(), menu);
@@ -67,12 +121,12 @@ QMenu &MainWindowParts::menuBefore(QMenu *&menu, const char *name, const QString
 
 QMenu &MainWindowParts::viewMenu()
 {
-    return menuBefore(m_viewMenu, "miView", TwKelvraCanMain::tr("&Ansicht"), m_helpMenu);
+    return menuBefore(m_viewMenu, "miView", tr("&Ansicht"), m_helpMenu);
 }
 
 QMenu &MainWindowParts::editMenu()
 {
-    return menuBefore(m_editMenu, "miEdit", TwKelvraCanMain::tr("&Bearbeiten"), m_viewMenu ? *m_viewMenu : m_helpMenu);
+    return menuBefore(m_editMenu, "miEdit", tr("&Bearbeiten"), m_viewMenu ? *m_viewMenu : m_helpMenu);
 }
 
 QAction *MainWindowParts::addAction(QMenu &menu, const char *name, const QString &caption, const QKeySequence &shortcut,
@@ -86,14 +140,11 @@ bool MainWindowParts::confirmDiscardEdits()
     if (!document().hasUnsavedCaptions())
         return true;
     // Enter and Escape both stop: nothing is lost by a key pressed in haste.
-    switch (ShowChoiceDlg({}, TwKelvraCanMain::tr("Die geänderten Bezeichnungen wurden noch nicht gespeichert."),
-                          mtConfirmation,
-                          {{TwKelvraCanMain::tr("&Speichern..."), mrYes},
-                           {TwKelvraCanMain::tr("&Verwerfen"), mrNo},
-                           {TwKelvraCanMain::tr("Abbrechen"), mrCancel}},
+    switch (ShowChoiceDlg({}, tr("Die geänderten Bezeichnungen wurden noch nicht gespeichert."), mtConfirmation,
+                          {{tr("&Speichern..."), mrYes}, {tr("&Verwerfen"), mrNo}, {tr("Abbrechen"), mrCancel}},
                           mrCancel, 0)) {
     case mrYes:
-        return m_save && m_save->save();
+        return m_saveEdits && m_saveEdits();
     case mrNo:
         return true;
     default:
@@ -110,19 +161,19 @@ bool MainWindowParts::takeList(CanListDocument::IncomingList incoming)
 
 void MainWindowParts::openListFile(const QString &path)
 {
-    if (confirmDiscardEdits())
-        m_window.LoadFromFile(path);
+    if (confirmDiscardEdits() && m_openList)
+        m_openList(path);
 }
 
 QFileDialog *MainWindowParts::openDialog()
 {
-    QFileDialog *&dialog = m_window.dOpen;
+    QFileDialog *&dialog = m_openDialog;
     if (!dialog) {
-        dialog = new QFileDialog(&m_window, TwKelvraCanMain::tr("Dosenliste öffnen"));
+        dialog = new QFileDialog(&m_window, tr("Dosenliste öffnen"));
         dialog->setObjectName(u"dOpen"_s);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(TwKelvraCanMain::tr("Davizazavadezun (*.txt)"));
+        dialog->setNameFilter(tr("Davizazavadezun (*.txt)"));
         dialog->setDefaultSuffix(u"txt"_s);
     }
     return dialog;
@@ -130,7 +181,7 @@ QFileDialog *MainWindowParts::openDialog()
 
 QString MainWindowParts::chooseFile(QFileDialog *dialog, const QString &proposedName)
 {
-    TIniFile &settings = m_window.IniFile();
+    TIniFile &settings = *m_settings;
     const QString folder = RecentFiles::startFolder(document().filePath(), RecentFiles::lastFolder(settings));
     if (!folder.isEmpty())
         dialog->setDirectory(folder);
@@ -147,7 +198,7 @@ bool MainWindowParts::warnWithoutList()
 {
     if (document().hasText())
         return false;
-    ShowMessageDlg(TwKelvraCanMain::tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
+    ShowMessageDlg(tr("Es ist keine Dosenliste geladen."), mtWarning, {mbOK}, 0);
     return true;
 }
 

@@ -7,15 +7,17 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class CanListModel;
 class ListFilter;
-class SaveCommand;
 class QAction;
 class QFileDialog;
+class QLabel;
+class QMainWindow;
 class QMenu;
 class QTreeView;
-class TwKelvraCanMain;
+class TIniFile;
 
 // An action in the menu (before the entry "before", when given), owned by
 // owner; its handler, when given, runs guarded by the application's error
@@ -23,12 +25,15 @@ class TwKelvraCanMain;
 QAction *addGuardedAction(QObject &owner, QMenu &menu, const char *name, const QString &caption,
                           const QKeySequence &shortcut, std::function<void()> handler, QAction *before = nullptr);
 
-// What the main window's commands share: the list's model and table, the
-// menus, the filter, and the steps that several commands take. Each command
-// beyond the window's own is a collaborator that is given these parts, in a
-// file of its own (kc_comparecmd, kc_printcmd, kc_savecmd, kc_statisticscmd,
-// kc_tablecommands, kc_viewmenu, kc_filtercmd): a new command adds such a
-// file and one line where the window makes its collaborators.
+// What the main window's commands share: the window as their dialogs'
+// parent, the list's model and table, the menus and actions, the status
+// panels, the settings, the filter, and the steps that several commands take.
+// Every command is a collaborator that is given these parts, in a file of
+// its own (kc_openlist, kc_downloadcmd, kc_dropcmd, kc_help, kc_windowstate,
+// kc_comparecmd, kc_printcmd, kc_savecmd, kc_statisticscmd, kc_tablecommands,
+// kc_viewmenu, kc_filtercmd, ...): it sees the parts, never the window's class,
+// and the window's own members forward to it in one line. A new command adds
+// such a file and one line where the window makes its collaborators.
 class MainWindowParts : public QObject
 {
     Q_OBJECT
@@ -36,10 +41,13 @@ class MainWindowParts : public QObject
 public:
     // Makes the list's model and shows it in the table. fileCommandsEnd: the
     // entry of the file menu before which the collaborators' commands go.
-    MainWindowParts(TwKelvraCanMain &window, QTreeView &table, QMenu &fileMenu, QAction &fileCommandsEnd,
-                    QMenu &helpMenu, QObject &actions);
+    // openDialog and saveDialog: where the window keeps its file dialogs,
+    // which the commands make on first use.
+    MainWindowParts(QMainWindow &window, QTreeView &table, QMenu &fileMenu, QAction &fileCommandsEnd, QMenu &helpMenu,
+                    QObject &actions, QFileDialog *&openDialog, QFileDialog *&saveDialog);
+    ~MainWindowParts() override;
 
-    TwKelvraCanMain &window() const { return m_window; }
+    QMainWindow &window() const { return m_window; }
     CanListModel &model() const { return *m_model; }
     const CanListDocument &document() const;
     QTreeView &table() const { return m_table; }
@@ -47,8 +55,31 @@ public:
     // entries come first.
     ListFilter &filter() const { return *m_filter; }
     void setFilter(ListFilter &filter) { m_filter = &filter; }
-    // "Speichern...", which the question before edits are lost offers.
-    void setSaveCommand(SaveCommand &save) { m_save = &save; }
+    // "Speichern...", which the question before edits are lost offers: true
+    // when the edits were saved.
+    void setSaveEdits(std::function<bool()> saveEdits) { m_saveEdits = std::move(saveEdits); }
+    // How a list file is opened (the open command's), for the recent files,
+    // a dropped file and a file named at the start.
+    void setListOpener(std::function<void(const QString &)> open) { m_openList = std::move(open); }
+
+    // The settings file, made while the window is created.
+    TIniFile &settings() const { return *m_settings; }
+    void setSettings(std::unique_ptr<TIniFile> settings);
+    // The status bar's three panels, numbered from the left.
+    void setStatusPanels(QLabel *first, QLabel *second, QLabel *third);
+    QString statusPanelText(int panel) const;
+    void setStatusPanelText(int panel, const QString &text);
+    // An action of the window by its object name (acFileSave, ...).
+    QAction &action(const char *name) const;
+    // The window's file dialog for saving the list (dSave), made by the save
+    // command on first use.
+    QFileDialog *&saveDialog() const { return m_saveDialog; }
+    // Sorts the rows by the column, with a busy cursor: a header click, the
+    // view menu and ColumnToSort.
+    void sortByColumn(int column);
+    // After a list was read or downloaded: its edition in the status bar, or
+    // why there is no list.
+    void showLoaded(bool listed);
 
     QMenu &fileMenu() const { return m_fileMenu; }
     // Starts a group of file commands, between the window's own and "Beenden",
@@ -93,15 +124,20 @@ Q_SIGNALS:
 private:
     QMenu &menuBefore(QMenu *&menu, const char *name, const QString &title, QMenu &next);
 
-    TwKelvraCanMain &m_window;
+    QMainWindow &m_window;
     QTreeView &m_table;
     QMenu &m_fileMenu;
     QAction &m_fileCommandsEnd;
     QMenu &m_helpMenu;
     QObject &m_actions;
+    QFileDialog *&m_openDialog;
+    QFileDialog *&m_saveDialog;
     CanListModel *m_model;
     ListFilter *m_filter = nullptr;
-    SaveCommand *m_save = nullptr;
+    std::function<bool()> m_saveEdits;
+    std::function<void(const QString &)> m_openList;
+    std::unique_ptr<TIniFile> m_settings;
+    QLabel *m_panels[3] = {};
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "kc_main.h"
+#include "kc_openlist.h"
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
@@ -13,10 +13,17 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 
-void TwKelvraCanMain::LoadFromFile(const QString &Filename)
+OpenListCommand::OpenListCommand(MainWindowParts &parts) : QObject(&parts), m_parts(&parts)
+{
+    setObjectName(QStringLiteral("openListCommand"));
+    parts.setListOpener([this](const QString &path) { LoadFromFile(path); });
+    createRecentMenu();
+}
+
+void OpenListCommand::LoadFromFile(const QString &Filename)
 {
     // What is there but no regular file (a pipe, a device) is refused by
     // the reader, with its reason.
@@ -43,7 +50,7 @@ void TwKelvraCanMain::LoadFromFile(const QString &Filename)
         ShowMessageDlg(nulCharacterWarning(LoadedStrings().nulLine), mtWarning, {mbOK}, 0);
 }
 
-void TwKelvraCanMain::LoadFromStrings(const ListLines &Strings)
+void OpenListCommand::LoadFromStrings(const ListLines &Strings)
 {
     bool listed = hasListHeader(Strings);
     if (listed) {
@@ -53,20 +60,7 @@ void TwKelvraCanMain::LoadFromStrings(const ListLines &Strings)
     showLoaded(listed);
 }
 
-void TwKelvraCanMain::showLoaded(bool listed)
-{
-    if (!listed) {
-        ShowHeadlineDlg(listFormatHeadline(), listFormatMessage(), mtWarning, {mbOK}, 0);
-        return;
-    }
-    if (!document().edition().isNull())
-        setStatusPanelText(1, document().edition());
-    // A failed download is told until a list comes in.
-    if (m_panels[0]->text() == downloadFailedStatus())
-        setStatusPanelText(0, tr("Bereit."));
-}
-
-void TwKelvraCanMain::acFileOpenExecute()
+void OpenListCommand::acFileOpenExecute()
 {
     if (!m_parts->confirmDiscardEdits())
         return;
@@ -75,18 +69,39 @@ void TwKelvraCanMain::acFileOpenExecute()
         LoadFromFile(chosen);
 }
 
-void TwKelvraCanMain::createRecentMenu()
+void OpenListCommand::createRecentMenu()
 {
-    auto *menu = new RecentFilesMenu(IniFile(), this);
+    auto *menu = new RecentFilesMenu(IniFile(), &m_parts->window());
     // Beside "Öffnen...", where a user looks for another list to open.
-    m_fileMenu->insertMenu(acFileDownload, menu);
+    QMenu &fileMenu = m_parts->fileMenu();
+    fileMenu.insertMenu(&m_parts->action("acFileDownload"), menu);
     menu->refresh();
-    connect(m_fileMenu, &QMenu::aboutToShow, menu, &RecentFilesMenu::refresh);
+    connect(&fileMenu, &QMenu::aboutToShow, menu, &RecentFilesMenu::refresh);
     connect(menu, &RecentFilesMenu::fileChosen, this,
             [this](const QString &path) { runGuarded([&] { m_parts->openListFile(path); }); });
 }
 
-void TwKelvraCanMain::rememberListFile(const QString &path)
+void OpenListCommand::rememberListFile(const QString &path)
 {
     rememberQuietly([&] { RecentFiles::remember(IniFile(), path); });
+}
+
+const CanListDocument &OpenListCommand::document() const
+{
+    return m_parts->document();
+}
+
+TIniFile &OpenListCommand::IniFile() const
+{
+    return m_parts->settings();
+}
+
+void OpenListCommand::setStatusPanelText(int panel, const QString &text)
+{
+    m_parts->setStatusPanelText(panel, text);
+}
+
+void OpenListCommand::showLoaded(bool listed)
+{
+    m_parts->showLoaded(listed);
 }

@@ -2,7 +2,6 @@
 
 #include "kc_errordisplay.h"
 #include "kc_germannumber.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_printer.h"
 #include "kc_tableselection.h"
@@ -15,6 +14,7 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -105,7 +105,7 @@ PrintCommands::PrintCommands(MainWindowParts &parts) : QObject(&parts), m_parts(
 
 ListPrinter PrintCommands::listPrinter(Rows rows) const
 {
-    const TwKelvraCanMain &window = m_parts.window();
+    const QMainWindow &window = m_parts.window();
     const CanListDocument &document = m_parts.document();
     PrintHead head{window.windowTitle(), document.edition().trimmed(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)};
     std::vector<ShownColumn> columns = shownColumns(m_parts.table().header());
@@ -119,7 +119,7 @@ void PrintCommands::acFilePrintExecute(Rows rows)
 {
     if (m_parts.warnWithoutList())
         return;
-    TwKelvraCanMain &window = m_parts.window();
+    QMainWindow &window = m_parts.window();
     const ListPrinter list = listPrinter(rows);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(ListPrinter::defaultPageLayout());
@@ -193,7 +193,7 @@ void PrintCommands::acFilePdfExecute(Rows rows)
 {
     if (m_parts.warnWithoutList())
         return;
-    TwKelvraCanMain &window = m_parts.window();
+    QMainWindow &window = m_parts.window();
     if (!m_pdfDialog) {
         m_pdfDialog = new QFileDialog(&window, tr("Als PDF speichern"));
         m_pdfDialog->setObjectName(u"dPdf"_s);

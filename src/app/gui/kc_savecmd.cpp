@@ -1,7 +1,6 @@
 #include "kc_savecmd.h"
 
 #include "kc_errordisplay.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_messages.h"
 #include "kl_msgbx.h"
@@ -9,6 +8,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -24,18 +24,18 @@ FileType selectedSaveType(const QFileDialog *dialog)
 SaveCommand::SaveCommand(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
     setObjectName(u"saveCommand"_s);
-    parts.setSaveCommand(*this);
-    connect(parts.window().acFileSave, &QAction::triggered, this,
+    parts.setSaveEdits([this] { return save(); });
+    connect(&parts.action("acFileSave"), &QAction::triggered, this,
             [this] { runGuarded([this] { acFileSaveExecute(); }); });
 }
 
 // The window's dialog for saving (dSave), made on first use.
 QFileDialog *SaveCommand::saveDialog()
 {
-    QFileDialog *&dialog = m_parts.window().dSave;
+    QFileDialog *&dialog = m_parts.saveDialog();
     if (dialog)
         return dialog;
-    dialog = new QFileDialog(&m_parts.window(), TwKelvraCanMain::tr("Dosenliste speichern"));
+    dialog = new QFileDialog(&m_parts.window(), tr("Dosenliste speichern"));
     dialog->setObjectName(u"dSave"_s);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

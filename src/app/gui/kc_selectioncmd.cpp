@@ -1,7 +1,6 @@
 #include "kc_selectioncmd.h"
 
 #include "kc_busycursor.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_messages.h"
 #include "kc_tableselection.h"
@@ -10,6 +9,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTreeView>
 
@@ -26,7 +26,7 @@ SelectionCommands::SelectionCommands(MainWindowParts &parts) : QObject(&parts), 
     table.addAction(selectAll);
     QAction *save = parts.addAction(
         parts.fileMenu(), "acFileSaveSelection", tr("Aus&wahl speichern..."), {}, [this] { saveSelection(); },
-        parts.window().acFileExport);
+        &parts.action("acFileExport"));
     enableWithSelection(table, {save}, SelectionUse::Selected);
 }
 

@@ -3,7 +3,6 @@
 #include "kc_busycursor.h"
 #include "kc_cancount.h"
 #include "kc_errordisplay.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_statisticschart.h"
 #include "kc_statisticscounter.h"
@@ -16,6 +15,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>

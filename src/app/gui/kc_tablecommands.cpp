@@ -3,12 +3,12 @@
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
 #include "kc_filtercmd.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_rowmenu.h"
 #include "kc_tableselection.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTreeView>
 

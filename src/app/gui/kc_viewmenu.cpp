@@ -3,12 +3,12 @@
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_errordisplay.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kl_inifile.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QMainWindow>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -36,7 +36,7 @@ ViewMenu::ViewMenu(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
         action->setCheckable(true);
         sortBy->addAction(action);
         connect(action, &QAction::triggered, this,
-                [this, column] { runGuarded([&] { m_parts.window().setColumnToSort(column); }); });
+                [this, column] { runGuarded([&] { m_parts.sortByColumn(column); }); });
     }
     m_descending = parts.addAction(menu, "acViewDescending", tr("&Absteigend"), {}, [this] {
         SortOrder order = m_parts.document().sortOrder();
@@ -52,7 +52,7 @@ ViewMenu::ViewMenu(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
     m_byValue->setCheckable(true);
 
     // The choices of the last run; the sort column starts at the first.
-    TIniFile &settings = parts.window().IniFile();
+    TIniFile &settings = parts.settings();
     SortOrder order = parts.document().sortOrder();
     order.descending = settings.ReadString(kSection, kDescendingKey, {}).toInt() != 0;
     order.byValue = settings.ReadString(kSection, kByValueKey, {}).toInt() != 0;
@@ -79,5 +79,5 @@ void ViewMenu::changeSortOrder(const SortOrder &order, const QString &key, bool 
     }
     // The rows are sorted before the choice is stored: a settings file that
     // cannot be written costs the next start the choice, not this one.
-    m_parts.window().IniFile().WriteString(kSection, key, on ? u"1"_s : u"0"_s);
+    m_parts.settings().WriteString(kSection, key, on ? u"1"_s : u"0"_s);
 }

@@ -1,13 +1,14 @@
-#include "kc_main.h"
+#include "kc_windowstate.h"
 
 #include "kc_columnmenu.h"
 #include "kc_mainparts.h"
 #include "kc_remember.h"
 #include "kc_windowlayout.h"
+#include "kl_inifile.h"
 #include "kl_placement.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QSignalBlocker>
 #include <QTreeView>
 
@@ -28,16 +29,22 @@ QByteArray columnsWithoutSort(QHeaderView *header)
 
 }  // namespace
 
-void TwKelvraCanMain::restoreWindowLayout()
+WindowState::WindowState(MainWindowParts &parts) : QObject(&parts), m_parts(&parts)
 {
+    setObjectName(QStringLiteral("windowState"));
+}
+
+void WindowState::restoreWindowLayout()
+{
+    QMainWindow &window = m_parts->window();
     // Nothing stored (the first start): the window keeps its designed size.
     // Either way it opens inside the screen: a size saved on a larger screen
     // or at another scale, or damaged in the file, is fitted to this one.
-    const WindowLayout layout = readWindowLayout(IniFile());
-    placeWindow(this, size(), layout.frame);
+    const WindowLayout layout = readWindowLayout(m_parts->settings());
+    placeWindow(&window, window.size(), layout.frame);
     if (!layout.bars.isEmpty())
-        restoreState(layout.bars);
-    QHeaderView *header = lvDosen->header();
+        window.restoreState(layout.bars);
+    QHeaderView *header = m_parts->table().header();
     if (!layout.columns.isEmpty() && !header->restoreState(layout.columns))
         showDesignedColumns(header);
     // A table without a column would show nothing, not even a header to
@@ -46,13 +53,12 @@ void TwKelvraCanMain::restoreWindowLayout()
         showDesignedColumns(header);
 }
 
-void TwKelvraCanMain::closeEvent(QCloseEvent *event)
+bool WindowState::closing()
 {
-    if (!m_parts->confirmDiscardEdits()) {
-        event->ignore();
-        return;
-    }
-    const WindowLayout layout{saveGeometry(), saveState(), columnsWithoutSort(lvDosen->header())};
-    rememberQuietly([&] { writeWindowLayout(IniFile(), layout); });
-    QMainWindow::closeEvent(event);
+    if (!m_parts->confirmDiscardEdits())
+        return false;
+    QMainWindow &window = m_parts->window();
+    const WindowLayout layout{window.saveGeometry(), window.saveState(), columnsWithoutSort(m_parts->table().header())};
+    rememberQuietly([&] { writeWindowLayout(m_parts->settings(), layout); });
+    return true;
 }
