@@ -44,8 +44,10 @@ QString tr(const char *text)
     return QCoreApplication::translate("kvcan-convert", text);
 }
 
-void printError(const QString &text)
+// Every line of the text starts with the program's name.
+void printError(QString text)
 {
+    text.replace(u'\n', u"\nkvcan-convert: "_s);
     printText(stderr, u"kvcan-convert: "_s + text + u'\n');
 }
 
@@ -209,9 +211,9 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
     if (!options.download)
         return loadListFile(options.input, document, error);
     ListDownloader downloader;
-    ListDownload answer = downloader.get(listDownloadUrl(options.url));
+    ListDownload answer = downloader.get(listDownloadAddress(options.url));
     if (!answer.ok) {
-        error = downloadFailedHeadline() + u' ' + downloadFailedMessage() + u' ' + answer.errorText;
+        error = downloadFailedStatus() + u'\n' + downloadFailureDetails(answer.errorText, answer.address);
         return false;
     }
     // A downloaded list is written back in the 8-bit code page, as the
