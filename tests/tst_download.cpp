@@ -856,12 +856,14 @@ void TestDownload::saysWhyAndWhere_data()
                                        << QString() << u"Kopfzeilen zu lang: "_s << true;
     QTest::addRow("a megabyte of fields")
         << Script{withHead(manyFields)} << QString() << u"Kopfzeilen zu lang: "_s << true;
-    QTest::addRow("no URL") << Script{} << u"http://[kaputt/liste.txt"_s
-                            << u"Adresse ungültig: http://[kaputt/liste.txt"_s << true;
+    QTest::addRow("no URL") << Script{} << u"http://[kaputt/liste.txt?a=1&b=2"_s
+                            << u"Adresse ungültig: http://[kaputt/liste.txt?a=1&b=2"_s << true;
     QTest::addRow("not HTTP") << Script{} << u"ftp://127.0.0.1/liste.txt"_s << u"Adresse ungültig: "_s << true;
-    // The server speaks no TLS.
-    QTest::addRow("TLS") << Script{HttpServer::reply(400)} << u"https://127.0.0.1:%1/liste.txt"_s
-                         << u"Die sichere Verbindung zu 127.0.0.1 ist fehlgeschlagen: "_s << true;
+    // The server speaks no TLS. Wine's TLS layer is not Windows' (see the
+    // README): its words on a failed handshake are not looked at there.
+    if (!kvtest::runsUnderWine())
+        QTest::addRow("TLS") << Script{HttpServer::reply(400)} << u"https://127.0.0.1:%1/liste.txt"_s
+                             << u"Die sichere Verbindung zu 127.0.0.1 ist fehlgeschlagen: "_s << true;
 }
 
 // A failed download says why and where, below the message that it failed:
@@ -889,8 +891,10 @@ void TestDownload::saysWhyAndWhere()
     QCOMPARE(shown.texts.size(), 1);
     const QString &message = shown.texts.constFirst();
     QVERIFY2(isDownloadError(message), qPrintable(message));
-    QVERIFY2(message.contains(u"\n\n"_s + reason), qPrintable(message));
-    QVERIFY2(message.endsWith(u"\nAdresse: "_s + address), qPrintable(message));
+    // The message shows "&&" as "&" (a single one marks a shortcut).
+    const auto shownAs = [](QString text) { return text.replace(u'&', u"&&"_s); };
+    QVERIFY2(message.contains(u"\n\n"_s + shownAs(reason)), qPrintable(message));
+    QVERIFY2(message.endsWith(u"\nAdresse: "_s + shownAs(address)), qPrintable(message));
     QCOMPARE(kvtest::columnTexts(w, ColCaption), QStringList{u"Offline"_s});
     QCOMPARE(w.LoadedStrings().lines, offline);
     QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);

@@ -161,30 +161,37 @@ void TestUnixFiles::converterWritesIntoItsStandardOutput()
 // /proc/self/fd/N) is written through, as "-o -" is: a file the shell
 // appends to, or a block of commands writes into, keeps what came before and
 // gets what comes after, where a replacement would have lost the one and
-// sent the other into the old file, unlinked.
+// sent the other into the old file, unlinked. Another program's descriptor
+// of a file cannot be written through: refused, the file as it was.
 void TestUnixFiles::converterWritesThroughRedirections_data()
 {
     QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("status");  // the converter's, which the script ends with
     const QString convert = u"\"$KV\" \"$LIST\" -f csv-all -o "_s;
-    QTest::addRow("/dev/stdout, appended")
-        << u"printf 'vorher\\n' >log; "_s + convert + u"/dev/stdout >>log; printf 'nachher\\n' >>log"_s;
-    QTest::addRow("/dev/stdout, block") << u"{ printf 'vorher\\n'; "_s + convert
-            + u"/dev/stdout; printf 'nachher\\n'; } >log"_s;
-    QTest::addRow("/dev/fd/1, block") << u"{ printf 'vorher\\n'; "_s + convert
-            + u"/dev/fd/1; printf 'nachher\\n'; } >log"_s;
-    QTest::addRow("/proc/self/fd/1, appended")
-        << u"printf 'vorher\\n' >log; "_s + convert + u"/proc/self/fd/1 >>log; printf 'nachher\\n' >>log"_s;
-    QTest::addRow("/dev/fd/3, appended") << u"printf 'vorher\\n' >log; "_s + convert
-            + u"/dev/fd/3 3>>log; printf 'nachher\\n' >>log"_s;
-    QTest::addRow("/dev/stderr, block") << u"{ printf 'vorher\\n' >&2; "_s + convert
-            + u"/dev/stderr; printf 'nachher\\n' >&2; } 2>log"_s;
-    QTest::addRow("link to /dev/stdout, appended")
-        << u"ln -s /dev/stdout aus; printf 'vorher\\n' >log; "_s + convert + u"aus >>log; printf 'nachher\\n' >>log"_s;
+    const QString before = u"printf 'vorher\\n' >log; "_s;
+    const QString after = u"; printf 'nachher\\n' >>log"_s;
+    const auto row = [](const char *name, const QString &script, int status) {
+        QTest::addRow("%s", name) << script << status;
+    };
+    row("/dev/stdout, appended", before + convert + u"/dev/stdout >>log"_s + after, 0);
+    row("/dev/stdout, block", u"{ printf 'vorher\\n'; "_s + convert + u"/dev/stdout; printf 'nachher\\n'; } >log"_s, 0);
+    row("/dev/fd/1, block", u"{ printf 'vorher\\n'; "_s + convert + u"/dev/fd/1; printf 'nachher\\n'; } >log"_s, 0);
+    row("/proc/self/fd/1, appended", before + convert + u"/proc/self/fd/1 >>log"_s + after, 0);
+    row("/dev/fd/3, appended", before + convert + u"/dev/fd/3 3>>log"_s + after, 0);
+    row("/dev/stderr, block",
+        u"{ printf 'vorher\\n' >&2; "_s + convert + u"/dev/stderr; printf 'nachher\\n' >&2; } 2>log"_s, 0);
+    row("link to /dev/stdout, appended", u"ln -s /dev/stdout aus; "_s + before + convert + u"aus >>log"_s + after, 0);
+    // Named by the shell's process number: not the converter's own, though
+    // it inherits one that leads to the same file.
+    row("another program's /proc/PID/fd/3",
+        before + u"exec 3>>log; "_s + convert + u"/proc/$$/fd/3 2>/dev/null; status=$?"_s + after + u"; exit $status"_s,
+        3);
 }
 
 void TestUnixFiles::converterWritesThroughRedirections()
 {
     QFETCH(QString, script);
+    QFETCH(int, status);
     QTemporaryDir dir;
     const QString list = writeListOf(dir.filePath(u"liste.txt"_s), 50);
     QProcess shell;
@@ -195,10 +202,10 @@ void TestUnixFiles::converterWritesThroughRedirections()
     shell.setWorkingDirectory(dir.path());
     shell.start(u"sh"_s, {u"-c"_s, script});
     QVERIFY(shell.waitForFinished(60000));
-    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(shell.exitCode(), status);
     const QByteArray converted = kvtest::runProgram(QStringLiteral(KV_CONVERT), {list, u"-f"_s, u"csv-all"_s}).out;
     QVERIFY(!converted.isEmpty());
-    QCOMPARE(kvtest::readFile(dir.filePath(u"log"_s)), "vorher\n" + converted + "nachher\n");
+    QCOMPARE(kvtest::readFile(dir.filePath(u"log"_s)), "vorher\n" + (status == 0 ? converted : "") + "nachher\n");
 }
 
 void TestUnixFiles::signalWaitsForAWriteInPlace_data()

@@ -50,7 +50,10 @@ void TwKelvraCanMain::DownloadFile()
         details = downloadFailureDetails(currentErrorText(), address);
     }
     if (failed) {
-        ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage() + u"\n\n"_s + details, mtWarning, {mbOK}, 0);
+        // The server's words and the address as they are: the message shows
+        // "&" as the mark of a shortcut, and "&&" as "&".
+        ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage() + u"\n\n"_s + details.replace(u'&', u"&&"_s),
+                        mtWarning, {mbOK}, 0);
         setStatusPanelText(0, downloadFailedStatus());
     }
 }
