@@ -377,7 +377,7 @@ void TestConvert::downloads()
     server.setScript({HttpServer::reply(404)});
     const Run failed = convert({u"--download"_s, u"--url"_s, server.url(u"/x"_s).toString()});
     QCOMPARE(failed.exitCode, 1);
-    QVERIFY2(failed.err.contains(u"Fehler beim Download."_s), qPrintable(failed.err));
+    QVERIFY2(failed.err.startsWith(u"kvcan-convert: Download fehlerhaft.\n"_s), qPrintable(failed.err));
     QVERIFY(failed.out.isEmpty());
 
     // Cut off before its last chunk, or reset where it has no length: the
@@ -387,16 +387,17 @@ void TestConvert::downloads()
     kvtest::writeFile(output, "vorher");
     const QByteArray chunked = HttpServer::chunkedResponse(list, 100);
     QList<std::pair<HttpServer::Answer, QString>> cutOff{
-        {HttpServer::send(chunked.first(chunked.size() - 5)), u"Die Antwort des Servers ist unvollständig."_s}};
+        {HttpServer::send(chunked.first(chunked.size() - 5)),
+         u"Antwort unvollständig: Die Antwort des Servers bricht vor ihrem Ende ab."_s}};
     // Wine ends a reset connection as if in order, where Windows reports it.
     if (!kvtest::runsUnderWine())
         cutOff.append({HttpServer::send(HttpServer::unframedResponse(list), HttpServer::Answer::End::Reset),
-                       u"Die Verbindung zum Server ist abgebrochen; die Antwort ist unvollständig."_s});
+                       u"Antwort unvollständig: Die Verbindung zum Server ist abgebrochen."_s});
     for (const auto &[answer, reason] : cutOff) {
         server.setScript({answer});
         const Run cut = convert({u"--download"_s, u"--url"_s, server.url(u"/x"_s).toString(), u"-o"_s, output});
         QCOMPARE(cut.exitCode, 1);
-        QVERIFY2(cut.err.contains(u"Fehler beim Download."_s) && cut.err.contains(reason), qPrintable(cut.err));
+        QVERIFY2(cut.err.contains(u"Download fehlerhaft."_s) && cut.err.contains(reason), qPrintable(cut.err));
         QCOMPARE(kvtest::readFile(output), "vorher"_ba);
     }
 }

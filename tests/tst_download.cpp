@@ -75,13 +75,13 @@ QList<CutOff> cutOffAnswers()
     const qsizetype lastChunk = chunked.size() - 5;  // "0\r\n\r\n"
     const QByteArray unframed = HttpServer::unframedResponse(list);
     const QByteArray framed = HttpServer::response(200, list);
-    const QString incomplete = u"Die Antwort des Servers ist unvollständig."_s;
+    const QString incomplete = u"Antwort unvollständig: Die Antwort des Servers bricht vor ihrem Ende ab."_s;
     // Wine ends a reset connection as if in order (its recv gives 0, where
     // Windows gives WSAECONNRESET): there only the framing tells, and an
     // answer without any cannot be checked (a null reason).
     const bool resetSeen = !kvtest::runsUnderWine();
     const QString broken =
-        resetSeen ? u"Die Verbindung zum Server ist abgebrochen; die Antwort ist unvollständig."_s : incomplete;
+        resetSeen ? u"Antwort unvollständig: Die Verbindung zum Server ist abgebrochen."_s : incomplete;
     const QString brokenUnframed = resetSeen ? broken : QString();
     return {
         {"chunked, cut between chunks", HttpServer::send(chunked.first(head + 3 * chunk)), incomplete},
@@ -183,6 +183,8 @@ private Q_SLOTS:
     void givesUpOnSlowServers();
     void neverTakesACutOffAnswerAsWhole_data();
     void neverTakesACutOffAnswerAsWhole();
+    void saysWhyAndWhere_data();
+    void saysWhyAndWhere();
 
 private:
     // Points the main window's download at the address through the settings file.
@@ -651,7 +653,7 @@ void TestDownload::rejectsBrokenBodies_data()
     using kvtest::Compression;
     const QByteArray gzip = kvtest::compressed(list, Compression::Gzip);
     const QByteArray zlib = kvtest::compressed(list, Compression::Zlib);
-    const QString incomplete = u"Die Antwort des Servers ist unvollständig."_s;
+    const QString incomplete = u"Antwort unvollständig: Die Antwort des Servers bricht vor ihrem Ende ab."_s;
     const QString broken = u"Die komprimierte Antwort des Servers ist fehlerhaft."_s;
     QTest::addRow("gzip cut, its length exact")
         << HttpServer::response(200, gzip.left(gzip.size() / 2), {"Content-Encoding: gzip"}) << incomplete;
@@ -745,14 +747,14 @@ void TestDownload::givesUpOnSlowServers_data()
     // Never silent for the stall limit, but a few bytes at a time.
     QTest::addRow("less than the bytes of the window")
         << trickle << std::chrono::milliseconds{800} << std::chrono::milliseconds{60'000}
-        << u"Der Server hat in 0,8 Sekunden weniger als 1024 Bytes gesendet."_s;
+        << u"Zeitüberschreitung: Der Server hat in 0,8 Sekunden weniger als 1024 Bytes gesendet."_s;
     QTest::addRow("longer than the time limit")
         << trickle << std::chrono::milliseconds{60'000} << std::chrono::milliseconds{900}
-        << u"Der Download hat länger als 0,9 Sekunden gedauert."_s;
+        << u"Zeitüberschreitung: Der Download hat länger als 0,9 Sekunden gedauert."_s;
     QTest::addRow("silent for the stall limit")
         << HttpServer::send(whole.first(whole.size() - 10), HttpServer::Answer::End::Stall)
         << std::chrono::milliseconds{60'000} << std::chrono::milliseconds{600'000}
-        << u"Der Server hat 2 Sekunden lang nichts gesendet."_s;
+        << u"Zeitüberschreitung: Der Server hat 2 Sekunden lang nichts gesendet."_s;
 }
 
 void TestDownload::givesUpOnSlowServers()
@@ -803,6 +805,112 @@ void TestDownload::neverTakesACutOffAnswerAsWhole()
     }
     QVERIFY2(taken.isEmpty(),
              qPrintable(u"taken as whole in %1 of %2 runs: "_s.arg(taken.size()).arg(kRuns) + taken.join(u", "_s)));
+}
+
+void TestDownload::saysWhyAndWhere_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QString>("address");  // empty: the test server's
+    QTest::addColumn<QString>("reason");   // how the reason starts
+    QTest::addColumn<bool>("converter");   // the converter too (it cannot run on the test's clock)
+
+    const QByteArray list = longList();
+    const QByteArray whole = HttpServer::response(200, list);
+    const QByteArray chunked = HttpServer::chunkedResponse(list, 1000);
+    const auto withHead = [&list](const QByteArray &fields) {
+        return HttpServer::send("HTTP/1.1 200 OK\r\n" + fields + "Content-Length: " + QByteArray::number(list.size())
+                                + "\r\nConnection: close\r\n\r\n" + list);
+    };
+    QByteArray manyFields;
+    for (int field = 0; manyFields.size() < (1 << 20); ++field)
+        manyFields += "X-Feld-" + QByteArray::number(field) + ": wert\r\n";
+    QByteArray withNul = list;
+    withNul[withNul.indexOf("Dose 07")] = '\0';
+
+    QTest::addRow("status and its text") << Script{HttpServer::reply(503, "Wartung")} << QString()
+                                         << u"Der Server antwortete mit dem Status 503 Service Unavailable."_s << true;
+    QTest::addRow("cut off") << Script{HttpServer::send(chunked.first(chunked.size() - 5))} << QString()
+                             << u"Antwort unvollständig: "_s << true;
+    // No range was asked: a part of the list is no list.
+    QTest::addRow("206 Partial Content") << Script{HttpServer::reply(206, list.first(list.size() / 2))} << QString()
+                                         << u"Antwort unvollständig: Der Server hat nur einen Teil der Datei "
+                                            "gesendet (Status 206 Partial Content)."_s
+                                         << true;
+    QTest::addRow("two lengths") << Script{HttpServer::send(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(list.size() / 2)
+        + "\r\nContent-Length: " + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n" + list)}
+                                 << QString() << u"Antwort unvollständig: "_s << true;
+    QTest::addRow("two lengths in one field")
+        << Script{HttpServer::send("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(list.size() / 2) + ", "
+                                   + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n" + list)}
+        << QString() << u"Antwort unvollständig: "_s << true;
+    // A copy of a file someone else holds: a NUL would cut the list short.
+    QTest::addRow("NUL") << Script{HttpServer::reply(200, withNul)} << QString()
+                         << u"Die Antwort des Servers enthält in Zeile 11 ein NUL-Zeichen; sie ist keine Textdatei."_s
+                         << true;
+    QTest::addRow("silent") << Script{HttpServer::send(whole.first(whole.size() / 2), HttpServer::Answer::End::Stall)}
+                            << QString() << u"Zeitüberschreitung: "_s << false;
+    QTest::addRow("nobody listens") << Script{} << u"http://127.0.0.1:%1/liste.txt"_s.arg(kvtest::closedPort())
+                                    << u"Server nicht erreichbar: "_s << true;
+    QTest::addRow("a field of 10 MiB") << Script{withHead("X-Riesig: " + QByteArray(10 << 20, 'a') + "\r\n")}
+                                       << QString() << u"Kopfzeilen zu lang: "_s << true;
+    QTest::addRow("a megabyte of fields")
+        << Script{withHead(manyFields)} << QString() << u"Kopfzeilen zu lang: "_s << true;
+    QTest::addRow("no URL") << Script{} << u"http://[kaputt/liste.txt?a=1&b=2"_s
+                            << u"Adresse ungültig: http://[kaputt/liste.txt?a=1&b=2"_s << true;
+    QTest::addRow("not HTTP") << Script{} << u"ftp://127.0.0.1/liste.txt"_s << u"Adresse ungültig: "_s << true;
+    // The server speaks no TLS. Wine's TLS layer is not Windows' (see the
+    // README): its words on a failed handshake are not looked at there.
+    if (!kvtest::runsUnderWine())
+        QTest::addRow("TLS") << Script{HttpServer::reply(400)} << u"https://127.0.0.1:%1/liste.txt"_s
+                             << u"Die sichere Verbindung zu 127.0.0.1 ist fehlgeschlagen: "_s << true;
+}
+
+// A failed download says why and where, below the message that it failed:
+// the window in its message, the converter under its headline. The list
+// open and the file written before stay.
+void TestDownload::saysWhyAndWhere()
+{
+    QFETCH(Script, script);
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+    QFETCH(bool, converter);
+    m_server->setScript(script);
+    if (address.isEmpty())
+        address = m_server->url(kDownloadPath.toString()).toString();
+    else if (address.contains(u"%1"_s))
+        address = address.arg(m_server->port());
+    TIniFile(settingsFilePath()).WriteString(u"Download"_s, u"URL"_s, address);
+
+    TwKelvraCanMain w({});
+    onTestClock(*w.HTTP);
+    w.HTTP->setStallLimit(std::chrono::milliseconds(300));
+    const QStringList offline = kvtest::listLines({{u"Offline"_s}}, u"01.01.2020"_s);
+    openFile(w, offline);
+    const Shown shown = download(w);
+    QCOMPARE(shown.texts.size(), 1);
+    const QString &message = shown.texts.constFirst();
+    QVERIFY2(isDownloadError(message), qPrintable(message));
+    // The message shows "&&" as "&" (a single one marks a shortcut).
+    const auto shownAs = [](QString text) { return text.replace(u'&', u"&&"_s); };
+    QVERIFY2(message.contains(u"\n\n"_s + shownAs(reason)), qPrintable(message));
+    QVERIFY2(message.endsWith(u"\nAdresse: "_s + shownAs(address)), qPrintable(message));
+    QCOMPARE(kvtest::columnTexts(w, ColCaption), QStringList{u"Offline"_s});
+    QCOMPARE(w.LoadedStrings().lines, offline);
+    QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);
+
+    if (!converter)
+        return;
+    const QString output = kvtest::writeFile(m_dir->filePath(u"dosen.csv"_s), "gestern"_ba);
+    const kvtest::ProgramRun run =
+        kvtest::runProgram(QStringLiteral(KV_CONVERT), {u"--download"_s, u"--url"_s, address, u"-o"_s, output});
+    QCOMPARE(run.exitCode, 1);
+    const QStringList lines = run.err.split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], u"kvcan-convert: Download fehlerhaft."_s);
+    QVERIFY2(lines[1].startsWith(u"kvcan-convert: "_s + reason), qPrintable(run.err));
+    QCOMPARE(lines[2], u"kvcan-convert: Adresse: "_s + address);
+    QCOMPARE(kvtest::readFile(output), "gestern"_ba);
 }
 
 QTEST_MAIN(TestDownload)

@@ -12,6 +12,12 @@
 #include <QTest>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +37,9 @@ private Q_SLOTS:
     void findsTheFileChanged_data();
     void findsTheFileChanged();
     void converterKeepsTheOldOutputWhenTheListChanges();
+    void converterBlamesTheListCutShort_data();
+    void converterBlamesTheListCutShort();
+    void sparseListCostsNoMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -135,6 +144,85 @@ void TestFileMap::converterKeepsTheOldOutputWhenTheListChanges()
     QVERIFY2(errors.contains(u"wurde geändert, während sie gelesen wurde"_s), qPrintable(errors));
     QCOMPARE(converter.exitCode(), 1);
     QCOMPARE(kvtest::readFile(output), "alt"_ba);
+}
+
+void TestFileMap::converterBlamesTheListCutShort_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("when");
+    for (const char *format : {"txt", "csv", "listdb", "csv-all", "csv-semicolon"}) {
+        // Before its lines are found (the lost pages then read as NULs),
+        // after, and while the output is written (the text's bytes written
+        // straight from the lost pages make write(2) fail).
+        for (const char *when : {"mapped", "read", "writing"})
+            QTest::addRow("%s, %s", format, when) << QString::fromLatin1(format) << QString::fromLatin1(when);
+    }
+}
+
+// A list cut short while the converter reads it is the list's fault, said
+// once and alone: no NUL it never had, no failed output.
+void TestFileMap::converterBlamesTheListCutShort()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, when);
+    const QByteArray bytes = largeList();
+    const QString list = kvtest::writeFile(m_dir.filePath(u"gekürzt.txt"_s), bytes);
+    const QString output = kvtest::writeFile(m_dir.filePath(u"alt.csv"_s), "alt"_ba);
+    QProcess converter;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"KVCAN_CONVERT_PAUSE"_s, when);
+    converter.setProcessEnvironment(environment);
+    converter.setReadChannel(QProcess::StandardError);
+    converter.start(kvtest::companionPath(QStringLiteral(KV_CONVERT)), {list, u"-f"_s, format, u"-o"_s, output});
+    const QByteArray pause = "pause " + when.toLatin1() + '\n';
+    QByteArray said;
+    while (!said.contains(pause) && converter.waitForReadyRead(30000))
+        said += converter.readAllStandardError();
+    QVERIFY2(said.contains(pause), said.constData());
+    QVERIFY(QFile::resize(list, bytes.size() / 3));
+    converter.closeWriteChannel();
+    QVERIFY(converter.waitForFinished(30000));
+    said += converter.readAllStandardError();
+    QCOMPARE(
+        QString::fromUtf8(said.sliced(said.indexOf(pause) + pause.size())),
+        u"kvcan-convert: Die Datei %1 wurde geändert, während sie gelesen wurde. Bitte noch einmal versuchen.\n"_s.arg(
+            QDir::toNativeSeparators(list)));
+    QCOMPARE(converter.exitCode(), 1);
+    QCOMPARE(kvtest::readFile(output), "alt"_ba);
+}
+
+// A sparse list of 4 GiB: its text ends at the first hole, which reads as
+// NULs. The converter maps no more than that: no gigabytes of zeros become
+// memory, none of the holes becomes room taken on the disk, and the output
+// is that of the text before the NUL.
+void TestFileMap::sparseListCostsNoMemory()
+{
+    const QByteArray text = largeList();
+    const QString list = kvtest::writeFile(m_dir.filePath(u"löchrig.txt"_s), text);
+    QVERIFY(QFile::resize(list, (qint64(1) << 32) - 1));
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(list).constData(), &before), 0);
+    const QString output = m_dir.filePath(u"löchrig.csv"_s);
+    const QByteArray program = QFile::encodeName(kvtest::companionPath(QStringLiteral(KV_CONVERT)));
+    const QByteArray listArgument = QFile::encodeName(list);
+    const QByteArray outputArgument = QFile::encodeName(output);
+    char *const arguments[] = {const_cast<char *>(program.constData()), const_cast<char *>(listArgument.constData()),
+                               const_cast<char *>("-o"), const_cast<char *>(outputArgument.constData()), nullptr};
+    // Spawned and waited for here, so that the memory it took is its own,
+    // not the most of any program this test ran.
+    pid_t pid = 0;
+    QCOMPARE(::posix_spawn(&pid, program.constData(), nullptr, nullptr, arguments, environ), 0);
+    int status = 0;
+    struct rusage usage = {};
+    QCOMPARE(::wait4(pid, &status, 0, &usage), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY2(usage.ru_maxrss < 200 * 1024, qPrintable(u"%1 KiB at most"_s.arg(usage.ru_maxrss)));
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(list).constData(), &after), 0);
+    QCOMPARE(after.st_blocks, before.st_blocks);
+    const QString copy = kvtest::writeFile(m_dir.filePath(u"ganz.txt"_s), text);
+    QCOMPARE(kvtest::readFile(output), kvtest::runProgram(QStringLiteral(KV_CONVERT), {copy}).out);
 }
 
 QTEST_GUILESS_MAIN(TestFileMap)

@@ -68,6 +68,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     QString m_list;
+    QString m_largeList;  // its files are larger than the room a disk has left
 };
 
 void TestFullDisk::initTestCase()
@@ -77,19 +78,29 @@ void TestFullDisk::initTestCase()
     QVERIFY(m_dir.isValid());
     m_list = kvtest::writeFile(m_dir.filePath(u"liste.txt"_s),
                                kvtest::ansiFile(kvtest::listLines({{u"Pils"_s, u"Brauerei"_s}})));
+    QList<QStringList> cans;
+    for (int can = 0; can < 2000; ++can)
+        cans.append({u"Pils %1"_s.arg(can), u"Brauerei"_s, u"Köln"_s});
+    m_largeList = kvtest::writeFile(m_dir.filePath(u"lang.txt"_s), kvtest::ansiFile(kvtest::listLines(cans)));
 }
 
 void TestFullDisk::failingWriteKeepsOldFile_data()
 {
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<FullDisk::Kind>("kind");
+    QTest::addColumn<qint64>("room");  // left on the disk: the write stops short
     const std::pair<const char *, Writer> writers[] = {{"small file", Writer::SmallFile},
                                                        {"large file", Writer::LargeFile},
                                                        {"settings", Writer::Settings},
                                                        {"kvcan-convert", Writer::Converter}};
     for (const auto &[name, writer] : writers) {
-        QTest::addRow("%s, full file system", name) << writer << FullDisk::FullFileSystem;
-        QTest::addRow("%s, file size limit", name) << writer << FullDisk::SizeLimit;
+        QTest::addRow("%s, full file system", name) << writer << FullDisk::FullFileSystem << qint64(0);
+        QTest::addRow("%s, file size limit", name) << writer << FullDisk::SizeLimit << qint64(0);
+    }
+    // Only files larger than the room left reach its end.
+    for (const auto &[name, writer] : {writers[1], writers[3]}) {
+        QTest::addRow("%s, full file system part-way", name) << writer << FullDisk::FullFileSystem << qint64(8192);
+        QTest::addRow("%s, file size limit part-way", name) << writer << FullDisk::SizeLimit << qint64(8192);
     }
 }
 
@@ -97,6 +108,7 @@ void TestFullDisk::failingWriteKeepsOldFile()
 {
     QFETCH(Writer, writer);
     QFETCH(FullDisk::Kind, kind);
+    QFETCH(qint64, room);
     const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
     FullDisk disk(folder, kind);
     const QString path = QDir(folder).filePath(writer == Writer::Settings ? u"kvcan.ini"_s : u"dosen.csv"_s);
@@ -104,7 +116,7 @@ void TestFullDisk::failingWriteKeepsOldFile()
     kvtest::writeFile(path, old);
     QCOMPARE(kvtest::readFile(path), old);
 
-    disk.fill();
+    disk.fill(room);
     Attempt attempt;
     try {
         switch (writer) {
@@ -118,7 +130,7 @@ void TestFullDisk::failingWriteKeepsOldFile()
             TIniFile(path).WriteString(u"Export"_s, u"Name"_s, u"Neue Dosen"_s);
             break;
         case Writer::Converter:
-            attempt = runConverter({m_list, u"-f"_s, u"csv-all"_s, u"-o"_s, path});
+            attempt = runConverter({room > 0 ? m_largeList : m_list, u"-f"_s, u"csv-all"_s, u"-o"_s, path});
             break;
         }
     } catch (const KvError &e) {

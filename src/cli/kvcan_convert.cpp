@@ -8,6 +8,7 @@
 #include "kc_messages.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
+#include "kl_pausepoint.h"
 #include "kl_stdio.h"
 #include "kl_translations.h"
 #include "kl_versioninfo.h"
@@ -45,8 +46,10 @@ QString tr(const char *text)
     return QCoreApplication::translate("kvcan-convert", text);
 }
 
-void printError(const QString &text)
+// Every line of the text starts with the program's name.
+void printError(QString text)
 {
+    text.replace(u'\n', u"\nkvcan-convert: "_s);
     printText(stderr, u"kvcan-convert: "_s + text + u'\n');
 }
 
@@ -178,19 +181,28 @@ bool loadListFile(const QString &path, QString &error, Read read)
 }
 
 // A list whose text a NUL character ended is converted up to it, and said
-// so, naming the file (a comparison reads two).
-void warnOfNul(const CanListDocument &document, const QString &path)
+// so, naming the file (a comparison reads two). A mapped file cut short
+// while it was read shows NULs where its bytes were: that is said instead,
+// and the list is refused (false).
+bool warnOfNul(const CanListDocument &document, const QString &path, QString &error)
 {
-    if (document.text().nulLine > 0)
-        printError(nulCharacterWarning(document.text().nulLine, path));
+    if (document.text().nulLine == 0)
+        return true;
+    try {
+        document.text().lines.checkSourceUnchanged();
+    } catch (const KvError &e) {
+        error = e.message();
+        return false;
+    }
+    printError(nulCharacterWarning(document.text().nulLine, path));
+    return true;
 }
 
 bool loadListFile(const QString &path, CanListDocument &document, QString &error)
 {
     if (!loadListFile(path, error, [&](const QString &file) { return document.loadFile(file); }))
         return false;
-    warnOfNul(document, path);
-    return true;
+    return warnOfNul(document, path, error);
 }
 
 // Reads the older edition of a comparison, sorted in the order given.
@@ -199,7 +211,8 @@ std::shared_ptr<OlderEdition> loadOlderEdition(const QString &path, const SortOr
     std::shared_ptr<OlderEdition> older;
     if (!loadListFile(path, error, [&](const QString &file) { return older = OlderEdition::read(file, order); }))
         return nullptr;
-    warnOfNul(older->document(), path);
+    if (!warnOfNul(older->document(), path, error))
+        return nullptr;
     return older;
 }
 
@@ -210,9 +223,9 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
     if (!options.download)
         return loadListFile(options.input, document, error);
     ListDownloader downloader;
-    ListDownload answer = downloader.get(listDownloadUrl(options.url));
+    ListDownload answer = downloader.get(listDownloadAddress(options.url));
     if (!answer.ok) {
-        error = downloadFailedHeadline() + u' ' + downloadFailedMessage() + u' ' + answer.errorText;
+        error = downloadFailedStatus() + u'\n' + downloadFailureDetails(answer.errorText, answer.address);
         return false;
     }
     // A downloaded list is written back in the 8-bit code page, as the
@@ -253,7 +266,8 @@ private:
 // otherwise); returns how many characters were replaced by "?".
 qsizetype writeOutput(const Options &options, const CanListDocument &document, const std::function<void()> &check)
 {
-    if (options.output == u"-") {
+    // Its own standard output by name (-o /dev/stdout) is standard output.
+    if (options.output == u"-" || ownDescriptorNamed(options.output) == 1) {
         StandardOutput out;
         const qsizetype replaced = document.write(options.format, out, options.name);
         check();
@@ -269,7 +283,25 @@ qsizetype writeOutput(const Options &options, const CanListDocument &document, c
 bool writesFileAtTheEnd(const Options &options)
 {
     const QFileInfo target(options.output);
-    return options.output != u"-" && (!target.exists() || target.isFile());
+    return options.output != u"-" && ownDescriptorNamed(options.output) < 0 && (!target.exists() || target.isFile());
+}
+
+// For the tests: KVCAN_CONVERT_PAUSE names a pause point (see
+// kl_pausepoint.h) where the converter says "pause NAME" on standard error
+// and waits for a line on standard input, so that a test can change the
+// world right there without waiting on a clock.
+void pauseWhereTestsAsk()
+{
+    const QByteArray wanted = qgetenv("KVCAN_CONVERT_PAUSE");
+    if (wanted.isEmpty())
+        return;
+    setPausePointHandler([wanted](const char *name) {
+        if (wanted != name)
+            return;
+        std::fprintf(stderr, "pause %s\n", name);
+        std::fflush(stderr);
+        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {}
+    });
 }
 
 }  // namespace
@@ -285,6 +317,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     if (const std::optional<int> code = parseOptions(parser, options))
         return *code;
+    pauseWhereTestsAsk();
 
     // The lists are read straight from the system's file cache instead of
     // being copied; the output is put in place only if they did not change
@@ -324,6 +357,7 @@ int main(int argc, char *argv[])
         printError(currentErrorText());
         return InputRejected;
     }
+    pausePoint("read");
     bool inputChanged = false;
     const auto checkInputs = [&] {
         inputChanged = true;
@@ -336,7 +370,18 @@ int main(int argc, char *argv[])
         if (const qsizetype replaced = writeOutput(options, *written, checkInputs))
             printError(replacedCharactersMessage(replaced));
     } catch (...) {
-        printError(currentErrorText());
+        QString error = currentErrorText();
+        // A mapped list cut short under the writer makes the write of its
+        // bytes fail (EFAULT) instead of showing NULs: the list is to blame,
+        // not the output.
+        if (!inputChanged) {
+            try {
+                checkInputs();
+            } catch (...) {
+                error = currentErrorText();
+            }
+        }
+        printError(error);
         return inputChanged ? InputRejected : OutputFailed;
     }
     return Written;

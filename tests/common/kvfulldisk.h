@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -46,8 +47,11 @@ public:
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;
 
-    // From now until release(), writes into the folder fail.
-    void fill()
+    // From now until release(), writes into the folder fail: at once, or
+    // once a file has taken room bytes (a disk that fills up part-way, where
+    // a write stops short before the next one fails). Room is counted in
+    // pages of 4 KiB on the file system.
+    void fill(qint64 room = 0)
     {
         if (m_kind == FullFileSystem) {
             QFile filler(QDir(m_folder).filePath(fillerName()));
@@ -55,15 +59,17 @@ public:
                 qFatal("cannot fill the disk");
             const QByteArray block(4096, 'f');
             while (filler.write(block) == block.size()) {}
+            if (room > 0 && !filler.resize(std::max<qint64>(filler.size() - room, 0)))
+                qFatal("cannot make room on the disk");
             return;
         }
         // Beyond the limit the kernel sends SIGXFSZ, which would end the
         // process; ignored, the write fails instead. Programs started from
         // here inherit both.
         ::getrlimit(RLIMIT_FSIZE, &m_oldLimit);
-        const rlimit zero{0, m_oldLimit.rlim_max};
+        const rlimit limit{rlim_t(room), m_oldLimit.rlim_max};
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &zero);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         m_limited = true;
     }
 

@@ -88,6 +88,12 @@ QByteArray HttpServer::response(int status, const QByteArray &body, const QList<
     case 500:
         reason = "Internal Server Error";
         break;
+    case 503:
+        reason = "Service Unavailable";
+        break;
+    case 206:
+        reason = "Partial Content";
+        break;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     for (const QByteArray &header : headers)
@@ -143,7 +149,10 @@ void HttpServer::accept()
                 return;
             }
             *received += socket->readAll();
-            const qsizetype end = received->indexOf("\r\n\r\n");
+            // A TLS handshake (a client that speaks https to this plain
+            // server) has no blank line: it is answered as it comes.
+            const bool handshake = received->startsWith('\x16');
+            const qsizetype end = handshake ? received->size() : received->indexOf("\r\n\r\n");
             if (end < 0)
                 return;
             socket->setProperty("answered", true);

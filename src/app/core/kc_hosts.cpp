@@ -2,10 +2,13 @@
 
 using namespace Qt::StringLiterals;
 
-QUrl listDownloadUrl(const QString &configured)
+QString listDownloadAddress(const QString &configured)
 {
     const QString address = configured.trimmed();
-    if (!address.isEmpty())
-        return QUrl(address);
-    return QUrl(u"http://"_s + kDownloadHost + kDownloadPath);
+    return address.isEmpty() ? u"http://"_s + kDownloadHost + kDownloadPath : address;
+}
+
+QUrl listDownloadUrl(const QString &configured)
+{
+    return QUrl(listDownloadAddress(configured));
 }

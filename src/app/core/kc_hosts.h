@@ -28,3 +28,7 @@ inline constexpr QStringView kListAppHomepage = u"http://www.list-handheld.examp
 // empty (settings key "URL" in section "Download", or the converter's --url),
 // else the list provider's built-in address.
 QUrl listDownloadUrl(const QString &configured = {});
+
+// The address the list is fetched from, as the user gave it (trimmed), for
+// ListDownloader::get, which can then name an address that is no URL.
+QString listDownloadAddress(const QString &configured = {});

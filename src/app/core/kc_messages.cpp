@@ -56,6 +56,11 @@ QString downloadFailedStatus()
     return QCoreApplication::translate("kc_messages", "Download fehlerhaft.");
 }
 
+QString downloadFailureDetails(const QString &reason, const QString &address)
+{
+    return reason + u'\n' + QCoreApplication::translate("kc_messages", "Adresse: %1").arg(address);
+}
+
 QString outOfMemoryMessage()
 {
     return QCoreApplication::translate("kc_messages", "Nicht genügend Arbeitsspeicher");

@@ -17,8 +17,11 @@ QString nulCharacterWarning(qsizetype line, const QString &file);
 // A download that failed.
 QString downloadFailedHeadline();
 QString downloadFailedMessage();
-// Status panel 0 after a failed download, until a list comes in.
+// Status panel 0 after a failed download, until a list comes in; the
+// converter's headline of one.
 QString downloadFailedStatus();
+// Below the message of a failed download: why, and the address asked.
+QString downloadFailureDetails(const QString &reason, const QString &address);
 
 // Memory ran out while loading, sorting or writing the list.
 QString outOfMemoryMessage();

@@ -24,9 +24,13 @@ void DownloadCommand::DownloadFile()
     setStatusPanelText(0, tr("Download ..."));
     BusyCursor busy;
     bool failed = false;
+    const QString address = listDownloadAddress(IniFile().ReadString(u"Download"_s, u"URL"_s, {}));
+    QString details;
     try {
-        ListDownload answer = HTTP->get(listDownloadUrl(IniFile().ReadString(u"Download"_s, u"URL"_s, {})));
+        ListDownload answer = HTTP->get(address);
         failed = !answer.ok;
+        if (failed)
+            details = downloadFailureDetails(answer.errorText, answer.address);
         if (answer.ok && !answer.hasText) {
             // An empty answer is a list of nothing, not a failure: it
             // replaces the open one without a word.
@@ -47,9 +51,13 @@ void DownloadCommand::DownloadFile()
     } catch (...) {
         // An error while the rows are made: the open list stays as it was.
         failed = true;
+        details = downloadFailureDetails(currentErrorText(), address);
     }
     if (failed) {
-        ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage(), mtWarning, {mbOK}, 0);
+        // The server's words and the address as they are: the message shows
+        // "&" as the mark of a shortcut, and "&&" as "&".
+        ShowHeadlineDlg(downloadFailedHeadline(), downloadFailedMessage() + u"\n\n"_s + details.replace(u'&', u"&&"_s),
+                        mtWarning, {mbOK}, 0);
         setStatusPanelText(0, downloadFailedStatus());
     }
 }

@@ -25,7 +25,29 @@ QString seconds(std::chrono::milliseconds duration)
 
 QString incomplete()
 {
-    return QCoreApplication::translate("ListDownloader", "Die Antwort des Servers ist unvollständig.");
+    return QCoreApplication::translate("ListDownloader",
+                                       "Antwort unvollständig: Die Antwort des Servers bricht vor ihrem Ende ab.");
+}
+
+QString statusText(int status, const QByteArray &reason)
+{
+    return reason.isEmpty() ? QString::number(status) : QString::number(status) + u' ' + QString::fromLatin1(reason);
+}
+
+// The lengths an answer names in all its Content-Length fields, each of
+// which may list several.
+QList<QByteArray> namedLengths(const HttpAnswerHead &head)
+{
+    QList<QByteArray> lengths;
+    for (const auto &[name, value] : head.fields) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &length : value.split(',')) {
+            if (!lengths.contains(length.trimmed()))
+                lengths.append(length.trimmed());
+        }
+    }
+    return lengths;
 }
 
 // Reads the body of a successful answer as it arrives: undoes its coding,
@@ -39,6 +61,21 @@ public:
     // when its body cannot be accepted.
     bool start(const HttpAnswerHead &head)
     {
+        // No range was asked: an answer that is part of the file is of no
+        // use, however whole its framing.
+        if (head.status == 206)
+            return fail(QCoreApplication::translate("ListDownloader",
+                                                    "Antwort unvollständig: Der Server hat nur einen Teil der Datei "
+                                                    "gesendet (Status %1).")
+                            .arg(statusText(head.status, head.reason)));
+        // Which of two lengths framed the body cannot be told: a shorter
+        // list would be taken for the whole.
+        const QList<QByteArray> lengths = namedLengths(head);
+        if (lengths.size() > 1)
+            return fail(QCoreApplication::translate("ListDownloader",
+                                                    "Antwort unvollständig: Die Antwort des Servers nennt "
+                                                    "verschiedene Längen (%1).")
+                            .arg(QString::fromLatin1(lengths.join(", "))));
         const QByteArray length = head.field("Content-Length");
         if (!length.isNull() && length.trimmed().toLongLong() > m_sizeLimit)
             return fail(tooLarge());
@@ -77,6 +114,15 @@ public:
         if (!m_content->complete())
             return fail(incomplete());
         addText({}, true);
+        m_hasText = m_text->hasText();
+        m_lines = m_text->take();
+        // A NUL would end the text there, and what came before would pass for
+        // the whole file.
+        if (m_lines.nulLine > 0)
+            return fail(QCoreApplication::translate("ListDownloader",
+                                                    "Die Antwort des Servers enthält in Zeile %1 ein NUL-Zeichen; "
+                                                    "sie ist keine Textdatei.")
+                            .arg(m_lines.nulLine));
         return true;
     }
 
@@ -86,8 +132,8 @@ public:
     {
         ListDownload download;
         download.ok = true;
-        download.hasText = m_text->hasText();
-        download.lines = m_text->take().lines.toUtf16();
+        download.hasText = m_hasText;
+        download.lines = m_lines.lines.toUtf16();
         return download;
     }
 
@@ -118,6 +164,8 @@ private:
     const qint64 m_sizeLimit;
     std::unique_ptr<ContentDecoder> m_content;
     std::unique_ptr<HttpBodyDecoder> m_text;
+    LoadedText m_lines;
+    bool m_hasText = false;
     qint64 m_received = 0;
     qint64 m_decoded = 0;
     QString m_error;
@@ -136,11 +184,16 @@ QString ListDownloader::failureText(HttpEnd end, const QUrl &url) const
 {
     switch (end) {
     case HttpEnd::NotHttp:
-        return tr("%1 ist keine HTTP-Adresse.").arg(url.toDisplayString());
+        return tr("Adresse ungültig: %1 ist keine HTTP-Adresse.").arg(url.toDisplayString());
     case HttpEnd::UnknownHost:
-        return tr("Der Rechner %1 ist nicht bekannt.").arg(url.host());
+        return tr("Server nicht erreichbar: Der Rechner %1 ist nicht bekannt.").arg(url.host());
     case HttpEnd::NoConnection:
-        return tr("Zu %1 kann keine Verbindung hergestellt werden.").arg(url.host());
+        return tr("Server nicht erreichbar: Zu %1 kann keine Verbindung hergestellt werden.").arg(url.authority());
+    case HttpEnd::TimedOut:
+        return tr("Zeitüberschreitung: %1").arg(m_client.failureDetail());
+    case HttpEnd::HeadTooLong:
+        return tr("Kopfzeilen zu lang: Der Kopf der Antwort des Servers ist länger als %1.")
+            .arg(QLocale(QLocale::German).formattedDataSize(HttpClient::kMaxHeadBytes, 0));
     case HttpEnd::NoAnswer:
         return tr("Der Server hat die Verbindung ohne Antwort beendet.");
     case HttpEnd::NoHttpAnswer:
@@ -148,9 +201,9 @@ QString ListDownloader::failureText(HttpEnd end, const QUrl &url) const
     case HttpEnd::Incomplete:
         return incomplete();
     case HttpEnd::ConnectionBroken:
-        return tr("Die Verbindung zum Server ist abgebrochen; die Antwort ist unvollständig.");
+        return tr("Antwort unvollständig: Die Verbindung zum Server ist abgebrochen.");
     case HttpEnd::SecureConnection:
-        return tr("Die sichere Verbindung zu %1 ist fehlgeschlagen.").arg(url.host());
+        return tr("Die sichere Verbindung zu %1 ist fehlgeschlagen: %2").arg(url.host(), m_client.failureDetail());
     case HttpEnd::Complete:
     case HttpEnd::Stopped:
     case HttpEnd::Other:
@@ -181,7 +234,26 @@ void DownloadClock::stopWaking()
     m_timer.stop();
 }
 
+ListDownload ListDownloader::get(const QString &address)
+{
+    const QUrl url(address);
+    if (url.isValid() && !url.host().isEmpty())
+        return get(url);
+    ListDownload result;
+    result.address = address;
+    result.errorText = tr("Adresse ungültig: %1").arg(address);
+    return result;
+}
+
 ListDownload ListDownloader::get(const QUrl &url)
+{
+    ListDownload result = fetch(url);
+    if (!result.ok)
+        result.address = url.isValid() ? url.toDisplayString() : url.toString();
+    return result;
+}
+
+ListDownload ListDownloader::fetch(const QUrl &url)
 {
     BodyReader body(m_sizeLimit);
     int status = 0;
@@ -205,11 +277,13 @@ ListDownload ListDownloader::get(const QUrl &url)
     const auto watch = [&] {
         const milliseconds now = clock.now();
         if (now - lastHeard >= m_stallLimit) {
-            giveUp(tr("Der Server hat %1 Sekunden lang nichts gesendet.").arg(seconds(m_stallLimit)));
+            giveUp(
+                tr("Zeitüberschreitung: Der Server hat %1 Sekunden lang nichts gesendet.").arg(seconds(m_stallLimit)));
             return;
         }
         if (now - start >= m_timeLimit) {
-            giveUp(tr("Der Download hat länger als %1 Sekunden gedauert.").arg(seconds(m_timeLimit)));
+            giveUp(
+                tr("Zeitüberschreitung: Der Download hat länger als %1 Sekunden gedauert.").arg(seconds(m_timeLimit)));
             return;
         }
         // A server that keeps sending a little, too little to ever finish.
@@ -217,7 +291,7 @@ ListDownload ListDownloader::get(const QUrl &url)
         while (samples.size() > 1 && samples[1].first <= now - m_slowWindow)
             samples.pop_front();
         if (samples.front().first <= now - m_slowWindow && received - samples.front().second < m_slowBytes) {
-            giveUp(tr("Der Server hat in %1 Sekunden weniger als %2 Bytes gesendet.")
+            giveUp(tr("Zeitüberschreitung: Der Server hat in %1 Sekunden weniger als %2 Bytes gesendet.")
                        .arg(seconds(m_slowWindow))
                        .arg(m_slowBytes));
             return;
@@ -265,9 +339,7 @@ ListDownload ListDownloader::get(const QUrl &url)
     if (givenUp) {
         result.errorText = *givenUp;
     } else if (status != 0 && !isSuccess(status)) {
-        result.errorText = tr("Der Server antwortete mit dem Status %1.")
-                               .arg(reason.isEmpty() ? QString::number(status)
-                                                     : QString::number(status) + u' ' + QString::fromLatin1(reason));
+        result.errorText = tr("Der Server antwortete mit dem Status %1.").arg(statusText(status, reason));
     } else if (end != HttpEnd::Complete) {
         result.errorText = failureText(end, url);
     } else if (!body.finish()) {

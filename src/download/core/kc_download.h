@@ -12,13 +12,17 @@
 #include <chrono>
 
 // The outcome of one download: the lines of the decoded text on success,
-// else a German description of what went wrong.
+// else a German description of what went wrong, which starts with its kind
+// where the user can act on it ("Zeitüberschreitung", "Server nicht
+// erreichbar", "Antwort unvollständig", "Kopfzeilen zu lang", "Adresse
+// ungültig").
 struct ListDownload
 {
     bool ok = false;
     TextLines lines;
     bool hasText = false;  // false for an empty body, or one of a byte-order mark only
     QString errorText;
+    QString address;  // the address asked, as the messages name it
 };
 
 // The time the download's limits are measured in: the steady clock. A test
@@ -72,10 +76,16 @@ public:
     // Fetches the address and waits for the whole answer. Only a status in
     // the 200s is a success; its body is decoded by HttpBodyDecoder as it
     // arrives. A body that ends too early (before its length or its last
-    // chunk, by a reset of the connection, or inside its compressed data) is
-    // a failure. While it waits, timers and repaints run but user input waits
-    // for the end.
+    // chunk, by a reset of the connection, or inside its compressed data), an
+    // answer that says it is only part of the file (206, as no range is
+    // asked) or names lengths that differ, and a text that a NUL character
+    // cuts short (a copy of a file someone else holds, which would else be
+    // taken as a shorter one) are failures. While it waits, timers and
+    // repaints run but user input waits for the end.
     ListDownload get(const QUrl &url);
+    // The same for an address as typed: one that is no URL is named as it
+    // was given.
+    ListDownload get(const QString &address);
 
     std::chrono::milliseconds stallLimit() const { return m_stallLimit; }
     void setStallLimit(std::chrono::milliseconds limit) { m_stallLimit = limit; }
@@ -91,6 +101,7 @@ public:
 
 private:
     QString failureText(HttpEnd end, const QUrl &url) const;
+    ListDownload fetch(const QUrl &url);
 
     HttpClient m_client;
     DownloadClock m_steadyClock;

@@ -39,6 +39,8 @@ HttpEnd endOf(CURLcode code)
         return HttpEnd::UnknownHost;
     case CURLE_COULDNT_CONNECT:
         return HttpEnd::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpEnd::TimedOut;
     case CURLE_GOT_NOTHING:
         return HttpEnd::NoAnswer;
     // The scheme was checked before: an unsupported protocol here is an
@@ -125,6 +127,8 @@ struct HttpClient::Private
     bool stopped = false;
     CURLcode result = CURLE_OK;
     qint64 bytesReceived = 0;
+    qint64 headBytes = 0;
+    bool headTooLong = false;
     HttpAnswerHead head;
     bool headDone = false;
     std::exception_ptr exception;
@@ -315,7 +319,12 @@ size_t HttpClient::Private::onHeader(char *data, size_t size, size_t count, void
     auto *d = static_cast<Private *>(self);
     const size_t bytes = size * count;
     d->received(bytes);
-    if (d->stopped || d->exception || !d->headLine(withoutLineEnd(QByteArrayView(data, qsizetype(bytes))))) {
+    if (!d->headDone) {
+        d->headBytes += qint64(bytes);
+        d->headTooLong = d->headBytes > kMaxHeadBytes;
+    }
+    if (d->stopped || d->exception || d->headTooLong
+        || !d->headLine(withoutLineEnd(QByteArrayView(data, qsizetype(bytes))))) {
         d->stopped = true;
         return 0;
     }
@@ -353,6 +362,8 @@ HttpEnd HttpClient::get(const Request &request, QEventLoop::ProcessEventsFlags f
     d->stopped = false;
     d->result = CURLE_OK;
     d->bytesReceived = 0;
+    d->headBytes = 0;
+    d->headTooLong = false;
     d->head = {};
     d->headDone = false;
     d->exception = nullptr;
@@ -381,6 +392,10 @@ HttpEnd HttpClient::get(const Request &request, QEventLoop::ProcessEventsFlags f
 
     if (d->exception)
         std::rethrow_exception(std::exchange(d->exception, nullptr));
+    // A single field longer than curl takes is refused by curl itself, as if
+    // memory had run out.
+    if (d->headTooLong || (!d->headDone && d->result == CURLE_OUT_OF_MEMORY))
+        return HttpEnd::HeadTooLong;
     return d->stopped ? HttpEnd::Stopped : endOf(d->result);
 }
 

@@ -35,6 +35,8 @@ enum class HttpEnd {
     Incomplete,        // the connection ended before the answer was whole
     ConnectionBroken,  // the connection failed while the answer came (a reset)
     SecureConnection,  // the TLS connection failed or its certificate was refused
+    TimedOut,          // curl's own time limit (connecting) ran out
+    HeadTooLong,       // the answer's head is longer than kMaxHeadBytes
     Other,
 };
 
@@ -50,6 +52,11 @@ enum class HttpEnd {
 class HttpClient
 {
 public:
+    // The most bytes the heads of an answer (interim ones included) may take:
+    // a server that sends fields without end is given up, not read until
+    // memory runs out.
+    static constexpr qint64 kMaxHeadBytes = qint64(64) << 10;
+
     // The head of the final answer; false stops the request.
     using HeadHandler = std::function<bool(const HttpAnswerHead &)>;
     // The next piece of the body, as it arrives; false stops the request.

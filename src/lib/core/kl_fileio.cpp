@@ -3,6 +3,7 @@
 #include "kl_error.h"
 
 #include "kl_fileio_platform.h"
+#include "kl_pausepoint.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +51,20 @@ QString notRegularFileReason(FileSystem::Kind kind)
     return kind == FileSystem::Kind::Folder ? tr("Das ist ein Ordner.")
                                             : tr("Das ist keine gewöhnliche Datei, sondern eine Pipe, ein Gerät "
                                                  "oder ein Socket.");
+}
+
+// Writes all the bytes. A write the disk took only part of is tried again
+// for the rest: only then does the system say why (a full disk), where Qt
+// would give an unknown error.
+bool writeAll(QFileDevice &file, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qint64 written = file.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
 }
 
 // Set by tests: where a write in place stops as on a disk that filled up.
@@ -101,6 +116,7 @@ std::optional<LoadedText> mapAnsiFile(const QString &path, std::unique_ptr<QFile
     const FileSystem::Mapping mapping = FileSystem::map(*file, file->size());
     if (!mapping.data)
         return std::nullopt;
+    pausePoint("mapped");
     auto mapped = std::make_shared<MappedFile>(path, std::move(file), mapping, stamp);
     const QByteArrayView bytes = mapped->bytes();
     return fileBytesText(std::move(mapped), bytes);
@@ -180,9 +196,27 @@ void setInPlaceWriteLimit(qint64 bytes)
     inPlaceWriteLimit = bytes;
 }
 
+int ownDescriptorNamed(const QString &path)
+{
+    return FileSystem::descriptorNamed(path).own;
+}
+
 AtomicFileWriter::AtomicFileWriter(const QString &path) : m_path(path)
 {
+    const FileSystem::Descriptor descriptor = FileSystem::descriptorNamed(path);
     const FileSystem::Status target = FileSystem::status(path);
+    if (descriptor.own >= 0) {
+        // Not the file it leads to, which a replacement would take from
+        // the shell's redirection (an append, a block of commands).
+        auto stream = std::make_unique<QFile>();
+        const FileSystem::Opened opened = FileSystem::openDescriptor(*stream, descriptor.own);
+        if (!opened.ok)
+            throw cannotCreate(path, opened.error);
+        m_file = std::move(stream);
+        return;
+    }
+    if (descriptor.named && target.kind != FileSystem::Kind::Stream)
+        throw cannotCreate(path, tr("Das Ziel ist kein offener Dateideskriptor dieses Programms."));
     switch (target.kind) {
     case FileSystem::Kind::Stream: {
         // A pipe, a terminal or a device like /dev/null: written into as it
@@ -242,7 +276,9 @@ AtomicFileWriter::~AtomicFileWriter() = default;
 
 void AtomicFileWriter::write(QByteArrayView bytes)
 {
-    if (!bytes.isEmpty() && m_file->write(bytes.data(), bytes.size()) != bytes.size())
+    if (m_written == 0)
+        pausePoint("writing");
+    if (!writeAll(*m_file, bytes))
         fail();
     constexpr qint64 kWriteBehind = qint64(32) << 20;
     m_written += bytes.size();
@@ -283,12 +319,14 @@ void AtomicFileWriter::commitInPlace()
         target.resize(old.size());
         throw cannotCreate(m_path, error);
     }
+    // Ended midway, the program would leave old and new bytes mixed.
+    const FileSystem::EndRequestsHeld held;
     if (copyInPlace(size, error))
         return;
     // The new bytes did not all get there all the same (a disk that
     // reserves no room, a failing device): the old ones go back.
-    const bool restored = target.seek(0) && target.write(old) == old.size() && target.resize(old.size())
-        && target.flush() && FileSystem::sync(target, error);
+    const bool restored = target.seek(0) && writeAll(target, old) && target.resize(old.size()) && target.flush()
+        && FileSystem::sync(target, error);
     if (!restored)
         error += u". "_s + tr("Der alte Inhalt der Datei konnte nicht wiederhergestellt werden.");
     throw cannotCreate(m_path, error);
@@ -314,10 +352,12 @@ bool AtomicFileWriter::copyInPlace(qint64 size, QString &error)
             error = FileSystem::diskFullReason();
             return false;
         }
-        if (target.write(piece) != piece.size()) {
+        if (!writeAll(target, piece)) {
             error = target.errorString();
             return false;
         }
+        if (done == 0)
+            pausePoint("in place");
         done += piece.size();
     }
     if (!target.resize(size) || !target.flush()) {
@@ -329,5 +369,10 @@ bool AtomicFileWriter::copyInPlace(qint64 size, QString &error)
 
 void AtomicFileWriter::fail()
 {
+    // A flush the disk took only part of leaves the rest in Qt's buffer and
+    // no reason; tried once more, the system gives it. Not for a stream,
+    // whose reader may be gone.
+    if (m_replacement || m_inPlace)
+        m_file->flush();
     throw cannotCreate(m_path, m_file->errorString());
 }

@@ -35,15 +35,25 @@ LoadedText readTextFile(const QString &path);
 enum class FileReading { Copy, Map };
 void setFileReading(FileReading reading);
 
+// The descriptor of this program that the path names (/dev/stdout,
+// /dev/fd/3, /proc/self/fd/1, also through a link), which a file is written
+// through as it is made; -1 where it names none.
+int ownDescriptorNamed(const QString &path);
+
 // Replaces the file's content atomically: on any failure the old file stays
 // as it was and KvError "Datei "%s" kann nicht erstellt werden. %s" is thrown.
 // The new file keeps the owner and mode of the old one; a link to a file
 // stays a link and the file it names is replaced. Where only the file, not
 // its folder, can be written, it is written in place once all its bytes are
-// made: its room on the disk is reserved first, and should the write fail
-// all the same, its old bytes are put back. A pipe, terminal or device
-// (/dev/null, /dev/stdout) is written into, never replaced; a pipe that no
-// program reads from is refused at once, as is any other kind of target.
+// made: its room on the disk is reserved first, should the write fail all
+// the same its old bytes are put back, and a request to end the program
+// (Ctrl+C, SIGTERM, SIGHUP) waits until the file is whole again. A path
+// that names one of this program's open descriptors (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N) is written through it, as a shell's redirection expects;
+// another program's descriptor is refused where it is a file. A pipe,
+// terminal or device (/dev/null) is written into, never replaced; a pipe that
+// no program reads from is refused at once, as is any other kind of target.
+// A disk that fills up part-way is named as the reason.
 void writeFileAtomically(const QString &path, const QByteArray &data);
 
 // The same for a file written piece by piece: write gets the file and

@@ -62,6 +62,39 @@ Opened openRegularFile(QFile &file);
 // ever take the bytes.
 Opened openStream(QFile &file);
 
+// What a path says of a file descriptor: /dev/stdout, /dev/fd/3,
+// /proc/self/fd/1 and the like (also through links to them) name one;
+// where it is this program's own and open, bytes are to go through it, as
+// a shell's redirection (an append, a block of commands) expects, and
+// never into a file put in its place.
+struct Descriptor
+{
+    bool named = false;  // the path names a descriptor
+    int own = -1;        // which of this program's open descriptors, or -1
+};
+Descriptor descriptorNamed(const QString &path);
+
+// Opens a copy of this program's descriptor for writing: the bytes go where
+// its bytes go, at its position (or appended where it appends).
+Opened openDescriptor(QFile &file, int descriptor);
+
+// While it lives, the signals that ask the program to end (Ctrl+C, the
+// terminal closing, kill) wait, so that what it guards (a file written in
+// place) is whole before the program ends; then the program ends as asked.
+// Only a kill that cannot be caught, or a power cut, can stop it midway.
+class EndRequestsHeld
+{
+public:
+    EndRequestsHeld();
+    ~EndRequestsHeld();
+    EndRequestsHeld(const EndRequestsHeld &) = delete;
+    EndRequestsHeld &operator=(const EndRequestsHeld &) = delete;
+
+private:
+    struct Saved;
+    Saved *m_saved;
+};
+
 // Reserves the disk space for size bytes of the open file, so that writing
 // them cannot fail for want of room; the file may grow to size. False with
 // the system's reason (a full disk, a size limit).
@@ -108,10 +141,12 @@ struct Mapping
     int slot = -1;  // the platform's own
 };
 
-// Maps the first size bytes of the open regular file, all pages at once.
-// Where the platform cannot keep the program safe from the file changing
-// under the mapping, or the system refuses, nothing is mapped and the file
-// is to be read instead.
+// Maps the first size bytes of the open regular file, all pages at once,
+// though no further than the first hole of a sparse file and one byte into
+// it: a hole reads as NULs, the first of which ends the text, and what lies
+// past it would be memory the system clears for nothing. Where the platform
+// cannot keep the program safe from the file changing under the mapping, or
+// the system refuses, nothing is mapped and the file is to be read instead.
 Mapping map(QFileDevice &file, qsizetype size);
 void unmap(const Mapping &mapping);
 

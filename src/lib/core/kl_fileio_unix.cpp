@@ -1,5 +1,6 @@
 #include "kl_fileio_platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -10,10 +11,14 @@
 #include <csignal>
 #include <mutex>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace FileSystem {
 
@@ -104,6 +109,137 @@ Opened openStream(QFile &file)
     return openWithoutWaiting(file, O_WRONLY, QIODevice::WriteOnly, [](const struct stat &status) {
         return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
     });
+}
+
+namespace {
+
+// The descriptor a path names by its words alone, its links not followed.
+Descriptor descriptorOfWords(const QString &path)
+{
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    const auto number = [](const QString &text) {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        return ok && value >= 0 ? value : -1;
+    };
+    int descriptor = -1;
+    bool own = true;
+    if (parts.size() == 2 && parts[0] == u"dev") {
+        const QStringList standard{u"stdin"_s, u"stdout"_s, u"stderr"_s};
+        descriptor = int(standard.indexOf(parts[1]));
+    } else if (parts.size() == 3 && parts[0] == u"dev" && parts[1] == u"fd") {
+        descriptor = number(parts[2]);
+    } else if (parts.size() >= 4 && parts[0] == u"proc" && parts[parts.size() - 2] == u"fd"
+               && (parts.size() == 4 || (parts.size() == 6 && parts[2] == u"task"))) {
+        // /proc/PID/fd/N, /proc/PID/task/TID/fd/N, /proc/self/fd/N,
+        // /proc/thread-self/fd/N: another program's descriptor is named too,
+        // but its bytes cannot go through it.
+        const QString &process = parts[1];
+        if (process != u"self" && process != u"thread-self" && process.toLongLong() != qint64(::getpid()))
+            own = false;
+        if (process == u"thread-self" && parts.size() != 4)
+            return {};
+        descriptor = number(parts.back());
+    }
+    if (descriptor < 0)
+        return {};
+    if (!own || ::fcntl(descriptor, F_GETFD) == -1)
+        return {true, -1};
+    return {true, descriptor};
+}
+
+}  // namespace
+
+Descriptor descriptorNamed(const QString &path)
+{
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Through the links that lead to one: a link's target is read, as
+    // following it would give the file behind the descriptor instead.
+    for (int hop = 0; hop < 40; ++hop) {
+        const Descriptor named = descriptorOfWords(current);
+        if (named.named)
+            return named;
+        const QByteArray encoded = QFile::encodeName(current);
+        struct stat status = {};
+        if (::lstat(encoded.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return {};
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(encoded.constData(), target, sizeof target);
+        if (length <= 0 || size_t(length) >= sizeof target)
+            return {};
+        const QString followed = QFile::decodeName(QByteArray(target, length));
+        current = QDir::cleanPath(QDir(QFileInfo(current).path()).absoluteFilePath(followed));
+    }
+    return {};
+}
+
+Opened openDescriptor(QFile &file, int descriptor)
+{
+    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0)
+        return {false, Kind::Missing, qt_error_string(errno)};
+    struct stat status = {};
+    const int flags = ::fcntl(copy, F_GETFL);
+    if (::fstat(copy, &status) != 0 || flags == -1 || (flags & O_ACCMODE) == O_RDONLY) {
+        // Opened for reading only, as standard input mostly is.
+        const Opened refused{false, kindOf(status), qt_error_string(flags == -1 ? errno : EBADF)};
+        ::close(copy);
+        return refused;
+    }
+    if (!file.open(copy, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(copy);
+        return {false, kindOf(status), file.errorString()};
+    }
+    return {true, kindOf(status), {}};
+}
+
+namespace {
+
+volatile sig_atomic_t heldRequest = 0;
+constexpr std::array<int, 3> kEndRequests{SIGINT, SIGTERM, SIGHUP};
+
+void holdRequest(int signal)
+{
+    heldRequest = signal;
+}
+
+}  // namespace
+
+// The handlers are the process's, not a thread's: a mask of this thread
+// alone would let another thread take the signal and end the program.
+struct EndRequestsHeld::Saved
+{
+    std::array<struct sigaction, kEndRequests.size()> old{};
+    std::array<bool, kEndRequests.size()> held{};
+};
+
+EndRequestsHeld::EndRequestsHeld() : m_saved(new Saved)
+{
+    struct sigaction hold = {};
+    hold.sa_handler = holdRequest;
+    hold.sa_flags = SA_RESTART;
+    sigfillset(&hold.sa_mask);
+    for (size_t i = 0; i < kEndRequests.size(); ++i) {
+        struct sigaction &old = m_saved->old[i];
+        // A signal the program ignores (started by nohup) stays ignored.
+        if (::sigaction(kEndRequests[i], nullptr, &old) != 0
+            || (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN))
+            continue;
+        m_saved->held[i] = ::sigaction(kEndRequests[i], &hold, nullptr) == 0;
+    }
+}
+
+EndRequestsHeld::~EndRequestsHeld()
+{
+    for (size_t i = 0; i < kEndRequests.size(); ++i) {
+        if (m_saved->held[i])
+            ::sigaction(kEndRequests[i], &m_saved->old[i], nullptr);
+    }
+    delete m_saved;
+    const int request = heldRequest;
+    heldRequest = 0;
+    if (request != 0)
+        ::raise(request);
 }
 
 bool reserve(QFileDevice &file, qint64 size, QString &error)
@@ -235,8 +371,19 @@ Mapping map(QFileDevice &file, qsizetype size)
         ++slot;
     if (slot == int(mappedRanges.size()))
         return {};
+    // A hole of a sparse file reads as NULs, the first of which ends the
+    // text: it is mapped up to that one, and no page of the hole past it
+    // (gigabytes perhaps) becomes memory, cleared for nothing, nor a file in
+    // memory (tmpfs) full for good. The file's position stays as it was.
+    const int fd = file.handle();
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+    if (position >= 0)
+        ::lseek(fd, position, SEEK_SET);
+    if (hole >= 0 && hole < off_t(size))
+        size = qsizetype(hole) + 1;
     // All pages at once: one call instead of a fault every few pages.
-    void *const data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+    void *const data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (data == MAP_FAILED)
         return {};
     MappedRange &range = mappedRanges[size_t(slot)];

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
 
 #include <io.h>
@@ -103,6 +104,67 @@ Opened openStream(QFile &file)
     if (!file.open(QIODevice::WriteOnly))
         return {false, Kind::Stream, file.errorString()};
     return {true, Kind::Stream, {}};
+}
+
+Descriptor descriptorNamed(const QString &)
+{
+    // Windows names no descriptors in its file system.
+    return {};
+}
+
+Opened openDescriptor(QFile &, int)
+{
+    return {false, Kind::Missing, {}};
+}
+
+namespace {
+
+// The console's request to end that came while one was held; the close of
+// the console, a logoff or a shutdown is waited out in its own thread
+// until the guarded work is done (Windows ends the program after a few
+// seconds all the same).
+std::atomic<DWORD> heldRequest{0};
+std::atomic<bool> holding{false};
+HANDLE guardedWorkDone = nullptr;
+
+BOOL WINAPI holdRequest(DWORD event)
+{
+    if (!holding)
+        return FALSE;
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        heldRequest = event + 1;
+        return TRUE;
+    }
+    if (guardedWorkDone)
+        ::WaitForSingleObject(guardedWorkDone, 4000);
+    return FALSE;
+}
+
+}  // namespace
+
+struct EndRequestsHeld::Saved
+{
+};
+
+EndRequestsHeld::EndRequestsHeld() : m_saved(nullptr)
+{
+    if (!guardedWorkDone)
+        guardedWorkDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (guardedWorkDone)
+        ::ResetEvent(guardedWorkDone);
+    holding = true;
+    ::SetConsoleCtrlHandler(holdRequest, TRUE);
+}
+
+EndRequestsHeld::~EndRequestsHeld()
+{
+    holding = false;
+    ::SetConsoleCtrlHandler(holdRequest, FALSE);
+    if (guardedWorkDone)
+        ::SetEvent(guardedWorkDone);
+    // Ended as Ctrl+C ends a console program.
+    if (heldRequest.exchange(0) != 0)
+        ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 bool reserve(QFileDevice &file, qint64 size, QString &error)
