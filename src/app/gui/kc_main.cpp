@@ -13,6 +13,7 @@
 #include "kc_printcmd.h"
 #include "kc_savecmd.h"
 #include "kc_selectioncmd.h"
+#include "kc_sortarrow.h"
 #include "kc_statisticscmd.h"
 #include "kc_tablecommands.h"
 #include "kc_viewmenu.h"
@@ -130,17 +131,24 @@ void TwKelvraCanMain::createComponents()
     QHeaderView *header = lvDosen->header();
     header->setSectionsClickable(true);
     header->setSectionsMovable(false);
-    header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
     showDesignedColumns(header);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { runGuarded([&] { lvDosenColumnClick(column); }); });
+    showSortArrows(header);
+    // The header turns its arrow on a click by itself; the arrow shows the
+    // order the rows have, also when the sort failed.
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        runGuarded([&] { lvDosenColumnClick(column); });
+        setSortArrow(header, document().sortOrder());
+    });
     setAcceptDrops(true);
 
     // dOpen and dSave are made on first use (MainWindowParts::openDialog,
     // SaveCommand): a file dialog costs tens of milliseconds to make and to
     // destroy, and most runs open none.
     createCollaborators();
+    connect(&m_parts->model(), &CanListModel::sortOrderChanged, this,
+            [this, header] { setSortArrow(header, document().sortOrder()); });
+    setSortArrow(header, document().sortOrder());
 
     HTTP = new ListDownloader(this);
     HTTP->setObjectName(u"HTTP"_s);
