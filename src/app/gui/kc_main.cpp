@@ -32,13 +32,33 @@
 #include <QStatusBar>
 #include <QTreeView>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TwKelvraCanMain *wKelvraCanMain = nullptr;
 
 namespace {
 
-constexpr int kPanelWidths[2] = {200, 170};
+constexpr int kPanelWidths[3] = {200, 170, 50};
+
+// A status panel of its designed width wherever the window has room for
+// it. On a screen too small for the three together (a large scale factor)
+// it gives way, rather than push the window past the screen's edge.
+class StatusPanel : public QLabel
+{
+public:
+    StatusPanel(int width, QWidget *parent) : QLabel(parent), m_width(width) {}
+
+    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(m_width, fontMetrics().averageCharWidth() * 3), QLabel::minimumSizeHint().height()};
+    }
+
+private:
+    int m_width;
+};
 
 }  // namespace
 
@@ -77,16 +97,14 @@ void TwKelvraCanMain::createComponents()
     stStatus->setObjectName(u"stStatus"_s);
     stStatus->setFixedHeight(19);
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(stStatus);
+        m_panels[i] = new StatusPanel(kPanelWidths[i], stStatus);
         m_panels[i]->setObjectName(u"stStatusPanel%1"_s.arg(i));
         // The panels show file names and lines of the list, never markup.
         m_panels[i]->setTextFormat(Qt::PlainText);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         if (i < 2)
-            m_panels[i]->setFixedWidth(kPanelWidths[i]);
-        else
-            m_panels[i]->setMinimumWidth(50);
+            m_panels[i]->setMaximumWidth(kPanelWidths[i]);
         stStatus->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
     m_panels[0]->setText(tr("Bereit."));
