@@ -81,6 +81,9 @@ FilterBar::FilterBar(QWidget *parent)
            "\"…\" sucht mehrere Wörter zusammen, ein Minus davor schließt aus. Esc leert den Filter, "
            "Pfeil nach unten führt in die Liste."));
     m_field->setToolTip(filterHelp());
+    // The buttons beside it give way first: the field keeps room for a few
+    // words.
+    m_field->setMinimumWidth(m_field->fontMetrics().horizontalAdvance(m_field->placeholderText()) * 3 / 2);
     m_field->installEventFilter(this);
     // Qt's clear button has neither a name nor a tooltip of its own.
     if (auto *clear = m_field->findChild<QToolButton *>()) {
