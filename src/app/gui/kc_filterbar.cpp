@@ -251,6 +251,8 @@ void FilterBar::focusField()
 void FilterBar::setComparedFile(const QString &name)
 {
     m_compared->setText(tr("Verglichen mit der älteren Ausgabe „%1“").arg(name));
+    // Where the counts and buttons leave it too little room, the whole text.
+    m_compared->setToolTip(m_compared->text());
     m_comparison->setVisible(!name.isNull());
     m_newOnly->setVisible(!name.isNull());
 }
