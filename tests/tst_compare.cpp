@@ -291,8 +291,9 @@ void TestCompare::showsTheChangedCans()
             cells.append(model->index(row, column).data().toString());
         rows.append(cells.join(u'|'));
     }
-    QCOMPARE(rows, (QStringList{u"7|Craft|Bierbezeichnung|Export|Craft"_s,
-                                u"7|Craft|Brauerei|Brauerei Export|Brauerei Craft"_s}));
+    QCOMPARE(
+        rows,
+        (QStringList{u"7|Craft|Bierbezeichnung|Export|Craft"_s, u"7|Craft|Brauerei|Brauerei Export|Brauerei Craft"_s}));
     QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), u"Alter Wert"_s);
     // An edited caption counts with its new text, in the open window too.
     QAbstractItemModel *list = w.lvDosen->model();

@@ -128,14 +128,14 @@ void TestEditions::pairsChangedCans_data()
     QTest::addColumn<QString>("counts");
     QTest::addRow("a caption changed, the Inv.Nr. the same")
         << Cans{with(u"Alt"_s, u"7"_s), with(u"Bock"_s, u"8"_s)}
-        << Cans{with(u"Bock"_s, u"8"_s), with(u"Altbier"_s, u"7"_s)}
-        << QStringList{u"Alt>Altbier:0,1"_s} << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
+        << Cans{with(u"Bock"_s, u"8"_s), with(u"Altbier"_s, u"7"_s)} << QStringList{u"Alt>Altbier:0,1"_s}
+        << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
     QTest::addRow("moved to another place, no Inv.Nr.: caption, brewery and country")
-        << Cans{with(u"Alt"_s, {}, u"Keller"_s)} << Cans{with(u"Alt"_s, {}, u"Büro"_s)}
-        << QStringList{u"Alt>Alt:8"_s} << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
+        << Cans{with(u"Alt"_s, {}, u"Keller"_s)} << Cans{with(u"Alt"_s, {}, u"Büro"_s)} << QStringList{u"Alt>Alt:8"_s}
+        << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
     QTest::addRow("blanks at the ends of an Inv.Nr. count not")
-        << Cans{with(u"Alt"_s, u" 7"_s)} << Cans{with(u"Dunkel"_s, u"7 "_s)}
-        << QStringList{u"Alt>Dunkel:0,1,7"_s} << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
+        << Cans{with(u"Alt"_s, u" 7"_s)} << Cans{with(u"Dunkel"_s, u"7 "_s)} << QStringList{u"Alt>Dunkel:0,1,7"_s}
+        << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
     QTest::addRow("nothing shared: one new, one gone")
         << Cans{with(u"Alt"_s, u"7"_s)} << Cans{with(u"Dunkel"_s, u"9"_s)} << QStringList()
         << u"1 neu · 1 nicht mehr da"_s;

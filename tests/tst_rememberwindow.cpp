@@ -734,10 +734,10 @@ void TestRememberWindow::savingTheRowsKeepsTheCaptions_data()
                w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
            })
         << "acFileSave"_ba << 1;
-    QTest::addRow("a selection without the edited row") << FileType::Utf8Csv << selectOther << "acFileSaveSelection"_ba
-                                                        << 1;
-    QTest::addRow("a selection with the edited row") << FileType::Utf8Csv << selectEdited << "acFileSaveSelection"_ba
-                                                     << 0;
+    QTest::addRow("a selection without the edited row")
+        << FileType::Utf8Csv << selectOther << "acFileSaveSelection"_ba << 1;
+    QTest::addRow("a selection with the edited row")
+        << FileType::Utf8Csv << selectEdited << "acFileSaveSelection"_ba << 0;
 }
 
 // An edit counts as saved only once a file that holds its row was written;

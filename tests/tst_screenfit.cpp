@@ -91,8 +91,8 @@ void TestScreenFit::opensBesideAnotherWindow_data()
     const QRect wide(0, 0, 1920, 1080);
     QTest::addRow("room to the right") << QSize(500, 400) << QRect(100, 100, 700, 500) << wide
                                        << QRect(804, 124, 500, 400);
-    QTest::addRow("room only to the left") << QSize(500, 400) << QRect(1000, 100, 700, 500) << wide
-                                           << QRect(496, 124, 500, 400);
+    QTest::addRow("room only to the left")
+        << QSize(500, 400) << QRect(1000, 100, 700, 500) << wide << QRect(496, 124, 500, 400);
     QTest::addRow("room only below") << QSize(500, 300) << QRect(0, 0, 1920, 600) << wide << QRect(4, 624, 500, 300);
     QTest::addRow("no room: against the edge with more room")
         << QSize(400, 300) << QRect(100, 20, 300, 300) << kHalfScreen << QRect(236, 44, 400, 300);

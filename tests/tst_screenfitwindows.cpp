@@ -187,8 +187,14 @@ void TestScreenFitWindows::otherWindowsOpenOnTheScreen()
 // four of them with long values made the window grow past the screen's edge.
 void TestScreenFitWindows::conditionsKeepTheWindowOnTheScreen()
 {
-    const QList<QStringList> cans{{u"Pils mit einem recht langen Namen"_s, u"Brauerei mit einem langen Namen"_s,
-                                   u"Ort mit einem langen Namen"_s, u"Land mit einem langen Namen"_s, {}, {}, {}, {},
+    const QList<QStringList> cans{{u"Pils mit einem recht langen Namen"_s,
+                                   u"Brauerei mit einem langen Namen"_s,
+                                   u"Ort mit einem langen Namen"_s,
+                                   u"Land mit einem langen Namen"_s,
+                                   {},
+                                   {},
+                                   {},
+                                   {},
                                    u"Karton mit einem langen Namen"_s}};
     const QString list = kvtest::writeFile(m_dir.filePath(u"lang.txt"_s), kvtest::ansiFile(kvtest::listLines(cans)));
     TwKelvraCanMain w({list});
@@ -262,6 +268,9 @@ int main(int argc, char **argv)
     // Named relative to the current folder: the platform's arguments are split
     // at colons, and a Windows path starts with one.
     QDir::setCurrent(config.path());
+    // The same program runs at several scale factors at once: each run keeps
+    // its settings apart.
+    useSettingsFile(config.filePath(u"kvcan.ini"_s));
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
     // --scale N, taken out before the test's own options are read.
     QByteArray scale = "2";

@@ -239,7 +239,8 @@ void TestStatistics::drillsDownToTheRowsCounted()
         QCOMPARE(chart.size(), std::min(entries.size(), size_t(3)));
         QCOMPARE(sum(chart), qsizetype(shown.size()));
         for (const StatisticsEntry &entry : entries)
-            QVERIFY2(entry.condition.text().startsWith(statisticsTitle(kind) + u": "_s), qPrintable(entry.condition.text()));
+            QVERIFY2(entry.condition.text().startsWith(statisticsTitle(kind) + u": "_s),
+                     qPrintable(entry.condition.text()));
         if (kind != StatisticsKind::Acquisitions) {
             document.addCondition(chart.back().condition);
             QCOMPARE(document.view().rowCount(), chart.back().count);

@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
-#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>

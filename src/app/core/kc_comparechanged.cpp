@@ -78,8 +78,8 @@ std::vector<quint32> flaggedRecords(const std::vector<quint8> &flags)
 
 }  // namespace
 
-std::vector<ChangedCan> pairChangedCans(const CanList &current, const std::vector<quint8> &isNew,
-                                        const CanList &older, const std::vector<quint8> &isGone)
+std::vector<ChangedCan> pairChangedCans(const CanList &current, const std::vector<quint8> &isNew, const CanList &older,
+                                        const std::vector<quint8> &isGone)
 {
     std::vector<quint32> newLeft = flaggedRecords(isNew);
     std::vector<quint32> goneLeft = flaggedRecords(isGone);

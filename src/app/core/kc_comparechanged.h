@@ -24,8 +24,8 @@ struct ChangedCan
 // count without the blanks at their ends, and an empty inventory number (or
 // all three empty) pairs nothing. Where several share a key, they pair in
 // file order; each can pairs once. In the order of the current records.
-std::vector<ChangedCan> pairChangedCans(const CanList &current, const std::vector<quint8> &isNew,
-                                        const CanList &older, const std::vector<quint8> &isGone);
+std::vector<ChangedCan> pairChangedCans(const CanList &current, const std::vector<quint8> &isNew, const CanList &older,
+                                        const std::vector<quint8> &isGone);
 
 // One changed value of a changed can, as the window lists them: the can by
 // its inventory number and its new caption, the column, old value beside new.

@@ -65,8 +65,8 @@ protected:
 
 FilterBar::FilterBar(QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(this)), m_conditionArea(new ConditionArea(this)),
-      m_conditions(new QHBoxLayout), m_count(new QLabel(this)),
-      m_notice(new QLabel(this)), m_newOnly(new QCheckBox(tr("Nur &neue"), this)), m_comparison(new QWidget(this)),
+      m_conditions(new QHBoxLayout), m_count(new QLabel(this)), m_notice(new QLabel(this)),
+      m_newOnly(new QCheckBox(tr("Nur &neue"), this)), m_comparison(new QWidget(this)),
       m_compared(new QLabel(m_comparison)), m_comparisonCounts(new QLabel(m_comparison)),
       m_comparisonButtons(new QHBoxLayout)
 {

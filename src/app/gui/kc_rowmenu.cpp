@@ -14,7 +14,8 @@ RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions,
     addSeparator();
     m_filterBy = addAction(QString());
     m_filterBy->setObjectName(u"acRowFilterBy"_s);
-    connect(m_filterBy, &QAction::triggered, this, [this, filterBy = std::move(filterBy)] { filterBy(m_column, m_value); });
+    connect(m_filterBy, &QAction::triggered, this,
+            [this, filterBy = std::move(filterBy)] { filterBy(m_column, m_value); });
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 }

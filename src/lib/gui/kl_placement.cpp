@@ -54,8 +54,8 @@ void placeBeside(QWidget *window, const QWidget *other)
     const QScreen *screen = other->screen() ? other->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    window->setGeometry(besideGeometry(window->size(), other->frameGeometry(), screen->availableGeometry(),
-                                       frameOf(window)));
+    window->setGeometry(
+        besideGeometry(window->size(), other->frameGeometry(), screen->availableGeometry(), frameOf(window)));
 }
 
 void setApplicationMainWindow(QWidget *window)
