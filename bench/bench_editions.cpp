@@ -13,6 +13,7 @@
 #include "benchlists.h"
 #include "kc_candocument.h"
 #include "kc_compare.h"
+#include "kc_comparechanged.h"
 #include "kc_comparecmd.h"
 #include "kc_compareolder.h"
 #include "kc_main.h"
@@ -81,6 +82,19 @@ void BM_Compare(benchmark::State &state)
     state.counters["new+gone"] = double(found);
 }
 
+// Pairing the gone cans with the new ones that only changed, which the
+// command does after the rule.
+void BM_PairChanged(benchmark::State &state)
+{
+    const CanListDocument current = loaded(listFile(state));
+    const CanListDocument older = loaded(olderFile(state));
+    const EditionComparison comparison = compareEditions(current.list(), older.list());
+    qsizetype changed = 0;
+    for (auto _ : state)
+        changed = qsizetype(pairChangedCans(current.list(), comparison.isNew, older.list(), comparison.isGone).size());
+    state.counters["changed"] = double(changed);
+}
+
 void BM_LoadOlder(benchmark::State &state)
 {
     const QString path = olderFile(state);
@@ -112,5 +126,6 @@ void sizes(benchmark::internal::Benchmark *b)
 }  // namespace
 
 BENCHMARK(BM_Compare)->Apply(sizes);
+BENCHMARK(BM_PairChanged)->Apply(sizes);
 BENCHMARK(BM_LoadOlder)->Apply(sizes);
 BENCHMARK(BM_OnWindow)->Apply(sizes);

@@ -3,6 +3,7 @@
 
 #include "kc_application.h"
 #include "kc_canmodel.h"
+#include "kc_comparechanges.h"
 #include "kc_comparegone.h"
 #include "kc_compareolder.h"
 #include "kc_main.h"
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void signSitsInTheFirstColumnShown();
     void fittedColumnsShowBoldRowsWhole();
     void listsTheGoneCansAndSavesThem();
+    void showsTheChangedCans();
     void tellsOfCharactersReplacedInGoneListDb();
     void reportsAnOlderFileThatIsNoList_data();
     void reportsAnOlderFileThatIsNoList();
@@ -156,6 +158,8 @@ void TestCompare::marksNewRowsAndShowsOnlyThem()
     QVERIFY(onlyNew->isVisibleTo(&w) && kvtest::action(w, "acFileEndComparison")->isEnabled());
     QCOMPARE(kvtest::action(w, "acFileGone")->text(), u"En&tfernte Dosen (2)..."_s);
     QVERIFY(kvtest::labelTexts(&w).join(u'\n').contains(u"„alt.txt“"_s));
+    // "Craft" shares its Inv.Nr. with the gone "Export": it only changed.
+    QCOMPARE(kvtest::child<QLabel>(w, "txComparisonCounts")->text(), u"2 neu · 2 nicht mehr da · davon 1 geändert"_s);
     QCOMPARE(countText(w), u"5 Dosen"_s);
     // The status panels keep telling what they always tell.
     QCOMPARE(kvtest::panelText(w, 1).trimmed(), u"Ausgabe 01.12.2026"_s);
@@ -265,6 +269,43 @@ void TestCompare::listsTheGoneCansAndSavesThem()
 
 // The gone cans saved as a ListDB file tell of what the code page could not
 // hold, as Save does.
+// A gone can and a new one with the same Inv.Nr. are one can changed: the
+// window lists what changed, old value beside new, and follows the
+// comparison.
+void TestCompare::showsTheChangedCans()
+{
+    TwKelvraCanMain w({m_current});
+    QVERIFY(!kvtest::action(w, "acFileChanged")->isEnabled());
+    compare(w, m_older);
+    QAction *changed = kvtest::action(w, "acFileChanged");
+    QVERIFY(changed->isEnabled());
+    QCOMPARE(changed->text(), u"&Geänderte Dosen (1)..."_s);
+    changed->trigger();
+    auto *window = w.findChild<TwChangedCans *>();
+    QVERIFY(window && window->isVisible());
+    const QAbstractItemModel *model = window->lvChanged->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.append(model->index(row, column).data().toString());
+        rows.append(cells.join(u'|'));
+    }
+    QCOMPARE(
+        rows,
+        (QStringList{u"7|Craft|Bierbezeichnung|Export|Craft"_s, u"7|Craft|Brauerei|Brauerei Export|Brauerei Craft"_s}));
+    QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), u"Alter Wert"_s);
+    // An edited caption counts with its new text, in the open window too.
+    QAbstractItemModel *list = w.lvDosen->model();
+    const int craft = int(kvtest::columnTexts(w, 0).indexOf(u"Craft"_s));
+    QVERIFY(list->setData(list->index(craft, 0), u"Kölsch"_s));
+    QTRY_COMPARE(model->index(0, 4).data().toString(), u"Kölsch"_s);
+    QCOMPARE(changed->text(), u"&Geänderte Dosen (1)..."_s);
+    kvtest::action(w, "acFileEndComparison")->trigger();
+    QVERIFY(!changed->isEnabled());
+    QVERIFY(!w.findChild<TwChangedCans *>());
+}
+
 void TestCompare::tellsOfCharactersReplacedInGoneListDb()
 {
     const QStringList olderLines = kvtest::listLines({can(u"Dvůr"_s)}, u"01.10.2026"_s);

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void convertsTheShownRows();
     void tracksCaptionsNotYetSaved_data();
     void tracksCaptionsNotYetSaved();
+    void anEditIsSavedWithItsRow();
 
 private:
     QString write(const QString &name, const QList<QStringList> &cans)
@@ -302,6 +303,34 @@ void TestDocument::tracksCaptionsNotYetSaved()
     QVERIFY(document.loadLines(kvtest::listLines(kCans)));
     QVERIFY(!document.hasUnsavedCaptions());
     QCOMPARE(document.filePath(), QString());
+}
+
+// A file of some rows saves the edits of those rows only.
+void TestDocument::anEditIsSavedWithItsRow()
+{
+    CanListDocument document;
+    QVERIFY(document.loadFile(write(u"liste.txt"_s, kCans)));
+    const CanView all = document.view();
+    const quint32 first = all.recordAt(0);
+    const quint32 last = all.recordAt(all.rowCount() - 1);
+    document.setCaption(0, u"Altbier"_s);
+    document.setCaption(all.rowCount() - 1, u"Kölsch"_s);
+
+    const std::vector<quint32> others{all.recordAt(1)};
+    document.markWritten(FileType::Utf8Csv, CanView(document.list(), others));
+    QVERIFY(document.hasUnsavedCaptions());
+    const std::vector<quint32> firstOnly{first};
+    document.markWritten(FileType::ListText, CanView(document.list(), firstOnly));
+    QVERIFY(document.hasUnsavedCaptions());
+    document.markWritten(FileType::Utf8Csv, CanView(document.list(), firstOnly));
+    QVERIFY(document.hasUnsavedCaptions());
+    // A filter that hides the other edited row: the rows shown are written.
+    document.setFilterText(u"altbier"_s);
+    document.markWritten(FileType::FullCsv);
+    QVERIFY(document.hasUnsavedCaptions());
+    const std::vector<quint32> lastOnly{last};
+    document.markWritten(FileType::SemicolonCsv, CanView(document.list(), lastOnly));
+    QVERIFY(!document.hasUnsavedCaptions());
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

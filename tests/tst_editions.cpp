@@ -1,5 +1,6 @@
 #include "kc_cancount.h"
 #include "kc_compare.h"
+#include "kc_comparechanged.h"
 #include "kc_compareolder.h"
 #include "kvseams.h"
 #include "kvtest.h"
@@ -57,6 +58,8 @@ class TestEditions : public QObject
 private Q_SLOTS:
     void pairsRowsAsAMultiset_data();
     void pairsRowsAsAMultiset();
+    void pairsChangedCans_data();
+    void pairsChangedCans();
     void countsAnEditedCaptionWithItsNewText();
     void documentShowsOnlyTheNewRowsWithTheFilter();
     void documentComparesAgainAfterACaptionEdit();
@@ -110,6 +113,76 @@ void TestEditions::pairsRowsAsAMultiset()
         QCOMPARE(comparison.newCount, newRows.size());
         QCOMPARE(comparison.goneCount, goneRows.size());
     }
+}
+
+void TestEditions::pairsChangedCans_data()
+{
+    // Caption, brewery, place, country, best before, acquired, sponsor, Inv.Nr., storage.
+    const auto with = [](const QString &caption, const QString &invNo, const QString &storage = QString()) {
+        return QStringList{caption, u"Brauerei "_s + caption, u""_s, u"Deutschland"_s, u""_s, u""_s, u""_s, invNo,
+                           storage};
+    };
+    QTest::addColumn<Cans>("older");
+    QTest::addColumn<Cans>("current");
+    QTest::addColumn<QStringList>("pairs");  // "old caption>new caption:changed columns"
+    QTest::addColumn<QString>("counts");
+    QTest::addRow("a caption changed, the Inv.Nr. the same")
+        << Cans{with(u"Alt"_s, u"7"_s), with(u"Bock"_s, u"8"_s)}
+        << Cans{with(u"Bock"_s, u"8"_s), with(u"Altbier"_s, u"7"_s)} << QStringList{u"Alt>Altbier:0,1"_s}
+        << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
+    QTest::addRow("moved to another place, no Inv.Nr.: caption, brewery and country")
+        << Cans{with(u"Alt"_s, {}, u"Keller"_s)} << Cans{with(u"Alt"_s, {}, u"Büro"_s)} << QStringList{u"Alt>Alt:8"_s}
+        << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
+    QTest::addRow("blanks at the ends of an Inv.Nr. count not")
+        << Cans{with(u"Alt"_s, u" 7"_s)} << Cans{with(u"Dunkel"_s, u"7 "_s)} << QStringList{u"Alt>Dunkel:0,1,7"_s}
+        << u"1 neu · 1 nicht mehr da · davon 1 geändert"_s;
+    QTest::addRow("nothing shared: one new, one gone")
+        << Cans{with(u"Alt"_s, u"7"_s)} << Cans{with(u"Dunkel"_s, u"9"_s)} << QStringList()
+        << u"1 neu · 1 nicht mehr da"_s;
+    QTest::addRow("empty Inv.Nr. pairs nothing by it")
+        << Cans{with(u"Alt"_s, {})} << Cans{with(u"Dunkel"_s, {})} << QStringList() << u"1 neu · 1 nicht mehr da"_s;
+    QTest::addRow("one Inv.Nr. twice: in file order, each once")
+        << Cans{with(u"A"_s, u"5"_s), with(u"B"_s, u"5"_s), with(u"C"_s, u"6"_s)}
+        << Cans{with(u"C"_s, u"6"_s), with(u"X"_s, u"5"_s)} << QStringList{u"A>X:0,1"_s}
+        << u"1 neu · 2 nicht mehr da · davon 1 geändert"_s;
+    QTest::addRow("the Inv.Nr. before the names")
+        << Cans{with(u"Alt"_s, u"1"_s), with(u"Bock"_s, u"2"_s)} << Cans{with(u"Alt"_s, u"2"_s, u"Keller"_s)}
+        << QStringList{u"Bock>Alt:0,1,8"_s} << u"1 neu · 2 nicht mehr da · davon 1 geändert"_s;
+    QTest::addRow("a can still there pairs with none")
+        << Cans{with(u"Alt"_s, u"7"_s)} << Cans{with(u"Alt"_s, u"7"_s), with(u"Neu"_s, u"7"_s)} << QStringList()
+        << u"1 neu · 0 nicht mehr da"_s;
+}
+
+// A can that only changed is a gone one and a new one alike; the comparison
+// says how many of them changed, and what.
+void TestEditions::pairsChangedCans()
+{
+    QFETCH(Cans, older);
+    QFETCH(Cans, current);
+    QFETCH(QStringList, pairs);
+    QFETCH(QString, counts);
+    CanListDocument document = kvtest::documentOf(current);
+    document.compareWith(editionOf(older));
+    const OlderEdition &edition = *document.olderEdition();
+    const CanList &was = edition.document().list();
+    QStringList found;
+    for (const ChangedCan &can : edition.changedCans()) {
+        QStringList columns;
+        for (const int column : can.columns)
+            columns.append(QString::number(column));
+        found.append(was.recordCell(can.older, ColCaption).toString() + u'>'
+                     + document.list().recordCell(can.current, ColCaption).toString() + u':' + columns.join(u','));
+    }
+    QCOMPARE(found, pairs);
+    QCOMPARE(comparisonCountsText(edition.newCount(), edition.goneCount(), edition.changedCount()), counts);
+    // Old value beside new, for each value that changed.
+    const std::vector<ChangedValue> values = changedValues(edition.changedCans(), document.list(), was);
+    qsizetype changedColumns = 0;
+    for (const ChangedCan &can : edition.changedCans())
+        changedColumns += qsizetype(can.columns.size());
+    QCOMPARE(qsizetype(values.size()), changedColumns);
+    for (const ChangedValue &value : values)
+        QVERIFY(value.oldValue != value.newValue);
 }
 
 void TestEditions::countsAnEditedCaptionWithItsNewText()

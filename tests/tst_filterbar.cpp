@@ -104,6 +104,7 @@ private Q_SLOTS:
     void init();
     void filtersAsYouType();
     void keysOfTheField();
+    void saysWhenANameIsNoColumn();
     void screenReadersHearTheCount();
     void conditionButtonsFromTheKeyboard();
     void keepsFilterThroughSortAndNewLists();
@@ -179,6 +180,28 @@ void TestFilterBar::filtersAsYouType()
     kvtest::endFilterPause(*w);
     QCOMPARE(count(*w), u"0 von 4 Dosen"_s);
     QCOMPARE(w->lvDosen->model()->rowCount(), 0);
+}
+
+// A mistyped column name finds nothing as text; the bar says why, in the
+// words the user typed, shown as they are.
+void TestFilterBar::saysWhenANameIsNoColumn()
+{
+    auto w = window();
+    QLabel *notice = kvtest::child<QLabel>(*w, "txFilterNotice");
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(notice->textFormat(), Qt::PlainText);
+    QTest::keyClicks(field(*w), u"lnad:<b>irland</b>"_s);
+    kvtest::endFilterPause(*w);
+    QCOMPARE(captions(*w), QStringList());
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), u"„lnad“ ist keine Spalte – als Text gesucht"_s);
+    kvtest::setFilter(*w, u"land:irland"_s);
+    QCOMPARE(captions(*w), QStringList{u"Ale"_s});
+    QVERIFY(!notice->isVisible());
+    kvtest::setFilter(*w, u"herkunft:wien"_s);
+    QCOMPARE(notice->text(), u"„herkunft“ kann Herkunftsort oder Herkunftsland sein – als Text gesucht"_s);
+    kvtest::setFilter(*w, {});
+    QVERIFY(!notice->isVisible());
 }
 
 void TestFilterBar::keysOfTheField()

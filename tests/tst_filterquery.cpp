@@ -88,6 +88,8 @@ class TestFilterQuery : public QObject
 private Q_SLOTS:
     void namesColumns_data();
     void namesColumns();
+    void saysWhichNamesAreNoColumn_data();
+    void saysWhichNamesAreNoColumn();
     void matchesConditions_data();
     void matchesConditions();
     void plainTextsGiveTheWords_data();
@@ -122,6 +124,35 @@ void TestFilterQuery::namesColumns()
     QFETCH(QString, name);
     QFETCH(int, column);
     QCOMPARE(filterColumnNamed(name), column);
+}
+
+void TestFilterQuery::saysWhichNamesAreNoColumn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notice");
+    QTest::addRow("a mistyped column") << u"lnad:japan"_s << u"„lnad“ ist keine Spalte – als Text gesucht"_s;
+    QTest::addRow("excluded, among other words")
+        << u"pils -lnad:japan land:japan"_s << u"„lnad“ ist keine Spalte – als Text gesucht"_s;
+    QTest::addRow("ambiguous, still typed")
+        << u"herkunft:"_s << u"„herkunft“ kann Herkunftsort oder Herkunftsland sein – als Text gesucht"_s;
+    QTest::addRow("ambiguous, a short name among them")
+        << u"b:x"_s << u"„b“ kann Bierbezeichnung oder Brauerei sein – als Text gesucht"_s;
+    QTest::addRow("each name once, in the order typed")
+        << u"reis:a lnad:b reis:c"_s
+        << u"„reis“ ist keine Spalte – als Text gesucht; „lnad“ ist keine Spalte – als Text gesucht"_s;
+    QTest::addRow("a column") << u"land:japan"_s << QString();
+    QTest::addRow("a time") << u"12:30"_s << QString();
+    QTest::addRow("in quotes") << u"\"lnad:japan\""_s << QString();
+    QTest::addRow("plain words") << u"pils japan"_s << QString();
+}
+
+// A name that is no column leaves the word text, as it always did; the bar
+// says so instead of finding nothing without a word.
+void TestFilterQuery::saysWhichNamesAreNoColumn()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, notice);
+    QCOMPARE(filterColumnNotice(text), notice);
 }
 
 void TestFilterQuery::matchesConditions_data()

@@ -130,7 +130,8 @@ void TestMainWindow::showsWindowColumnsAndMenu()
         (QStringList{
             u"&Datei: [&Öffnen...|Ctrl+O] [&Zuletzt geöffnet|] [&Download von www.ruvs-bier.example|Ctrl+D] "
             "[&Speichern...|Ctrl+S] [Aus&wahl speichern...|] [&Exportieren...|Ctrl+E] [-] "
-            "[Mit älterer Ausgabe ver&gleichen...|Ctrl+K] [En&tfernte Dosen...|] [Vergleich bee&nden|] [-] "
+            "[Mit älterer Ausgabe ver&gleichen...|Ctrl+K] [En&tfernte Dosen...|] [&Geänderte Dosen...|] [Vergleich "
+            "bee&nden|] [-] "
             "[Dr&ucken...|Ctrl+P] [Auswahl dru&cken...|] [Als &PDF speichern...|Ctrl+Shift+P] "
             "[Auswahl a&ls PDF speichern...|] [-] [&Beenden|]"_s,
             u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "

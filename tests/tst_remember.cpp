@@ -31,6 +31,7 @@ private Q_SLOTS:
     void addsRecentFiles();
     void keepsRecentFilesInTheSettingsFile();
     void readsHandEditedRecentFiles();
+    void showsOnlyThisUsersRecentFiles();
     void keepsEveryProgramsRecentFile();
     void startsDialogsInAFolderThatExists_data();
     void startsDialogsInAFolderThatExists();
@@ -118,6 +119,27 @@ void TestRemember::readsHandEditedRecentFiles()
                       ("[Zuletzt]\r\nDatei1=\r\nDatei2=" + QFile::encodeName(a) + "\r\nDatei3=" + QFile::encodeName(b)
                        + "\r\nDatei4=" + QFile::encodeName(a) + "\r\nDatei9=" + QFile::encodeName(b) + "\r\n"));
     QCOMPARE(RecentFiles::read(TIniFile(path(u"kvcan.ini"_s))), (QStringList{a, b}));
+}
+
+// An installed program reads the administrator's settings beside it too:
+// the files another user opened there are not this user's.
+void TestRemember::showsOnlyThisUsersRecentFiles()
+{
+    const QString beside = path(u"kvcan.ini"_s);
+    TIniFile other(beside);
+    RecentFiles::write(other, {file(u"fremd.txt"_s)});
+    RecentFiles::setLastFolder(other, path(u"fremder ordner"_s));
+    other.WriteString(u"Download"_s, u"URL"_s, u"http://liste.example/bier.txt"_s);
+
+    QVERIFY(QDir().mkpath(path(u"benutzer"_s)));
+    TIniFile mine(path(u"benutzer/kvcan.ini"_s), {beside});
+    QCOMPARE(RecentFiles::read(mine), QStringList());
+    QCOMPARE(RecentFiles::lastFolder(mine), QString());
+    // What the administrator set for everyone still applies.
+    QCOMPARE(mine.ReadString(u"Download"_s, u"URL"_s, {}), u"http://liste.example/bier.txt"_s);
+    RecentFiles::remember(mine, file(u"meine.txt"_s));
+    QCOMPARE(RecentFiles::read(mine), QStringList{file(u"meine.txt"_s)});
+    QCOMPARE(RecentFiles::read(other), QStringList{file(u"fremd.txt"_s)});
 }
 
 // Programs opened at the same moment each add their list file: none writes

@@ -6,10 +6,12 @@
 #include "kvtestgui.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -424,11 +426,14 @@ void TestRememberWindow::rowMenuActsOnTheClickedRow()
         QVERIFY(QGuiApplication::clipboard()->text().startsWith(u"Märzen\t"_s));
     }
 
-    // The clicked cell's value becomes the filter.
-    const QStringList filterSeen = rowMenu(w, 0, ColCountry, u"Filtern nach „Irland“"_s);
-    QVERIFY2(filterSeen.contains(u"Filtern nach „Irland“"_s), qPrintable(filterSeen.join(u" | "_s)));
-    QTRY_COMPARE(w.document().filterText(), u"Irland"_s);
-    QCOMPARE(w.document().view().rowCount(), 1);
+    // The clicked cell's value becomes an exact condition on its column: as
+    // loose words, "Brauerei" and "A" would be found in every can.
+    const QStringList filterSeen = rowMenu(w, 0, ColBrewery, u"Filtern nach „Brauerei A“"_s);
+    QVERIFY2(filterSeen.contains(u"Filtern nach „Brauerei A“"_s), qPrintable(filterSeen.join(u" | "_s)));
+    QTRY_COMPARE(w.document().conditions().size(), size_t(1));
+    QCOMPARE(w.document().filterText(), QString());
+    QCOMPARE(captions(w), QStringList{u"Ale"_s});
+    QCOMPARE(w.document().conditions().front().column(), int(ColBrewery));
 }
 
 // Opened on one of several rows selected, the menu acts on all of them; on
@@ -700,22 +705,65 @@ void TestRememberWindow::asksBeforeEditedCaptionsAreLost()
 
 void TestRememberWindow::savingTheRowsKeepsTheCaptions_data()
 {
+    using Narrow = std::function<void(TwKelvraCanMain &)>;
     QTest::addColumn<FileType>("type");
+    QTest::addColumn<Narrow>("narrow");
+    QTest::addColumn<QByteArray>("command");
     QTest::addColumn<int>("questions");
-    QTest::addRow("CSV") << FileType::Utf8Csv << 0;
-    QTest::addRow("ListDB") << FileType::ListDbCsv << 0;
+    const Narrow all = [](TwKelvraCanMain &) {};
+    const Narrow filtered = [](TwKelvraCanMain &w) { kvtest::setFilter(w, u"zwickel"_s); };
+    const Narrow selectOther = [](TwKelvraCanMain &w) { w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(2, 0)); };
+    const Narrow selectEdited = [](TwKelvraCanMain &w) { w.lvDosen->setCurrentIndex(w.lvDosen->model()->index(0, 0)); };
+    QTest::addRow("CSV") << FileType::Utf8Csv << all << "acFileSave"_ba << 0;
+    QTest::addRow("ListDB") << FileType::ListDbCsv << all << "acFileSave"_ba << 0;
+    QTest::addRow("filtered, the edited row hidden") << FileType::Utf8Csv << filtered << "acFileSave"_ba << 1;
+    QTest::addRow("filtered, the edited row shown")
+        << FileType::Utf8Csv << Narrow([](TwKelvraCanMain &w) { kvtest::setFilter(w, u"altbier"_s); })
+        << "acFileSave"_ba << 0;
+    QTest::addRow("a condition on a column without the edited row")
+        << FileType::Utf8Csv
+        << Narrow([](TwKelvraCanMain &w) { rowMenu(w, 1, ColCountry, u"Filtern nach „Österreich“"_s); })
+        << "acFileSave"_ba << 1;
+    QTest::addRow("only the new cans, the edited one not among them")
+        << FileType::Utf8Csv << Narrow([](TwKelvraCanMain &w) {
+               // The older edition knows the edited can already; "Märzen" is new.
+               QList<QStringList> older{kCans[0], kCans[1]};
+               older[1][0] = u"Altbier"_s;
+               const QString file = QFileInfo(w.document().filePath()).dir().filePath(u"alt.txt"_s);
+               kvtest::compareWith(w, kvtest::writeFile(file, kvtest::ansiFile(kvtest::listLines(older))));
+               w.findChild<QCheckBox *>(u"cbNewOnly"_s)->click();
+           })
+        << "acFileSave"_ba << 1;
+    QTest::addRow("a selection without the edited row")
+        << FileType::Utf8Csv << selectOther << "acFileSaveSelection"_ba << 1;
+    QTest::addRow("a selection with the edited row")
+        << FileType::Utf8Csv << selectEdited << "acFileSaveSelection"_ba << 0;
 }
 
+// An edit counts as saved only once a file that holds its row was written;
+// until then closing asks.
 void TestRememberWindow::savingTheRowsKeepsTheCaptions()
 {
     QFETCH(FileType, type);
+    QFETCH(std::function<void(TwKelvraCanMain &)>, narrow);
+    QFETCH(QByteArray, command);
     QFETCH(int, questions);
     TwKelvraCanMain w({writeList(u"liste.txt"_s)});
     show(w);
     w.lvDosen->model()->setData(w.lvDosen->model()->index(0, ColCaption), u"Altbier"_s);
-    QCOMPARE(kvtest::saveAs(w, path(u"gespeichert"_s), type).size(), 0);
+    narrow(w);
+    const QString saved = path(u"gespeichert.csv"_s);
+    FileChooser::setNextAnswer(saved, fileTypeFilter(type));
+    kvtest::action(w, command.constData())->trigger();
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(MessageBoxes::takeAsked().size(), 0);
+    if (questions > 0)
+        MessageBoxes::setNextAnswer(mrNo);
     w.acFileExit->trigger();
-    QCOMPARE(MessageBoxes::takeAsked().size(), questions);
+    const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+    QCOMPARE(asked.size(), questions);
+    if (questions > 0)
+        QCOMPARE(asked.first().text, kQuestion);
     QVERIFY(!w.isVisible());
 }
 

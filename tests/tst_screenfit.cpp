@@ -12,6 +12,8 @@ class TestScreenFit : public QObject
 private Q_SLOTS:
     void fitsTheAvailableArea_data();
     void fitsTheAvailableArea();
+    void opensBesideAnotherWindow_data();
+    void opensBesideAnotherWindow();
 };
 
 namespace {
@@ -78,6 +80,39 @@ void TestScreenFit::fitsTheAvailableArea()
     QCOMPARE(fitted, expected);
     if (available.isValid())
         QVERIFY2(available.contains(fitted.marginsAdded(frame)), qPrintable(u"outside the area"_s));
+}
+
+void TestScreenFit::opensBesideAnotherWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("other");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    const QRect wide(0, 0, 1920, 1080);
+    QTest::addRow("room to the right") << QSize(500, 400) << QRect(100, 100, 700, 500) << wide
+                                       << QRect(804, 124, 500, 400);
+    QTest::addRow("room only to the left")
+        << QSize(500, 400) << QRect(1000, 100, 700, 500) << wide << QRect(496, 124, 500, 400);
+    QTest::addRow("room only below") << QSize(500, 300) << QRect(0, 0, 1920, 600) << wide << QRect(4, 624, 500, 300);
+    QTest::addRow("no room: against the edge with more room")
+        << QSize(400, 300) << QRect(100, 20, 300, 300) << kHalfScreen << QRect(236, 44, 400, 300);
+    QTest::addRow("no room, more on the left")
+        << QSize(400, 300) << QRect(300, 20, 300, 300) << kHalfScreen << QRect(4, 44, 400, 300);
+    QTest::addRow("level with the other, moved up to fit")
+        << QSize(500, 400) << QRect(100, 700, 700, 380) << wide << QRect(804, 676, 500, 400);
+}
+
+// The statistics open beside the list where the screen has room for them,
+// never outside the available area.
+void TestScreenFit::opensBesideAnotherWindow()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, other);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    const QRect placed = besideGeometry(size, other, available, kFrame);
+    QCOMPARE(placed, expected);
+    QVERIFY(available.contains(placed.marginsAdded(kFrame)));
 }
 
 QTEST_GUILESS_MAIN(TestScreenFit)

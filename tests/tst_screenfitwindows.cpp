@@ -1,5 +1,9 @@
 #include "kc_application.h"
+#include "kc_columns.h"
 #include "kc_comparegone.h"
+#include "kc_filterbar.h"
+#include "kc_filtercmd.h"
+#include "kc_filtercondition.h"
 #include "kc_main.h"
 #include "kc_statisticswindow.h"
 #include "kc_windowlayout.h"
@@ -10,18 +14,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
-// The windows at scale factor 2 on a 1280 x 800 screen, where the designed
-// sizes do not fit: each opens inside the available area, whatever size and
-// place the settings file holds.
+// The windows at scale factor 2 on a 1280 x 800 screen (or the factor given
+// with --scale: 3 and 7 leave less room than the windows' contents need),
+// where the designed sizes do not fit: each opens inside the available area,
+// whatever size and place the settings file holds, and stays there.
 class TestScreenFitWindows : public QObject
 {
     Q_OBJECT
@@ -31,6 +41,7 @@ private Q_SLOTS:
     void mainWindowOpensOnTheScreen_data();
     void mainWindowOpensOnTheScreen();
     void otherWindowsOpenOnTheScreen();
+    void conditionsKeepTheWindowOnTheScreen();
     void fileDialogsOpenOnTheScreen_data();
     void fileDialogsOpenOnTheScreen();
 
@@ -97,8 +108,9 @@ private:
 void TestScreenFitWindows::initTestCase()
 {
     setUpApplication();
-    QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(640, 400));
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QVERIFY(scale >= 2);
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(qRound(1280 / scale), qRound(800 / scale)));
 }
 
 void TestScreenFitWindows::cleanup()
@@ -132,7 +144,11 @@ void TestScreenFitWindows::mainWindowOpensOnTheScreen()
     QVERIFY(showOnScreen(&w));
     verifyOnScreen(&w);
     QCOMPARE(w.isMaximized(), maximised);
-    if (kept.isValid())
+    // A saved place that fits this screen is kept.
+    const QMargins frame(w.geometry().left() - w.frameGeometry().left(), w.geometry().top() - w.frameGeometry().top(),
+                         w.frameGeometry().right() - w.geometry().right(),
+                         w.frameGeometry().bottom() - w.geometry().bottom());
+    if (kept.isValid() && w.screen()->availableGeometry().contains(kept.marginsAdded(frame)))
         QCOMPARE(w.geometry(), kept);
     // What the window shows at its bottom is on the screen too.
     QVERIFY(w.statusBar()->isVisible());
@@ -165,6 +181,42 @@ void TestScreenFitWindows::otherWindowsOpenOnTheScreen()
     auto *gone = w.findChild<TwGoneCans *>();
     QVERIFY(gone && showOnScreen(gone));
     verifyOnScreen(gone);
+}
+
+// Each condition of the statistics adds a button beside the filter field;
+// four of them with long values made the window grow past the screen's edge.
+void TestScreenFitWindows::conditionsKeepTheWindowOnTheScreen()
+{
+    const QList<QStringList> cans{{u"Pils mit einem recht langen Namen"_s,
+                                   u"Brauerei mit einem langen Namen"_s,
+                                   u"Ort mit einem langen Namen"_s,
+                                   u"Land mit einem langen Namen"_s,
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   u"Karton mit einem langen Namen"_s}};
+    const QString list = kvtest::writeFile(m_dir.filePath(u"lang.txt"_s), kvtest::ansiFile(kvtest::listLines(cans)));
+    TwKelvraCanMain w({list});
+    QVERIFY(showOnScreen(&w));
+    for (const int column : {ColBrewery, ColPlace, ColCountry, ColStorage})
+        kvtest::child<ListFilter>(w, "listFilter")->addCondition(ColumnCondition::ofValue(column, cans[0][column]));
+    QCOMPARE(kvtest::child<FilterBar>(w, "pnFilter")->conditionButtons().size(), 4);
+    QApplication::processEvents();
+    verifyOnScreen(&w);
+    // The count beside the buttons stays in the window, wherever the screen
+    // has room for the bar without them; and the last button can be reached:
+    // Tab scrolls it into sight.
+    const auto *count = kvtest::child<QLabel>(w, "txCount");
+    auto *bar = kvtest::child<FilterBar>(w, "pnFilter");
+    if (bar->width() >= bar->field()->minimumSizeHint().width() + count->minimumWidth() + 100)
+        QVERIFY(w.rect().contains(QRect(count->mapTo(&w, QPoint()), count->size())));
+    QToolButton *last = kvtest::child<FilterBar>(w, "pnFilter")->conditionButtons().constLast();
+    last->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QWidget *area = kvtest::child<QWidget>(w, "pnConditions");
+    const QRect shown(last->mapTo(area, QPoint()), last->size());
+    QVERIFY(area->rect().intersects(shown));
 }
 
 void TestScreenFitWindows::fileDialogsOpenOnTheScreen_data()
@@ -216,8 +268,23 @@ int main(int argc, char **argv)
     // Named relative to the current folder: the platform's arguments are split
     // at colons, and a Windows path starts with one.
     QDir::setCurrent(config.path());
+    // The same program runs at several scale factors at once: each run keeps
+    // its settings apart.
+    useSettingsFile(config.filePath(u"kvcan.ini"_s));
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
-    qputenv("QT_SCALE_FACTOR", "2");
+    // --scale N, taken out before the test's own options are read.
+    QByteArray scale = "2";
+    std::vector<char *> arguments(argv, argv + argc);
+    const auto given = std::find_if(arguments.begin(), arguments.end(),
+                                    [](const char *argument) { return qstrcmp(argument, "--scale") == 0; });
+    if (given != arguments.end() && given + 1 != arguments.end()) {
+        scale = *(given + 1);
+        arguments.erase(given, given + 2);
+    }
+    argc = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+    qputenv("QT_SCALE_FACTOR", scale);
     QApplication app(argc, argv);
     TestScreenFitWindows test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -8,6 +8,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(StatisticsKind)
@@ -70,8 +73,11 @@ QList<QStringList> drillDownRows()
     const QStringList countries{u"Land A"_s, u"land a"_s, u"Land B"_s, u"Land C"_s, u"Land D"_s, u"Land E"_s,
                                 u"Land F"_s, u"Land G"_s, u"Land H"_s, u"Land I"_s, u"Land J"_s, u"Land K"_s,
                                 u"Land L"_s, u"Land M"_s, u"Land N"_s, u"Land O"_s, u"Land P"_s, QString()};
-    const QStringList breweries{
+    // More than twenty, so that some fall into "Sonstige".
+    QStringList breweries{
         u"Brauerei Höller"_s, u"brauerei höller"_s, u"Brauerei Holler"_s, u"Höller Bräu"_s, QString(), u"Adler"_s};
+    for (int i = 0; i < 19; ++i)
+        breweries.append(u"Brauhaus %1"_s.arg(i));
     const QStringList places{u"Büro 1"_s, u"büro 1"_s,   u"Büro 10"_s, u"Buro 1"_s,
                              QString(),   u"Karton 2"_s, u"Büro 11"_s};
     const QStringList dates{u"07.12"_s, u"1.2013"_s, u"15.3.13"_s,  u"12.1999"_s, u"01.99"_s,
@@ -82,7 +88,7 @@ QList<QStringList> drillDownRows()
         cells[ColCaption] = i % 5 == 0 ? u"Büro 1 Spezial %1"_s.arg(i) : u"Dose %1"_s.arg(i);
         // Uneven, so that the countries rank by count.
         cells[ColCountry] = countries[(i * i + i / 3) % countries.size()];
-        cells[ColBrewery] = breweries[(i * 7) % breweries.size()];
+        cells[ColBrewery] = breweries[(i * 7 + i / 5) % breweries.size()];
         cells[ColAcquired] = dates[(i * 3 + i / 7) % dates.size()];
         cells[ColSponsor] = i % 4 == 0 ? u"Büro 1"_s : QString();
         cells[ColInvNo] = QString::number(i + 1);
@@ -95,7 +101,7 @@ QList<QStringList> drillDownRows()
 // Whether an entry of a statistic counts a row with this value, by the
 // rules as a user reads them: letter case does not tell names apart, a year
 // holds the dates of the value sort in it, "Sonstige" the countries that are
-// not among the fourteen named.
+// not among the fourteen named, the breweries not among the twenty.
 bool countedIn(const std::vector<StatisticsEntry> &entries, const StatisticsEntry &entry, StatisticsKind kind,
                QStringView value)
 {
@@ -106,7 +112,7 @@ bool countedIn(const std::vector<StatisticsEntry> &entries, const StatisticsEntr
     }
     if (entry.label == u"(ohne Angabe)"_s)
         return value.isEmpty();
-    if (kind == StatisticsKind::Countries && &entry == &entries.back() && entry.label == u"Sonstige"_s) {
+    if (kind != StatisticsKind::Storage && &entry == &entries.back() && entry.label == u"Sonstige"_s) {
         return std::none_of(entries.begin(), entries.end() - 1, [&](const StatisticsEntry &named) {
             return named.label == u"(ohne Angabe)"_s ? value.isEmpty() : same(named.label);
         });
@@ -160,8 +166,9 @@ void TestStatistics::countsEachStatistic_data()
         if (i < 20)
             top.append(name + (i < 2 ? u"=3"_s : u"=1"_s));
     }
-    QTest::addRow("breweries: the twenty with most cans, ties by name")
-        << StatisticsKind::Breweries << QStringList(breweries.crbegin(), breweries.crend()) << top;
+    QTest::addRow("breweries: the twenty with most cans, ties by name, the rest in Sonstige")
+        << StatisticsKind::Breweries << QStringList(breweries.crbegin(), breweries.crend())
+        << top + QStringList{u"Sonstige=2"_s};
     QTest::addRow("breweries: case variants folded")
         << StatisticsKind::Breweries << QStringList{u"brauhaus Süd"_s, u"Brauhaus Nord"_s, u"Brauhaus süd"_s}
         << QStringList{u"brauhaus Süd=2"_s, u"Brauhaus Nord=1"_s};
@@ -214,12 +221,31 @@ void TestStatistics::drillsDownToTheRowsCounted()
     const CanStatistics statistics = countStatistics(document.view());
     // The fixture holds every kind of entry.
     QCOMPARE(statistics.table(StatisticsKind::Countries).back().label, u"Sonstige"_s);
+    QCOMPARE(statistics.table(StatisticsKind::Breweries).back().label, u"Sonstige"_s);
     QCOMPARE(statistics.table(StatisticsKind::Storage).back().label, u"(ohne Angabe)"_s);
     QCOMPARE(statistics.table(StatisticsKind::Acquisitions).back().label, u"ohne Datum"_s);
     for (int k = 0; k < kStatisticsKinds; ++k) {
         const auto kind = StatisticsKind(k);
         const std::vector<StatisticsEntry> &entries = statistics.table(kind);
         QVERIFY(!entries.empty());
+        // Every table adds up to the rows counted, and so does a chart of
+        // fewer bars than the table has entries.
+        const auto sum = [](const std::vector<StatisticsEntry> &table) {
+            return std::accumulate(table.begin(), table.end(), qsizetype(0),
+                                   [](qsizetype total, const StatisticsEntry &e) { return total + e.count; });
+        };
+        QCOMPARE(sum(entries), qsizetype(shown.size()));
+        const std::vector<StatisticsEntry> chart = chartEntries(entries, 3);
+        QCOMPARE(chart.size(), std::min(entries.size(), size_t(3)));
+        QCOMPARE(sum(chart), qsizetype(shown.size()));
+        for (const StatisticsEntry &entry : entries)
+            QVERIFY2(entry.condition.text().startsWith(statisticsTitle(kind) + u": "_s),
+                     qPrintable(entry.condition.text()));
+        if (kind != StatisticsKind::Acquisitions) {
+            document.addCondition(chart.back().condition);
+            QCOMPARE(document.view().rowCount(), chart.back().count);
+            document.removeCondition(0);
+        }
         for (const StatisticsEntry &entry : entries) {
             std::vector<quint32> expected;
             for (const quint32 record : shown) {

@@ -382,10 +382,12 @@ void TestStatisticsWindow::chartsTheFirstOfManyPlaces()
     Windows w(rows);
     const StatisticsTab *tab = w.showTab(StatisticsKind::Storage);
     QCOMPARE(tab->table()->model()->rowCount(), 205);
+    // The chart adds up as the table does: the places beyond the first 199
+    // in one bar.
     const QStringList charted = chartRows(tab->chart());
-    QCOMPARE(charted, tableRows(tab).first(200));
-    QCOMPARE(charted.constLast(), u"Karton 200=1"_s);
-    QCOMPARE(tab->chart()->title(), u"Dosen je Aufbewahrungsort\ndie ersten 200 von 205, alle in der Tabelle"_s);
+    QCOMPARE(charted, tableRows(tab).first(199) + QStringList{u"Sonstige=6"_s});
+    QCOMPARE(tab->chart()->title(),
+             u"Dosen je Aufbewahrungsort\ndie ersten 199 von 205, die übrigen als „Sonstige“, alle in der Tabelle"_s);
 }
 
 void TestStatisticsWindow::followsTheMainWindow()
@@ -416,15 +418,15 @@ void TestStatisticsWindow::drillsDownToTheCansCounted_data()
     QTest::addColumn<int>("row");  // of the table, and the bar that shows it
     QTest::addColumn<QString>("condition");
     QTest::addColumn<int>("shown");
-    QTest::addRow("a country") << StatisticsKind::Countries << 0 << u"Herkunftsland: Japan"_s << 2;
+    QTest::addRow("a country") << StatisticsKind::Countries << 0 << u"Länder: Japan"_s << 2;
     QTest::addRow("a brewery, named after its first row")
-        << StatisticsKind::Breweries << 0 << u"Brauerei: Brauhaus Nord"_s << 2;
+        << StatisticsKind::Breweries << 0 << u"Brauereien: Brauhaus Nord"_s << 2;
     // The free text "Karton 10" would find the can in "Karton 2" with the
     // Inv.Nr. 1 as well.
     QTest::addRow("a storage place") << StatisticsKind::Storage << 1 << u"Aufbewahrung: Karton 10"_s << 1;
-    QTest::addRow("a year") << StatisticsKind::Acquisitions << 1 << u"Anschaffung: 2013"_s << 2;
+    QTest::addRow("a year") << StatisticsKind::Acquisitions << 1 << u"Zugänge: 2013"_s << 2;
     QTest::addRow("no place") << StatisticsKind::Storage << 2 << u"Aufbewahrung: (ohne Angabe)"_s << 1;
-    QTest::addRow("no date") << StatisticsKind::Acquisitions << 2 << u"Anschaffung: ohne Datum"_s << 1;
+    QTest::addRow("no date") << StatisticsKind::Acquisitions << 2 << u"Zugänge: ohne Datum"_s << 1;
 }
 
 void TestStatisticsWindow::drillsDownToTheCansCounted()

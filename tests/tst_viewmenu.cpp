@@ -8,11 +8,15 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using kvtest::clickHeader;
@@ -39,6 +43,29 @@ const QList<QStringList> kCans = {
     {u"bier"_s, u"Probe"_s, u""_s, u"Belgien"_s, u"01.02.15"_s, u""_s, u""_s, u"11"_s},
 };
 
+// Which way the arrow in a header section points, read from the pixels the
+// arrow adds to the section: a triangle is widest at its base. Empty when
+// the section shows no arrow.
+std::optional<bool> arrowPointsDown(QHeaderView *header, int section)
+{
+    const QRect rect(header->sectionViewportPosition(section), 0, header->sectionSize(section), header->height());
+    const QImage with = header->viewport()->grab(rect).toImage();
+    header->setSortIndicatorShown(false);
+    const QImage without = header->viewport()->grab(rect).toImage();
+    header->setSortIndicatorShown(true);
+    QList<int> widths;
+    for (int y = 0; y < with.height(); ++y) {
+        int ink = 0;
+        for (int x = 0; x < with.width(); ++x)
+            ink += qAbs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) > 40 ? 1 : 0;
+        if (ink > 0)
+            widths.append(ink);
+    }
+    if (widths.size() < 2 || widths.first() == widths.last())
+        return std::nullopt;
+    return widths.first() > widths.last();
+}
+
 }  // namespace
 
 // The menu "Ansicht": the sort column from the keyboard, the descending and
@@ -57,6 +84,8 @@ private Q_SLOTS:
     }
     void showsTheMenu();
     void radioItemsFollowHeaderClicks();
+    void showsTheSortArrow_data();
+    void showsTheSortArrow();
     void sortsFromTheKeyboard();
     void showsOldestDateFirstInValueOrder();
     void remembersChoicesAcrossRestart();
@@ -100,8 +129,6 @@ void TestViewMenu::showsTheMenu()
     QCOMPARE(checkedColumn(w), 0);
     QVERIFY(!kvtest::action(w, "acViewDescending")->isChecked());
     QVERIFY(!kvtest::action(w, "acViewByValue")->isChecked());
-    // The headers still show no sort indicator.
-    QVERIFY(!w.lvDosen->header()->isSortIndicatorShown());
 }
 
 void TestViewMenu::radioItemsFollowHeaderClicks()
@@ -125,6 +152,42 @@ void TestViewMenu::radioItemsFollowHeaderClicks()
     kvtest::child<QActionGroup>(w, "alSortColumns")->actions().at(ColInvNo)->trigger();
     QCOMPARE(checkedColumn(w), int(ColInvNo));
     QCOMPARE(columnTexts(w, ColCaption), byClick);
+}
+
+void TestViewMenu::showsTheSortArrow_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<int>("column");
+    QTest::addRow("at the start: the caption, up") << false << QList<int>{} << int(ColCaption);
+    QTest::addRow("a header clicked twice: up both times")
+        << false << QList<int>{ColCountry, ColCountry} << int(ColCountry);
+    QTest::addRow("Absteigend: down") << true << QList<int>{ColCountry} << int(ColCountry);
+    QTest::addRow("Absteigend, clicked twice: down both times")
+        << true << QList<int>{ColCountry, ColCountry} << int(ColCountry);
+}
+
+// The sorted column's header shows which way its rows go; a click sorts as
+// it always did and does not turn the arrow.
+void TestViewMenu::showsTheSortArrow()
+{
+    QFETCH(bool, descending);
+    QFETCH(QList<int>, clicks);
+    QFETCH(int, column);
+    TwKelvraCanMain w({m_list});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (descending)
+        kvtest::action(w, "acViewDescending")->trigger();
+    for (const int clicked : clicks)
+        clickHeader(w.lvDosen->header(), clicked);
+    QHeaderView *header = w.lvDosen->header();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QCOMPARE(arrowPointsDown(header, column), std::optional<bool>(descending));
+    QCOMPARE(arrowPointsDown(header, column == ColCaption ? ColBrewery : ColCaption), std::nullopt);
+    QCOMPARE(w.document().sortOrder().descending, descending);
 }
 
 void TestViewMenu::sortsFromTheKeyboard()

@@ -12,7 +12,7 @@ void CanListDocument::clear()
     m_text.lines.clear();
     m_text.nulLine = 0;
     m_filePath.clear();
-    m_unsavedCaptions = false;
+    m_unsavedRecords.clear();
 }
 
 bool CanListDocument::loadFile(const QString &path)
@@ -56,7 +56,7 @@ bool CanListDocument::load(IncomingList incoming)
     if (!takes(incoming))
         return false;
     clearRows();
-    m_unsavedCaptions = false;
+    m_unsavedRecords.clear();
     m_text = std::move(incoming.text);
     m_filePath = std::move(incoming.path);
     if (!incoming.listed)
@@ -138,14 +138,34 @@ bool CanListDocument::setCaption(qsizetype viewRow, const QString &caption)
     const quint32 record = view().recordAt(viewRow);
     m_list.setRecordCaption(record, caption);
     m_filter.recordEdited(m_list, record);
-    m_unsavedCaptions = true;
+    const auto at = std::lower_bound(m_unsavedRecords.begin(), m_unsavedRecords.end(), record);
+    if (at == m_unsavedRecords.end() || *at != record)
+        m_unsavedRecords.insert(at, record);
     return true;
 }
 
-void CanListDocument::markWritten(FileType type)
+void CanListDocument::markWritten(FileType type, const CanView &rows)
 {
-    if (writesRows(type))
-        m_unsavedCaptions = false;
+    if (!writesRows(type) || &rows.list() != &m_list || m_unsavedRecords.empty())
+        return;
+    if (rows.rowCount() == m_list.recordCount()) {
+        m_unsavedRecords.clear();
+        return;
+    }
+    // Few captions are edited, and many rows may be written: each written
+    // row is looked up among the edited ones.
+    std::vector<quint8> written(m_unsavedRecords.size(), 0);
+    for (const quint32 record : rows.records()) {
+        const auto at = std::lower_bound(m_unsavedRecords.cbegin(), m_unsavedRecords.cend(), record);
+        if (at != m_unsavedRecords.cend() && *at == record)
+            written[size_t(at - m_unsavedRecords.cbegin())] = 1;
+    }
+    std::vector<quint32> left;
+    for (size_t i = 0; i < m_unsavedRecords.size(); ++i) {
+        if (!written[i])
+            left.push_back(m_unsavedRecords[i]);
+    }
+    m_unsavedRecords.swap(left);
 }
 
 void CanListDocument::setFilterText(const QString &text)

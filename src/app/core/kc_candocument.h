@@ -104,11 +104,14 @@ public:
     bool setCaption(qsizetype viewRow, const QString &caption);
 
     // Whether a caption was changed in place since the list was read and
-    // not yet written by a file of a type that writes the rows: the list
-    // text writes the lines as read, so it does not keep a changed caption.
-    bool hasUnsavedCaptions() const { return m_unsavedCaptions; }
-    // Tells that the rows were written as a file of the type.
-    void markWritten(FileType type);
+    // its row not yet written by a file of a type that writes the rows: the
+    // list text writes the lines as read, so it does not keep a changed
+    // caption, and a file of the rows shown or selected keeps only theirs.
+    bool hasUnsavedCaptions() const { return !m_unsavedRecords.empty(); }
+    // Tells that the rows shown were written as a file of the type.
+    void markWritten(FileType type) { markWritten(type, view()); }
+    // Tells that these rows of the list were written as a file of the type.
+    void markWritten(FileType type, const CanView &rows);
 
     // The quick filter (kc_filterfold.h has the rule): only the records that
     // match its text are shown. The text stays when the records change (a
@@ -177,7 +180,7 @@ private:
 
     LoadedText m_text;
     QString m_filePath;
-    bool m_unsavedCaptions = false;
+    std::vector<quint32> m_unsavedRecords;  // ascending: the records edited and not yet written
     CanList m_list;
     QString m_edition;
     CanFilter m_filter;

@@ -19,7 +19,9 @@ OlderEdition::OlderEdition(QString path, CanListDocument document)
 void OlderEdition::compare(const CanList &current)
 {
     EditionComparison found = compareEditions(current, m_document.list());
+    std::vector<ChangedCan> changed = pairChangedCans(current, found.isNew, m_document.list(), found.isGone);
     m_document.setShownRecords(std::move(found.isGone));
+    m_changed = std::move(changed);
     m_new = std::move(found.isNew);
     m_newCount = found.newCount;
     m_goneCount = found.goneCount;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kc_candocument.h"
+#include "kc_comparechanged.h"
 
 #include <QString>
 
@@ -35,6 +36,10 @@ public:
     bool isNew(quint32 record) const { return m_new[record] != 0; }
     qsizetype newCount() const { return m_newCount; }
     qsizetype goneCount() const { return m_goneCount; }
+    // The gone cans that a new one stands for, changed (kc_comparechanged.h):
+    // counted among both the new and the gone ones.
+    const std::vector<ChangedCan> &changedCans() const { return m_changed; }
+    qsizetype changedCount() const { return qsizetype(m_changed.size()); }
 
 private:
     QString m_path;
@@ -42,4 +47,5 @@ private:
     std::vector<quint8> m_new;
     qsizetype m_newCount = 0;
     qsizetype m_goneCount = 0;
+    std::vector<ChangedCan> m_changed;
 };

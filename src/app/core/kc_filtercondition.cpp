@@ -37,9 +37,15 @@ ColumnCondition ColumnCondition::undated(int column, QString label)
     return condition;
 }
 
+ColumnCondition ColumnCondition::ofValue(int column, const QString &value)
+{
+    return sameAs(column, {value}, value.trimmed());
+}
+
 QString ColumnCondition::text() const
 {
-    return QCoreApplication::translate("ColumnCondition", "%1: %2").arg(columnHeader(m_column), m_label);
+    return QCoreApplication::translate("ColumnCondition", "%1: %2")
+        .arg(m_source.isEmpty() ? columnHeader(m_column) : m_source, m_label);
 }
 
 std::vector<quint8> ColumnCondition::matchingRecords(const CanList &list) const

@@ -25,6 +25,9 @@ public:
     static ColumnCondition sameAs(int column, QStringList names, QString label);
     static ColumnCondition inYear(int column, int year, QString label);
     static ColumnCondition undated(int column, QString label);
+    // The cans whose value in the column is this one, named by the value
+    // without the blanks at its ends: "Filtern nach" on a cell.
+    static ColumnCondition ofValue(int column, const QString &value);
 
     // False for the condition made by default, which selects nothing.
     bool isValid() const { return m_column >= 0; }
@@ -35,7 +38,13 @@ public:
     // What it selects as the statistics name it ("Büro 1", "Sonstige",
     // "(ohne Angabe)", "2013", "ohne Datum").
     const QString &label() const { return m_label; }
-    // The column and the label: "Aufbewahrung: Büro 1".
+    // Where the condition was made, when it names the column better than
+    // its header does: the statistics' tab ("Brauereien"), so that the
+    // "Sonstige" of two tabs read apart.
+    const QString &source() const { return m_source; }
+    void setSource(QString source) { m_source = std::move(source); }
+    // The source, else the column, and the label: "Aufbewahrung: Büro 1",
+    // "Brauereien: Sonstige".
     QString text() const;
 
     // Per record of the list, whether its value meets the condition.
@@ -49,4 +58,5 @@ private:
     QStringList m_names;
     int m_year = 0;
     QString m_label;
+    QString m_source;
 };

@@ -3,7 +3,9 @@
 #include "kc_columns.h"
 #include "kc_filterfold.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -48,9 +50,12 @@ public:
     explicit TermReader(QStringView text) : m_text(text) {}
 
     // The next term; false at the end of the text. A term with nothing to
-    // find comes back with an empty text.
-    bool next(FilterTerm &term, bool &quoted)
+    // find comes back with an empty text. A name before a colon that names
+    // no one column comes back in missed; else missed is empty.
+    bool next(FilterTerm &term, bool &quoted, QStringView *missed = nullptr)
     {
+        if (missed)
+            *missed = {};
         while (m_at < m_text.size() && m_text[m_at].isSpace())
             ++m_at;
         if (m_at == m_text.size())
@@ -69,6 +74,8 @@ public:
                 if (column >= 0) {
                     term.column = column;
                     m_at += colon + 1;
+                } else if (missed) {
+                    *missed = m_text.sliced(m_at, colon);
                 }
             }
         }
@@ -126,6 +133,25 @@ size_t qHash(const FilterTerm &term, size_t seed)
     return qHashMulti(seed, term.text, term.column, term.exclude);
 }
 
+namespace {
+
+// The columns whose header or short name starts with the name, in column order.
+std::vector<int> columnsStartingWith(QStringView name)
+{
+    const QByteArray folded = foldForFilter(name);
+    std::vector<int> found;
+    if (folded.isEmpty())
+        return found;
+    for (const ColumnName &known : columnNames()) {
+        if (known.folded.startsWith(folded) && std::find(found.begin(), found.end(), known.column) == found.end())
+            found.push_back(known.column);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
 int filterColumnNamed(QStringView name)
 {
     const QByteArray folded = foldForFilter(name);
@@ -140,6 +166,42 @@ int filterColumnNamed(QStringView name)
         found = known.column;
     }
     return found;
+}
+
+std::vector<FilterColumnMiss> filterColumnMisses(QStringView text)
+{
+    std::vector<FilterColumnMiss> misses;
+    TermReader reader(text);
+    FilterTerm term;
+    bool quoted = false;
+    QStringView missed;
+    while (reader.next(term, quoted, &missed)) {
+        if (missed.isEmpty() || !missed.front().isLetter())
+            continue;
+        FilterColumnMiss miss{missed.toString(), columnsStartingWith(missed)};
+        if (std::find(misses.begin(), misses.end(), miss) == misses.end())
+            misses.push_back(std::move(miss));
+    }
+    return misses;
+}
+
+QString filterColumnNotice(QStringView text)
+{
+    QStringList said;
+    for (const FilterColumnMiss &miss : filterColumnMisses(text)) {
+        if (miss.columns.empty()) {
+            said.append(
+                QCoreApplication::translate("FilterQuery", "„%1“ ist keine Spalte – als Text gesucht").arg(miss.name));
+            continue;
+        }
+        QStringList headers;
+        for (const int column : miss.columns)
+            headers.append(columnHeader(column));
+        const QString last = headers.takeLast();
+        said.append(QCoreApplication::translate("FilterQuery", "„%1“ kann %2 oder %3 sein – als Text gesucht")
+                        .arg(miss.name, headers.join(u", "_s), last));
+    }
+    return said.join(u"; "_s);
 }
 
 FilterTerms parseFilterText(QStringView text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 
 #include <vector>
@@ -39,6 +40,25 @@ FilterTerms parseFilterText(QStringView text);
 // The column whose header or short name starts with the folded name; -1
 // when none does, or more than one.
 int filterColumnNamed(QStringView name);
+
+// A "name:" in a filter text that names no one column, so that the whole
+// word was searched as text: the name as typed and the columns it could
+// mean (none when it starts no column's name).
+struct FilterColumnMiss
+{
+    QString name;
+    std::vector<int> columns;
+
+    bool operator==(const FilterColumnMiss &other) const = default;
+};
+
+// The names of a filter text that name no column or several, each once, in
+// the order typed. Only a name that starts with a letter counts: "12:30" is
+// a time, not a column.
+std::vector<FilterColumnMiss> filterColumnMisses(QStringView text);
+// What the filter bar says about them, in German; empty when there are none:
+// "„lnad“ ist keine Spalte – als Text gesucht".
+QString filterColumnNotice(QStringView text);
 
 // True when every row that matches terms also matches previous, so that the
 // new result is found among the rows of the previous one: each previous

@@ -71,7 +71,7 @@ QStringList read(const TIniFile &settings)
 {
     QStringList files;
     for (int i = 0; i < kLimit; ++i)
-        files.append(settings.ReadString(kSection, fileKey(i), {}));
+        files.append(settings.ReadOwnString(kSection, fileKey(i), {}));
     return limited(files);
 }
 
@@ -91,7 +91,7 @@ void remember(TIniFile &settings, const QString &path)
 
 QString lastFolder(const TIniFile &settings)
 {
-    return settings.ReadString(kSection, kFolderKey, {});
+    return settings.ReadOwnString(kSection, kFolderKey, {});
 }
 
 void setLastFolder(TIniFile &settings, const QString &folder)

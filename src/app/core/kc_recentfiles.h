@@ -7,7 +7,9 @@ class TIniFile;
 
 // What the user opened lately, kept in the settings file (section
 // "Zuletzt") so that it outlasts the run: the list files, newest first, and
-// the folder of the file last chosen in a file dialog.
+// the folder of the file last chosen in a file dialog. Only the file the
+// program writes for this user is read for them, never an administrator's
+// file beside the program, which every user of the computer reads.
 namespace RecentFiles {
 
 inline constexpr int kLimit = 8;

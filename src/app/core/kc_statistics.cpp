@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -82,14 +83,44 @@ std::vector<StatisticsEntry> countryEntries(ListDbCategories &categories)
     return entries;
 }
 
+QString otherLabel()
+{
+    return QCoreApplication::translate("CanStatistics", "Sonstige");
+}
+
+// The entries folded into one: their counts added, their cans selected
+// where every one of them names values of one column.
+StatisticsEntry otherEntry(std::span<const StatisticsEntry> folded)
+{
+    StatisticsEntry other;
+    other.label = otherLabel();
+    other.ownValue = false;
+    QStringList names;
+    int column = folded.empty() ? -1 : folded.front().condition.column();
+    for (const StatisticsEntry &entry : folded) {
+        other.count += entry.count;
+        if (entry.condition.rule() != ColumnCondition::Rule::SameAs || entry.condition.column() != column)
+            column = -1;
+        names.append(entry.condition.names());
+    }
+    if (column >= 0)
+        other.condition = ColumnCondition::sameAs(column, std::move(names), other.label);
+    return other;
+}
+
 std::vector<StatisticsEntry> breweryEntries(const TextTally &tally)
 {
     const GermanCollator collator = categoryCollator();
     const FoldedTally folded = foldTally(tally, collator);
     const std::vector<size_t> ranked = rankByCount(folded.groups, collator);
     std::vector<StatisticsEntry> entries;
-    for (size_t r = 0; r < ranked.size() && qsizetype(r) < kTopBreweries; ++r)
-        entries.push_back(valueEntry(ColBrewery, folded.groups[ranked[r]].name, folded.groups[ranked[r]].count));
+    for (const size_t group : ranked)
+        entries.push_back(valueEntry(ColBrewery, folded.groups[group].name, folded.groups[group].count));
+    if (qsizetype(entries.size()) > kTopBreweries) {
+        const StatisticsEntry other = otherEntry(std::span(entries).subspan(size_t(kTopBreweries)));
+        entries.resize(size_t(kTopBreweries));
+        entries.push_back(other);
+    }
     return entries;
 }
 
@@ -192,7 +223,39 @@ CanStatistics countStatistics(const CanView &rows)
     statistics.tables[size_t(StatisticsKind::Breweries)] = breweryEntries(tallies.breweries);
     statistics.tables[size_t(StatisticsKind::Storage)] = storageEntries(tallies.storage);
     statistics.tables[size_t(StatisticsKind::Acquisitions)] = acquisitionEntries(tallies.acquired);
-    for (std::vector<StatisticsEntry> &table : statistics.tables)
+    for (int kind = 0; kind < kStatisticsKinds; ++kind) {
+        std::vector<StatisticsEntry> &table = statistics.tables[size_t(kind)];
         rankNames(table);
+        for (StatisticsEntry &entry : table)
+            entry.condition.setSource(statisticsTitle(StatisticsKind(kind)));
+    }
     return statistics;
+}
+
+QString statisticsTitle(StatisticsKind kind)
+{
+    switch (kind) {
+    case StatisticsKind::Countries:
+        return QCoreApplication::translate("CanStatistics", "Länder");
+    case StatisticsKind::Breweries:
+        return QCoreApplication::translate("CanStatistics", "Brauereien");
+    case StatisticsKind::Storage:
+        return QCoreApplication::translate("CanStatistics", "Aufbewahrung");
+    case StatisticsKind::Acquisitions:
+        return QCoreApplication::translate("CanStatistics", "Zugänge");
+    }
+    return {};
+}
+
+std::vector<StatisticsEntry> chartEntries(const std::vector<StatisticsEntry> &entries, qsizetype bars)
+{
+    if (qsizetype(entries.size()) <= bars || bars < 1)
+        return entries;
+    std::vector<StatisticsEntry> shown(entries.begin(), entries.begin() + (bars - 1));
+    StatisticsEntry other = otherEntry(std::span(entries).subspan(size_t(bars - 1)));
+    if (other.condition.isValid())
+        other.condition.setSource(entries.front().condition.source());
+    other.nameRank = qsizetype(entries.size());
+    shown.push_back(std::move(other));
+    return shown;
 }

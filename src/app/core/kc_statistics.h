@@ -47,5 +47,18 @@ struct CanStatistics
     const std::vector<StatisticsEntry> &table(StatisticsKind kind) const { return tables[size_t(kind)]; }
 };
 
-// Counts the rows of the view for the four statistics.
+// Counts the rows of the view for the four statistics. Each table adds up
+// to the rows counted: the breweries beyond the first twenty, like the
+// countries beyond the ListDB categories, are one entry "Sonstige", whose
+// condition selects exactly their cans. Every condition names its tab.
 CanStatistics countStatistics(const CanView &rows);
+
+// The name of a statistic's tab: "Länder", "Brauereien", "Aufbewahrung",
+// "Zugänge".
+QString statisticsTitle(StatisticsKind kind);
+
+// The entries as a chart of at most bars bars shows them: beyond the first
+// bars - 1, the rest are one bar "Sonstige" that adds their counts (and
+// selects their cans where each of them names values of one column), so
+// that the chart adds up as the table does.
+std::vector<StatisticsEntry> chartEntries(const std::vector<StatisticsEntry> &entries, qsizetype bars);

@@ -47,6 +47,7 @@ public:
     void sortByColumn(int column);
     // The rows stay as they are; only whether the captions are saved changes.
     void markWritten(FileType type) { m_document->markWritten(type); }
+    void markWritten(FileType type, const CanView &rows) { m_document->markWritten(type, rows); }
     // Compares the list again with its older edition, as after a caption
     // was edited: the marks change in place, the rows only while just the
     // new ones are shown.

@@ -3,6 +3,8 @@
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
+#include "kc_comparechanged.h"
+#include "kc_comparechanges.h"
 #include "kc_comparegone.h"
 #include "kc_comparemark.h"
 #include "kc_compareolder.h"
@@ -39,10 +41,13 @@ CompareCommands::CompareCommands(MainWindowParts &parts) : QObject(&parts), m_pa
         [this] { acFileCompareExecute(); }, end);
     m_gone = parts.addAction(
         file, "acFileGone", {}, {}, [this] { acFileGoneExecute(); }, end);
+    m_changed = parts.addAction(
+        file, "acFileChanged", {}, {}, [this] { acFileChangedExecute(); }, end);
     m_end = parts.addAction(
         file, "acFileEndComparison", tr("Vergleich bee&nden"), {}, [this] { endComparison(); }, end);
     FilterBar &bar = parts.filter().bar();
     bar.addComparisonButton(m_gone);
+    bar.addComparisonButton(m_changed);
     bar.addComparisonButton(m_end);
     connect(&bar, &FilterBar::newOnlyToggled, this, [this](bool onlyNew) {
         runGuarded([&] {
@@ -126,6 +131,12 @@ void CompareCommands::showComparison()
         delete m_goneWindow;
         m_goneWindow = nullptr;
     }
+    if (m_changedWindow && (!older || older->changedCount() == 0)) {
+        delete m_changedWindow;
+        m_changedWindow = nullptr;
+    } else if (m_changedWindow) {
+        m_changedWindow->showChanges(*older, m_parts.document().list());
+    }
     FilterBar &bar = m_parts.filter().bar();
     bar.setComparedFile(older ? QFileInfo(older->path()).fileName() : QString());
     {
@@ -135,6 +146,11 @@ void CompareCommands::showComparison()
     m_gone->setText(older ? tr("En&tfernte Dosen (%1)...").arg(germanNumber(older->goneCount()))
                           : tr("En&tfernte Dosen..."));
     m_gone->setEnabled(older != nullptr);
+    const qsizetype changed = older ? older->changedCount() : 0;
+    m_changed->setText(changed > 0 ? tr("&Geänderte Dosen (%1)...").arg(germanNumber(changed))
+                                   : tr("&Geänderte Dosen..."));
+    m_changed->setEnabled(changed > 0);
+    bar.setComparisonCounts(older ? comparisonCountsText(older->newCount(), older->goneCount(), changed) : QString());
     m_end->setEnabled(older != nullptr);
 }
 
@@ -154,6 +170,20 @@ void CompareCommands::acFileCompareExecute()
     const QString chosen = m_parts.chooseFile(m_dialog);
     if (!chosen.isNull())
         compareWithFile(chosen);
+}
+
+// Made on first use, and follows the comparison while it is open.
+void CompareCommands::acFileChangedExecute()
+{
+    const std::shared_ptr<OlderEdition> &older = m_parts.document().olderEdition();
+    if (!older || older->changedCount() == 0)
+        return;
+    if (!m_changedWindow)
+        m_changedWindow = new TwChangedCans(&m_parts.window());
+    m_changedWindow->showChanges(*older, m_parts.document().list());
+    m_changedWindow->show();
+    m_changedWindow->raise();
+    m_changedWindow->activateWindow();
 }
 
 // Made on first use for the edition compared with.

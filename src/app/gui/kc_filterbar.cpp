@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,12 +21,54 @@ namespace {
 // Long enough to gather the keys of a burst, short enough not to be seen.
 constexpr int kPauseMs = 40;
 
+// The buttons of the conditions in a row that scrolls sideways where the
+// window has no room for all of them: however many there are, they never
+// make the window wider than the screen. As high as the buttons, and the
+// scroll bar while it is shown.
+class ConditionArea : public QScrollArea
+{
+public:
+    explicit ConditionArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(u"pnConditions"_s);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidgetResizable(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        const int bar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
+        return {inner.width(), inner.height() + bar};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // Room for the start of a button at least.
+        return {std::min(sizeHint().width(), fontMetrics().averageCharWidth() * 12), sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // The scroll bar comes and goes with the width.
+        setFixedHeight(sizeHint().height());
+    }
+};
+
 }  // namespace
 
 FilterBar::FilterBar(QWidget *parent)
-    : QWidget(parent), m_field(new QLineEdit(this)), m_conditions(new QHBoxLayout), m_count(new QLabel(this)),
+    : QWidget(parent), m_field(new QLineEdit(this)), m_conditionArea(new ConditionArea(this)),
+      m_conditions(new QHBoxLayout), m_count(new QLabel(this)), m_notice(new QLabel(this)),
       m_newOnly(new QCheckBox(tr("Nur &neue"), this)), m_comparison(new QWidget(this)),
-      m_compared(new QLabel(m_comparison)), m_comparisonButtons(new QHBoxLayout)
+      m_compared(new QLabel(m_comparison)), m_comparisonCounts(new QLabel(m_comparison)),
+      m_comparisonButtons(new QHBoxLayout)
 {
     setObjectName(u"pnFilter"_s);
     m_field->setObjectName(u"edFilter"_s);
@@ -37,6 +81,9 @@ FilterBar::FilterBar(QWidget *parent)
            "\"…\" sucht mehrere Wörter zusammen, ein Minus davor schließt aus. Esc leert den Filter, "
            "Pfeil nach unten führt in die Liste."));
     m_field->setToolTip(filterHelp());
+    // The buttons beside it give way first: the field keeps room for a few
+    // words.
+    m_field->setMinimumWidth(m_field->fontMetrics().horizontalAdvance(m_field->placeholderText()) * 3 / 2);
     m_field->installEventFilter(this);
     // Qt's clear button has neither a name nor a tooltip of its own.
     if (auto *clear = m_field->findChild<QToolButton *>()) {
@@ -53,6 +100,14 @@ FilterBar::FilterBar(QWidget *parent)
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(cansCountText(9'999'999, 9'999'999, false)));
 
+    m_notice->setObjectName(u"txFilterNotice"_s);
+    // It repeats what the user typed.
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notice->setAccessibleName(tr("Hinweis zum Filter"));
+    m_notice->hide();
+
     m_newOnly->setObjectName(u"cbNewOnly"_s);
     m_newOnly->setAccessibleDescription(tr("Zeigt nur die Dosen, die gegenüber der älteren Ausgabe neu sind."));
     m_newOnly->hide();
@@ -61,22 +116,36 @@ FilterBar::FilterBar(QWidget *parent)
     m_compared->setObjectName(u"txCompared"_s);
     m_compared->setTextFormat(Qt::PlainText);
     m_compared->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_comparisonCounts->setObjectName(u"txComparisonCounts"_s);
+    m_comparisonCounts->setTextFormat(Qt::PlainText);
+    m_comparisonCounts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_comparisonCounts->setAccessibleDescription(tr("Was der Vergleich gefunden hat"));
+    // A long file name gives way before the counts and the buttons do.
+    m_compared->setMinimumWidth(0);
+    m_compared->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *comparisonRow = new QHBoxLayout(m_comparison);
     comparisonRow->setContentsMargins(0, 0, 0, 0);
     comparisonRow->addWidget(m_compared, 1);
+    comparisonRow->addWidget(m_comparisonCounts);
     comparisonRow->addLayout(m_comparisonButtons);
     m_comparison->hide();
 
     auto *filterRow = new QHBoxLayout;
     filterRow->addWidget(m_field, 1);
+    auto *conditionBox = new QWidget(m_conditionArea);
+    conditionBox->setLayout(m_conditions);
+    m_conditions->setContentsMargins(0, 0, 0, 0);
     m_conditions->setSpacing(2);
-    filterRow->addLayout(m_conditions);
+    m_conditionArea->setWidget(conditionBox);
+    m_conditionArea->hide();
+    filterRow->addWidget(m_conditionArea);
     filterRow->addWidget(m_newOnly);
     filterRow->addWidget(m_count);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addLayout(filterRow);
+    layout->addWidget(m_notice);
     layout->addWidget(m_comparison);
 
     m_pause.setSingleShot(true);
@@ -109,6 +178,13 @@ void FilterBar::setCount(const QString &count)
     m_count->setText(count);
 }
 
+void FilterBar::setNotice(const QString &notice)
+{
+    m_notice->setText(notice);
+    m_notice->setAccessibleDescription(notice);
+    m_notice->setVisible(!notice.isEmpty());
+}
+
 void FilterBar::setConditions(const QStringList &conditions)
 {
     // A button that had the keys hands them to the field, not to the next
@@ -124,8 +200,9 @@ void FilterBar::setConditions(const QStringList &conditions)
     }
     m_conditionButtons.clear();
     QWidget *previous = m_field;
+    QWidget *box = m_conditionArea->widget();
     for (qsizetype i = 0; i < conditions.size(); ++i) {
-        auto *button = new QToolButton(this);
+        auto *button = new QToolButton(box);
         button->setObjectName(u"btCondition%1"_s.arg(i));
         // The values come from the list: an ampersand in them is no shortcut.
         button->setText(tr("%1 ✕").arg(QString(conditions[i]).replace(u'&', u"&&"_s)));
@@ -136,6 +213,8 @@ void FilterBar::setConditions(const QStringList &conditions)
         button->setAccessibleDescription(tr("Der Filter zeigt nur die Dosen mit diesem Wert; "
                                             "die Schaltfläche hebt die Bedingung auf."));
         connect(button, &QToolButton::clicked, this, [this, i] { Q_EMIT conditionRemoved(int(i)); });
+        // A button reached with Tab scrolls into sight.
+        button->installEventFilter(this);
         m_conditions->addWidget(button);
         // At once, not when the layout gets round to it: the keys may go to
         // it next.
@@ -144,6 +223,8 @@ void FilterBar::setConditions(const QStringList &conditions)
         previous = button;
         m_conditionButtons.append(button);
     }
+    m_conditionArea->setVisible(!m_conditionButtons.isEmpty());
+    m_conditionArea->updateGeometry();
     if (hadFocus) {
         if (m_conditionButtons.isEmpty())
             m_field->setFocus(Qt::OtherFocusReason);
@@ -170,8 +251,15 @@ void FilterBar::focusField()
 void FilterBar::setComparedFile(const QString &name)
 {
     m_compared->setText(tr("Verglichen mit der älteren Ausgabe „%1“").arg(name));
+    // Where the counts and buttons leave it too little room, the whole text.
+    m_compared->setToolTip(m_compared->text());
     m_comparison->setVisible(!name.isNull());
     m_newOnly->setVisible(!name.isNull());
+}
+
+void FilterBar::setComparisonCounts(const QString &counts)
+{
+    m_comparisonCounts->setText(counts);
 }
 
 void FilterBar::addComparisonButton(QAction *action)
@@ -187,6 +275,10 @@ void FilterBar::addComparisonButton(QAction *action)
 
 bool FilterBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *button = qobject_cast<QToolButton *>(watched); button && m_conditionButtons.contains(button))
+            m_conditionArea->ensureWidgetVisible(button);
+    }
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;

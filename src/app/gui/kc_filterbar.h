@@ -8,6 +8,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
 
 // The bar above the can list: the filter field, beside it a button for each
@@ -30,6 +31,10 @@ public:
     // Shows the text without reporting it.
     void setText(const QString &text);
     void setCount(const QString &count);
+    // A line under the field on how the text was read ("„lnad“ ist keine
+    // Spalte – als Text gesucht"); hidden while empty.
+    void setNotice(const QString &notice);
+    QLabel *notice() const { return m_notice; }
     // The conditions' texts ("Aufbewahrung: Büro 1"), one button each.
     void setConditions(const QStringList &conditions);
     QList<QToolButton *> conditionButtons() const { return m_conditionButtons; }
@@ -43,6 +48,9 @@ public:
     // Shows the comparison's controls, naming the older file; a null name
     // hides them.
     void setComparedFile(const QString &name);
+    // What the comparison found: "280 neu · 95 nicht mehr da · davon 80
+    // geändert".
+    void setComparisonCounts(const QString &counts);
     // A button for the action in the comparison's row.
     void addComparisonButton(QAction *action);
 
@@ -59,12 +67,15 @@ protected:
 
 private:
     QLineEdit *m_field;
+    QScrollArea *m_conditionArea;
     QHBoxLayout *m_conditions;
     QList<QToolButton *> m_conditionButtons;
     QLabel *m_count;
+    QLabel *m_notice;
     QCheckBox *m_newOnly;
     QWidget *m_comparison;
     QLabel *m_compared;
+    QLabel *m_comparisonCounts;
     QHBoxLayout *m_comparisonButtons;
     QTimer m_pause;
 };

@@ -6,6 +6,7 @@
 #include "kc_errordisplay.h"
 #include "kc_filterbar.h"
 #include "kc_filtercondition.h"
+#include "kc_filterquery.h"
 #include "kc_mainparts.h"
 
 #include <QAction>
@@ -83,6 +84,7 @@ void ListFilter::setText(const QString &text)
 {
     if (m_bar->text() != text)
         m_bar->setText(text);
+    m_bar->setNotice(filterColumnNotice(text));
     if (text == m_parts.document().filterText())
         return;
     std::optional<BusyCursor> busy;

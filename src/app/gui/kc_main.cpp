@@ -15,6 +15,7 @@
 #include "kc_printcmd.h"
 #include "kc_savecmd.h"
 #include "kc_selectioncmd.h"
+#include "kc_sortarrow.h"
 #include "kc_statisticscmd.h"
 #include "kc_tablecommands.h"
 #include "kc_viewmenu.h"
@@ -35,13 +36,33 @@
 #include <QStatusBar>
 #include <QTreeView>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TwKelvraCanMain *wKelvraCanMain = nullptr;
 
 namespace {
 
-constexpr int kPanelWidths[2] = {200, 170};
+constexpr int kPanelWidths[3] = {200, 170, 50};
+
+// A status panel of its designed width wherever the window has room for
+// it. On a screen too small for the three together (a large scale factor)
+// it gives way, rather than push the window past the screen's edge.
+class StatusPanel : public QLabel
+{
+public:
+    StatusPanel(int width, QWidget *parent) : QLabel(parent), m_width(width) {}
+
+    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(m_width, fontMetrics().averageCharWidth() * 3), QLabel::minimumSizeHint().height()};
+    }
+
+private:
+    int m_width;
+};
 
 }  // namespace
 
@@ -82,16 +103,14 @@ void TwKelvraCanMain::createComponents()
     QLabel *panels[3] = {};
     for (int i = 0; i < 3; ++i) {
         QLabel *&panel = panels[i];
-        panel = new QLabel(stStatus);
+        panel = new StatusPanel(kPanelWidths[i], stStatus);
         panel->setObjectName(u"stStatusPanel%1"_s.arg(i));
         // The panels show file names and lines of the list, never markup.
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         if (i < 2)
-            panel->setFixedWidth(kPanelWidths[i]);
-        else
-            panel->setMinimumWidth(50);
+            panel->setMaximumWidth(kPanelWidths[i]);
         stStatus->addWidget(panel, i == 2 ? 1 : 0);
     }
     panels[0]->setText(tr("Bereit."));
@@ -137,16 +156,23 @@ void TwKelvraCanMain::createComponents()
     QHeaderView *header = lvDosen->header();
     header->setSectionsClickable(true);
     header->setSectionsMovable(false);
-    header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
     showDesignedColumns(header);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { runGuarded([&] { lvDosenColumnClick(column); }); });
+    showSortArrows(header);
+    // The header turns its arrow on a click by itself; the arrow shows the
+    // order the rows have, also when the sort failed.
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        runGuarded([&] { lvDosenColumnClick(column); });
+        setSortArrow(header, document().sortOrder());
+    });
 
     // dOpen and dSave are made on first use (MainWindowParts::openDialog,
     // SaveCommand): a file dialog costs tens of milliseconds to make and to
     // destroy, and most runs open none.
     createCollaborators();
+    connect(&m_parts->model(), &CanListModel::sortOrderChanged, this,
+            [this, header] { setSortArrow(header, document().sortOrder()); });
+    setSortArrow(header, document().sortOrder());
 
     HTTP = new ListDownloader(this);
     HTTP->setObjectName(u"HTTP"_s);

@@ -5,8 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions, std::function<void(const QString &)> filterBy,
-                 QWidget *parent)
+RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions,
+                 std::function<void(int column, const QString &value)> filterBy, QWidget *parent)
     : QMenu(parent), m_view(view)
 {
     setObjectName(u"pmRow"_s);
@@ -14,7 +14,8 @@ RowMenu::RowMenu(QTreeView *view, const QList<QAction *> &rowActions, std::funct
     addSeparator();
     m_filterBy = addAction(QString());
     m_filterBy->setObjectName(u"acRowFilterBy"_s);
-    connect(m_filterBy, &QAction::triggered, this, [this, filterBy = std::move(filterBy)] { filterBy(m_value); });
+    connect(m_filterBy, &QAction::triggered, this,
+            [this, filterBy = std::move(filterBy)] { filterBy(m_column, m_value); });
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 }
@@ -44,10 +45,11 @@ void RowMenu::openOn(const QModelIndex &cell, const QPoint &globalPos)
         selection->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
     else
         m_view->setCurrentIndex(cell);
-    // The value as the table shows it; an empty cell has nothing to filter by.
-    m_value = cell.data(Qt::DisplayRole).toString().trimmed();
-    QString shown = m_value;
+    // The value as the list holds it; an empty cell has nothing to filter by.
+    m_column = cell.column();
+    m_value = cell.data(Qt::EditRole).toString();
+    QString shown = m_value.trimmed();
+    m_filterBy->setVisible(!shown.isEmpty());
     m_filterBy->setText(tr("Filtern nach „%1“").arg(shown.replace(u'&', u"&&"_s)));
-    m_filterBy->setVisible(!m_value.isEmpty());
     exec(globalPos);
 }

@@ -15,10 +15,10 @@ class RowMenu : public QMenu
     Q_OBJECT
 
 public:
-    // rowActions: the window's commands on the current row; filterBy sets
-    // the window's filter to the value of the clicked cell.
-    RowMenu(QTreeView *view, const QList<QAction *> &rowActions, std::function<void(const QString &)> filterBy,
-            QWidget *parent);
+    // rowActions: the window's commands on the current row; filterBy shows
+    // only the cans with the clicked cell's value in its column.
+    RowMenu(QTreeView *view, const QList<QAction *> &rowActions,
+            std::function<void(int column, const QString &value)> filterBy, QWidget *parent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -28,5 +28,6 @@ private:
 
     QTreeView *m_view;
     QAction *m_filterBy;
+    int m_column = -1;
     QString m_value;
 };

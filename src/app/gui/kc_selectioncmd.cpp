@@ -1,6 +1,7 @@
 #include "kc_selectioncmd.h"
 
 #include "kc_busycursor.h"
+#include "kc_canmodel.h"
 #include "kc_mainparts.h"
 #include "kc_messages.h"
 #include "kc_tableselection.h"
@@ -67,6 +68,7 @@ void SelectionCommands::saveSelection()
         // A part of the list: the captions edited in the other rows are
         // still unsaved.
         replaced = writeRowsFile(m_savedType, rows.view(), path);
+        m_parts.model().markWritten(m_savedType, rows.view());
     }
     if (replaced)
         ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);

@@ -81,19 +81,19 @@ QValueAxis *countAxis(qsizetype largest)
 }  // namespace
 
 StatisticsChart::StatisticsChart(StatisticsKind kind, const std::vector<StatisticsEntry> &entries)
-    : m_across(kind != StatisticsKind::Acquisitions)
+    : m_across(kind != StatisticsKind::Acquisitions), m_shown(chartEntries(entries, kMaxBars))
 {
     setAnimationOptions(QChart::NoAnimation);
     QString title = chartTitle(kind);
-    if (qsizetype(entries.size()) > kMaxBars) {
+    if (m_shown.size() < entries.size()) {
         title += u'\n'
-            + tr("die ersten %1 von %2, alle in der Tabelle")
-                  .arg(germanNumber(kMaxBars), germanNumber(qsizetype(entries.size())));
+            + tr("die ersten %1 von %2, die übrigen als „Sonstige“, alle in der Tabelle")
+                  .arg(germanNumber(kMaxBars - 1), germanNumber(qsizetype(entries.size())));
     }
     setTitle(title);
-    addBars(kind, entries);
+    addBars(kind, m_shown);
     if (kind == StatisticsKind::Acquisitions)
-        addRunningTotal(entries);
+        addRunningTotal(m_shown);
     else
         legend()->hide();
 }

@@ -6,9 +6,10 @@
 
 #include <vector>
 
-// The chart of one statistic: a bar per entry (the first kMaxBars), across
-// for names and upright over the years, where the running total is drawn as
-// a line as well. Reports the entry of a clicked bar.
+// The chart of one statistic: a bar per entry (beyond kMaxBars, the rest
+// as one bar "Sonstige"), across for names and upright over the years, where
+// the running total is drawn as a line as well. Reports the entry of a
+// clicked bar, among shownEntries().
 class StatisticsChart : public QChart
 {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     StatisticsChart(StatisticsKind kind, const std::vector<StatisticsEntry> &entries);
 
     qsizetype barCount() const { return qsizetype(m_entryOfBar.size()); }
+    // The entries of the bars, in the order of the table.
+    const std::vector<StatisticsEntry> &shownEntries() const { return m_shown; }
     // Whether the bars run across, one under the other.
     bool barsAcross() const { return m_across; }
 
@@ -32,5 +35,6 @@ private:
     void addRunningTotal(const std::vector<StatisticsEntry> &entries);
 
     bool m_across;
+    std::vector<StatisticsEntry> m_shown;
     std::vector<qsizetype> m_entryOfBar;
 };

@@ -103,17 +103,7 @@ StatisticsTab::StatisticsTab(StatisticsKind kind, QWidget *parent) : QWidget(par
 
 QString StatisticsTab::title(StatisticsKind kind)
 {
-    switch (kind) {
-    case StatisticsKind::Countries:
-        return tr("Länder");
-    case StatisticsKind::Breweries:
-        return tr("Brauereien");
-    case StatisticsKind::Storage:
-        return tr("Aufbewahrung");
-    case StatisticsKind::Acquisitions:
-        return tr("Zugänge");
-    }
-    return {};
+    return statisticsTitle(kind);
 }
 
 void StatisticsTab::setEntries(std::vector<StatisticsEntry> entries)
@@ -146,7 +136,10 @@ void StatisticsTab::showChart()
 {
     m_chartStale = false;
     auto *chart = new StatisticsChart(m_kind, m_entries);
-    connect(chart, &StatisticsChart::entryClicked, this, &StatisticsTab::requestCondition);
+    connect(chart, &StatisticsChart::entryClicked, this, [this, chart](qsizetype entry) {
+        if (entry >= 0 && entry < qsizetype(chart->shownEntries().size()))
+            requestEntryCondition(chart->shownEntries()[size_t(entry)]);
+    });
     // The view gives up its old chart without deleting it.
     QChart *old = m_chartView->chart();
     m_chartView->setChart(chart);
@@ -160,11 +153,14 @@ void StatisticsTab::showChart()
 
 void StatisticsTab::requestCondition(qsizetype entry)
 {
-    if (entry < 0 || entry >= qsizetype(m_entries.size()))
-        return;
-    const ColumnCondition &condition = m_entries[size_t(entry)].condition;
-    if (condition.isValid())
-        Q_EMIT conditionRequested(condition);
+    if (entry >= 0 && entry < qsizetype(m_entries.size()))
+        requestEntryCondition(m_entries[size_t(entry)]);
+}
+
+void StatisticsTab::requestEntryCondition(const StatisticsEntry &entry)
+{
+    if (entry.condition.isValid())
+        Q_EMIT conditionRequested(entry.condition);
 }
 
 QString StatisticsTab::copiedText() const

@@ -48,6 +48,7 @@ private:
     void fillTable();
     void showChart();
     void requestCondition(qsizetype entry);
+    void requestEntryCondition(const StatisticsEntry &entry);
 
     StatisticsKind m_kind;
     std::vector<StatisticsEntry> m_entries;

@@ -71,8 +71,10 @@ TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::
     connect(m_counter, &StatisticsCounter::counted, this, &TwStatistics::showStatistics);
     connect(&main, &MainWindowParts::shownRowsChanged, this, &TwStatistics::rowsChanged);
 
-    // Room for twenty bars without scrolling, where the screen has it.
+    // Room for twenty bars without scrolling, where the screen has it, and
+    // beside the list, which it filters.
     placeWindow(this, QSize(900, 680));
+    placeBeside(this, &main.window());
 }
 
 QString TwStatistics::titleFor(qsizetype shown, qsizetype all, bool onlyNew)

@@ -2,7 +2,9 @@
 
 #include "kc_canmodel.h"
 #include "kc_columnmenu.h"
+#include "kc_errordisplay.h"
 #include "kc_filtercmd.h"
+#include "kc_filtercondition.h"
 #include "kc_mainparts.h"
 #include "kc_rowmenu.h"
 #include "kc_tableselection.h"
@@ -38,9 +40,14 @@ TableCommands::TableCommands(MainWindowParts &parts) : QObject(&parts), m_parts(
     connect(&parts.model(), &QAbstractItemModel::modelReset, this, &TableCommands::updateRowCommands);
     updateRowCommands();
 
+    // The exact condition a click in the statistics makes: loose words would
+    // find the value in other columns and inside longer values too.
     new RowMenu(
         &table, {m_copy, m_copyWithHeadings, m_editCaption},
-        [this](const QString &value) { m_parts.filter().setText(value); }, &parts.window());
+        [this](int column, const QString &value) {
+            runGuarded([&] { m_parts.filter().addCondition(ColumnCondition::ofValue(column, value)); });
+        },
+        &parts.window());
     parts.viewMenu().addMenu(new ColumnMenu(&table, &parts.window()));
 }
 

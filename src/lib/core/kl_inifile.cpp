@@ -135,6 +135,11 @@ QString TIniFile::ReadString(const QString &Section, const QString &Key, const Q
     return Default;
 }
 
+QString TIniFile::ReadOwnString(const QString &Section, const QString &Key, const QString &Default) const
+{
+    return findValue(m_fileName, Section, Key).value_or(Default);
+}
+
 void TIniFile::WriteString(const QString &Section, const QString &Key, const QString &Value)
 {
     WriteStrings(Section, {{Key, Value}});

@@ -27,6 +27,10 @@ public:
     // Default when the key is missing (a key with an empty value reads as
     // empty). Sections and keys match without regard to letter case.
     QString ReadString(const QString &Section, const QString &Key, const QString &Default) const;
+    // The same from this file alone, never from the files read besides it:
+    // for what one user did (the files opened), which an administrator's
+    // file shared by all users must not show to another.
+    QString ReadOwnString(const QString &Section, const QString &Key, const QString &Default) const;
 
     // Replaces or adds the one key and keeps every other line of the file,
     // in the file's encoding. Writes through a temporary file, so a failed

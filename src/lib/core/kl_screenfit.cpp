@@ -55,3 +55,31 @@ QRect fittedWindowGeometry(QSize designSize, const QRect &saved, const QRect &av
     }
     return QRect(topLeft + QPoint(frame.left(), frame.top()), size);
 }
+
+QRect besideGeometry(QSize size, const QRect &other, const QRect &available, const QMargins &frame)
+{
+    const QSize outer = size.grownBy(frame);
+    if (!available.isValid())
+        return QRect(QPoint(other.right() + 1 + frame.left(), other.top() + frame.top()), size);
+    const int roomRight = available.right() - other.right();
+    const int roomLeft = other.left() - available.left();
+    const int roomBelow = available.bottom() - other.bottom();
+    const int roomAbove = other.top() - available.top();
+    // Level with the other window where it can be, else as near as fits.
+    const int alongY = placed(other.top(), outer.height(), available.y(), available.height());
+    const int alongX = placed(other.left(), outer.width(), available.x(), available.width());
+    QPoint topLeft;
+    if (roomRight >= outer.width())
+        topLeft = QPoint(other.right() + 1, alongY);
+    else if (roomLeft >= outer.width())
+        topLeft = QPoint(other.left() - outer.width(), alongY);
+    else if (roomBelow >= outer.height())
+        topLeft = QPoint(alongX, other.bottom() + 1);
+    else if (roomAbove >= outer.height())
+        topLeft = QPoint(alongX, other.top() - outer.height());
+    else if (roomRight >= roomLeft)
+        topLeft = QPoint(available.x() + std::max(0, available.width() - outer.width()), alongY);
+    else
+        topLeft = QPoint(available.x(), alongY);
+    return QRect(topLeft + QPoint(frame.left(), frame.top()), size);
+}

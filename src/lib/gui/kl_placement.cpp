@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<QWidget> &mainWindowSlot()
@@ -31,7 +33,30 @@ QSize smallestOf(const QWidget *window)
     return window->minimumSize().expandedTo(window->minimumSizeHint());
 }
 
+// The layout makes a window as large as its contents need, past the edge of
+// the screen at a large scale factor, and again whenever they grow (another
+// button in a bar): a minimum of the window's own, no larger than the
+// screen, keeps it on it, the contents squeezed instead.
+void keepWithin(QWidget *window, const QRect &available)
+{
+    const QMargins frame = frameOf(window);
+    const QSize room(std::max(1, available.width() - frame.left() - frame.right()),
+                     std::max(1, available.height() - frame.top() - frame.bottom()));
+    window->setMinimumSize(smallestOf(window).boundedTo(room));
+}
+
 }  // namespace
+
+void placeBeside(QWidget *window, const QWidget *other)
+{
+    if (!other || !other->isVisible())
+        return;
+    const QScreen *screen = other->screen() ? other->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->setGeometry(
+        besideGeometry(window->size(), other->frameGeometry(), screen->availableGeometry(), frameOf(window)));
+}
 
 void setApplicationMainWindow(QWidget *window)
 {
@@ -89,6 +114,7 @@ void placeWindow(QWidget *window, QSize designSize, const QByteArray &saved)
         return;
     const QRect fitted = fittedWindowGeometry(designSize, savedGeometry, screen->availableGeometry(), frameOf(window),
                                               smallestOf(window));
+    keepWithin(window, screen->availableGeometry());
     if (maximised) {
         // The size it returns to from the maximised state.
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
@@ -111,6 +137,7 @@ void fitIntoScreen(QWidget *window)
     const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     const QSize fitted =
         fittedWindowGeometry(wanted, {}, screen->availableGeometry(), frameOf(window), smallestOf(window)).size();
+    keepWithin(window, screen->availableGeometry());
     if (fitted != wanted)
         window->resize(fitted);
 }

@@ -32,6 +32,10 @@ QPoint pullBackInto(QPoint topLeft, QSize size, const QRect &workArea);
 // available area of its screen, scaled down where it does not fit.
 void placeWindow(QWidget *window, QSize designSize, const QByteArray &saved = {});
 
+// Moves a window placed by placeWindow beside another window that is shown,
+// where its screen has room (kl_screenfit.h: besideGeometry).
+void placeBeside(QWidget *window, const QWidget *other);
+
 // Shrinks a window about to be shown with a size of its own (a file dialog
 // of the toolkit, say) to the available area of the screen it opens on,
 // its frame included where that is known; one that fits is left alone.
