@@ -52,6 +52,7 @@ private Q_SLOTS:
     void fitsTheColumnsToTheirValues();
     void namesTheEditionInItsProperties();
     void refusesMoreRowsThanASheetHolds();
+    void refusesAValueLongerThanACellHolds();
 };
 
 void TestWorkbook::keepsEveryValueAsText_data()
@@ -183,6 +184,27 @@ void TestWorkbook::refusesMoreRowsThanASheetHolds()
     } catch (const KvError &error) {
         QVERIFY2(error.message().contains(u"1.048.575"_s) && error.message().contains(u"1.048.576"_s),
                  qPrintable(error.message()));
+    }
+    QCOMPARE(kvtest::readFile(path), "alt"_ba);
+}
+
+// A caption edited in the window has no limit of its own; a cell holds
+// 32 767 characters.
+void TestWorkbook::refusesAValueLongerThanACellHolds()
+{
+    CanListDocument document = kvtest::documentOf({kExampleCan, kExampleCan});
+    QVERIFY(document.setCaption(1, QString(32767, u'x')));
+    QVERIFY(kvtest::readWorkbook(document.fileBytes(FileType::Workbook)).read);
+    QVERIFY(document.setCaption(1, QString(32768, u'x')));
+    QTemporaryDir dir;
+    const QString path = kvtest::writeFile(dir.filePath(u"dosen.xlsx"_s), "alt");
+    try {
+        document.writeFile(FileType::Workbook, path);
+        QFAIL("written");
+    } catch (const KvError &error) {
+        QCOMPARE(error.message(),
+                 u"Eine Zelle fasst höchstens 32.767 Zeichen; der Wert in Zeile 2, Spalte "
+                 "„Bierbezeichnung“ ist länger."_s);
     }
     QCOMPARE(kvtest::readFile(path), "alt"_ba);
 }

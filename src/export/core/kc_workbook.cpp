@@ -27,6 +27,9 @@ QString tr(const char *text)
     return QCoreApplication::translate("Workbook", text);
 }
 
+// What a cell holds at most, in characters.
+constexpr int kMaxCellCharacters = 32767;
+
 struct WorkbookCloser
 {
     void operator()(lxw_workbook *workbook) const { workbook_close(workbook); }
@@ -45,7 +48,8 @@ time_t creationTime(const QString &edition)
         if (found.isValid() && found.year() >= 1980)
             day = found;
     }
-    return time_t(day.startOfDay(Qt::UTC).toSecsSinceEpoch());
+    const time_t created = day.startOfDay(Qt::UTC).toSecsSinceEpoch();
+    return created;
 }
 
 // A column as wide as its longest text, in the width of a digit, the unit
@@ -110,6 +114,13 @@ void writeSheet(lxw_workbook *workbook, const CanView &rows, const QString &fold
                 continue;
             const lxw_error error = worksheet_write_string(sheet, lxw_row_t(row + 1), lxw_col_t(column),
                                                            value.toString().toUtf8().constData(), text);
+            // Only an edited caption can be that long.
+            if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
+                throw KvError(tr("Eine Zelle fasst höchstens %1 Zeichen; der Wert in Zeile %2, Spalte „%3“ ist länger.")
+                                  .arg(QLocale(QLocale::German, QLocale::Germany).toString(kMaxCellCharacters))
+                                  .arg(row + 1)
+                                  .arg(columnHeader(column)));
+            }
             if (error != LXW_NO_ERROR)
                 failIn(folder, reasonOf(error, errno));
         }
