@@ -7,6 +7,7 @@
 #include "kc_compareolder.h"
 #include "kc_main.h"
 #include "kvtestgui.h"
+#include "kvworkbook.h"
 
 #include <QAction>
 #include <QCheckBox>

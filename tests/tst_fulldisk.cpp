@@ -255,8 +255,9 @@ void TestFullDisk::workbookTellsOfAFullTemporaryFolder()
         error = e.message();
     }
     disk.release();
-    QCOMPARE(error, u"Die Arbeitsmappe kann im Ordner für temporäre Dateien %1 nicht erstellt werden. %2"_s.arg(
-                        folder, disk.reason()));
+    QCOMPARE(error,
+             u"Die Arbeitsmappe kann im Ordner für temporäre Dateien %1 nicht erstellt werden. %2"_s.arg(
+                 folder, disk.reason()));
     QCOMPARE(kvtest::readFile(path), kOldFile);
     QCOMPARE(disk.files(), QStringList());
 }
