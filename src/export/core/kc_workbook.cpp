@@ -30,6 +30,9 @@ QString tr(const char *text)
 // What a cell holds at most, in characters.
 constexpr int kMaxCellCharacters = 32767;
 
+// On a failure on the way the workbook is closed all the same, into the
+// temporary folder that goes with it: closing is the one call of the library
+// that also closes its own temporary files.
 struct WorkbookCloser
 {
     void operator()(lxw_workbook *workbook) const { workbook_close(workbook); }
