@@ -10,6 +10,7 @@
 #include "kc_canlist.h"
 #include "kc_rowselection.h"
 #include "kc_rowtext.h"
+#include "kc_workbook.h"
 #include "kc_writers.h"
 #include "kl_fileio.h"
 #include "listgen.h"
@@ -83,6 +84,14 @@ void BM_SemicolonCsv(benchmark::State &state)
     benchWriter(state, [](const LoadedList &list, ByteSink &out) { writeSemicolonCsvFile(list.rows, out); });
 }
 
+// The workbook is made in the temporary folder first and then copied.
+void BM_Workbook(benchmark::State &state)
+{
+    benchWriter(state, [](const LoadedList &list, ByteSink &out) {
+        writeWorkbookFile(list.rows, u"Ausgabe 12.12.2026"_s, out);
+    });
+}
+
 void BM_CopyAllRows(benchmark::State &state)
 {
     const LoadedList list = loadedList(state);
@@ -114,6 +123,7 @@ BENCHMARK(BM_Utf8Csv)->Apply(sizes);
 BENCHMARK(BM_ListDbCsv)->Apply(sizes);
 BENCHMARK(BM_FullCsv)->Apply(sizes);
 BENCHMARK(BM_SemicolonCsv)->Apply(sizes);
+BENCHMARK(BM_Workbook)->Apply(sizes);
 BENCHMARK(BM_CopyAllRows)->Apply(sizes);
 
 BENCHMARK_MAIN();

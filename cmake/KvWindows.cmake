@@ -2,7 +2,7 @@
 # in one folder, the layout of the portable zip and of the installed program:
 #
 #   kvcan.exe, kvcan-convert.exe, the DLLs they import (Qt, ICU, libcurl,
-#   zlib, the compiler's runtime), platforms/qwindows.dll,
+#   libxlsxwriter, zlib, the compiler's runtime), platforms/qwindows.dll,
 #   styles/qwindowsvistastyle.dll, translations/qtbase_de.qm, README.md,
 #   LICENSE.txt
 #

@@ -8,6 +8,7 @@
 #include "kc_compareolder.h"
 #include "kc_main.h"
 #include "kvtestgui.h"
+#include "kvworkbook.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -265,6 +266,14 @@ void TestCompare::listsTheGoneCansAndSavesThem()
         QCOMPARE(kvtest::boxesAnswered(), QStringList());
         QCOMPARE(kvtest::readFile(saved), kvtest::fileOfCans(kGone, type, 3));
     }
+    // A name typed without extension gets the workbook's, not ".csv".
+    FileChooser::setNextAnswer(path(u"entfernt"_s), fileTypeFilter(FileType::Workbook));
+    gone->btSave->click();
+    QCOMPARE(kvtest::boxesAnswered(), QStringList());
+    const kvtest::Workbook book = kvtest::readWorkbook(kvtest::readFile(path(u"entfernt.xlsx"_s)));
+    QCOMPARE(book.rows.size(), 3);
+    QCOMPARE(book.values(1).value(ColCountry), u"Belgien"_s);
+    QCOMPARE(book.values(2).value(ColCountry), u"Deutschland"_s);
 }
 
 // The gone cans saved as a ListDB file tell of what the code page could not

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void converterReportsFullStandardOutput();
     void writingInPlaceKeepsOldFile_data();
     void writingInPlaceKeepsOldFile();
+    void workbookTellsOfAFullTemporaryFolder_data();
+    void workbookTellsOfAFullTemporaryFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -233,6 +235,43 @@ void TestFullDisk::writingInPlaceKeepsOldFile()
              u"kvcan-convert: Datei \"%1\" kann nicht erstellt werden. %2\n"_s.arg(path, disk.reason()));
     QCOMPARE(kvtest::readFile(path), old);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"dosen.csv"_s});
+}
+
+// The workbook is made in the folder for temporary files before it is
+// written: where that folder is full, the message names it and why, and
+// the file it was to replace stays.
+void TestFullDisk::workbookTellsOfAFullTemporaryFolder_data()
+{
+    writingInPlaceKeepsOldFile_data();
+}
+
+void TestFullDisk::workbookTellsOfAFullTemporaryFolder()
+{
+    QFETCH(FullDisk::Kind, kind);
+    const QString path = kvtest::writeFile(m_dir.filePath(u"dosen.xlsx"_s), kOldFile);
+    const QString folder = m_dir.filePath(u"temp-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    FullDisk disk(folder, kind);
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
+    QList<QStringList> cans;
+    for (int can = 0; can < 200; ++can)
+        cans.append({u"Pils %1"_s.arg(can), u"Brauerei"_s});
+    const CanListDocument document = kvtest::documentOf(cans);
+
+    disk.fill();
+    QString error;
+    try {
+        document.writeFile(FileType::Workbook, path);
+    } catch (const KvError &e) {
+        error = e.message();
+    }
+    disk.release();
+    QCOMPARE(error,
+             u"Die Arbeitsmappe kann im Ordner für temporäre Dateien %1 nicht erstellt werden. %2"_s.arg(
+                 folder, disk.reason()));
+    QCOMPARE(kvtest::readFile(path), kOldFile);
+    QCOMPARE(disk.files(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFullDisk)

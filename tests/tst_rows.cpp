@@ -8,6 +8,7 @@
 #include "kc_writers.h"
 #include "kvtest.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,13 @@ QStringList captions(const CanView &rows)
     return kvtest::columnTexts(rows, ColCaption);
 }
 
+// The table with its cells' tags bare, to compare its structure and values.
+QString withBareCells(QString html)
+{
+    static const QRegularExpression cellTag(u"<(td|th) [^>]*>"_s);
+    return html.replace(cellTag, u"<\\1>"_s);
+}
+
 RowSelection select(const CanView &view, std::initializer_list<RowRange> ranges)
 {
     const std::vector<RowRange> list(ranges);
@@ -60,6 +68,7 @@ private Q_SLOTS:
     void followsTheViewNotTheList();
     void copiesRowsAsTextAndTable();
     void escapesValuesInTheTable();
+    void marksEveryCellAsTextForSpreadsheets();
     void savesOnlyTheSelection_data();
     void savesOnlyTheSelection();
 };
@@ -121,7 +130,7 @@ void TestRows::copiesRowsAsTextAndTable()
     QCOMPARE(rowsClipboardText(rows, false), ale + u'\n' + maerzen);
     QCOMPARE(rowsClipboardText(rows, true), headings + u'\n' + ale + u'\n' + maerzen);
 
-    const QString html = rowsClipboardHtml(rows, true);
+    const QString html = withBareCells(rowsClipboardHtml(rows, true));
     QVERIFY2(html.contains(u"<meta charset=\"utf-8\">"_s), qPrintable(html));
     QVERIFY(html.contains(u"<!--StartFragment--><table>"_s));
     QVERIFY(html.contains(u"</table><!--EndFragment-->"_s));
@@ -130,7 +139,7 @@ void TestRows::copiesRowsAsTextAndTable()
     QVERIFY(html.contains(u"<tr><td>Ale</td><td>Liffey</td><td>Dublin</td><td>Irland</td><td></td><td></td>"
                           "<td></td><td>12</td><td></td><td></td></tr>"_s));
     QVERIFY(html.indexOf(u"<td>Ale</td>"_s) < html.indexOf(u"<td>Märzen</td>"_s));
-    QVERIFY(!rowsClipboardHtml(rows, false).contains(u"<th>"_s));
+    QVERIFY(!rowsClipboardHtml(rows, false).contains(u"<th"_s));
     QCOMPARE(rowsClipboardHtml(rows, false).count(u"<tr>"_s), 2);
 }
 
@@ -141,7 +150,7 @@ void TestRows::escapesValuesInTheTable()
     // Each value as long as its field in the list allows.
     const CanList list = sortedList({{u"<b>Bock</b> & \"Ale\""_s, u"&amp; Söhne"_s, u"<script>x()"_s,
                                       u"</td></table>"_s, u""_s, u""_s, u"'Onkel'"_s}});
-    const QString html = rowsClipboardHtml(CanView(list), false);
+    const QString html = withBareCells(rowsClipboardHtml(CanView(list), false));
     QVERIFY2(html.contains(u"<td>&lt;b&gt;Bock&lt;/b&gt; &amp; &quot;Ale&quot;</td><td>&amp;amp; Söhne</td>"
                            "<td>&lt;script&gt;x()</td><td>&lt;/td&gt;&lt;/table&gt;</td>"_s),
              qPrintable(html));
@@ -150,6 +159,26 @@ void TestRows::escapesValuesInTheTable()
     QVERIFY(!html.contains(u"<script>"_s));
     // The text is not escaped: a text editor shows the characters.
     QVERIFY(rowsClipboardText(CanView(list), false).startsWith(u"<b>Bock</b> & \"Ale\"\t&amp; Söhne\t"_s));
+}
+
+// Excel takes a cell's number format from its style, LibreOffice from its
+// sdnum attribute (tst_spreadsheet reads the table in LibreOffice); "@" is
+// text, which neither makes a number, a date or a formula of.
+void TestRows::marksEveryCellAsTextForSpreadsheets()
+{
+    const CanList list = sortedList({{u"=SUMME(A1:A9)"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"0044"_s}});
+    const QString html = rowsClipboardHtml(CanView(list), true);
+    static const QRegularExpression cellTag(u"<(td|th)( [^>]*)?>"_s);
+    qsizetype cells = 0;
+    for (const QRegularExpressionMatch &tag : cellTag.globalMatch(html)) {
+        ++cells;
+        QVERIFY2(tag.captured(2).contains(uR"(style='mso-number-format:"\@"')"_s), qPrintable(tag.captured()));
+        QVERIFY2(QRegularExpression(uR"( sdnum="\d+;\d+;@")"_s).match(tag.captured(2)).hasMatch(),
+                 qPrintable(tag.captured()));
+    }
+    QCOMPARE(cells, 2 * ColumnCount);
+    // The text for the clipboard stays as it is.
+    QCOMPARE(rowsClipboardText(CanView(list), false), u"=SUMME(A1:A9)\t\t\t\t\t\t\t0044\t\t"_s);
 }
 
 void TestRows::savesOnlyTheSelection_data()

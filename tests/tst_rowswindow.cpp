@@ -8,6 +8,7 @@
 #include "kc_main.h"
 #include "kc_rowselection.h"
 #include "kvtestgui.h"
+#include "kvworkbook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -151,13 +153,13 @@ void TestRowsWindow::copiesTheRowsPickedWithTheKeyboard()
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     QVERIFY(copied->hasText() && copied->hasHtml());
     QCOMPARE(copied->html().count(u"<tr>"_s), rows.size());
-    QCOMPARE(copied->html().count(u"<th>"_s), 0);
-    QCOMPARE(copied->html().count(u"<td>"_s), rows.size() * ColumnCount);
+    QCOMPARE(copied->html().count(u"</th>"_s), 0);
+    QCOMPARE(copied->html().count(u"</td>"_s), rows.size() * ColumnCount);
 
     QTest::keyClick(w.table(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QGuiApplication::clipboard()->text().section(u'\n', 0, 0), kHeadings);
     QCOMPARE(copiedCaptions().mid(1), rows);
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->html().count(u"<th>"_s), ColumnCount);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->html().count(u"</th>"_s), ColumnCount);
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->html().count(u"<tr>"_s), rows.size() + 1);
 }
 
@@ -171,7 +173,9 @@ void TestRowsWindow::copiesTheRowsPickedWithTheMouseInTheOrderShown()
     w.click(0, Qt::ControlModifier);
     QTest::keyClick(w.table(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(copiedCaptions(), (QStringList{u"Ale"_s, u"Export"_s, u"Zwickel"_s}));
-    const QString html = QGuiApplication::clipboard()->mimeData()->html();
+    // The cells bare of the marks that tell spreadsheets they are text.
+    const QString html =
+        QGuiApplication::clipboard()->mimeData()->html().replace(QRegularExpression(u"<td [^>]*>"_s), u"<td>"_s);
     QVERIFY2(html.contains(u"<td>Ale</td><td>Liffey &amp; Söhne</td><td>Dublin</td><td>Irland</td><td></td>"
                            "<td>03.26</td><td>&lt;Onkel&gt;</td><td>12</td>"_s),
              qPrintable(html));
@@ -237,9 +241,16 @@ void TestRowsWindow::savesTheSelection()
     QCOMPARE(kvtest::boxesAnswered(), QStringList());
     const std::vector<RowRange> picked{{1, 1}, {3, 3}};
     const RowSelection rows(w->document().view(), picked);
-    QCOMPARE(kvtest::readFile(path), fileBytes(type, {}, rows.view(), {}));
-    QVERIFY(kvtest::readFile(path).contains("Bock"));
-    QVERIFY(!kvtest::readFile(path).contains("Zwickel"));
+    // The workbook names the list's edition, as Save does.
+    QCOMPARE(kvtest::readFile(path), fileBytes(type, {}, rows.view(), {}, w->document().edition()));
+    QByteArray written = kvtest::readFile(path);
+    if (type == FileType::Workbook) {
+        // The workbook's cells are packed: read them back.
+        const kvtest::Workbook book = kvtest::readWorkbook(written);
+        written = (book.values(1) + book.values(2)).join(u'\n').toUtf8();
+    }
+    QVERIFY(written.contains("Bock"));
+    QVERIFY(!written.contains("Zwickel"));
     QVERIFY(w->document().hasUnsavedCaptions());
     const auto *dialog = kvtest::child<QFileDialog>(*w, "dSaveSelection");
     QCOMPARE(dialog->windowTitle(), u"Auswahl speichern"_s);

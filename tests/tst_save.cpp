@@ -1,6 +1,7 @@
 #include "kc_main.h"
 #include "kvtestgui.h"
 #include "kvunwritable.h"
+#include "kvworkbook.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void warnsWithoutList();
     void writesChosenType_data();
     void writesChosenType();
+    void savesWorkbook();
     void savesListWithoutRows_data();
     void savesListWithoutRows();
     void remembersTypeAndName();
@@ -190,6 +192,25 @@ void TestSave::writesChosenType()
     QCOMPARE(kvtest::readFile(w.path(written)), file);
 }
 
+// The workbook of the rows as shown, the edited caption included; a name
+// typed without extension gets ".xlsx".
+void TestSave::savesWorkbook()
+{
+    Window w;
+    w.sortByCountryAndEditFirstCaption();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(errorShown(w.saveAs(int(FileType::Workbook), w.path(u"dosen"_s))), QString());
+    const kvtest::Workbook book = kvtest::readWorkbook(kvtest::readFile(w.path(u"dosen.xlsx"_s)));
+    QCOMPARE(book.rows.size(), 4);
+    QCOMPARE(book.values(1),
+             (QStringList{u"Zwickel, neu"_s, u"Brauerei Z"_s, u"Bamberg"_s, u"Deutschland"_s, u"31.12.26"_s, u""_s,
+                          u""_s, u"7"_s}));
+    QCOMPARE(book.values(2).value(ColCaption), u"Ale \"Hop\""_s);
+    QCOMPARE(book.values(3).value(ColCaption), u"Äppler"_s);
+    QVERIFY(!w->document().hasUnsavedCaptions());
+}
+
 void TestSave::savesListWithoutRows_data()
 {
     QTest::addColumn<int>("fileType");
@@ -240,7 +261,7 @@ void TestSave::remembersTypeAndName()
         QCOMPARE(types,
                  (QStringList{u"Davizazavadezun (*.txt)"_s, u"CSV-Datei UTF-8 (*.csv)"_s,
                               u"CSV-Datei für ListDB (*.csv)"_s, u"CSV-Datei UTF-8, alle Spalten (*.csv)"_s,
-                              u"CSV für Tabellenkalkulation (Semikolon) (*.csv)"_s}));
+                              u"CSV für Tabellenkalkulation (Semikolon) (*.csv)"_s, u"Excel-Arbeitsmappe (*.xlsx)"_s}));
         QCOMPARE(type, u"CSV-Datei für ListDB (*.csv)"_s);
         QCOMPARE(files, QStringList{first});
     }

@@ -275,12 +275,12 @@ void CanListDocument::updateView()
 
 QByteArray CanListDocument::fileBytes(FileType type, const QString &dbName) const
 {
-    return ::fileBytes(type, m_text, view(), dbName);
+    return ::fileBytes(type, m_text, view(), dbName, m_edition);
 }
 
 qsizetype CanListDocument::write(FileType type, ByteSink &out, const QString &dbName) const
 {
-    return writeFileOfType(type, m_text, view(), dbName, out);
+    return writeFileOfType(type, m_text, view(), dbName, out, m_edition);
 }
 
 qsizetype CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName,

@@ -59,10 +59,15 @@ QString rowsClipboardHtml(const CanView &rows, bool withHeadings)
     // The charset for programs that read the bytes, the fragment marks for
     // those on Windows that paste only what lies between them.
     QString html = u"<html><head><meta charset=\"utf-8\"></head><body>\n<!--StartFragment--><table>\n"_s;
+    // Every cell is text to a spreadsheet, so that an inventory number keeps
+    // its leading zeros and a caption that begins with "=" is not run as a
+    // formula: Excel reads its number format "@" from the cell's style,
+    // LibreOffice from sdnum (language, then format), on the cell itself
+    // only.
     if (withHeadings)
-        appendHtmlRow(html, headings(), u"<th>", u"</th>");
+        appendHtmlRow(html, headings(), uR"(<th sdnum="1031;0;@" style='mso-number-format:"\@"'>)", u"</th>");
     for (qsizetype row = 0; row < rows.rowCount(); ++row)
-        appendHtmlRow(html, rowValues(rows, row), u"<td>", u"</td>");
+        appendHtmlRow(html, rowValues(rows, row), uR"(<td sdnum="1031;0;@" style='mso-number-format:"\@"'>)", u"</td>");
     html += u"</table><!--EndFragment-->\n</body></html>\n"_s;
     return html;
 }

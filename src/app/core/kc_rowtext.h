@@ -15,5 +15,7 @@ QString rowsClipboardText(const CanView &rows, bool withHeadings);
 
 // As an HTML table, which word processors, mail programs and spreadsheets
 // paste as a table; the headings as its header row. The values are escaped:
-// a list's text is never taken as markup.
+// a list's text is never taken as markup. Each cell is marked as text for
+// spreadsheets, which keep it as it is instead of reading a number, a date or
+// a formula into it.
 QString rowsClipboardHtml(const CanView &rows, bool withHeadings);

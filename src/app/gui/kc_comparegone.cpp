@@ -149,6 +149,12 @@ void TwGoneCans::btSaveClick(bool onlySelected)
             filters.append(fileTypeFilter(type));
         dSave->setNameFilters(filters);
         dSave->setDefaultSuffix(u"csv"_s);
+        // A name typed without extension gets the one of the chosen type:
+        // not every type is a CSV file.
+        connect(dSave, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+            const FileType chosen = rowFileTypes().value(dSave->nameFilters().indexOf(filter), FileType::Utf8Csv);
+            dSave->setDefaultSuffix(fileTypeInfo(chosen).suffix.toString());
+        });
         const QFileInfo olderFile(m_edition->path());
         if (olderFile.isAbsolute())
             dSave->setDirectory(olderFile.absolutePath());
@@ -163,7 +169,8 @@ void TwGoneCans::btSaveClick(bool onlySelected)
         const BusyCursor busy;
         // Taken after the dialog: comparing again may have changed the rows.
         if (onlySelected)
-            replaced = writeRowsFile(type, tableSelection(*lvGone, document().view()).view(), path);
+            replaced =
+                writeRowsFile(type, tableSelection(*lvGone, document().view()).view(), path, {}, document().edition());
         else
             replaced = document().writeFile(type, path);
     }

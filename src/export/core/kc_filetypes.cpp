@@ -1,5 +1,6 @@
 #include "kc_filetypes.h"
 
+#include "kc_workbook.h"
 #include "kc_writers.h"
 #include "kl_fileio.h"
 
@@ -10,13 +11,14 @@
 
 namespace {
 
-constexpr std::array<FileTypeInfo, 5> kFileTypes = {{
+constexpr std::array<FileTypeInfo, 6> kFileTypes = {{
     {FileType::ListText, u"txt", u"txt", QT_TRANSLATE_NOOP("FileTypes", "Davizazavadezun (*.txt)")},
     {FileType::Utf8Csv, u"csv", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8 (*.csv)")},
     {FileType::ListDbCsv, u"listdb", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei für ListDB (*.csv)")},
     {FileType::FullCsv, u"csv-all", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8, alle Spalten (*.csv)")},
     {FileType::SemicolonCsv, u"csv-semicolon", u"csv",
      QT_TRANSLATE_NOOP("FileTypes", "CSV für Tabellenkalkulation (Semikolon) (*.csv)")},
+    {FileType::Workbook, u"xlsx", u"xlsx", QT_TRANSLATE_NOOP("FileTypes", "Excel-Arbeitsmappe (*.xlsx)")},
 }};
 
 }  // namespace
@@ -53,7 +55,7 @@ QList<FileType> rowFileTypes()
 }
 
 qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
-                          ByteSink &out)
+                          ByteSink &out, const QString &edition)
 {
     switch (type) {
     case FileType::ListText:
@@ -70,22 +72,27 @@ qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &
     case FileType::SemicolonCsv:
         writeSemicolonCsvFile(rows, out);
         break;
+    case FileType::Workbook:
+        writeWorkbookFile(rows, edition, out);
+        break;
     }
     return 0;
 }
 
-qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName)
+qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName,
+                        const QString &edition)
 {
     Q_ASSERT(writesRows(type));
     AtomicFileWriter file(path);
-    const qsizetype replaced = writeFileOfType(type, LoadedText(), rows, dbName, file);
+    const qsizetype replaced = writeFileOfType(type, LoadedText(), rows, dbName, file, edition);
     file.commit();
     return replaced;
 }
 
-QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName)
+QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
+                     const QString &edition)
 {
     ByteArraySink out;
-    writeFileOfType(type, text, rows, dbName, out);
+    writeFileOfType(type, text, rows, dbName, out, edition);
     return out.take();
 }
