@@ -8,6 +8,7 @@
 //   build/bench/bench_writers --benchmark_filter='/1000000'   the 1 M cases only
 #include "benchlists.h"
 #include "kc_canlist.h"
+#include "kc_phonelist.h"
 #include "kc_rowselection.h"
 #include "kc_rowtext.h"
 #include "kc_writers.h"
@@ -83,6 +84,11 @@ void BM_SemicolonCsv(benchmark::State &state)
     benchWriter(state, [](const LoadedList &list, ByteSink &out) { writeSemicolonCsvFile(list.rows, out); });
 }
 
+void BM_PhoneList(benchmark::State &state)
+{
+    benchWriter(state, [](const LoadedList &list, ByteSink &out) { writePhoneListFile(list.rows, {}, out); });
+}
+
 void BM_CopyAllRows(benchmark::State &state)
 {
     const LoadedList list = loadedList(state);
@@ -114,6 +120,7 @@ BENCHMARK(BM_Utf8Csv)->Apply(sizes);
 BENCHMARK(BM_ListDbCsv)->Apply(sizes);
 BENCHMARK(BM_FullCsv)->Apply(sizes);
 BENCHMARK(BM_SemicolonCsv)->Apply(sizes);
+BENCHMARK(BM_PhoneList)->Apply(sizes);
 BENCHMARK(BM_CopyAllRows)->Apply(sizes);
 
 BENCHMARK_MAIN();

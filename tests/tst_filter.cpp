@@ -146,8 +146,7 @@ void TestFilter::foldsLatinLettersAsInText()
     for (char16_t c = 1; c < 0x300; ++c) {
         const QString letter(QChar{c});
         QCOMPARE(foldForFilter(QString(letter + beyond)), QByteArray(foldForFilter(letter) + foldForFilter(beyond)));
-        QCOMPARE(foldSpelledOut(QString(letter + beyond)),
-                 QByteArray(foldSpelledOut(letter) + foldSpelledOut(beyond)));
+        QCOMPARE(foldSpelledOut(QString(letter + beyond)), QByteArray(foldSpelledOut(letter) + foldSpelledOut(beyond)));
     }
 }
 

@@ -237,7 +237,8 @@ void TestRowsWindow::savesTheSelection()
     QCOMPARE(kvtest::boxesAnswered(), QStringList());
     const std::vector<RowRange> picked{{1, 1}, {3, 3}};
     const RowSelection rows(w->document().view(), picked);
-    QCOMPARE(kvtest::readFile(path), fileBytes(type, {}, rows.view(), {}));
+    QCOMPARE(kvtest::withoutWrittenTime(kvtest::readFile(path)),
+             kvtest::withoutWrittenTime(fileBytes(type, {}, rows.view(), {}, w->document().phoneListInfo())));
     QVERIFY(kvtest::readFile(path).contains("Bock"));
     QVERIFY(!kvtest::readFile(path).contains("Zwickel"));
     QVERIFY(w->document().hasUnsavedCaptions());

@@ -253,14 +253,30 @@ void CanListDocument::updateView()
     m_view.swap(view);
 }
 
+PhoneListInfo CanListDocument::phoneListInfo() const
+{
+    PhoneListInfo info;
+    info.edition = m_edition;
+    info.written = QDateTime::currentDateTime();
+    if (m_older) {
+        info.newRecords.resize(size_t(m_list.recordCount()));
+        for (quint32 record = 0; record < quint32(info.newRecords.size()); ++record)
+            info.newRecords[record] = quint8(m_older->isNew(record));
+    }
+    return info;
+}
+
 QByteArray CanListDocument::fileBytes(FileType type, const QString &dbName) const
 {
-    return ::fileBytes(type, m_text, view(), dbName);
+    ByteArraySink out;
+    write(type, out, dbName);
+    return out.take();
 }
 
 qsizetype CanListDocument::write(FileType type, ByteSink &out, const QString &dbName) const
 {
-    return writeFileOfType(type, m_text, view(), dbName, out);
+    return writeFileOfType(type, m_text, view(), dbName, out,
+                           type == FileType::PhoneList ? phoneListInfo() : PhoneListInfo());
 }
 
 qsizetype CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName,

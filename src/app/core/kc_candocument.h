@@ -165,6 +165,10 @@ public:
     qsizetype writeFile(FileType type, const QString &path, const QString &dbName = {},
                         const std::function<void()> &beforeCommit = {}) const;
 
+    // What the phone list shows beside the rows shown: the edition, the
+    // time, the new cans of a comparison.
+    PhoneListInfo phoneListInfo() const;
+
 private:
     IncomingList makeList(LoadedText text, const QString &path) const;
     void clearRows();

@@ -66,7 +66,7 @@ void SelectionCommands::saveSelection()
         const BusyCursor busy;
         // A part of the list: the captions edited in the other rows are
         // still unsaved.
-        replaced = writeRowsFile(m_savedType, rows.view(), path);
+        replaced = writeRowsFile(m_savedType, rows.view(), path, {}, m_parts.document().phoneListInfo());
     }
     if (replaced)
         ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);

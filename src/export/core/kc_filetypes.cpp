@@ -10,13 +10,14 @@
 
 namespace {
 
-constexpr std::array<FileTypeInfo, 5> kFileTypes = {{
+constexpr std::array<FileTypeInfo, 6> kFileTypes = {{
     {FileType::ListText, u"txt", u"txt", QT_TRANSLATE_NOOP("FileTypes", "Davizazavadezun (*.txt)")},
     {FileType::Utf8Csv, u"csv", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8 (*.csv)")},
     {FileType::ListDbCsv, u"listdb", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei für ListDB (*.csv)")},
     {FileType::FullCsv, u"csv-all", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8, alle Spalten (*.csv)")},
     {FileType::SemicolonCsv, u"csv-semicolon", u"csv",
      QT_TRANSLATE_NOOP("FileTypes", "CSV für Tabellenkalkulation (Semikolon) (*.csv)")},
+    {FileType::PhoneList, u"handy", u"html", QT_TRANSLATE_NOOP("FileTypes", "Handyliste (*.html)")},
 }};
 
 }  // namespace
@@ -53,7 +54,7 @@ QList<FileType> rowFileTypes()
 }
 
 qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
-                          ByteSink &out)
+                          ByteSink &out, const PhoneListInfo &phone)
 {
     switch (type) {
     case FileType::ListText:
@@ -70,22 +71,27 @@ qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &
     case FileType::SemicolonCsv:
         writeSemicolonCsvFile(rows, out);
         break;
+    case FileType::PhoneList:
+        writePhoneListFile(rows, phone, out);
+        break;
     }
     return 0;
 }
 
-qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName)
+qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName,
+                        const PhoneListInfo &phone)
 {
     Q_ASSERT(writesRows(type));
     AtomicFileWriter file(path);
-    const qsizetype replaced = writeFileOfType(type, LoadedText(), rows, dbName, file);
+    const qsizetype replaced = writeFileOfType(type, LoadedText(), rows, dbName, file, phone);
     file.commit();
     return replaced;
 }
 
-QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName)
+QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
+                     const PhoneListInfo &phone)
 {
     ByteArraySink out;
-    writeFileOfType(type, text, rows, dbName, out);
+    writeFileOfType(type, text, rows, dbName, out, phone);
     return out.take();
 }

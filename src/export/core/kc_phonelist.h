@@ -1,0 +1,36 @@
+#pragma once
+
+#include "kc_canview.h"
+#include "kl_bytesink.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+// What the phone list shows beside the rows, handed in by whoever holds it.
+struct PhoneListInfo
+{
+    QString edition;     // the list's edition line ("Ausgabe 12.12.2026"); may be empty
+    QDateTime written;   // when the file is made, shown at its top
+    // Per record of the list, whether it is new since an older edition;
+    // empty without a comparison.
+    std::vector<quint8> newRecords;
+};
+
+// The phone list: one HTML file that a phone's browser opens from a mail or
+// the files app, with nothing outside it (styles and script inline, a
+// policy that allows nothing else). Readable without its script: the cans
+// grouped by country and brewery, each a card with data-dose (its record
+// number in the list file, from 1) and data-neu for a new one. Its script
+// adds the window's search; the values it searches are read back from the
+// cards, and only those of cans whose values the cards cannot give exactly
+// are repeated in the script's data.
+void writePhoneListFile(const CanView &rows, const PhoneListInfo &info, ByteSink &out);
+
+// The text escaped for HTML text and quoted attribute values.
+QByteArray escapedHtml(QStringView text);
+// The text as a JSON string, safe inside a script element: "<", ">", "&"
+// and the line and paragraph separators escaped, so that no value ends the
+// element or breaks the script.
+QByteArray jsonString(QStringView text);

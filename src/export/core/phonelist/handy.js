@@ -1,0 +1,410 @@
+'use strict';
+// The phone list's search: the desktop filter's language and folding, so
+// that a text finds the same cans on the phone as in the window.
+var Handy = (function () {
+  var COLUMNS = ['Bierbezeichnung', 'Brauerei', 'Herkunftsort', 'Herkunftsland', 'MHD', 'Anschaffung', 'Sponsor',
+    'Inv.Nr.', 'Aufbewahrung', 'Zusatzinformationen'];
+  var SHORT_NAMES = [['Bezeichnung', 0], ['Ort', 2], ['Land', 3]];
+  var STATUS = COLUMNS.length;   // the column of a can's mark, where the list carries marks
+  var BEST_BEFORE = 4, ACQUIRED = 5;
+  // Separates a can's values in its folded text; no value holds it.
+  var SEP = '\u0000';
+  // What Qt counts as a blank between words.
+  var SPACE = /[\t-\r \x85\p{Z}]/u;
+  var MARKS = /\p{Mn}/gu;
+  var PLAIN = /^[\x20-\x7e]*$/;
+
+  function caseFold(text) {
+    // Upper then lower case gives full case folding for the letters of
+    // lists (ß and ẞ to ss, ligatures split, final sigma as sigma), except
+    // the dotless i, which folds to itself.
+    if (text.indexOf('\u0131') >= 0)
+      return text.split('\u0131').map(caseFold).join('\u0131');
+    return text.toUpperCase().toLowerCase().replace(/\u00df/g, 'ss').replace(/\u03c2/g, '\u03c3');
+  }
+
+  // Decomposed, without nonspacing marks, case-folded.
+  function fold(text) {
+    if (PLAIN.test(text))
+      return text.toLowerCase();
+    return caseFold(text.normalize('NFD').replace(MARKS, ''));
+  }
+
+  // The same with ä, ö and ü spelled out as ae, oe and ue.
+  function foldSpelledOut(text) {
+    if (PLAIN.test(text))
+      return text.toLowerCase();
+    return caseFold(text.normalize('NFD').replace(/([aouAOU])\u0308/g, '$1e').replace(MARKS, ''));
+  }
+
+  function columnNames(withStatus) {
+    var names = COLUMNS.map(function (name, column) { return [fold(name), column]; });
+    SHORT_NAMES.forEach(function (pair) { names.push([fold(pair[0]), pair[1]]); });
+    if (withStatus)
+      names.push([fold('Status'), STATUS]);
+    return names;
+  }
+
+  // The column whose name starts with the text; -1 for none or several.
+  function columnNamed(name, names) {
+    var folded = fold(name);
+    if (folded === '')
+      return -1;
+    var found = -1;
+    for (var i = 0; i < names.length; ++i) {
+      if (names[i][0].indexOf(folded) !== 0 || names[i][1] === found)
+        continue;
+      if (found >= 0)
+        return -1;
+      found = names[i][1];
+    }
+    return found;
+  }
+
+  // The conditions of a filter text: words, "phrases", -exclusions,
+  // spalte:wert, each {text (folded), column (-1: anywhere), exclude}.
+  function parse(text, withStatus) {
+    var names = columnNames(withStatus);
+    var terms = [];
+    var at = 0;
+    var n = text.length;
+    var isSpace = function (i) { return SPACE.test(text[i]); };
+    var wordEnd = function () {
+      var end = at;
+      while (end < n && !isSpace(end))
+        ++end;
+      return end;
+    };
+    for (;;) {
+      while (at < n && isSpace(at))
+        ++at;
+      if (at === n)
+        break;
+      var term = {text: '', column: -1, exclude: false};
+      if (text[at] === '-' && at + 1 < n && !isSpace(at + 1)) {
+        term.exclude = true;
+        ++at;
+      }
+      if (text[at] !== '"') {
+        var end = wordEnd();
+        var colon = text.slice(at, end).indexOf(':');
+        if (colon > 0) {
+          var column = columnNamed(text.slice(at, at + colon), names);
+          if (column >= 0) {
+            term.column = column;
+            at += colon + 1;
+          }
+        }
+      }
+      var quoted = at < n && text[at] === '"';
+      var raw;
+      if (quoted) {
+        var start = at + 1;
+        var close = text.indexOf('"', start);
+        if (close < 0)
+          close = n;
+        at = Math.min(close + 1, n);
+        raw = text.slice(start, close);
+      } else {
+        var from = at;
+        at = wordEnd();
+        raw = text.slice(from, at);
+      }
+      term.text = fold(raw);
+      if (term.text !== '' || (quoted && term.column >= 0))
+        terms.push(term);
+    }
+    return terms;
+  }
+
+  function trimBlanks(text) {
+    return text.replace(/^ +| +$/g, '');
+  }
+
+  function isDigits(text) {
+    return /^[0-9]+$/.test(text);
+  }
+
+  // The year of a date D.M.Y or M.Y by the value sort's rule; null for none.
+  function yearOfDate(value) {
+    if (!PLAIN.test(value))
+      return null;
+    var text = trimBlanks(value);
+    var first = text.indexOf('.');
+    if (first < 0)
+      return null;
+    var second = text.indexOf('.', first + 1);
+    var day = null, month = text.slice(0, first), year = text.slice(first + 1);
+    if (second >= 0) {
+      day = month;
+      month = text.slice(first + 1, second);
+      year = text.slice(second + 1);
+    }
+    var ofLength = function (digits, shortest, longest) {
+      return digits.length >= shortest && digits.length <= longest && isDigits(digits);
+    };
+    if ((day !== null && !ofLength(day, 1, 2)) || !ofLength(month, 1, 2) || !(year.length === 2 || year.length === 4)
+      || !isDigits(year))
+      return null;
+    var d = day !== null ? Number(day) : 0, m = Number(month), y = Number(year);
+    if ((day !== null && (d < 1 || d > 31)) || m < 1 || m > 12)
+      return null;
+    if (year.length === 2)
+      y += y <= 69 ? 2000 : 1900;
+    return y;
+  }
+
+  function yearOf(column, text) {
+    return (column === BEST_BEFORE || column === ACQUIRED) && text.length === 4 && isDigits(text)
+      ? Number(text) : null;
+  }
+
+  // A can as the search sees it: its values (and status) folded, as they
+  // are and spelled out.
+  function prepare(values) {
+    var joined = values.join(SEP);
+    var plain = fold(joined);
+    var spelled = foldSpelledOut(joined);
+    return {plain: plain, spelled: spelled === plain ? null : spelled, columns: null};
+  }
+
+  function columnValues(can, column) {
+    if (!can.columns) {
+      can.columns = can.plain.split(SEP);
+      can.spelledColumns = can.spelled ? can.spelled.split(SEP) : can.columns;
+    }
+    return [trimBlanks(can.columns[column] || ''), trimBlanks(can.spelledColumns[column] || '')];
+  }
+
+  function holds(can, word) {
+    if (word.indexOf(SEP) >= 0)
+      return false;
+    return can.plain.indexOf(word) >= 0 || (can.spelled !== null && can.spelled.indexOf(word) >= 0);
+  }
+
+  function meets(can, term) {
+    var wanted = trimBlanks(term.text);
+    var own = columnValues(can, term.column);
+    if (own[0] === wanted || own[1] === wanted)
+      return true;
+    var year = yearOf(term.column, wanted);
+    return year !== null && yearOfDate(own[0]) === year;
+  }
+
+  // A test of a prepared can against a filter text; null for a text
+  // without conditions, which every can meets.
+  function matcher(text, withStatus) {
+    var terms = parse(text, withStatus);
+    if (terms.length === 0)
+      return null;
+    return function (can) {
+      for (var i = 0; i < terms.length; ++i) {
+        var term = terms[i];
+        var found = term.column >= 0 ? meets(can, term) : holds(can, term.text);
+        if (found === term.exclude)
+          return false;
+      }
+      return true;
+    };
+  }
+
+  function thousands(n) {
+    return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  }
+
+  // "123 von 20.000 Dosen", as the window counts.
+  function countLine(shown, total, onlyNew, filtered) {
+    if (onlyNew)
+      return thousands(shown) + ' neue von ' + thousands(total) + ' Dosen';
+    if (filtered)
+      return thousands(shown) + ' von ' + thousands(total) + ' Dosen';
+    return thousands(total) + (total === 1 ? ' Dose' : ' Dosen');
+  }
+
+  // The filter text of an address's "#suche=…"; null when it has none.
+  function searchOfHash(hash) {
+    var prefix = '#suche=';
+    if (hash.indexOf(prefix) !== 0)
+      return null;
+    try {
+      return decodeURIComponent(hash.slice(prefix.length).replace(/\+/g, ' '));
+    } catch (e) {
+      return hash.slice(prefix.length);
+    }
+  }
+
+  function hashOfSearch(text) {
+    return text === '' ? '' : '#suche=' + encodeURIComponent(text);
+  }
+
+  // The order of the values on a card's second line: each bit of a can's
+  // letter in the data tells whether one of them is there.
+  var DETAIL_COLUMNS = [4, 5, 6, 8, 7, 9];
+  var DETAIL_SEP = ' \u00b7 ';
+  var MASK_LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+
+  // The ten values of a card: the caption, the place and the details from
+  // the card, brewery and country from its groups.
+  function valuesOfCard(caption, place, details, brewery, country, letter) {
+    var values = ['', brewery, place, country, '', '', '', '', '', ''];
+    values[0] = caption;
+    var mask = MASK_LETTERS.indexOf(letter);
+    var parts = details === null ? [] : details.split(DETAIL_SEP);
+    var next = 0;
+    for (var bit = 0; bit < DETAIL_COLUMNS.length; ++bit) {
+      if (mask & (1 << bit))
+        values[DETAIL_COLUMNS[bit]] = parts[next++] || '';
+    }
+    return values;
+  }
+
+  return {
+    fold: fold, foldSpelledOut: foldSpelledOut, parse: parse, matcher: matcher, prepare: prepare,
+    countLine: countLine, searchOfHash: searchOfHash, hashOfSearch: hashOfSearch, valuesOfCard: valuesOfCard,
+    thousands: thousands, yearOfDate: yearOfDate
+  };
+})();
+
+if (typeof module !== 'undefined' && module.exports)
+  module.exports = Handy;
+
+if (typeof document !== 'undefined') (function () {
+  var data = JSON.parse(document.getElementById('daten').textContent);
+  var marks = data.marken || null;
+  var cans = [];
+  var groups = [];
+  document.querySelectorAll('details.l').forEach(function (land) {
+    var landGroup = {element: land, breweries: []};
+    groups.push(landGroup);
+    land.querySelectorAll('details.b').forEach(function (brewery) {
+      var group = {element: brewery, cards: []};
+      landGroup.breweries.push(group);
+      brewery.querySelectorAll('li').forEach(function (card) {
+        var index = cans.length;
+        var values = data.x && data.x[index];
+        if (!values) {
+          // The line break after a card ends its last line; no value holds one.
+          var lines = Array.prototype.map.call(card.getElementsByTagName('p'), function (line) {
+            return line.textContent.replace(/\n$/, '');
+          });
+          values = Handy.valuesOfCard(card.firstChild.textContent, lines.length > 0 ? lines[0] : '',
+            lines.length > 1 ? lines[1] : null, brewery.getAttribute('data-brauerei'),
+            land.getAttribute('data-land'), data.m.charAt(index));
+        }
+        var dose = card.getAttribute('data-dose');
+        var mark = marks && marks.dosen ? marks.dosen[dose] : null;
+        if (marks) {
+          values = values.concat([mark ? String(mark[0] || '') : '']);
+          if (mark)
+            showMark(card, mark);
+        }
+        var can = {card: card, values: values, isNew: card.hasAttribute('data-neu'), folded: null, shown: true};
+        cans.push(can);
+        group.cards.push(can);
+      });
+    });
+  });
+
+  function showMark(card, mark) {
+    var badge = document.createElement('span');
+    badge.className = 'marke';
+    var parts = [mark[0]];
+    if (mark[1] !== undefined && mark[1] !== null && mark[1] !== '' && Number(mark[1]) !== 1)
+      parts.push(mark[1] + '\u00d7');
+    if (mark[2])
+      parts.push(mark[2]);
+    badge.textContent = parts.filter(function (p) { return p !== '' && p !== undefined && p !== null; }).join(' ');
+    card.firstChild.after(badge);
+    if (mark[3]) {
+      var note = document.createElement('p');
+      note.className = 'notiz';
+      note.textContent = mark[3];
+      card.appendChild(note);
+    }
+  }
+
+  var field = document.getElementById('q');
+  var onlyNew = document.getElementById('neu');
+  var count = document.getElementById('zahl');
+  var missing = document.getElementById('fehl');
+  document.getElementById('suche').hidden = false;
+  if (cans.some(function (can) { return can.isNew; }))
+    document.getElementById('nurneu').hidden = false;
+  if (marks && marks.fehl) {
+    missing.hidden = false;
+    missing.addEventListener('click', function () {
+      field.value = 'status:"' + marks.fehl + '"';
+      apply(true);
+    });
+  }
+
+  function apply(updateAddress) {
+    var text = field.value;
+    var test = Handy.matcher(text, marks !== null);
+    var wantsNew = onlyNew.checked;
+    var shown = 0;
+    for (var i = 0; i < cans.length; ++i) {
+      var can = cans[i];
+      var show = !wantsNew || can.isNew;
+      if (show && test) {
+        if (!can.folded)
+          can.folded = Handy.prepare(can.values);
+        show = test(can.folded);
+      }
+      if (show !== can.shown) {
+        can.card.hidden = !show;
+        can.shown = show;
+      }
+      if (show)
+        ++shown;
+    }
+    groups.forEach(function (land) {
+      var any = false;
+      land.breweries.forEach(function (brewery) {
+        var some = brewery.cards.some(function (can) { return can.shown; });
+        if (brewery.element.hidden === some)
+          brewery.element.hidden = !some;
+        any = any || some;
+      });
+      if (land.element.hidden === any)
+        land.element.hidden = !any;
+    });
+    count.textContent = Handy.countLine(shown, cans.length, wantsNew, test !== null);
+    if (updateAddress) {
+      var hash = Handy.hashOfSearch(text);
+      if (hash !== location.hash && !(hash === '' && Handy.searchOfHash(location.hash) === null))
+        history.replaceState(null, '', hash === '' ? location.pathname + location.search : hash);
+    }
+  }
+
+  function fromAddress() {
+    var text = Handy.searchOfHash(location.hash);
+    if (text === null)
+      return false;
+    field.value = text;
+    apply(false);
+    return true;
+  }
+
+  field.addEventListener('input', function () { apply(true); });
+  onlyNew.addEventListener('change', function () { apply(false); });
+  window.addEventListener('hashchange', fromAddress);
+  window.addEventListener('beforeprint', function () {
+    document.querySelectorAll('details').forEach(function (d) { d.open = true; });
+  });
+  if (!fromAddress())
+    apply(false);
+  // The cans' folded values are made while the page waits for the first
+  // key, a slice at a time, so that the first search need not make them.
+  var prepared = 0;
+  (function prepareSome() {
+    var end = Math.min(prepared + 1000, cans.length);
+    for (; prepared < end; ++prepared) {
+      if (!cans[prepared].folded)
+        cans[prepared].folded = Handy.prepare(cans[prepared].values);
+    }
+    if (prepared < cans.length)
+      setTimeout(prepareSome, 0);
+  })();
+  document.documentElement.setAttribute('data-bereit', '');
+})();
