@@ -89,8 +89,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QList<int>, expected);
         const QString output = m_dir.filePath(u"handy.html"_s);
-        const kvtest::ProgramRun run =
-            kvtest::runProgram(QStringLiteral(KV_CONVERT), {u"-f"_s, u"handy"_s, u"-F"_s, text, u"-o"_s, output, m_listPath});
+        const kvtest::ProgramRun run = kvtest::runProgram(
+            QStringLiteral(KV_CONVERT), {u"-f"_s, u"handy"_s, u"-F"_s, text, u"-o"_s, output, m_listPath});
         QCOMPARE(run.exitCode, 0);
         QList<int> found;
         const QString page = QString::fromUtf8(kvtest::readFile(output));

@@ -75,7 +75,8 @@ private Q_SLOTS:
                                        << "\"\\u003c/script\\u003e\\u003c!--\""_ba;
         QTest::addRow("line separators") << u"a\u2028b\u2029c"_s << u"a\u2028b\u2029c"_s.toUtf8()
                                          << "\"a\\u2028b\\u2029c\""_ba;
-        QTest::addRow("controls") << u"a\tb\u0001"_s << "a\tb\x01"_ba << "\"a\\u0009b\\u0001\""_ba;
+        QTest::addRow("controls") << u"a\tb\u0001"_s << "a\tb\x01"_ba
+                                  << "\"a\\u0009b\\u0001\""_ba;
         QTest::addRow("Windows-1252") << u"€ „Zitat“ ‚x‘ – Œ"_s << u"€ „Zitat“ ‚x‘ – Œ"_s.toUtf8()
                                       << u"\"€ „Zitat“ ‚x‘ – Œ\""_s.toUtf8();
         QTest::addRow("beyond the BMP") << u"\U0001F37A"_s << u"\U0001F37A"_s.toUtf8() << "\"\\ud83c\\udf7a\""_ba;
@@ -136,7 +137,8 @@ private Q_SLOTS:
         const QString html = page(kvtest::documentOf(kCans));
         static const QRegularExpression data(u"<script type=\"application/json\" id=\"daten\">(.*?)</script>"_s);
         const QString json = data.match(html).captured(1);
-        QVERIFY(json.contains(u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x · y\",\"\"]"_s));
+        QVERIFY(json.contains(
+            u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x · y\",\"\"]"_s));
         QVERIFY(json.contains(u"\"Bock\\u0001\""_s));
         QVERIFY(!json.contains(u"Pils"_s));
     }
@@ -145,7 +147,8 @@ private Q_SLOTS:
     void marksNewCans()
     {
         QTemporaryDir dir;
-        const QString older = kvtest::writeFile(dir.filePath(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans.mid(0, 4))));
+        const QString older =
+            kvtest::writeFile(dir.filePath(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans.mid(0, 4))));
         CanListDocument document = kvtest::documentOf(kCans);
         document.compareWith(OlderEdition::read(older, document.sortOrder()));
         QCOMPARE(cards(page(document)).size(), 6);
@@ -186,7 +189,8 @@ private Q_SLOTS:
 
         const QString viaSave = dir.filePath(u"gespeichert.html"_s);
         QCOMPARE(kvtest::saveAs(w, viaSave, FileType::PhoneList).size(), 0);
-        QCOMPARE(kvtest::withoutWrittenTime(kvtest::readFile(viaSave)), kvtest::withoutWrittenTime(kvtest::readFile(saved)));
+        QCOMPARE(kvtest::withoutWrittenTime(kvtest::readFile(viaSave)),
+                 kvtest::withoutWrittenTime(kvtest::readFile(saved)));
         QCOMPARE(kvtest::child<QFileDialog>(w, "dSave")->nameFilters().value(5), u"Handyliste (*.html)"_s);
     }
 

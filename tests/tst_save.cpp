@@ -240,8 +240,7 @@ void TestSave::remembersTypeAndName()
         QCOMPARE(types,
                  (QStringList{u"Davizazavadezun (*.txt)"_s, u"CSV-Datei UTF-8 (*.csv)"_s,
                               u"CSV-Datei für ListDB (*.csv)"_s, u"CSV-Datei UTF-8, alle Spalten (*.csv)"_s,
-                              u"CSV für Tabellenkalkulation (Semikolon) (*.csv)"_s,
-                              u"Handyliste (*.html)"_s}));
+                              u"CSV für Tabellenkalkulation (Semikolon) (*.csv)"_s, u"Handyliste (*.html)"_s}));
         QCOMPARE(type, u"CSV-Datei für ListDB (*.csv)"_s);
         QCOMPARE(files, QStringList{first});
     }

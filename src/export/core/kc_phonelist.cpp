@@ -264,9 +264,10 @@ void writePhoneListFile(const CanView &rows, const PhoneListInfo &info, ByteSink
             "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"
         + sha256(style) + "'; script-src 'sha256-" + sha256(script)
         + "'; img-src data:; base-uri 'none'; form-action 'none'\">\n"
-          "<meta name=\"color-scheme\" content=\"light dark\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>"
-        + escapedHtml(title) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n<header>\n<h1>Dosenliste</h1>\n"
-        + "<p class=\"info\">";
+          "<meta name=\"color-scheme\" content=\"light dark\">\n<meta name=\"referrer\" "
+          "content=\"no-referrer\">\n<title>"
+        + escapedHtml(title) + "</title>\n<style>" + style
+        + "</style>\n</head>\n<body>\n<header>\n<h1>Dosenliste</h1>\n" + "<p class=\"info\">";
     QStringList infoParts;
     if (!edition.isEmpty())
         infoParts.append(edition);
@@ -282,8 +283,8 @@ void writePhoneListFile(const CanView &rows, const PhoneListInfo &info, ByteSink
     if (countries.size() > 1) {
         html += "<nav aria-label=\"Länder\">";
         for (size_t c = 0; c < countries.size(); ++c)
-            html += "<a href=\"#l" + QByteArray::number(c + 1) + "\">" + escapedHtml(shownName(countries[c].name))
-                + "</a>";
+            html +=
+                "<a href=\"#l" + QByteArray::number(c + 1) + "\">" + escapedHtml(shownName(countries[c].name)) + "</a>";
         html += "</nav>\n";
     }
     html += "<main>\n";
@@ -302,9 +303,9 @@ void writePhoneListFile(const CanView &rows, const PhoneListInfo &info, ByteSink
             + escapedHtml(land.name) + "\"><summary><h2>" + escapedHtml(shownName(land.name)) + " ("
             + thousands(land.cans).toUtf8() + ")</h2></summary>\n";
         for (const Group &brewery : land.breweries) {
-            html += "<details class=\"b\" open data-brauerei=\"" + escapedHtml(brewery.name) + "\"><summary>"
-                + "<h3>" + escapedHtml(shownName(brewery.name)) + " ("
-                + thousands(qsizetype(brewery.rows.size())).toUtf8() + ")</h3></summary>\n<ul>\n";
+            html += "<details class=\"b\" open data-brauerei=\"" + escapedHtml(brewery.name) + "\"><summary>" + "<h3>"
+                + escapedHtml(shownName(brewery.name)) + " (" + thousands(qsizetype(brewery.rows.size())).toUtf8()
+                + ")</h3></summary>\n<ul>\n";
             for (const qsizetype row : brewery.rows) {
                 const quint32 record = rows.recordAt(row);
                 const CanList::RecordCells cells = rows.list().recordCells(record);

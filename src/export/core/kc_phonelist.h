@@ -11,8 +11,8 @@
 // What the phone list shows beside the rows, handed in by whoever holds it.
 struct PhoneListInfo
 {
-    QString edition;     // the list's edition line ("Ausgabe 12.12.2026"); may be empty
-    QDateTime written;   // when the file is made, shown at its top
+    QString edition;    // the list's edition line ("Ausgabe 12.12.2026"); may be empty
+    QDateTime written;  // when the file is made, shown at its top
     // Per record of the list, whether it is new since an older edition;
     // empty without a comparison.
     std::vector<quint8> newRecords;
