@@ -1,16 +1,19 @@
 #include "kc_phonelist.h"
 
+#include "kc_bytebuffer.h"
 #include "kc_columns.h"
 
 #include <QCollator>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -48,13 +51,41 @@ bool changedByParser(char16_t u)
     return u < 0x20 || (u >= 0x7F && u <= 0x9F) || QChar::isSurrogate(u) || u == 0xFFFF || u == 0xFFFE;
 }
 
+// What a value holds that a card cannot give back: a character a parser
+// changes, or (in the details line) the middle dot that separates values.
+constexpr quint8 kChangedByParser = 1;
+constexpr quint8 kMiddleDot = 2;
+
+quint8 flagsOf(char16_t u)
+{
+    return quint8((changedByParser(u) ? kChangedByParser : 0) | (u == 0xB7 ? kMiddleDot : 0));
+}
+
+quint8 flagsOf(QStringView text)
+{
+    quint8 flags = 0;
+    for (const QChar c : text)
+        flags |= flagsOf(c.unicode());
+    return flags;
+}
+
+quint8 flagsOf(TextView text)
+{
+    if (!text.isAnsi())
+        return flagsOf(text.utf16());
+    quint8 flags = 0;
+    for (const char b : text.ansiBytes())
+        flags |= flagsOf(kAnsiUnits[uchar(b)]);
+    return flags;
+}
+
 // Per byte of the code page: its character escaped for HTML, as UTF-8, and
-// whether a parser keeps it.
+// its flags.
 struct AnsiHtml
 {
     std::array<std::array<char, 8>, 256> bytes{};
     std::array<quint8, 256> size{};
-    std::array<bool, 256> changed{};
+    std::array<quint8, 256> flags{};
 };
 
 const AnsiHtml &ansiHtml()
@@ -65,84 +96,77 @@ const AnsiHtml &ansiHtml()
             const QByteArray escaped = escapedHtml(QStringView(&kAnsiUnits[b], 1));
             std::copy(escaped.begin(), escaped.end(), made.bytes[b].begin());
             made.size[b] = quint8(escaped.size());
-            made.changed[b] = changedByParser(kAnsiUnits[b]);
+            made.flags[b] = flagsOf(kAnsiUnits[b]);
         }
         return made;
     }();
     return table;
 }
 
-// A value the page reads back from a card as it was written.
-bool readsBack(TextView text)
-{
-    if (text.isAnsi()) {
-        const AnsiHtml &table = ansiHtml();
-        const QByteArrayView bytes = text.ansiBytes();
-        return std::none_of(bytes.begin(), bytes.end(), [&](char b) { return table.changed[uchar(b)]; });
-    }
-    const QStringView units = text.utf16();
-    return std::none_of(units.begin(), units.end(), [](QChar c) { return changedByParser(c.unicode()); });
-}
-
-bool holdsMiddleDot(TextView text)
-{
-    if (text.isAnsi())
-        return text.ansiBytes().contains('\xB7');
-    return text.utf16().contains(u'\u00b7');
-}
-
-// The value escaped, as UTF-8; a value in the code page byte by byte.
-void appendEscaped(QByteArray &out, TextView text)
+// Appends the value escaped, as UTF-8 (a value in the code page byte by
+// byte, through the table); returns its flags.
+quint8 appendEscaped(ByteBuffer &out, TextView text)
 {
     if (!text.isAnsi()) {
-        out += escapedHtml(text.utf16());
-        return;
+        out.append(escapedHtml(text.utf16()));
+        return flagsOf(text.utf16());
     }
     const AnsiHtml &table = ansiHtml();
     const QByteArrayView bytes = text.ansiBytes();
-    const qsizetype start = out.size();
-    out.resize(start + bytes.size() * 8);
-    char *to = out.data() + start;
+    // No byte takes more than six; each copy moves eight.
+    char *to = out.room(bytes.size() * 6 + 8);
+    quint8 flags = 0;
     for (const char b : bytes) {
         std::memcpy(to, table.bytes[uchar(b)].data(), 8);
         to += table.size[uchar(b)];
+        flags |= table.flags[uchar(b)];
     }
-    out.resize(to - out.data());
+    out.advance(to);
+    return flags;
 }
 
-class Blocks
+char *appendNumber(char *to, quint32 n)
+{
+    std::array<char, 10> digits{};
+    size_t count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0)
+        *to++ = digits[--count];
+    return to;
+}
+
+// A country or brewery: its name once, the rows it holds in the order shown.
+struct Group
+{
+    TextView name;
+    QString text;
+    std::vector<qsizetype> rows;       // a brewery's rows
+    std::vector<qsizetype> breweries;  // a country's breweries
+    qsizetype cans = 0;
+};
+
+// The groups of one level found by their names' bytes, without making a
+// string of each row's value: a list holds a name in one form throughout,
+// its code page's bytes or UTF-16.
+class GroupIndex
 {
 public:
-    explicit Blocks(ByteSink &out) : m_out(out) { m_bytes.reserve(kBlockBytes + 4096); }
-    QByteArray &bytes() { return m_bytes; }
-    void flushWhenFull()
+    qsizetype find(TextView name, std::vector<Group> &groups)
     {
-        if (m_bytes.size() >= kBlockBytes)
-            flush();
-    }
-    void flush()
-    {
-        m_out.write(m_bytes);
-        m_bytes.clear();
+        auto &index = name.isAnsi() ? m_ansi : m_utf16;
+        const std::string_view key(static_cast<const char *>(name.data()), size_t(name.byteSize()));
+        const auto [it, added] = index.try_emplace(key, qsizetype(groups.size()));
+        if (added)
+            groups.push_back({name, name.toString(), {}, {}, 0});
+        return it->second;
     }
 
 private:
-    ByteSink &m_out;
-    QByteArray m_bytes;
-};
-
-struct Group
-{
-    QString name;
-    std::vector<qsizetype> rows;
-};
-
-struct Country
-{
-    QString name;
-    std::vector<Group> breweries;
-    QHash<QString, qsizetype> breweryIndex;
-    qsizetype cans = 0;
+    std::unordered_map<std::string_view, qsizetype> m_ansi;
+    std::unordered_map<std::string_view, qsizetype> m_utf16;
 };
 
 QString thousands(qsizetype n)
@@ -159,19 +183,48 @@ QString countText(qsizetype n)
 }
 
 // Countries and breweries in German collation, those without a name last.
-template <typename Item>
-void sortByName(std::vector<Item> &items, const QCollator &collator)
+void sortByName(std::vector<qsizetype> &order, const std::vector<Group> &groups, const QCollator &collator)
 {
-    std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
-        if (a.name.isEmpty() != b.name.isEmpty())
-            return b.name.isEmpty();
-        return collator.compare(a.name, b.name) < 0;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const QString &x = groups[size_t(a)].text;
+        const QString &y = groups[size_t(b)].text;
+        if (x.isEmpty() != y.isEmpty())
+            return y.isEmpty();
+        return collator.compare(x, y) < 0;
     });
 }
 
 QString shownName(const QString &name)
 {
     return name.isEmpty() ? QStringLiteral("(ohne Angabe)") : name;
+}
+
+// Calls visit(i) for i from 0 to count, i being the record recordOf(i).
+// Records taken in another order than the file's lie scattered over the
+// whole text: the lines of a group of them are asked for together, so that
+// their page lookups overlap instead of stalling one record after another,
+// and where the lines start is asked for a group earlier.
+template <typename RecordOf, typename Visit>
+void visitScattered(const CanList &list, qsizetype count, int columns, const RecordOf &recordOf, const Visit &visit)
+{
+    constexpr qsizetype kGroup = 64;
+    for (qsizetype group = 0; group < count; group += kGroup) {
+        const qsizetype groupEnd = std::min(count, group + kGroup);
+        for (qsizetype i = groupEnd; i < std::min(count, groupEnd + kGroup); ++i)
+            list.prefetchRecordStart(recordOf(i));
+        for (qsizetype i = group; i < groupEnd; ++i)
+            list.prefetchRecordLine(recordOf(i), columns);
+        for (qsizetype i = group; i < groupEnd; ++i)
+            visit(i);
+    }
+}
+
+void flushWhenFull(ByteBuffer &buffer, ByteSink &out)
+{
+    if (buffer.size() >= kBlockBytes) {
+        out.write(buffer.bytes());
+        buffer.clear();
+    }
 }
 
 }  // namespace
@@ -230,66 +283,68 @@ void writePhoneListFile(const CanView &rows, const PhoneListInfo &info, ByteSink
     const QByteArray script = resource(u"handy.js"_s);
 
     // The groups, in the order the rows are shown within each.
-    std::vector<Country> countries;
-    QHash<QString, qsizetype> countryIndex;
-    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        const QString country = rows.cell(row, ColCountry).toString();
-        const QString brewery = rows.cell(row, ColBrewery).toString();
-        auto c = countryIndex.constFind(country);
-        if (c == countryIndex.cend()) {
-            c = countryIndex.insert(country, qsizetype(countries.size()));
-            countries.push_back({country, {}, {}, 0});
-        }
-        Country &land = countries[size_t(*c)];
-        auto b = land.breweryIndex.constFind(brewery);
-        if (b == land.breweryIndex.cend()) {
-            b = land.breweryIndex.insert(brewery, qsizetype(land.breweries.size()));
-            land.breweries.push_back({brewery, {}});
-        }
-        land.breweries[size_t(*b)].rows.push_back(row);
-        ++land.cans;
-    }
+    std::vector<Group> countries;
+    std::vector<Group> breweries;
+    GroupIndex countryIndex;
+    std::vector<GroupIndex> breweryIndex;
+    const CanList &list = rows.list();
+    const auto recordOfRow = [&](qsizetype row) { return rows.recordAt(row); };
+    visitScattered(list, rows.rowCount(), ColCountry + 1, recordOfRow, [&](qsizetype row) {
+        const quint32 record = rows.recordAt(row);
+        const qsizetype c = countryIndex.find(list.recordCell(record, ColCountry), countries);
+        if (size_t(c) == breweryIndex.size())
+            breweryIndex.emplace_back();
+        // A brewery of the same name in two countries is two groups.
+        const qsizetype before = qsizetype(breweries.size());
+        const qsizetype b = breweryIndex[size_t(c)].find(list.recordCell(record, ColBrewery), breweries);
+        if (b == before)
+            countries[size_t(c)].breweries.push_back(b);
+        breweries[size_t(b)].rows.push_back(row);
+        ++countries[size_t(c)].cans;
+    });
     QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    sortByName(countries, collator);
-    for (Country &land : countries)
-        sortByName(land.breweries, collator);
+    std::vector<qsizetype> countryOrder(countries.size());
+    std::iota(countryOrder.begin(), countryOrder.end(), qsizetype(0));
+    sortByName(countryOrder, countries, collator);
+    for (Group &land : countries)
+        sortByName(land.breweries, breweries, collator);
 
-    Blocks blocks(out);
-    QByteArray &html = blocks.bytes();
+    ByteBuffer html;
     const QString edition = info.edition.trimmed();
     const QString title = edition.isEmpty() ? u"Dosenliste"_s : u"Dosenliste – "_s + edition;
-    html += "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"
-        + sha256(style) + "'; script-src 'sha256-" + sha256(script)
-        + "'; img-src data:; base-uri 'none'; form-action 'none'\">\n"
-          "<meta name=\"color-scheme\" content=\"light dark\">\n<meta name=\"referrer\" "
-          "content=\"no-referrer\">\n<title>"
-        + escapedHtml(title) + "</title>\n<style>" + style
-        + "</style>\n</head>\n<body>\n<header>\n<h1>Dosenliste</h1>\n" + "<p class=\"info\">";
     QStringList infoParts;
     if (!edition.isEmpty())
         infoParts.append(edition);
     infoParts.append(countText(rows.rowCount()));
     if (info.written.isValid())
         infoParts.append(u"geschrieben am "_s + info.written.toString(u"dd.MM.yyyy, HH:mm"_s));
-    html += escapedHtml(infoParts.join(kDetailSeparator)) + "</p>\n</header>\n";
-    html += "<div id=\"suche\" hidden>\n<input id=\"q\" type=\"search\" placeholder=\"Suchen…\" aria-label=\"Suchen\" "
-            "autocomplete=\"off\" enterkeyhint=\"search\">\n<div class=\"zeile\">\n<p id=\"zahl\" aria-live=\"polite\">"
+    QByteArray top = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"
+        + sha256(style) + "'; script-src 'sha256-" + sha256(script)
+        + "'; img-src data:; base-uri 'none'; form-action 'none'\">\n"
+          "<meta name=\"color-scheme\" content=\"light dark\">\n<meta name=\"referrer\" content=\"no-referrer\">\n"
+          "<title>"
+        + escapedHtml(title) + "</title>\n<style>" + style
+        + "</style>\n</head>\n<body>\n<header>\n<h1>Dosenliste</h1>\n" + "<p class=\"info\">"
+        + escapedHtml(infoParts.join(kDetailSeparator)) + "</p>\n</header>\n"
+        + "<div id=\"suche\" hidden>\n<input id=\"q\" type=\"search\" placeholder=\"Suchen…\" aria-label=\"Suchen\" "
+          "autocomplete=\"off\" enterkeyhint=\"search\">\n<div class=\"zeile\">\n<p id=\"zahl\" aria-live=\"polite\">"
         + escapedHtml(countText(rows.rowCount()))
         + "</p>\n<label id=\"nurneu\" hidden><input id=\"neu\" type=\"checkbox\"> Nur neue</label>\n"
           "<button id=\"fehl\" type=\"button\" hidden>Fehlliste</button>\n</div>\n</div>\n";
     if (countries.size() > 1) {
-        html += "<nav aria-label=\"Länder\">";
-        for (size_t c = 0; c < countries.size(); ++c)
-            html +=
-                "<a href=\"#l" + QByteArray::number(c + 1) + "\">" + escapedHtml(shownName(countries[c].name)) + "</a>";
-        html += "</nav>\n";
+        top += "<nav aria-label=\"Länder\">";
+        for (size_t c = 0; c < countryOrder.size(); ++c)
+            top += "<a href=\"#l" + QByteArray::number(c + 1) + "\">"
+                + escapedHtml(shownName(countries[size_t(countryOrder[c])].text)) + "</a>";
+        top += "</nav>\n";
     }
-    html += "<main>\n";
+    top += "<main>\n";
     if (rows.rowCount() == 0)
-        html += "<p class=\"leer\">Keine Dosen.</p>\n";
+        top += "<p class=\"leer\">Keine Dosen.</p>\n";
+    html.append(top);
 
     // Per can in the order of the cards: which details it has, or its
     // values whole where a card cannot give them back.
@@ -297,54 +352,60 @@ void writePhoneListFile(const CanView &rows, const PhoneListInfo &info, ByteSink
     masks.reserve(rows.rowCount());
     QByteArray exact;
     qsizetype cardIndex = 0;
-    for (size_t c = 0; c < countries.size(); ++c) {
-        const Country &land = countries[c];
-        html += "<details class=\"l\" open id=\"l" + QByteArray::number(c + 1) + "\" data-land=\""
-            + escapedHtml(land.name) + "\"><summary><h2>" + escapedHtml(shownName(land.name)) + " ("
-            + thousands(land.cans).toUtf8() + ")</h2></summary>\n";
-        for (const Group &brewery : land.breweries) {
-            html += "<details class=\"b\" open data-brauerei=\"" + escapedHtml(brewery.name) + "\"><summary>" + "<h3>"
-                + escapedHtml(shownName(brewery.name)) + " (" + thousands(qsizetype(brewery.rows.size())).toUtf8()
-                + ")</h3></summary>\n<ul>\n";
-            for (const qsizetype row : brewery.rows) {
-                const quint32 record = rows.recordAt(row);
-                const CanList::RecordCells cells = rows.list().recordCells(record);
-                bool exactly = std::all_of(cells.begin(), cells.end(), readsBack);
-                html += "<li data-dose=";
-                html += QByteArray::number(record + 1);
+    for (size_t c = 0; c < countryOrder.size(); ++c) {
+        const Group &land = countries[size_t(countryOrder[c])];
+        const bool landReadsBack = (flagsOf(land.name) & kChangedByParser) == 0;
+        html.append(QByteArray("<details class=\"l\" open id=\"l" + QByteArray::number(c + 1) + "\" data-land=\""
+                               + escapedHtml(land.text) + "\"><summary><h2>" + escapedHtml(shownName(land.text)) + " ("
+                               + thousands(land.cans).toUtf8() + ")</h2></summary>\n"));
+        for (const qsizetype b : land.breweries) {
+            const Group &brewery = breweries[size_t(b)];
+            const bool groupReadsBack = landReadsBack && (flagsOf(brewery.name) & kChangedByParser) == 0;
+            html.append(QByteArray("<details class=\"b\" open data-brauerei=\"" + escapedHtml(brewery.text)
+                                   + "\"><summary><h3>" + escapedHtml(shownName(brewery.text)) + " ("
+                                   + thousands(qsizetype(brewery.rows.size())).toUtf8() + ")</h3></summary>\n<ul>\n"));
+            const auto recordOfCard = [&](qsizetype i) { return rows.recordAt(brewery.rows[size_t(i)]); };
+            visitScattered(list, qsizetype(brewery.rows.size()), ColumnCount, recordOfCard, [&](qsizetype i) {
+                const quint32 record = recordOfCard(i);
+                const CanList::RecordCells cells = list.recordCells(record);
+                char *to = html.room(40);
+                to = copyBytes(to, "<li data-dose=");
+                to = appendNumber(to, record + 1);
                 if (record < info.newRecords.size() && info.newRecords[record])
-                    html += " data-neu";
-                html += "><b>";
-                appendEscaped(html, cells[ColCaption]);
-                html += "</b><p>";
-                appendEscaped(html, cells[ColPlace]);
+                    to = copyBytes(to, " data-neu");
+                html.advance(copyBytes(to, "><b>"));
+                quint8 changed = appendEscaped(html, cells[size_t(ColCaption)]);
+                html.append("</b><p>");
+                changed |= appendEscaped(html, cells[size_t(ColPlace)]);
+                // The page splits the details at the separator again.
+                bool split = true;
                 int mask = 0;
                 for (size_t d = 0; d < kDetailColumns.size(); ++d) {
                     const TextView value = cells[size_t(kDetailColumns[d])];
                     if (value.isEmpty())
                         continue;
-                    // The page splits the line at the separator again.
-                    exactly = exactly && !holdsMiddleDot(value);
-                    html += mask == 0 ? "<p>"_ba : kDetailSeparatorBytes;
+                    html.append(mask == 0 ? QByteArrayView("<p>") : QByteArrayView(kDetailSeparatorBytes));
                     mask |= 1 << d;
-                    appendEscaped(html, value);
+                    const quint8 flags = appendEscaped(html, value);
+                    changed |= flags;
+                    split = split && (flags & kMiddleDot) == 0;
                 }
-                html += '\n';
+                html.advance(copyBytes(html.room(1), "\n"));
                 masks += kMaskLetters[mask];
-                if (!exactly) {
+                if (!groupReadsBack || !split || (changed & kChangedByParser) != 0) {
                     exact += (exact.isEmpty() ? "\"" : ",\"") + QByteArray::number(cardIndex) + "\":[";
                     for (size_t col = 0; col < cells.size(); ++col)
                         exact += (col == 0 ? "" : ",") + jsonString(cells[col].toString());
                     exact += ']';
                 }
                 ++cardIndex;
-                blocks.flushWhenFull();
-            }
-            html += "</ul></details>\n";
+                flushWhenFull(html, out);
+            });
+            html.append("</ul></details>\n");
         }
-        html += "</details>\n";
+        html.append("</details>\n");
     }
-    html += "</main>\n<script type=\"application/json\" id=\"daten\">{\"m\":\"" + masks + "\",\"x\":{" + exact
-        + "}}</script>\n<script>" + script + "</script>\n</body>\n</html>\n";
-    blocks.flush();
+    html.append(QByteArray("</main>\n<script type=\"application/json\" id=\"daten\">{\"m\":\"" + masks + "\",\"x\":{"
+                           + exact + "}}</script>\n<script>" + script + "</script>\n</body>\n</html>\n"));
+    out.write(html.bytes());
 }

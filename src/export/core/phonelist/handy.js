@@ -271,39 +271,59 @@ if (typeof module !== 'undefined' && module.exports)
 if (typeof document !== 'undefined') (function () {
   var data = JSON.parse(document.getElementById('daten').textContent);
   var marks = data.marken || null;
+  var field = document.getElementById('q');
+  var onlyNew = document.getElementById('neu');
+  var count = document.getElementById('zahl');
+  var missing = document.getElementById('fehl');
+  document.getElementById('suche').hidden = false;
+
+  // The cans in the order of their cards; each read from its card, and its
+  // values folded, when first needed (or while the page waits for a key).
   var cans = [];
   var groups = [];
+  var anyNew = false;
   document.querySelectorAll('details.l').forEach(function (land) {
     var landGroup = {element: land, breweries: []};
     groups.push(landGroup);
     land.querySelectorAll('details.b').forEach(function (brewery) {
-      var group = {element: brewery, cards: []};
+      var group = {element: brewery, land: land, cans: []};
       landGroup.breweries.push(group);
-      brewery.querySelectorAll('li').forEach(function (card) {
-        var index = cans.length;
-        var values = data.x && data.x[index];
-        if (!values) {
-          // The line break after a card ends its last line; no value holds one.
-          var lines = Array.prototype.map.call(card.getElementsByTagName('p'), function (line) {
-            return line.textContent.replace(/\n$/, '');
-          });
-          values = Handy.valuesOfCard(card.firstChild.textContent, lines.length > 0 ? lines[0] : '',
-            lines.length > 1 ? lines[1] : null, brewery.getAttribute('data-brauerei'),
-            land.getAttribute('data-land'), data.m.charAt(index));
-        }
-        var dose = card.getAttribute('data-dose');
-        var mark = marks && marks.dosen ? marks.dosen[dose] : null;
-        if (marks) {
-          values = values.concat([mark ? String(mark[0] || '') : '']);
-          if (mark)
-            showMark(card, mark);
-        }
-        var can = {card: card, values: values, isNew: card.hasAttribute('data-neu'), folded: null, shown: true};
+      var cards = brewery.getElementsByTagName('li');
+      for (var i = 0; i < cards.length; ++i) {
+        var card = cards[i];
+        var isNew = card.hasAttribute('data-neu');
+        anyNew = anyNew || isNew;
+        var can = {card: card, group: group, index: cans.length, isNew: isNew, values: null, folded: null,
+          shown: true};
         cans.push(can);
-        group.cards.push(can);
-      });
+        group.cans.push(can);
+      }
     });
   });
+
+  function valuesOf(can) {
+    var values = data.x && data.x[can.index];
+    if (!values) {
+      // The line break after a card ends its last line; no value holds one.
+      var lines = Array.prototype.map.call(can.card.getElementsByTagName('p'), function (line) {
+        return line.textContent.replace(/\n$/, '');
+      });
+      values = Handy.valuesOfCard(can.card.firstChild.textContent, lines.length > 0 ? lines[0] : '',
+        lines.length > 1 ? lines[1] : null, can.group.element.getAttribute('data-brauerei'),
+        can.group.land.getAttribute('data-land'), data.m.charAt(can.index));
+    }
+    if (marks) {
+      var mark = marks.dosen ? marks.dosen[can.card.getAttribute('data-dose')] : null;
+      values = values.concat([mark ? String(mark[0] || '') : '']);
+    }
+    return values;
+  }
+
+  function folded(can) {
+    if (!can.folded)
+      can.folded = Handy.prepare(valuesOf(can));
+    return can.folded;
+  }
 
   function showMark(card, mark) {
     var badge = document.createElement('span');
@@ -323,12 +343,14 @@ if (typeof document !== 'undefined') (function () {
     }
   }
 
-  var field = document.getElementById('q');
-  var onlyNew = document.getElementById('neu');
-  var count = document.getElementById('zahl');
-  var missing = document.getElementById('fehl');
-  document.getElementById('suche').hidden = false;
-  if (cans.some(function (can) { return can.isNew; }))
+  if (marks && marks.dosen) {
+    cans.forEach(function (can) {
+      var mark = marks.dosen[can.card.getAttribute('data-dose')];
+      if (mark)
+        showMark(can.card, mark);
+    });
+  }
+  if (anyNew)
     document.getElementById('nurneu').hidden = false;
   if (marks && marks.fehl) {
     missing.hidden = false;
@@ -343,31 +365,35 @@ if (typeof document !== 'undefined') (function () {
     var test = Handy.matcher(text, marks !== null);
     var wantsNew = onlyNew.checked;
     var shown = 0;
-    for (var i = 0; i < cans.length; ++i) {
-      var can = cans[i];
-      var show = !wantsNew || can.isNew;
-      if (show && test) {
-        if (!can.folded)
-          can.folded = Handy.prepare(can.values);
-        show = test(can.folded);
-      }
-      if (show !== can.shown) {
-        can.card.hidden = !show;
-        can.shown = show;
-      }
-      if (show)
-        ++shown;
-    }
+    // A brewery none of whose cans is shown is hidden whole; its cards keep
+    // their state until it shows again, which spares the page work.
     groups.forEach(function (land) {
-      var any = false;
-      land.breweries.forEach(function (brewery) {
-        var some = brewery.cards.some(function (can) { return can.shown; });
-        if (brewery.element.hidden === some)
-          brewery.element.hidden = !some;
-        any = any || some;
+      var anyInLand = false;
+      land.breweries.forEach(function (group) {
+        var list = group.cans;
+        var some = 0;
+        for (var i = 0; i < list.length; ++i) {
+          var can = list[i];
+          var show = (!wantsNew || can.isNew) && (!test || test(folded(can)));
+          can.wanted = show;
+          if (show)
+            ++some;
+        }
+        shown += some;
+        if (group.element.hidden !== (some === 0))
+          group.element.hidden = some === 0;
+        if (some === 0)
+          return;
+        anyInLand = true;
+        for (var j = 0; j < list.length; ++j) {
+          if (list[j].wanted !== list[j].shown) {
+            list[j].card.hidden = !list[j].wanted;
+            list[j].shown = list[j].wanted;
+          }
+        }
       });
-      if (land.element.hidden === any)
-        land.element.hidden = !any;
+      if (land.element.hidden === anyInLand)
+        land.element.hidden = !anyInLand;
     });
     count.textContent = Handy.countLine(shown, cans.length, wantsNew, test !== null);
     if (updateAddress) {
@@ -393,18 +419,20 @@ if (typeof document !== 'undefined') (function () {
     document.querySelectorAll('details').forEach(function (d) { d.open = true; });
   });
   if (!fromAddress())
-    apply(false);
-  // The cans' folded values are made while the page waits for the first
-  // key, a slice at a time, so that the first search need not make them.
+    count.textContent = Handy.countLine(cans.length, cans.length, false, false);
+  // The cans are read and folded while the page waits for the first key,
+  // a little at a time, so that the first search need not do it.
   var prepared = 0;
-  (function prepareSome() {
-    var end = Math.min(prepared + 1000, cans.length);
-    for (; prepared < end; ++prepared) {
-      if (!cans[prepared].folded)
-        cans[prepared].folded = Handy.prepare(cans[prepared].values);
-    }
+  var later = window.requestIdleCallback || function (work) {
+    return setTimeout(function () { work({timeRemaining: function () { return 8; }}); }, 0);
+  };
+  later(function prepareSome(idle) {
+    while (prepared < cans.length && idle.timeRemaining() > 1)
+      folded(cans[prepared++]);
     if (prepared < cans.length)
-      setTimeout(prepareSome, 0);
-  })();
+      later(prepareSome);
+  });
   document.documentElement.setAttribute('data-bereit', '');
+  if (window.performance && performance.mark)
+    performance.mark('bereit');
 })();
