@@ -261,3 +261,30 @@ function writeOlder(cans) {
   fs.writeFileSync(older, listFile(cans, '01.11.2026'));
   return older;
 }
+
+test('marks in the data show as badges, answer status: and make the "Fehlliste"', async () => {
+  // The marks as the writer hands them to the page: per can status, count,
+  // grade and note, and which status the "Fehlliste" shows.
+  const file = new URL(phoneList('marken', table.cans)).pathname;
+  const marks = {fehl: 'suche', dosen: {1: ['habe', 2, '1-', 'Delle <links>'], 3: ['suche'], 9: ['tausche', 1]}};
+  fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace('{"m":"',
+    `{"marken":${JSON.stringify(marks).replace(/</g, '\\u003c')},"m":"`));
+  const {page, errors} = await openPage(pathToFileURL(file).href);
+  const badges = await page.$$eval('.marke', (all) => all.map((badge) => [
+    Number(badge.closest('li').getAttribute('data-dose')), badge.textContent]).sort((a, b) => a[0] - b[0]));
+  assert.deepEqual(badges, [[1, 'habe 2× 1-'], [3, 'suche'], [9, 'tausche']]);
+  assert.equal(await page.$eval('li[data-dose="1"] .notiz', (note) => note.textContent), 'Delle <links>');
+  const found = async (text) => {
+    await page.$eval('#q', (field, t) => { field.value = t; field.dispatchEvent(new Event('input')); }, text);
+    return shownCans(page);
+  };
+  assert.deepEqual(await found('status:habe'), [1]);
+  assert.deepEqual(await found('-status:""'), [1, 3, 9]);
+  assert.deepEqual(await found('status:tausche land:""'), [9]);
+  await found('');
+  await page.click('#fehl');
+  assert.deepEqual(await shownCans(page), [3]);
+  assert.equal(await page.$eval('#q', (field) => field.value), 'status:"suche"');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

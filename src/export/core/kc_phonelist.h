@@ -25,7 +25,11 @@ struct PhoneListInfo
 // number in the list file, from 1) and data-neu for a new one. Its script
 // adds the window's search; the values it searches are read back from the
 // cards, and only those of cans whose values the cards cannot give exactly
-// are repeated in the script's data.
+// are repeated in the script's data. The page also shows a can's marks, when
+// the data carries them as "marken": {"fehl": the status of the cans a
+// collector lacks, "dosen": {"N": [status, count, grade, note]}} (N as in
+// data-dose): as badges, in "status:" conditions (a column named "Status"
+// beside the ten) and behind the button "Fehlliste".
 void writePhoneListFile(const CanView &rows, const PhoneListInfo &info, ByteSink &out);
 
 // The text escaped for HTML text and quoted attribute values.
