@@ -56,6 +56,12 @@ test('the shared table of filter cases', () => {
   }
 });
 
+test('folding many cans at once gives what folding each gives', () => {
+  const cans = table.cans.concat([['', 'Σ ΟΔΟΣ', 'İstanbul', 'ﬁ ẞ', 'a\u0308\u0308', '\u0308x'], ['x']]);
+  assert.deepEqual(Handy.prepareAll(cans), cans.map((values) => Handy.prepare(values)));
+  assert.deepEqual(Handy.prepareAll([]), []);
+});
+
 test('dates: the year of D.M.Y and M.Y', () => {
   const cases = [['12.09.14', 2014], ['1.2013', 2013], ['15.3.69', 2069], ['1.1.70', 1970], [' 03.13 ', 2013],
     ['32.01.2013', null], ['1.13.2013', null], ['2013', null], ['1.2.123', null], ['1.2.2013.', null], ['', null]];

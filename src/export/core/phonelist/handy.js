@@ -168,6 +168,27 @@ var Handy = (function () {
     return {plain: plain, spelled: spelled === plain ? null : spelled, columns: null};
   }
 
+  // The same for many cans at once: folding one long text costs the
+  // browser far less than folding each can's. The separator is a starter
+  // without case, so that no value's folding reaches into the next.
+  function prepareAll(valuesOfCans) {
+    if (valuesOfCans.length === 0)
+      return [];
+    var joined = valuesOfCans.map(function (values) { return values.join(SEP); }).join(SEP);
+    var plain = fold(joined).split(SEP);
+    var spelled = foldSpelledOut(joined).split(SEP);
+    var prepared = [];
+    var at = 0;
+    valuesOfCans.forEach(function (values) {
+      var end = at + values.length;
+      var p = plain.slice(at, end).join(SEP);
+      var q = spelled.slice(at, end).join(SEP);
+      prepared.push({plain: p, spelled: q === p ? null : q, columns: null});
+      at = end;
+    });
+    return prepared;
+  }
+
   function columnValues(can, column) {
     if (!can.columns) {
       can.columns = can.plain.split(SEP);
@@ -260,6 +281,7 @@ var Handy = (function () {
 
   return {
     fold: fold, foldSpelledOut: foldSpelledOut, parse: parse, matcher: matcher, prepare: prepare,
+    prepareAll: prepareAll,
     countLine: countLine, searchOfHash: searchOfHash, hashOfSearch: hashOfSearch, valuesOfCard: valuesOfCard,
     thousands: thousands, yearOfDate: yearOfDate
   };
@@ -319,10 +341,20 @@ if (typeof document !== 'undefined') (function () {
     return values;
   }
 
-  function folded(can) {
-    if (!can.folded)
-      can.folded = Handy.prepare(valuesOf(can));
-    return can.folded;
+  // Reads the cans not yet read and folds all that are not yet folded, at
+  // once.
+  var read = 0;
+  var valuesRead = [];
+  var allFolded = false;
+  function foldAll() {
+    if (allFolded)
+      return;
+    while (read < cans.length)
+      valuesRead.push(valuesOf(cans[read++]));
+    Handy.prepareAll(valuesRead).forEach(function (prepared, i) { cans[i].folded = prepared; });
+    valuesRead = null;
+    allFolded = true;
+    document.documentElement.setAttribute('data-gefaltet', '');
   }
 
   function showMark(card, mark) {
@@ -363,6 +395,8 @@ if (typeof document !== 'undefined') (function () {
   function apply(updateAddress) {
     var text = field.value;
     var test = Handy.matcher(text, marks !== null);
+    if (test)
+      foldAll();
     var wantsNew = onlyNew.checked;
     var shown = 0;
     // A brewery none of whose cans is shown is hidden whole; its cards keep
@@ -374,7 +408,7 @@ if (typeof document !== 'undefined') (function () {
         var some = 0;
         for (var i = 0; i < list.length; ++i) {
           var can = list[i];
-          var show = (!wantsNew || can.isNew) && (!test || test(folded(can)));
+          var show = (!wantsNew || can.isNew) && (!test || test(can.folded));
           can.wanted = show;
           if (show)
             ++some;
@@ -420,17 +454,18 @@ if (typeof document !== 'undefined') (function () {
   });
   if (!fromAddress())
     count.textContent = Handy.countLine(cans.length, cans.length, false, false);
-  // The cans are read and folded while the page waits for the first key,
-  // a little at a time, so that the first search need not do it.
-  var prepared = 0;
+  // The cans are read from their cards, a slice at a time, while the page
+  // waits for the first key, then folded all at once; a search before that
+  // does what is left itself.
   var later = window.requestIdleCallback || function (work) {
     return setTimeout(function () { work({timeRemaining: function () { return 8; }}); }, 0);
   };
-  later(function prepareSome(idle) {
-    while (prepared < cans.length && idle.timeRemaining() > 1)
-      folded(cans[prepared++]);
-    if (prepared < cans.length)
-      later(prepareSome);
+  later(function readSome(idle) {
+    if (allFolded)
+      return;
+    while (read < cans.length && idle.timeRemaining() > 1)
+      valuesRead.push(valuesOf(cans[read++]));
+    later(read < cans.length ? readSome : foldAll);
   });
   document.documentElement.setAttribute('data-bereit', '');
   if (window.performance && performance.mark)
