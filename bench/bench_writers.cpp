@@ -8,6 +8,7 @@
 //   build/bench/bench_writers --benchmark_filter='/1000000'   the 1 M cases only
 #include "benchlists.h"
 #include "kc_canlist.h"
+#include "kc_phonelist.h"
 #include "kc_rowselection.h"
 #include "kc_rowtext.h"
 #include "kc_workbook.h"
@@ -92,6 +93,11 @@ void BM_Workbook(benchmark::State &state)
     });
 }
 
+void BM_PhoneList(benchmark::State &state)
+{
+    benchWriter(state, [](const LoadedList &list, ByteSink &out) { writePhoneListFile(list.rows, {}, out); });
+}
+
 void BM_CopyAllRows(benchmark::State &state)
 {
     const LoadedList list = loadedList(state);
@@ -124,6 +130,7 @@ BENCHMARK(BM_ListDbCsv)->Apply(sizes);
 BENCHMARK(BM_FullCsv)->Apply(sizes);
 BENCHMARK(BM_SemicolonCsv)->Apply(sizes);
 BENCHMARK(BM_Workbook)->Apply(sizes);
+BENCHMARK(BM_PhoneList)->Apply(sizes);
 BENCHMARK(BM_CopyAllRows)->Apply(sizes);
 
 BENCHMARK_MAIN();

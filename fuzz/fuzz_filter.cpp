@@ -41,13 +41,20 @@ QString decodeInput(QByteArrayView bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-using Folded = std::array<QByteArray, ColumnCount>;
+// The ten values folded, then the ten spelled out.
+using Folded = std::array<QByteArray, 2 * ColumnCount>;
+
+void foldValue(Folded &values, int column, const QString &value)
+{
+    values[size_t(column)] = foldForFilter(value);
+    values[size_t(column + ColumnCount)] = foldSpelledOut(value);
+}
 
 Folded foldedValues(const CanList &list, quint32 record)
 {
     Folded values;
     for (int c = 0; c < ColumnCount; ++c)
-        values[size_t(c)] = foldForFilter(list.recordCell(record, c).toString());
+        foldValue(values, c, list.recordCell(record, c).toString());
     return values;
 }
 
@@ -65,7 +72,7 @@ QByteArrayView trimBlanks(QByteArrayView text)
 const QList<QStringList> kRecords{
     {u"Probebräu Spezial"_s, u"Brauerei Probe"_s, u"Musterhausen"_s, u"Deutschland"_s, u"31.03.13"_s, u"07.12"_s,
      u"Tauschbörse"_s, u"417"_s, u"Karton 4"_s, u"0,5 l"_s},
-    {u"Bière Straße"_s, u"Brauerei Größe"_s, u"München"_s, u"Österreich"_s, u"01.01.20"_s, u"03.04"_s, u"Börse"_s,
+    {u"Bière Straße"_s, u"Brauerei Größe"_s, u"Mu\u0308nchen"_s, u"Österreich"_s, u"01.01.20"_s, u"03.04"_s, u"Börse"_s,
      u"7"_s, u"Keller"_s, u"STRASSE"_s},
     {u" Zwickel  Naturtrüb"_s, u"Klosterbräu Talheim "_s, u"Ελλάδα"_s, u"Ísland"_s, u"2014"_s, u"12.2014"_s,
      u"\"Zitat\""_s, u"0419"_s, u"mhd:2014"_s, u"Land:Ort"_s},
@@ -116,7 +123,7 @@ bool meetsColumn(const FilterTerm &term, const Folded &values)
 {
     const QByteArrayView own = trimBlanks(values[size_t(term.column)]);
     const QByteArrayView wanted = trimBlanks(term.text);
-    if (own == wanted)
+    if (own == wanted || trimBlanks(values[size_t(term.column + ColumnCount)]) == wanted)
         return true;
     const bool dateColumn = term.column == ColBestBefore || term.column == ColAcquired;
     const bool year =
@@ -177,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     filter.recordEdited(list, 0);
     // Only the caption is folded again: the other values stay as they were,
     // and the filter must find them so.
-    records[0][size_t(ColCaption)] = foldForFilter(list.recordCell(0, ColCaption).toString());
+    foldValue(records[0], ColCaption, list.recordCell(0, ColCaption).toString());
     filter.setText(QString(), list);
     filter.setText(text, list);
     KV_FUZZ_CHECK(filter.flags() == expectedFlags(records, terms));

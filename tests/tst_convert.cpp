@@ -34,7 +34,7 @@ const QList<QStringList> kCans = {
     {u"bier"_s, u"Probe"_s, u""_s, u"Belgien"_s, u""_s, u""_s, u""_s, u"10"_s},
 };
 
-const QStringList kTypes = {u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s, u"csv-semicolon"_s, u"xlsx"_s};
+const QStringList kTypes = {u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s, u"csv-semicolon"_s, u"handy"_s, u"xlsx"_s};
 
 // Values that the orders tell apart: dates of both forms and invalid ones,
 // numbers with leading zeros, umlauts, case, blanks.
@@ -111,7 +111,7 @@ void TestConvert::writesWhatTheSaveCommandWrites()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     QVERIFY(!run.out.isEmpty());
-    QCOMPARE(run.out, kvtest::readFile(saved));
+    QCOMPARE(kvtest::withoutWrittenTime(run.out), kvtest::withoutWrittenTime(kvtest::readFile(saved)));
 
     const QString written = path(u"datei-%1-%2.out"_s.arg(type).arg(sortColumn));
     QCOMPARE(

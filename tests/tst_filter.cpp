@@ -71,6 +71,8 @@ private Q_SLOTS:
     void narrowsLikeAFreshFilter_data();
     void narrowsLikeAFreshFilter();
     void foldsLatinLettersAsInText();
+    void spellsOutUmlauts_data();
+    void spellsOutUmlauts();
     void foldsBytesAsTheirCharacters();
     void keepsEditedRowUntilTextChanges();
     void keepsFilterForTheNextList();
@@ -144,7 +146,32 @@ void TestFilter::foldsLatinLettersAsInText()
     for (char16_t c = 1; c < 0x300; ++c) {
         const QString letter(QChar{c});
         QCOMPARE(foldForFilter(QString(letter + beyond)), QByteArray(foldForFilter(letter) + foldForFilter(beyond)));
+        QCOMPARE(foldSpelledOut(QString(letter + beyond)), QByteArray(foldSpelledOut(letter) + foldSpelledOut(beyond)));
     }
+}
+
+void TestFilter::spellsOutUmlauts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("spelled");
+    QTest::addRow("umlauts") << u"Märzen ÖL Übersee"_s << "maerzen oel uebersee"_ba;
+    QTest::addRow("combining diaeresis") << u"Mu\u0308nchen A\u0308"_s << "muenchen ae"_ba;
+    QTest::addRow("sharp s folds as ever") << u"Straße ẞ"_s << "strasse ss"_ba;
+    QTest::addRow("diaeresis on other letters") << u"Citroën Ÿ ï"_s << "citroen y i"_ba;
+    QTest::addRow("beyond the table") << u"Ölbräu \U0001F37A"_s << "oelbraeu \xF0\x9F\x8D\xBA"_ba;
+}
+
+void TestFilter::spellsOutUmlauts()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, spelled);
+    QCOMPARE(foldSpelledOut(text), spelled);
+    // appendFolded tells whether the spelled-out form is another.
+    std::string folded;
+    QCOMPARE(appendFolded(folded, text), foldForFilter(text) != spelled);
+    std::string out;
+    appendFoldedSpelledOut(out, text);
+    QCOMPARE(QByteArray::fromStdString(out), spelled);
 }
 
 void TestFilter::foldsBytesAsTheirCharacters()
@@ -155,8 +182,12 @@ void TestFilter::foldsBytesAsTheirCharacters()
     for (int b = 0; b < 256; ++b) {
         const QByteArray one(1, char(b));
         std::string folded;
-        appendFolded(folded, TextView::ansi(one));
+        const bool spells = appendFolded(folded, TextView::ansi(one));
         QCOMPARE(QByteArray::fromStdString(folded), foldForFilter(decodeAnsi(one)));
+        std::string spelled;
+        appendFoldedSpelledOut(spelled, TextView::ansi(one));
+        QCOMPARE(QByteArray::fromStdString(spelled), foldSpelledOut(decodeAnsi(one)));
+        QCOMPARE(spells, spelled != folded);
         all.append(one);
     }
     const QByteArray text = "Stra\xDF"
@@ -167,6 +198,9 @@ void TestFilter::foldsBytesAsTheirCharacters()
     std::string folded;
     appendFolded(folded, TextView::ansi(text));
     QCOMPARE(QByteArray::fromStdString(folded), foldForFilter(decodeAnsi(text)));
+    std::string spelled;
+    appendFoldedSpelledOut(spelled, TextView::ansi(text));
+    QCOMPARE(QByteArray::fromStdString(spelled), foldSpelledOut(decodeAnsi(text)));
 }
 
 void TestFilter::keepsEditedRowUntilTextChanges()

@@ -407,8 +407,11 @@ void TestFilterBar::showsBusyCursorWhileFolding()
 void TestFilterBar::savesOnlyShownRows_data()
 {
     QTest::addColumn<int>("type");
+    // The phone list names each can by its record in the whole list, which
+    // a list of the shown cans alone numbers otherwise (tst_phonelist).
     for (const FileTypeInfo &info : fileTypes())
-        QTest::addRow("%s", qPrintable(info.name.toString())) << int(info.type);
+        if (info.type != FileType::PhoneList)
+            QTest::addRow("%s", qPrintable(info.name.toString())) << int(info.type);
 }
 
 void TestFilterBar::savesOnlyShownRows()

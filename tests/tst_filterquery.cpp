@@ -49,13 +49,15 @@ QString filtered(const QList<QStringList> &cans, const QString &text)
 }
 
 // The rule of words, looked at the plainest way: every word (folded) lies
-// within one folded value; a word with a minus lies in none.
+// within one folded value, as it is or with its umlauts spelled out; a word
+// with a minus lies in none.
 bool matchesPlainly(const QStringList &cells, const QStringList &words, const QStringList &excluded)
 {
     const auto inAValue = [&](const QString &word) {
         const QByteArray folded = foldForFilter(word);
-        return std::any_of(cells.begin(), cells.end(),
-                           [&](const QString &cell) { return foldForFilter(cell).contains(folded); });
+        return std::any_of(cells.begin(), cells.end(), [&](const QString &cell) {
+            return foldForFilter(cell).contains(folded) || foldSpelledOut(cell).contains(folded);
+        });
     };
     return std::all_of(words.begin(), words.end(), inAValue)
         && std::none_of(excluded.begin(), excluded.end(), inAValue);

@@ -184,8 +184,11 @@ void TestRows::marksEveryCellAsTextForSpreadsheets()
 void TestRows::savesOnlyTheSelection_data()
 {
     QTest::addColumn<FileType>("type");
+    // The phone list names each can by its record in the whole list, which
+    // a list of the picked rows alone numbers otherwise (tst_phonelist).
     for (const FileType type : rowFileTypes())
-        QTest::addRow("%s", fileTypeInfo(type).name.toLatin1().constData()) << type;
+        if (type != FileType::PhoneList)
+            QTest::addRow("%s", fileTypeInfo(type).name.toLatin1().constData()) << type;
 }
 
 // Each type writes the rows picked as it writes a list of just those rows.

@@ -241,8 +241,10 @@ void TestRowsWindow::savesTheSelection()
     QCOMPARE(kvtest::boxesAnswered(), QStringList());
     const std::vector<RowRange> picked{{1, 1}, {3, 3}};
     const RowSelection rows(w->document().view(), picked);
-    // The workbook names the list's edition, as Save does.
-    QCOMPARE(kvtest::readFile(path), fileBytes(type, {}, rows.view(), {}, w->document().edition()));
+    // The workbook names the list's edition, as Save does; the phone list the
+    // time it was written.
+    QCOMPARE(kvtest::withoutWrittenTime(kvtest::readFile(path)),
+             kvtest::withoutWrittenTime(fileBytes(type, {}, rows.view(), {}, w->document().listFileInfo(type))));
     QByteArray written = kvtest::readFile(path);
     if (type == FileType::Workbook) {
         // The workbook's cells are packed: read them back.

@@ -261,7 +261,8 @@ void TestSave::remembersTypeAndName()
         QCOMPARE(types,
                  (QStringList{u"Davizazavadezun (*.txt)"_s, u"CSV-Datei UTF-8 (*.csv)"_s,
                               u"CSV-Datei für ListDB (*.csv)"_s, u"CSV-Datei UTF-8, alle Spalten (*.csv)"_s,
-                              u"CSV für Tabellenkalkulation (Semikolon) (*.csv)"_s, u"Excel-Arbeitsmappe (*.xlsx)"_s}));
+                              u"CSV für Tabellenkalkulation (Semikolon) (*.csv)"_s, u"Handyliste (*.html)"_s,
+                              u"Excel-Arbeitsmappe (*.xlsx)"_s}));
         QCOMPARE(type, u"CSV-Datei für ListDB (*.csv)"_s);
         QCOMPARE(files, QStringList{first});
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -117,6 +118,14 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray withoutWrittenTime(const QByteArray &file)
+{
+    static const QRegularExpression written(u"geschrieben am \\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d"_s);
+    if (!file.contains("geschrieben am "))
+        return file;
+    return QString::fromUtf8(file).replace(written, u"geschrieben am (Zeit)"_s).toUtf8();
 }
 
 QString companionPath(const QString &program)

@@ -56,6 +56,9 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments,
 
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// The file with the time a phone list tells it was written made the same,
+// so that two writes a minute apart compare equal; other files as they are.
+QByteArray withoutWrittenTime(const QByteArray &file);
 
 // Whether this process may write everywhere (root), so that permission
 // failures must be checked as another user.

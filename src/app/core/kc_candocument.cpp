@@ -273,14 +273,32 @@ void CanListDocument::updateView()
     m_view.swap(view);
 }
 
+ListFileInfo CanListDocument::listFileInfo(FileType type) const
+{
+    ListFileInfo info;
+    info.edition = m_edition;
+    // Only the phone list shows when it was written and what is new.
+    if (type != FileType::PhoneList)
+        return info;
+    info.written = QDateTime::currentDateTime();
+    if (m_older) {
+        info.newRecords.resize(size_t(m_list.recordCount()));
+        for (quint32 record = 0; record < quint32(info.newRecords.size()); ++record)
+            info.newRecords[record] = quint8(m_older->isNew(record));
+    }
+    return info;
+}
+
 QByteArray CanListDocument::fileBytes(FileType type, const QString &dbName) const
 {
-    return ::fileBytes(type, m_text, view(), dbName, m_edition);
+    ByteArraySink out;
+    write(type, out, dbName);
+    return out.take();
 }
 
 qsizetype CanListDocument::write(FileType type, ByteSink &out, const QString &dbName) const
 {
-    return writeFileOfType(type, m_text, view(), dbName, out, m_edition);
+    return writeFileOfType(type, m_text, view(), dbName, out, listFileInfo(type));
 }
 
 qsizetype CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName,

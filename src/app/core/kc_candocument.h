@@ -168,6 +168,10 @@ public:
     qsizetype writeFile(FileType type, const QString &path, const QString &dbName = {},
                         const std::function<void()> &beforeCommit = {}) const;
 
+    // What a file of the type tells beside the rows shown: the edition, and
+    // for the phone list the time and the new cans of a comparison.
+    ListFileInfo listFileInfo(FileType type) const;
+
 private:
     IncomingList makeList(LoadedText text, const QString &path) const;
     void clearRows();

@@ -21,10 +21,21 @@ constexpr size_t kPartBytes = size_t(1) << 28;
 // A few hundred records tell the common words of a filter from the rare ones.
 constexpr size_t kSampleBytes = size_t(1) << 16;
 
+// The ten values folded; then, for a record with umlauts, the ten again
+// spelled out, each left empty where it is the same (kc_filtermatch.h).
 void appendValues(std::string &out, const CanList::RecordCells &cells)
 {
-    for (const TextView cell : cells) {
-        appendFolded(out, cell);
+    quint32 spelled = 0;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (appendFolded(out, cells[c]))
+            spelled |= quint32(1) << c;
+        out.push_back(kFilterValueEnd);
+    }
+    if (spelled == 0)
+        return;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if ((spelled & (quint32(1) << c)) != 0)
+            appendFoldedSpelledOut(out, cells[c]);
         out.push_back(kFilterValueEnd);
     }
 }

@@ -56,6 +56,13 @@ std::string_view valueOf(std::string_view values, int column)
     return values.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+// The column's folded value without blanks at its ends, and spelled out
+// where that differs (else empty).
+std::pair<std::string_view, std::string_view> columnValue(std::string_view values, int column)
+{
+    return {trimBlanks(valueOf(values, column)), trimBlanks(valueOf(values, column + ColumnCount))};
+}
+
 // The date of a folded value by the rule of the value sort; folding leaves
 // the digits and dots of a date as they were.
 std::optional<quint32> foldedDate(std::string_view value)
@@ -156,8 +163,8 @@ void FilterMatcher::makeFinders() const
 
 bool FilterMatcher::valueMatches(const Value &value, std::string_view values) const
 {
-    const std::string_view own = trimBlanks(valueOf(values, value.column));
-    if (own == value.text)
+    const auto [own, spelled] = columnValue(values, value.column);
+    if (own == value.text || (!spelled.empty() && spelled == value.text))
         return true;
     if (!value.year)
         return false;
@@ -168,8 +175,8 @@ bool FilterMatcher::valueMatches(const Value &value, std::string_view values) co
 bool FilterMatcher::excludedByValue(std::string_view values) const
 {
     for (const Excluded &excluded : m_excludedValues) {
-        const std::string_view own = trimBlanks(valueOf(values, excluded.column));
-        if (excluded.texts.contains(own))
+        const auto [own, spelled] = columnValue(values, excluded.column);
+        if (excluded.texts.contains(own) || (!spelled.empty() && excluded.texts.contains(spelled)))
             return true;
         if (!excluded.years.empty()) {
             const std::optional<quint32> date = foldedDate(own);

@@ -11,7 +11,9 @@
 
 // The terms of a filter prepared for the folded values of a record (the ten
 // values, each closed by the byte kFilterValueEnd, as the filter's index
-// keeps them). What a row needs to match does not grow with repetition: a
+// keeps them; a record with umlauts has ten more, its values spelled out
+// (foldSpelledOut), empty where the same: a word found in either form, and a
+// column whose value is the text in either, match). What a row needs to match does not grow with repetition: a
 // word given twice, or within another word of the text, is looked for once,
 // and many words are looked for in one pass over a record.
 class FilterMatcher

@@ -170,7 +170,7 @@ void TwGoneCans::btSaveClick(bool onlySelected)
         // Taken after the dialog: comparing again may have changed the rows.
         if (onlySelected)
             replaced =
-                writeRowsFile(type, tableSelection(*lvGone, document().view()).view(), path, {}, document().edition());
+                writeRowsFile(type, tableSelection(*lvGone, document().view()).view(), path, {}, document().listFileInfo(type));
         else
             replaced = document().writeFile(type, path);
     }

@@ -1,5 +1,6 @@
 #include "kc_savecmd.h"
 
+#include "kc_busycursor.h"
 #include "kc_errordisplay.h"
 #include "kc_mainparts.h"
 #include "kc_messages.h"
@@ -8,11 +9,16 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMainWindow>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Past this many cans a phone's browser takes seconds to open the list and
+// to search it.
+constexpr qsizetype kPhoneListCans = 100000;
 
 FileType selectedSaveType(const QFileDialog *dialog)
 {
@@ -27,6 +33,9 @@ SaveCommand::SaveCommand(MainWindowParts &parts) : QObject(&parts), m_parts(part
     parts.setSaveEdits([this] { return save(); });
     connect(&parts.action("acFileSave"), &QAction::triggered, this,
             [this] { runGuarded([this] { acFileSaveExecute(); }); });
+    parts.addAction(
+        parts.fileMenu(), "acFileSavePhoneList", tr("&Handyliste speichern…"), {}, [this] { savePhoneList(); },
+        &parts.action("acFileExport"));
 }
 
 // The window's dialog for saving (dSave), made on first use.
@@ -75,6 +84,8 @@ bool SaveCommand::save()
         bool csvInstead = false;
         if (type == FileType::ListText && !confirmListText(csvInstead))
             return false;
+        if (type == FileType::PhoneList && !confirmPhoneListSize())
+            return false;
         if (csvInstead) {
             // The same name as a CSV file of all columns, in the dialog again.
             type = FileType::FullCsv;
@@ -85,6 +96,51 @@ bool SaveCommand::save()
             ShowMessageDlg(replacedCharactersMessage(replaced), mtWarning, {mbOK}, 0);
         return true;
     }
+}
+
+QFileDialog *SaveCommand::phoneListDialog()
+{
+    if (m_phoneDialog)
+        return m_phoneDialog;
+    m_phoneDialog = new QFileDialog(&m_parts.window(), tr("Handyliste speichern"));
+    m_phoneDialog->setObjectName(u"dSavePhoneList"_s);
+    m_phoneDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_phoneDialog->setFileMode(QFileDialog::AnyFile);
+    m_phoneDialog->setNameFilters({fileTypeFilter(FileType::PhoneList)});
+    m_phoneDialog->setDefaultSuffix(fileTypeInfo(FileType::PhoneList).suffix.toString());
+    return m_phoneDialog;
+}
+
+bool SaveCommand::savePhoneList()
+{
+    if (m_parts.warnWithoutList() || !confirmPhoneListSize())
+        return false;
+    const QString filename = m_parts.chooseFile(phoneListDialog(), QFileInfo(m_savedPhoneName).fileName());
+    if (filename.isNull())
+        return false;
+    m_savedPhoneName = filename;
+    const BusyCursor busy;
+    m_parts.writeList(FileType::PhoneList, filename);
+    return true;
+}
+
+bool SaveCommand::confirmPhoneListSize()
+{
+    const qsizetype cans = m_parts.document().view().rowCount();
+    if (cans <= kPhoneListCans)
+        return true;
+    const qint16 answer = ShowChoiceDlg(
+        {},
+        tr("Die Handyliste enthält %1 Dosen. Auf einem Handy kann eine so große Liste langsam sein; "
+           "mit dem Filter speichern Sie nur die gefilterten Dosen.")
+            .arg(QLocale(QLocale::German, QLocale::Germany).toString(cans)),
+        mtWarning, {{tr("&Filtern"), mrRetry}, {tr("&Trotzdem speichern"), mrIgnore}, {tr("Abbrechen"), mrCancel}},
+        mrRetry, 0);
+    if (answer == mrRetry) {
+        if (auto *filter = m_parts.window().findChild<QAction *>(u"acEditFilter"_s))
+            filter->trigger();
+    }
+    return answer == mrIgnore;
 }
 
 bool SaveCommand::confirmListText(bool &csvInstead) const

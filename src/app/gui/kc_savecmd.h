@@ -22,9 +22,15 @@ public:
     // The command; false when nothing was written (no list, or the user
     // cancelled).
     bool save();
+    // "Handyliste speichern…": the rows shown as the phone list.
+    bool savePhoneList();
 
 private:
     QFileDialog *saveDialog();
+    QFileDialog *phoneListDialog();
+    // A list too large for a phone's browser is said, and the filter offered;
+    // false when the user would rather filter first, or stops.
+    bool confirmPhoneListSize();
     void acFileSaveExecute();
     // Whether the user goes on with the list text, or chooses a CSV file
     // (csvInstead) or nothing.
@@ -33,4 +39,6 @@ private:
     MainWindowParts &m_parts;
     QString m_savedName;
     FileType m_savedType = FileType::ListText;
+    QFileDialog *m_phoneDialog = nullptr;
+    QString m_savedPhoneName;
 };

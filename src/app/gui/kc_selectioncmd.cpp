@@ -67,7 +67,7 @@ void SelectionCommands::saveSelection()
         const BusyCursor busy;
         // A part of the list: the captions edited in the other rows are
         // still unsaved.
-        replaced = writeRowsFile(m_savedType, rows.view(), path, {}, m_parts.document().edition());
+        replaced = writeRowsFile(m_savedType, rows.view(), path, {}, m_parts.document().listFileInfo(m_savedType));
         m_parts.model().markWritten(m_savedType, rows.view());
     }
     if (replaced)

@@ -11,13 +11,14 @@
 
 namespace {
 
-constexpr std::array<FileTypeInfo, 6> kFileTypes = {{
+constexpr std::array<FileTypeInfo, 7> kFileTypes = {{
     {FileType::ListText, u"txt", u"txt", QT_TRANSLATE_NOOP("FileTypes", "Davizazavadezun (*.txt)")},
     {FileType::Utf8Csv, u"csv", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8 (*.csv)")},
     {FileType::ListDbCsv, u"listdb", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei für ListDB (*.csv)")},
     {FileType::FullCsv, u"csv-all", u"csv", QT_TRANSLATE_NOOP("FileTypes", "CSV-Datei UTF-8, alle Spalten (*.csv)")},
     {FileType::SemicolonCsv, u"csv-semicolon", u"csv",
      QT_TRANSLATE_NOOP("FileTypes", "CSV für Tabellenkalkulation (Semikolon) (*.csv)")},
+    {FileType::PhoneList, u"handy", u"html", QT_TRANSLATE_NOOP("FileTypes", "Handyliste (*.html)")},
     {FileType::Workbook, u"xlsx", u"xlsx", QT_TRANSLATE_NOOP("FileTypes", "Excel-Arbeitsmappe (*.xlsx)")},
 }};
 
@@ -55,7 +56,7 @@ QList<FileType> rowFileTypes()
 }
 
 qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
-                          ByteSink &out, const QString &edition)
+                          ByteSink &out, const ListFileInfo &info)
 {
     switch (type) {
     case FileType::ListText:
@@ -72,27 +73,30 @@ qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &
     case FileType::SemicolonCsv:
         writeSemicolonCsvFile(rows, out);
         break;
+    case FileType::PhoneList:
+        writePhoneListFile(rows, info, out);
+        break;
     case FileType::Workbook:
-        writeWorkbookFile(rows, edition, out);
+        writeWorkbookFile(rows, info.edition, out);
         break;
     }
     return 0;
 }
 
 qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName,
-                        const QString &edition)
+                        const ListFileInfo &info)
 {
     Q_ASSERT(writesRows(type));
     AtomicFileWriter file(path);
-    const qsizetype replaced = writeFileOfType(type, LoadedText(), rows, dbName, file, edition);
+    const qsizetype replaced = writeFileOfType(type, LoadedText(), rows, dbName, file, info);
     file.commit();
     return replaced;
 }
 
 QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
-                     const QString &edition)
+                     const ListFileInfo &info)
 {
     ByteArraySink out;
-    writeFileOfType(type, text, rows, dbName, out, edition);
+    writeFileOfType(type, text, rows, dbName, out, info);
     return out.take();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kc_canview.h"
+#include "kc_phonelist.h"
 #include "kl_bytesink.h"
 #include "kl_textcodec.h"
 
@@ -13,7 +14,7 @@
 // The file types a list is saved as, in the order of the Save dialog's type
 // list. Several share "*.csv", so the type, never the name's extension,
 // decides what is written.
-enum class FileType { ListText, Utf8Csv, ListDbCsv, FullCsv, SemicolonCsv, Workbook };
+enum class FileType { ListText, Utf8Csv, ListDbCsv, FullCsv, SemicolonCsv, PhoneList, Workbook };
 
 struct FileTypeInfo
 {
@@ -42,17 +43,17 @@ inline bool writesRows(FileType type)
 QList<FileType> rowFileTypes();
 
 // Writes a file of the type to the sink, block by block; dbName only counts
-// for the ListDB file, the edition (the list's edition line) only for the
-// workbook's properties. Returns how many characters had to be replaced by
-// "?" (only the ListDB file replaces any).
+// for the ListDB file; info (what the file tells beside its rows) for the
+// phone list and the workbook. Returns how many characters had to be
+// replaced by "?" (only the ListDB file replaces any).
 qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
-                          ByteSink &out, const QString &edition = {});
+                          ByteSink &out, const ListFileInfo &info = {});
 // Replaces the file at path atomically with a file of the type made of the
 // rows, as a type that writes rows does (a part of a list has no list text
 // of its own). Returns how many characters had to be replaced by "?"; throws
 // KvError when the file cannot be written, leaving it as it was.
 qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName = {},
-                        const QString &edition = {});
+                        const ListFileInfo &info = {});
 // The bytes of that file.
 QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
-                     const QString &edition = {});
+                     const ListFileInfo &info = {});

@@ -1,0 +1,411 @@
+#include "kc_phonelist.h"
+
+#include "kc_bytebuffer.h"
+#include "kc_columns.h"
+
+#include <QCollator>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The bytes pass to the sink in blocks of about this size.
+constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+
+// The card's second line: best before, bought, sponsor, storage, Inv.Nr.,
+// extra; its letter in the script's data tells which are there (the page
+// script reads them back in this order).
+constexpr std::array<int, 6> kDetailColumns = {ColBestBefore, ColAcquired, ColSponsor, ColStorage, ColInvNo, ColExtra};
+constexpr char kMaskLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+const QString kDetailSeparator = u" \u00b7 "_s;
+
+QByteArray resource(const QString &name)
+{
+    QFile file(u":/phonelist/"_s + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("The phone list's %s is missing from the program.", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toBase64();
+}
+
+const QByteArray kDetailSeparatorBytes = kDetailSeparator.toUtf8();
+
+// Characters an HTML parser may change or drop (controls, NUL, lone
+// surrogates, noncharacters): a card cannot give them back.
+bool changedByParser(char16_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || QChar::isSurrogate(u) || u == 0xFFFF || u == 0xFFFE;
+}
+
+// What a value holds that a card cannot give back: a character a parser
+// changes, or (in the details line) the middle dot that separates values.
+constexpr quint8 kChangedByParser = 1;
+constexpr quint8 kMiddleDot = 2;
+
+quint8 flagsOf(char16_t u)
+{
+    return quint8((changedByParser(u) ? kChangedByParser : 0) | (u == 0xB7 ? kMiddleDot : 0));
+}
+
+quint8 flagsOf(QStringView text)
+{
+    quint8 flags = 0;
+    for (const QChar c : text)
+        flags |= flagsOf(c.unicode());
+    return flags;
+}
+
+quint8 flagsOf(TextView text)
+{
+    if (!text.isAnsi())
+        return flagsOf(text.utf16());
+    quint8 flags = 0;
+    for (const char b : text.ansiBytes())
+        flags |= flagsOf(kAnsiUnits[uchar(b)]);
+    return flags;
+}
+
+// Per byte of the code page: its character escaped for HTML, as UTF-8, and
+// its flags.
+struct AnsiHtml
+{
+    std::array<std::array<char, 8>, 256> bytes{};
+    std::array<quint8, 256> size{};
+    std::array<quint8, 256> flags{};
+};
+
+const AnsiHtml &ansiHtml()
+{
+    static const AnsiHtml table = [] {
+        AnsiHtml made;
+        for (size_t b = 0; b < 256; ++b) {
+            const QByteArray escaped = escapedHtml(QStringView(&kAnsiUnits[b], 1));
+            std::copy(escaped.begin(), escaped.end(), made.bytes[b].begin());
+            made.size[b] = quint8(escaped.size());
+            made.flags[b] = flagsOf(kAnsiUnits[b]);
+        }
+        return made;
+    }();
+    return table;
+}
+
+// Appends the value escaped, as UTF-8 (a value in the code page byte by
+// byte, through the table); returns its flags.
+quint8 appendEscaped(ByteBuffer &out, TextView text)
+{
+    if (!text.isAnsi()) {
+        out.append(escapedHtml(text.utf16()));
+        return flagsOf(text.utf16());
+    }
+    const AnsiHtml &table = ansiHtml();
+    const QByteArrayView bytes = text.ansiBytes();
+    // No byte takes more than six; each copy moves eight.
+    char *to = out.room(bytes.size() * 6 + 8);
+    quint8 flags = 0;
+    for (const char b : bytes) {
+        std::memcpy(to, table.bytes[uchar(b)].data(), 8);
+        to += table.size[uchar(b)];
+        flags |= table.flags[uchar(b)];
+    }
+    out.advance(to);
+    return flags;
+}
+
+char *appendNumber(char *to, quint32 n)
+{
+    std::array<char, 10> digits{};
+    size_t count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0)
+        *to++ = digits[--count];
+    return to;
+}
+
+// A country or brewery: its name once, the rows it holds in the order shown.
+struct Group
+{
+    TextView name;
+    QString text;
+    std::vector<qsizetype> rows;       // a brewery's rows
+    std::vector<qsizetype> breweries;  // a country's breweries
+    qsizetype cans = 0;
+};
+
+// The groups of one level found by their names' bytes, without making a
+// string of each row's value: a list holds a name in one form throughout,
+// its code page's bytes or UTF-16.
+class GroupIndex
+{
+public:
+    qsizetype find(TextView name, std::vector<Group> &groups)
+    {
+        auto &index = name.isAnsi() ? m_ansi : m_utf16;
+        const std::string_view key(static_cast<const char *>(name.data()), size_t(name.byteSize()));
+        const auto [it, added] = index.try_emplace(key, qsizetype(groups.size()));
+        if (added)
+            groups.push_back({name, name.toString(), {}, {}, 0});
+        return it->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, qsizetype> m_ansi;
+    std::unordered_map<std::string_view, qsizetype> m_utf16;
+};
+
+QString thousands(qsizetype n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u'.');
+    return digits;
+}
+
+QString countText(qsizetype n)
+{
+    return n == 1 ? u"1 Dose"_s : thousands(n) + u" Dosen"_s;
+}
+
+// Countries and breweries in German collation, those without a name last.
+void sortByName(std::vector<qsizetype> &order, const std::vector<Group> &groups, const QCollator &collator)
+{
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const QString &x = groups[size_t(a)].text;
+        const QString &y = groups[size_t(b)].text;
+        if (x.isEmpty() != y.isEmpty())
+            return y.isEmpty();
+        return collator.compare(x, y) < 0;
+    });
+}
+
+QString shownName(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("(ohne Angabe)") : name;
+}
+
+// Calls visit(i) for i from 0 to count, i being the record recordOf(i).
+// Records taken in another order than the file's lie scattered over the
+// whole text: the lines of a group of them are asked for together, so that
+// their page lookups overlap instead of stalling one record after another,
+// and where the lines start is asked for a group earlier.
+template <typename RecordOf, typename Visit>
+void visitScattered(const CanList &list, qsizetype count, int columns, const RecordOf &recordOf, const Visit &visit)
+{
+    constexpr qsizetype kGroup = 64;
+    for (qsizetype group = 0; group < count; group += kGroup) {
+        const qsizetype groupEnd = std::min(count, group + kGroup);
+        for (qsizetype i = groupEnd; i < std::min(count, groupEnd + kGroup); ++i)
+            list.prefetchRecordStart(recordOf(i));
+        for (qsizetype i = group; i < groupEnd; ++i)
+            list.prefetchRecordLine(recordOf(i), columns);
+        for (qsizetype i = group; i < groupEnd; ++i)
+            visit(i);
+    }
+}
+
+void flushWhenFull(ByteBuffer &buffer, ByteSink &out)
+{
+    if (buffer.size() >= kBlockBytes) {
+        out.write(buffer.bytes());
+        buffer.clear();
+    }
+}
+
+}  // namespace
+
+QByteArray escapedHtml(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray jsonString(QStringView text)
+{
+    QByteArray out = "\"";
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\') {
+            out += '\\';
+            out += char(u);
+        } else if (u < 0x20 || u == u'<' || u == u'>' || u == u'&' || u == 0x2028 || u == 0x2029 || c.isSurrogate()) {
+            // A lone surrogate stays one too, instead of becoming "?" in UTF-8.
+            out += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
+        } else {
+            out += QStringView(&c, 1).toUtf8();
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink &out)
+{
+    const QByteArray style = resource(u"handy.css"_s);
+    const QByteArray script = resource(u"handy.js"_s);
+
+    // The groups, in the order the rows are shown within each.
+    std::vector<Group> countries;
+    std::vector<Group> breweries;
+    GroupIndex countryIndex;
+    std::vector<GroupIndex> breweryIndex;
+    const CanList &list = rows.list();
+    const auto recordOfRow = [&](qsizetype row) { return rows.recordAt(row); };
+    visitScattered(list, rows.rowCount(), ColCountry + 1, recordOfRow, [&](qsizetype row) {
+        const quint32 record = rows.recordAt(row);
+        const qsizetype c = countryIndex.find(list.recordCell(record, ColCountry), countries);
+        if (size_t(c) == breweryIndex.size())
+            breweryIndex.emplace_back();
+        // A brewery of the same name in two countries is two groups.
+        const qsizetype before = qsizetype(breweries.size());
+        const qsizetype b = breweryIndex[size_t(c)].find(list.recordCell(record, ColBrewery), breweries);
+        if (b == before)
+            countries[size_t(c)].breweries.push_back(b);
+        breweries[size_t(b)].rows.push_back(row);
+        ++countries[size_t(c)].cans;
+    });
+    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<qsizetype> countryOrder(countries.size());
+    std::iota(countryOrder.begin(), countryOrder.end(), qsizetype(0));
+    sortByName(countryOrder, countries, collator);
+    for (Group &land : countries)
+        sortByName(land.breweries, breweries, collator);
+
+    ByteBuffer html;
+    const QString edition = info.edition.trimmed();
+    const QString title = edition.isEmpty() ? u"Dosenliste"_s : u"Dosenliste – "_s + edition;
+    QStringList infoParts;
+    if (!edition.isEmpty())
+        infoParts.append(edition);
+    infoParts.append(countText(rows.rowCount()));
+    if (info.written.isValid())
+        infoParts.append(u"geschrieben am "_s + info.written.toString(u"dd.MM.yyyy, HH:mm"_s));
+    QByteArray top = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"
+        + sha256(style) + "'; script-src 'sha256-" + sha256(script)
+        + "'; img-src data:; base-uri 'none'; form-action 'none'\">\n"
+          "<meta name=\"color-scheme\" content=\"light dark\">\n<meta name=\"referrer\" content=\"no-referrer\">\n"
+          "<title>"
+        + escapedHtml(title) + "</title>\n<style>" + style
+        + "</style>\n</head>\n<body>\n<header>\n<h1>Dosenliste</h1>\n" + "<p class=\"info\">"
+        + escapedHtml(infoParts.join(kDetailSeparator)) + "</p>\n</header>\n"
+        + "<div id=\"suche\" hidden>\n<input id=\"q\" type=\"search\" placeholder=\"Suchen…\" aria-label=\"Suchen\" "
+          "autocomplete=\"off\" enterkeyhint=\"search\">\n<div class=\"zeile\">\n<p id=\"zahl\" aria-live=\"polite\">"
+        + escapedHtml(countText(rows.rowCount()))
+        + "</p>\n<label id=\"nurneu\" hidden><input id=\"neu\" type=\"checkbox\"> Nur neue</label>\n"
+          "<button id=\"fehl\" type=\"button\" hidden>Fehlliste</button>\n</div>\n</div>\n";
+    if (countries.size() > 1) {
+        top += "<nav aria-label=\"Länder\">";
+        for (size_t c = 0; c < countryOrder.size(); ++c)
+            top += "<a href=\"#l" + QByteArray::number(c + 1) + "\">"
+                + escapedHtml(shownName(countries[size_t(countryOrder[c])].text)) + "</a>";
+        top += "</nav>\n";
+    }
+    top += "<main>\n";
+    if (rows.rowCount() == 0)
+        top += "<p class=\"leer\">Keine Dosen.</p>\n";
+    html.append(top);
+
+    // Per can in the order of the cards: which details it has, or its
+    // values whole where a card cannot give them back.
+    QByteArray masks;
+    masks.reserve(rows.rowCount());
+    QByteArray exact;
+    qsizetype cardIndex = 0;
+    for (size_t c = 0; c < countryOrder.size(); ++c) {
+        const Group &land = countries[size_t(countryOrder[c])];
+        const bool landReadsBack = (flagsOf(land.name) & kChangedByParser) == 0;
+        html.append(QByteArray("<details class=\"l\" open id=\"l" + QByteArray::number(c + 1) + "\" data-land=\""
+                               + escapedHtml(land.text) + "\"><summary><h2>" + escapedHtml(shownName(land.text)) + " ("
+                               + thousands(land.cans).toUtf8() + ")</h2></summary>\n"));
+        for (const qsizetype b : land.breweries) {
+            const Group &brewery = breweries[size_t(b)];
+            const bool groupReadsBack = landReadsBack && (flagsOf(brewery.name) & kChangedByParser) == 0;
+            html.append(QByteArray("<details class=\"b\" open data-brauerei=\"" + escapedHtml(brewery.text)
+                                   + "\"><summary><h3>" + escapedHtml(shownName(brewery.text)) + " ("
+                                   + thousands(qsizetype(brewery.rows.size())).toUtf8() + ")</h3></summary>\n<ul>\n"));
+            const auto recordOfCard = [&](qsizetype i) { return rows.recordAt(brewery.rows[size_t(i)]); };
+            visitScattered(list, qsizetype(brewery.rows.size()), ColumnCount, recordOfCard, [&](qsizetype i) {
+                const quint32 record = recordOfCard(i);
+                const CanList::RecordCells cells = list.recordCells(record);
+                char *to = html.room(40);
+                to = copyBytes(to, "<li data-dose=");
+                to = appendNumber(to, record + 1);
+                if (record < info.newRecords.size() && info.newRecords[record])
+                    to = copyBytes(to, " data-neu");
+                html.advance(copyBytes(to, "><b>"));
+                quint8 changed = appendEscaped(html, cells[size_t(ColCaption)]);
+                html.append("</b><p>");
+                changed |= appendEscaped(html, cells[size_t(ColPlace)]);
+                // The page splits the details at the separator again.
+                bool split = true;
+                int mask = 0;
+                for (size_t d = 0; d < kDetailColumns.size(); ++d) {
+                    const TextView value = cells[size_t(kDetailColumns[d])];
+                    if (value.isEmpty())
+                        continue;
+                    html.append(mask == 0 ? QByteArrayView("<p>") : QByteArrayView(kDetailSeparatorBytes));
+                    mask |= 1 << d;
+                    const quint8 flags = appendEscaped(html, value);
+                    changed |= flags;
+                    split = split && (flags & kMiddleDot) == 0;
+                }
+                html.advance(copyBytes(html.room(1), "\n"));
+                masks += kMaskLetters[mask];
+                if (!groupReadsBack || !split || (changed & kChangedByParser) != 0) {
+                    exact += (exact.isEmpty() ? "\"" : ",\"") + QByteArray::number(cardIndex) + "\":[";
+                    for (size_t col = 0; col < cells.size(); ++col)
+                        exact += (col == 0 ? "" : ",") + jsonString(cells[col].toString());
+                    exact += ']';
+                }
+                ++cardIndex;
+                flushWhenFull(html, out);
+            });
+            html.append("</ul></details>\n");
+        }
+        html.append("</details>\n");
+    }
+    html.append(QByteArray("</main>\n<script type=\"application/json\" id=\"daten\">{\"m\":\"" + masks + "\",\"x\":{"
+                           + exact + "}}</script>\n<script>" + script + "</script>\n</body>\n</html>\n"));
+    out.write(html.bytes());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kc_canview.h"
+#include "kl_bytesink.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+// What a file tells beside its rows, handed in by whoever holds it: the
+// workbook's properties name the edition; the phone list shows all of it.
+struct ListFileInfo
+{
+    QString edition;    // the list's edition line ("Ausgabe 12.12.2026"); may be empty
+    QDateTime written;  // when the file is made, shown at its top
+    // Per record of the list, whether it is new since an older edition;
+    // empty without a comparison.
+    std::vector<quint8> newRecords;
+};
+
+// The phone list: one HTML file that a phone's browser opens from a mail or
+// the files app, with nothing outside it (styles and script inline, a
+// policy that allows nothing else). Readable without its script: the cans
+// grouped by country and brewery, each a card with data-dose (its record
+// number in the list file, from 1) and data-neu for a new one. Its script
+// adds the window's search; the values it searches are read back from the
+// cards, and only those of cans whose values the cards cannot give exactly
+// are repeated in the script's data. The page also shows a can's marks, when
+// the data carries them as "marken": {"fehl": the status of the cans a
+// collector lacks, "dosen": {"N": [status, count, grade, note]}} (N as in
+// data-dose): as badges, in "status:" conditions (a column named "Status"
+// beside the ten) and behind the button "Fehlliste".
+void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink &out);
+
+// The text escaped for HTML text and quoted attribute values.
+QByteArray escapedHtml(QStringView text);
+// The text as a JSON string, safe inside a script element: "<", ">", "&"
+// and the line and paragraph separators escaped, so that no value ends the
+// element or breaks the script.
+QByteArray jsonString(QStringView text);

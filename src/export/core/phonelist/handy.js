@@ -1,0 +1,473 @@
+'use strict';
+// The phone list's search: the desktop filter's language and folding, so
+// that a text finds the same cans on the phone as in the window.
+var Handy = (function () {
+  var COLUMNS = ['Bierbezeichnung', 'Brauerei', 'Herkunftsort', 'Herkunftsland', 'MHD', 'Anschaffung', 'Sponsor',
+    'Inv.Nr.', 'Aufbewahrung', 'Zusatzinformationen'];
+  var SHORT_NAMES = [['Bezeichnung', 0], ['Ort', 2], ['Land', 3]];
+  var STATUS = COLUMNS.length;   // the column of a can's mark, where the list carries marks
+  var BEST_BEFORE = 4, ACQUIRED = 5;
+  // Separates a can's values in its folded text; no value holds it.
+  var SEP = '\u0000';
+  // What Qt counts as a blank between words.
+  var SPACE = /[\t-\r \x85\p{Z}]/u;
+  var MARKS = /\p{Mn}/gu;
+  var PLAIN = /^[\x20-\x7e]*$/;
+
+  function caseFold(text) {
+    // Upper then lower case gives full case folding for the letters of
+    // lists (ß and ẞ to ss, ligatures split, final sigma as sigma), except
+    // the dotless i, which folds to itself.
+    if (text.indexOf('\u0131') >= 0)
+      return text.split('\u0131').map(caseFold).join('\u0131');
+    return text.toUpperCase().toLowerCase().replace(/\u00df/g, 'ss').replace(/\u03c2/g, '\u03c3');
+  }
+
+  // Decomposed, without nonspacing marks, case-folded.
+  function fold(text) {
+    if (PLAIN.test(text))
+      return text.toLowerCase();
+    return caseFold(text.normalize('NFD').replace(MARKS, ''));
+  }
+
+  // The same with ä, ö and ü spelled out as ae, oe and ue.
+  function foldSpelledOut(text) {
+    if (PLAIN.test(text))
+      return text.toLowerCase();
+    return caseFold(text.normalize('NFD').replace(/([aouAOU])\u0308/g, '$1e').replace(MARKS, ''));
+  }
+
+  function columnNames(withStatus) {
+    var names = COLUMNS.map(function (name, column) { return [fold(name), column]; });
+    SHORT_NAMES.forEach(function (pair) { names.push([fold(pair[0]), pair[1]]); });
+    if (withStatus)
+      names.push([fold('Status'), STATUS]);
+    return names;
+  }
+
+  // The column whose name starts with the text; -1 for none or several.
+  function columnNamed(name, names) {
+    var folded = fold(name);
+    if (folded === '')
+      return -1;
+    var found = -1;
+    for (var i = 0; i < names.length; ++i) {
+      if (names[i][0].indexOf(folded) !== 0 || names[i][1] === found)
+        continue;
+      if (found >= 0)
+        return -1;
+      found = names[i][1];
+    }
+    return found;
+  }
+
+  // The conditions of a filter text: words, "phrases", -exclusions,
+  // spalte:wert, each {text (folded), column (-1: anywhere), exclude}.
+  function parse(text, withStatus) {
+    var names = columnNames(withStatus);
+    var terms = [];
+    var at = 0;
+    var n = text.length;
+    var isSpace = function (i) { return SPACE.test(text[i]); };
+    var wordEnd = function () {
+      var end = at;
+      while (end < n && !isSpace(end))
+        ++end;
+      return end;
+    };
+    for (;;) {
+      while (at < n && isSpace(at))
+        ++at;
+      if (at === n)
+        break;
+      var term = {text: '', column: -1, exclude: false};
+      if (text[at] === '-' && at + 1 < n && !isSpace(at + 1)) {
+        term.exclude = true;
+        ++at;
+      }
+      if (text[at] !== '"') {
+        var end = wordEnd();
+        var colon = text.slice(at, end).indexOf(':');
+        if (colon > 0) {
+          var column = columnNamed(text.slice(at, at + colon), names);
+          if (column >= 0) {
+            term.column = column;
+            at += colon + 1;
+          }
+        }
+      }
+      var quoted = at < n && text[at] === '"';
+      var raw;
+      if (quoted) {
+        var start = at + 1;
+        var close = text.indexOf('"', start);
+        if (close < 0)
+          close = n;
+        at = Math.min(close + 1, n);
+        raw = text.slice(start, close);
+      } else {
+        var from = at;
+        at = wordEnd();
+        raw = text.slice(from, at);
+      }
+      term.text = fold(raw);
+      if (term.text !== '' || (quoted && term.column >= 0))
+        terms.push(term);
+    }
+    return terms;
+  }
+
+  function trimBlanks(text) {
+    return text.replace(/^ +| +$/g, '');
+  }
+
+  function isDigits(text) {
+    return /^[0-9]+$/.test(text);
+  }
+
+  // The year of a date D.M.Y or M.Y by the value sort's rule; null for none.
+  function yearOfDate(value) {
+    if (!PLAIN.test(value))
+      return null;
+    var text = trimBlanks(value);
+    var first = text.indexOf('.');
+    if (first < 0)
+      return null;
+    var second = text.indexOf('.', first + 1);
+    var day = null, month = text.slice(0, first), year = text.slice(first + 1);
+    if (second >= 0) {
+      day = month;
+      month = text.slice(first + 1, second);
+      year = text.slice(second + 1);
+    }
+    var ofLength = function (digits, shortest, longest) {
+      return digits.length >= shortest && digits.length <= longest && isDigits(digits);
+    };
+    if ((day !== null && !ofLength(day, 1, 2)) || !ofLength(month, 1, 2) || !(year.length === 2 || year.length === 4)
+      || !isDigits(year))
+      return null;
+    var d = day !== null ? Number(day) : 0, m = Number(month), y = Number(year);
+    if ((day !== null && (d < 1 || d > 31)) || m < 1 || m > 12)
+      return null;
+    if (year.length === 2)
+      y += y <= 69 ? 2000 : 1900;
+    return y;
+  }
+
+  function yearOf(column, text) {
+    return (column === BEST_BEFORE || column === ACQUIRED) && text.length === 4 && isDigits(text)
+      ? Number(text) : null;
+  }
+
+  // A can as the search sees it: its values (and status) folded, as they
+  // are and spelled out.
+  function prepare(values) {
+    var joined = values.join(SEP);
+    var plain = fold(joined);
+    var spelled = foldSpelledOut(joined);
+    return {plain: plain, spelled: spelled === plain ? null : spelled, columns: null};
+  }
+
+  // The same for many cans at once: folding one long text costs the
+  // browser far less than folding each can's. The separator is a starter
+  // without case, so that no value's folding reaches into the next.
+  function prepareAll(valuesOfCans) {
+    if (valuesOfCans.length === 0)
+      return [];
+    var joined = valuesOfCans.map(function (values) { return values.join(SEP); }).join(SEP);
+    var plain = fold(joined).split(SEP);
+    var spelled = foldSpelledOut(joined).split(SEP);
+    var prepared = [];
+    var at = 0;
+    valuesOfCans.forEach(function (values) {
+      var end = at + values.length;
+      var p = plain.slice(at, end).join(SEP);
+      var q = spelled.slice(at, end).join(SEP);
+      prepared.push({plain: p, spelled: q === p ? null : q, columns: null});
+      at = end;
+    });
+    return prepared;
+  }
+
+  function columnValues(can, column) {
+    if (!can.columns) {
+      can.columns = can.plain.split(SEP);
+      can.spelledColumns = can.spelled ? can.spelled.split(SEP) : can.columns;
+    }
+    return [trimBlanks(can.columns[column] || ''), trimBlanks(can.spelledColumns[column] || '')];
+  }
+
+  function holds(can, word) {
+    if (word.indexOf(SEP) >= 0)
+      return false;
+    return can.plain.indexOf(word) >= 0 || (can.spelled !== null && can.spelled.indexOf(word) >= 0);
+  }
+
+  function meets(can, term) {
+    var wanted = trimBlanks(term.text);
+    var own = columnValues(can, term.column);
+    if (own[0] === wanted || own[1] === wanted)
+      return true;
+    var year = yearOf(term.column, wanted);
+    return year !== null && yearOfDate(own[0]) === year;
+  }
+
+  // A test of a prepared can against a filter text; null for a text
+  // without conditions, which every can meets.
+  function matcher(text, withStatus) {
+    var terms = parse(text, withStatus);
+    if (terms.length === 0)
+      return null;
+    return function (can) {
+      for (var i = 0; i < terms.length; ++i) {
+        var term = terms[i];
+        var found = term.column >= 0 ? meets(can, term) : holds(can, term.text);
+        if (found === term.exclude)
+          return false;
+      }
+      return true;
+    };
+  }
+
+  function thousands(n) {
+    return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  }
+
+  // "123 von 20.000 Dosen", as the window counts.
+  function countLine(shown, total, onlyNew, filtered) {
+    if (onlyNew)
+      return thousands(shown) + ' neue von ' + thousands(total) + ' Dosen';
+    if (filtered)
+      return thousands(shown) + ' von ' + thousands(total) + ' Dosen';
+    return thousands(total) + (total === 1 ? ' Dose' : ' Dosen');
+  }
+
+  // The filter text of an address's "#suche=…"; null when it has none.
+  function searchOfHash(hash) {
+    var prefix = '#suche=';
+    if (hash.indexOf(prefix) !== 0)
+      return null;
+    try {
+      return decodeURIComponent(hash.slice(prefix.length).replace(/\+/g, ' '));
+    } catch (e) {
+      return hash.slice(prefix.length);
+    }
+  }
+
+  function hashOfSearch(text) {
+    return text === '' ? '' : '#suche=' + encodeURIComponent(text);
+  }
+
+  // The order of the values on a card's second line: each bit of a can's
+  // letter in the data tells whether one of them is there.
+  var DETAIL_COLUMNS = [4, 5, 6, 8, 7, 9];
+  var DETAIL_SEP = ' \u00b7 ';
+  var MASK_LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+
+  // The ten values of a card: the caption, the place and the details from
+  // the card, brewery and country from its groups.
+  function valuesOfCard(caption, place, details, brewery, country, letter) {
+    var values = ['', brewery, place, country, '', '', '', '', '', ''];
+    values[0] = caption;
+    var mask = MASK_LETTERS.indexOf(letter);
+    var parts = details === null ? [] : details.split(DETAIL_SEP);
+    var next = 0;
+    for (var bit = 0; bit < DETAIL_COLUMNS.length; ++bit) {
+      if (mask & (1 << bit))
+        values[DETAIL_COLUMNS[bit]] = parts[next++] || '';
+    }
+    return values;
+  }
+
+  return {
+    fold: fold, foldSpelledOut: foldSpelledOut, parse: parse, matcher: matcher, prepare: prepare,
+    prepareAll: prepareAll,
+    countLine: countLine, searchOfHash: searchOfHash, hashOfSearch: hashOfSearch, valuesOfCard: valuesOfCard,
+    thousands: thousands, yearOfDate: yearOfDate
+  };
+})();
+
+if (typeof module !== 'undefined' && module.exports)
+  module.exports = Handy;
+
+if (typeof document !== 'undefined') (function () {
+  var data = JSON.parse(document.getElementById('daten').textContent);
+  var marks = data.marken || null;
+  var field = document.getElementById('q');
+  var onlyNew = document.getElementById('neu');
+  var count = document.getElementById('zahl');
+  var missing = document.getElementById('fehl');
+  document.getElementById('suche').hidden = false;
+
+  // The cans in the order of their cards; each read from its card, and its
+  // values folded, when first needed (or while the page waits for a key).
+  var cans = [];
+  var groups = [];
+  var anyNew = false;
+  document.querySelectorAll('details.l').forEach(function (land) {
+    var landGroup = {element: land, breweries: []};
+    groups.push(landGroup);
+    land.querySelectorAll('details.b').forEach(function (brewery) {
+      var group = {element: brewery, land: land, cans: []};
+      landGroup.breweries.push(group);
+      var cards = brewery.getElementsByTagName('li');
+      for (var i = 0; i < cards.length; ++i) {
+        var card = cards[i];
+        var isNew = card.hasAttribute('data-neu');
+        anyNew = anyNew || isNew;
+        var can = {card: card, group: group, index: cans.length, isNew: isNew, values: null, folded: null,
+          shown: true};
+        cans.push(can);
+        group.cans.push(can);
+      }
+    });
+  });
+
+  function valuesOf(can) {
+    var values = data.x && data.x[can.index];
+    if (!values) {
+      // The line break after a card ends its last line; no value holds one.
+      var lines = Array.prototype.map.call(can.card.getElementsByTagName('p'), function (line) {
+        return line.textContent.replace(/\n$/, '');
+      });
+      values = Handy.valuesOfCard(can.card.firstChild.textContent, lines.length > 0 ? lines[0] : '',
+        lines.length > 1 ? lines[1] : null, can.group.element.getAttribute('data-brauerei'),
+        can.group.land.getAttribute('data-land'), data.m.charAt(can.index));
+    }
+    if (marks) {
+      var mark = marks.dosen ? marks.dosen[can.card.getAttribute('data-dose')] : null;
+      values = values.concat([mark ? String(mark[0] || '') : '']);
+    }
+    return values;
+  }
+
+  // Reads the cans not yet read and folds all that are not yet folded, at
+  // once.
+  var read = 0;
+  var valuesRead = [];
+  var allFolded = false;
+  function foldAll() {
+    if (allFolded)
+      return;
+    while (read < cans.length)
+      valuesRead.push(valuesOf(cans[read++]));
+    Handy.prepareAll(valuesRead).forEach(function (prepared, i) { cans[i].folded = prepared; });
+    valuesRead = null;
+    allFolded = true;
+    document.documentElement.setAttribute('data-gefaltet', '');
+  }
+
+  function showMark(card, mark) {
+    var badge = document.createElement('span');
+    badge.className = 'marke';
+    var parts = [mark[0]];
+    if (mark[1] !== undefined && mark[1] !== null && mark[1] !== '' && Number(mark[1]) !== 1)
+      parts.push(mark[1] + '\u00d7');
+    if (mark[2])
+      parts.push(mark[2]);
+    badge.textContent = parts.filter(function (p) { return p !== '' && p !== undefined && p !== null; }).join(' ');
+    card.firstChild.after(badge);
+    if (mark[3]) {
+      var note = document.createElement('p');
+      note.className = 'notiz';
+      note.textContent = mark[3];
+      card.appendChild(note);
+    }
+  }
+
+  if (marks && marks.dosen) {
+    cans.forEach(function (can) {
+      var mark = marks.dosen[can.card.getAttribute('data-dose')];
+      if (mark)
+        showMark(can.card, mark);
+    });
+  }
+  if (anyNew)
+    document.getElementById('nurneu').hidden = false;
+  if (marks && marks.fehl) {
+    missing.hidden = false;
+    missing.addEventListener('click', function () {
+      field.value = 'status:"' + marks.fehl + '"';
+      apply(true);
+    });
+  }
+
+  function apply(updateAddress) {
+    var text = field.value;
+    var test = Handy.matcher(text, marks !== null);
+    if (test)
+      foldAll();
+    var wantsNew = onlyNew.checked;
+    var shown = 0;
+    // A brewery none of whose cans is shown is hidden whole; its cards keep
+    // their state until it shows again, which spares the page work.
+    groups.forEach(function (land) {
+      var anyInLand = false;
+      land.breweries.forEach(function (group) {
+        var list = group.cans;
+        var some = 0;
+        for (var i = 0; i < list.length; ++i) {
+          var can = list[i];
+          var show = (!wantsNew || can.isNew) && (!test || test(can.folded));
+          can.wanted = show;
+          if (show)
+            ++some;
+        }
+        shown += some;
+        if (group.element.hidden !== (some === 0))
+          group.element.hidden = some === 0;
+        if (some === 0)
+          return;
+        anyInLand = true;
+        for (var j = 0; j < list.length; ++j) {
+          if (list[j].wanted !== list[j].shown) {
+            list[j].card.hidden = !list[j].wanted;
+            list[j].shown = list[j].wanted;
+          }
+        }
+      });
+      if (land.element.hidden === anyInLand)
+        land.element.hidden = !anyInLand;
+    });
+    count.textContent = Handy.countLine(shown, cans.length, wantsNew, test !== null);
+    if (updateAddress) {
+      var hash = Handy.hashOfSearch(text);
+      if (hash !== location.hash && !(hash === '' && Handy.searchOfHash(location.hash) === null))
+        history.replaceState(null, '', hash === '' ? location.pathname + location.search : hash);
+    }
+  }
+
+  function fromAddress() {
+    var text = Handy.searchOfHash(location.hash);
+    if (text === null)
+      return false;
+    field.value = text;
+    apply(false);
+    return true;
+  }
+
+  field.addEventListener('input', function () { apply(true); });
+  onlyNew.addEventListener('change', function () { apply(false); });
+  window.addEventListener('hashchange', fromAddress);
+  window.addEventListener('beforeprint', function () {
+    document.querySelectorAll('details').forEach(function (d) { d.open = true; });
+  });
+  if (!fromAddress())
+    count.textContent = Handy.countLine(cans.length, cans.length, false, false);
+  // The cans are read from their cards, a slice at a time, while the page
+  // waits for the first key, then folded all at once; a search before that
+  // does what is left itself.
+  var later = window.requestIdleCallback || function (work) {
+    return setTimeout(function () { work({timeRemaining: function () { return 8; }}); }, 0);
+  };
+  later(function readSome(idle) {
+    if (allFolded)
+      return;
+    while (read < cans.length && idle.timeRemaining() > 1)
+      valuesRead.push(valuesOf(cans[read++]));
+    later(read < cans.length ? readSome : foldAll);
+  });
+  document.documentElement.setAttribute('data-bereit', '');
+  if (window.performance && performance.mark)
+    performance.mark('bereit');
+})();

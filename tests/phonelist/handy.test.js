@@ -1,0 +1,92 @@
+'use strict';
+// The page script's own rules, under Node: folding, the filter language,
+// the count line, the address and reading a card back.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const Handy = require(path.join(__dirname, '../../src/export/core/phonelist/handy.js'));
+const table = require('../filtercases.json');
+
+test('folding: case, accents, ß and umlauts spelled out', () => {
+  const cases = [
+    ['München', 'munchen', 'muenchen'],
+    ['STRASSE', 'strasse', 'strasse'],
+    ['Straße', 'strasse', 'strasse'],
+    ['GROSSE ẞ', 'grosse ss', 'grosse ss'],
+    ['Bière', 'biere', 'biere'],
+    ['Mu\u0308ller', 'muller', 'mueller'],
+    ['ÄÖÜ äöü', 'aou aou', 'aeoeue aeoeue'],
+    ['ΟΔΟΣ', 'οδοσ', 'οδοσ'],
+    ['ﬁne', 'fine', 'fine'],
+    ['dotless ı', 'dotless ı', 'dotless ı'],
+    ['Ελλάδα', 'ελλαδα', 'ελλαδα'],
+  ];
+  for (const [text, plain, spelled] of cases) {
+    assert.equal(Handy.fold(text), plain, text);
+    assert.equal(Handy.foldSpelledOut(text), spelled, text);
+  }
+});
+
+test('filter text: words, phrases, exclusions and columns', () => {
+  const cases = [
+    ['a  b', [['a', -1, false], ['b', -1, false]]],
+    ['-land:japan', [['japan', 3, true]]],
+    ['aufbew:"Büro 1"', [['buro 1', 8, false]]],
+    ['-"zwei Wörter" x', [['zwei worter', -1, true], ['x', -1, false]]],
+    ['reis:lager', [['reis:lager', -1, false]]],
+    ['h:x', [['h:x', -1, false]]],
+    ['land:', []],
+    ['land:""', [['', 3, false]]],
+    ['- -', [['-', -1, false], ['-', -1, false]]],
+    ['"offen', [['offen', -1, false]]],
+    ['a\u00a0b\u2028c', [['a', -1, false], ['b', -1, false], ['c', -1, false]]],
+  ];
+  for (const [text, terms] of cases)
+    assert.deepEqual(Handy.parse(text).map((t) => [t.text, t.column, t.exclude]), terms, text);
+  assert.equal(Handy.parse('status:habe', true)[0].column, 10);
+  assert.equal(Handy.parse('status:habe', false)[0].column, -1);
+});
+
+test('the shared table of filter cases', () => {
+  const cans = table.cans.map((values) => Handy.prepare(values));
+  for (const {filter, cans: expected} of table.cases) {
+    const test = Handy.matcher(filter);
+    const found = cans.flatMap((can, i) => (!test || test(can) ? [i + 1] : []));
+    assert.deepEqual(found, expected, filter);
+  }
+});
+
+test('folding many cans at once gives what folding each gives', () => {
+  const cans = table.cans.concat([['', 'Σ ΟΔΟΣ', 'İstanbul', 'ﬁ ẞ', 'a\u0308\u0308', '\u0308x'], ['x']]);
+  assert.deepEqual(Handy.prepareAll(cans), cans.map((values) => Handy.prepare(values)));
+  assert.deepEqual(Handy.prepareAll([]), []);
+});
+
+test('dates: the year of D.M.Y and M.Y', () => {
+  const cases = [['12.09.14', 2014], ['1.2013', 2013], ['15.3.69', 2069], ['1.1.70', 1970], [' 03.13 ', 2013],
+    ['32.01.2013', null], ['1.13.2013', null], ['2013', null], ['1.2.123', null], ['1.2.2013.', null], ['', null]];
+  for (const [text, year] of cases)
+    assert.equal(Handy.yearOfDate(text), year, text);
+});
+
+test('count line and address', () => {
+  assert.equal(Handy.countLine(123, 20000, false, true), '123 von 20.000 Dosen');
+  assert.equal(Handy.countLine(20000, 20000, false, false), '20.000 Dosen');
+  assert.equal(Handy.countLine(37, 1000000, true, false), '37 neue von 1.000.000 Dosen');
+  assert.equal(Handy.countLine(1, 1, false, false), '1 Dose');
+  assert.equal(Handy.searchOfHash('#suche=land%3Ajapan'), 'land:japan');
+  assert.equal(Handy.searchOfHash('#suche=%22b%C3%BCro%201%22'), '"büro 1"');
+  assert.equal(Handy.searchOfHash('#suche=%E0%A4%A'), '%E0%A4%A');
+  assert.equal(Handy.searchOfHash('#l3'), null);
+  assert.equal(Handy.hashOfSearch('land:japan -"a b"'), '#suche=land%3Ajapan%20-%22a%20b%22');
+  assert.equal(Handy.hashOfSearch(''), '');
+});
+
+test('a card read back: the details by the letter of their columns', () => {
+  // Best before, sponsor and Inv.Nr. there (bits 0, 2 and 4).
+  const letter = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'[1 + 4 + 16];
+  assert.deepEqual(Handy.valuesOfCard('Pils', 'Ort', '01.02.14 · Onkel · 417', 'Brauerei', 'Land', letter),
+    ['Pils', 'Brauerei', 'Ort', 'Land', '01.02.14', '', 'Onkel', '417', '', '']);
+  assert.deepEqual(Handy.valuesOfCard('Pils', '', null, '', '', 'A'),
+    ['Pils', '', '', '', '', '', '', '', '', '']);
+});

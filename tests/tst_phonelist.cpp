@@ -1,0 +1,226 @@
+#include "kc_candocument.h"
+#include "kc_compareolder.h"
+#include "kc_main.h"
+#include "kc_phonelist.h"
+#include "kl_filechooser.h"
+#include "kl_msgbx.h"
+#include "kvtestgui.h"
+#include "listgen.h"
+
+#include <QCryptographicHash>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QList<QStringList> kCans{
+    {u"Pils"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, u"01.02.14"_s, u"07.12"_s, u""_s, u"1"_s,
+     u"Büro 1"_s},
+    {u"Lager"_s, u"Ottakringer"_s, u"Wien"_s, u"Österreich"_s, {}, u"2013"_s, {}, u"2"_s, u"Karton 2"_s},
+    {u"Stout"_s, u"Liffey"_s, u"Dublin"_s, {}, {}, {}, {}, u"3"_s, {}, u"0,5 l"_s},
+    {u"Helles"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, {}, {}, {}, u"4"_s, u"x · y"_s},
+    {u"Kriek"_s, u"De Linde"_s, u"Gent"_s, u"Belgien"_s, {}, {}, {}, u"5"_s},
+    {u"Bock\u0001"_s, u"Adler"_s, u"Kulmbach"_s, u"Deutschland"_s, {}, {}, {}, u"6"_s},
+};
+
+QString page(const CanListDocument &document)
+{
+    return QString::fromUtf8(document.fileBytes(FileType::PhoneList));
+}
+
+// The record numbers of the cards, in the order of the page.
+QList<int> cards(const QString &html)
+{
+    QList<int> found;
+    static const QRegularExpression card(u"<li data-dose=(\\d+)"_s);
+    for (const QRegularExpressionMatch &match : card.globalMatch(html))
+        found.append(match.captured(1).toInt());
+    return found;
+}
+
+QStringList groups(const QString &html, const QString &attribute)
+{
+    QStringList found;
+    const QRegularExpression group(attribute + u"=\"([^\"]*)\""_s);
+    for (const QRegularExpressionMatch &match : group.globalMatch(html))
+        found.append(match.captured(1));
+    return found;
+}
+
+}  // namespace
+
+class TestPhoneList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QCoreApplication::setApplicationName(u"kelvraCan"_s); }
+
+    void escapesMarkup_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addRow("markup") << u"<b>fett</b> & co"_s << "&lt;b&gt;fett&lt;/b&gt; &amp; co"_ba
+                                << "\"\\u003cb\\u003efett\\u003c/b\\u003e \\u0026 co\""_ba;
+        QTest::addRow("quotes") << u"\"Zum Hirsch\" 'alt'\\"_s << "&quot;Zum Hirsch&quot; &#39;alt&#39;\\"_ba
+                                << "\"\\\"Zum Hirsch\\\" 'alt'\\\\\""_ba;
+        QTest::addRow("end of script") << u"</script><!--"_s << "&lt;/script&gt;&lt;!--"_ba
+                                       << "\"\\u003c/script\\u003e\\u003c!--\""_ba;
+        QTest::addRow("line separators") << u"a\u2028b\u2029c"_s << u"a\u2028b\u2029c"_s.toUtf8()
+                                         << "\"a\\u2028b\\u2029c\""_ba;
+        QTest::addRow("controls") << u"a\tb\u0001"_s << "a\tb\x01"_ba
+                                  << "\"a\\u0009b\\u0001\""_ba;
+        QTest::addRow("Windows-1252") << u"€ „Zitat“ ‚x‘ – Œ"_s << u"€ „Zitat“ ‚x‘ – Œ"_s.toUtf8()
+                                      << u"\"€ „Zitat“ ‚x‘ – Œ\""_s.toUtf8();
+        QTest::addRow("beyond the BMP") << u"\U0001F37A"_s << u"\U0001F37A"_s.toUtf8() << "\"\\ud83c\\udf7a\""_ba;
+    }
+    void escapesMarkup()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, html);
+        QFETCH(QByteArray, json);
+        QCOMPARE(escapedHtml(text), html);
+        QCOMPARE(jsonString(text), json);
+    }
+
+    // The style and the script are allowed by their hashes and nothing else
+    // is: the page can load nothing.
+    void policyAllowsOnlyItsOwnStyleAndScript()
+    {
+        const QString html = page(kvtest::documentOf(kCans));
+        static const QRegularExpression policy(u"Content-Security-Policy\" content=\"([^\"]*)\""_s);
+        const QString rules = policy.match(html).captured(1);
+        QVERIFY(rules.startsWith(u"default-src 'none'; "_s));
+        const auto hashOf = [&](const QString &open, const QString &close) {
+            const qsizetype start = html.lastIndexOf(open) + open.size();
+            const QByteArray inline_ = html.sliced(start, html.indexOf(close, start) - start).toUtf8();
+            return QString::fromLatin1(QCryptographicHash::hash(inline_, QCryptographicHash::Sha256).toBase64());
+        };
+        QVERIFY(rules.contains(u"style-src 'sha256-"_s + hashOf(u"<style>"_s, u"</style>"_s) + u'\''));
+        QVERIFY(rules.contains(u"script-src 'sha256-"_s + hashOf(u"<script>"_s, u"</script>"_s) + u'\''));
+        QVERIFY(!rules.contains(u"unsafe"_s));
+        static const QRegularExpression reference(u"(src|href|action)=\"(?!#)"_s);
+        QVERIFY(!reference.match(html).hasMatch());
+    }
+
+    // Grouped by country and brewery in German order, those without a
+    // country last; within a group the order shown.
+    void groupsTheRowsShown()
+    {
+        CanListDocument document = kvtest::documentOf(kCans);
+        document.sortByColumn(ColInvNo);
+        document.setFilterText(u"-kriek"_s);
+        const QString html = page(document);
+        QCOMPARE(groups(html, u"data-land"_s), (QStringList{u"Deutschland"_s, u"Österreich"_s, u""_s}));
+        QCOMPARE(groups(html, u"data-brauerei"_s),
+                 (QStringList{u"Adler"_s, u"Brauerei Nord"_s, u"Ottakringer"_s, u"Liffey"_s}));
+        QCOMPARE(cards(html), (QList<int>{6, 1, 4, 2, 3}));
+        QVERIFY(html.contains(u"<summary><h2>(ohne Angabe) (1)</h2></summary>"_s));
+        QVERIFY(html.contains(u"Deutschland (3)"_s));
+        QVERIFY(html.contains(u"<p class=\"info\">Ausgabe 01.12.2026 · 5 Dosen · geschrieben am "_s));
+        // The card: caption, place, then the details that are there.
+        QVERIFY(html.contains(u"<li data-dose=1><b>Pils</b><p>München<p>01.02.14 · 07.12 · Büro 1 · 1\n"_s));
+        QVERIFY(html.contains(u"<li data-dose=3><b>Stout</b><p>Dublin<p>3 · 0,5 l\n"_s));
+    }
+
+    // Where a card cannot give a can's values back exactly (the separator
+    // in a value, a control character), the script's data holds them.
+    void keepsValuesTheCardsCannotGiveBack()
+    {
+        const QString html = page(kvtest::documentOf(kCans));
+        static const QRegularExpression data(u"<script type=\"application/json\" id=\"daten\">(.*?)</script>"_s);
+        const QString json = data.match(html).captured(1);
+        QVERIFY(json.contains(
+            u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x · y\",\"\"]"_s));
+        QVERIFY(json.contains(u"\"Bock\\u0001\""_s));
+        QVERIFY(!json.contains(u"Pils"_s));
+    }
+
+    // A comparison marks its new cans; "Nur neue" writes them alone.
+    void marksNewCans()
+    {
+        QTemporaryDir dir;
+        const QString older =
+            kvtest::writeFile(dir.filePath(u"alt.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans.mid(0, 4))));
+        CanListDocument document = kvtest::documentOf(kCans);
+        document.compareWith(OlderEdition::read(older, document.sortOrder()));
+        QCOMPARE(cards(page(document)).size(), 6);
+        static const QRegularExpression marked(u"<li data-dose=(\\d+) data-neu>"_s);
+        QStringList neu;
+        for (const QRegularExpressionMatch &match : marked.globalMatch(page(document)))
+            neu.append(match.captured(1));
+        // Belgium's group comes first.
+        QCOMPARE(neu, (QStringList{u"5"_s, u"6"_s}));
+        document.setShowsOnlyNew(true);
+        QCOMPARE(cards(page(document)), (QList<int>{5, 6}));
+    }
+
+    // "Datei" > "Handyliste speichern…" writes the rows shown; the Save
+    // dialog offers the phone list as its sixth type.
+    void savesFromTheMenu()
+    {
+        QTemporaryDir dir;
+        TwKelvraCanMain w({});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.LoadFromFile(kvtest::writeFile(dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans))));
+        kvtest::setFilter(w, u"brauerei"_s);
+        QAction *command = kvtest::action(w, "acFileSavePhoneList");
+        QCOMPARE(command->text(), u"&Handyliste speichern…"_s);
+        const QList<QAction *> menu = kvtest::child<QMenu>(w, "miFile")->actions();
+        QVERIFY(menu.indexOf(command) > menu.indexOf(w.acFileSave));
+        QVERIFY(menu.indexOf(command) < menu.indexOf(w.acFileExport));
+
+        const QString saved = dir.filePath(u"handy.html"_s);
+        FileChooser::setNextAnswer(saved);
+        command->trigger();
+        QCOMPARE(kvtest::boxesAnswered(), QStringList());
+        // In the caption order shown: Helles, Pils.
+        QCOMPARE(cards(QString::fromUtf8(kvtest::readFile(saved))), (QList<int>{4, 1}));
+        const auto *dialog = kvtest::child<QFileDialog>(w, "dSavePhoneList");
+        QCOMPARE(dialog->nameFilters(), QStringList{u"Handyliste (*.html)"_s});
+
+        const QString viaSave = dir.filePath(u"gespeichert.html"_s);
+        QCOMPARE(kvtest::saveAs(w, viaSave, FileType::PhoneList).size(), 0);
+        QCOMPARE(kvtest::withoutWrittenTime(kvtest::readFile(viaSave)),
+                 kvtest::withoutWrittenTime(kvtest::readFile(saved)));
+        QCOMPARE(kvtest::child<QFileDialog>(w, "dSave")->nameFilters().value(5), u"Handyliste (*.html)"_s);
+    }
+
+    // Past 100 000 cans the window says a phone may be slow and offers the
+    // filter instead; the user may save all the same.
+    void offersTheFilterForALargeList()
+    {
+        QTemporaryDir dir;
+        TwKelvraCanMain w({});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.LoadFromFile(kvtest::writeFile(dir.filePath(u"gross.txt"_s), generateCanList(100001)));
+        QAction *command = kvtest::action(w, "acFileSavePhoneList");
+        const QString saved = dir.filePath(u"handy.html"_s);
+
+        MessageBoxes::setNextAnswer(mrRetry);
+        command->trigger();
+        const QList<MessageBoxes::Asked> asked = MessageBoxes::takeAsked();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].text.startsWith(u"Die Handyliste enthält 100.001 Dosen. Auf einem Handy kann"_s));
+        QVERIFY(!QFileInfo::exists(saved));
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+
+        kvtest::setFilter(w, u"1000"_s);
+        FileChooser::setNextAnswer(saved);
+        command->trigger();
+        QCOMPARE(MessageBoxes::takeAsked().size(), 0);
+        QCOMPARE(cards(QString::fromUtf8(kvtest::readFile(saved))).size(), w.document().view().rowCount());
+    }
+};
+
+QTEST_MAIN(TestPhoneList)
+#include "tst_phonelist.moc"
