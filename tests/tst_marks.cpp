@@ -1,0 +1,277 @@
+#include "kc_marks.h"
+#include "kc_marksattach.h"
+#include "kc_markscsv.h"
+#include "kc_marksgrade.h"
+#include "kvtest.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Cans = QList<QStringList>;
+
+// A can of the list: caption, brewery, country, inventory number, storage.
+QStringList can(const QString &caption, const QString &invNo, const QString &storage = u"Karton 1"_s,
+                const QString &brewery = {})
+{
+    return {caption, brewery.isEmpty() ? u"Brauerei "_s + caption : brewery, u"Ort"_s, u"Deutschland"_s,
+            u"31.03.14"_s, u"07.12"_s, u""_s, invNo, storage, u"0,5 l"_s};
+}
+
+CanValues valuesOf(const QStringList &cells)
+{
+    CanValues values;
+    for (int column = 0; column < ColumnCount; ++column)
+        values[size_t(column)] = cells.value(column);
+    return values;
+}
+
+CanList listOf(const Cans &cans)
+{
+    CanList list;
+    list.appendRecords(kvtest::ansiLines(kvtest::listLines(cans)));
+    return list;
+}
+
+const QStringList pils = can(u"Pils"_s, u"101"_s);
+const QStringList hell = can(u"Hell"_s, u"102"_s);
+const QStringList weizen = can(u"Weizen"_s, u"103"_s);
+
+QStringList with(QStringList cells, int column, const QString &value)
+{
+    cells[column] = value;
+    return cells;
+}
+
+}  // namespace
+
+class TestMarks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void attachesAcrossEditions_data();
+    void attachesAcrossEditions();
+    void ordersGrades_data();
+    void ordersGrades();
+    void namesStatus();
+    void keysAListByItsTitle();
+    void writesTheCsvExactly();
+    void readsTheCsvBack();
+    void refusesAnotherCsv_data();
+    void refusesAnotherCsv();
+    void refusesAnEnormousCsv();
+};
+
+void TestMarks::attachesAcrossEditions_data()
+{
+    QTest::addColumn<Cans>("marks");
+    QTest::addColumn<Cans>("cans");
+    QTest::addColumn<QList<int>>("records");  // per mark; -1: without a can
+    QTest::addColumn<QList<int>>("changed");  // the marks found in step 2 or 3
+
+    QTest::addRow("unchanged") << Cans{pils, hell} << Cans{pils, hell, weizen} << QList<int>{0, 1} << QList<int>{};
+    QTest::addRow("moved") << Cans{pils, hell} << Cans{weizen, hell, pils} << QList<int>{2, 1} << QList<int>{};
+    QTest::addRow("repeated rows, n-th to n-th")
+        << Cans{pils, pils} << Cans{pils, hell, pils, pils} << QList<int>{0, 2} << QList<int>{};
+    QTest::addRow("more marks than repeated rows")
+        << Cans{pils, pils, pils} << Cans{hell, pils, pils} << QList<int>{1, 2, -1} << QList<int>{};
+    QTest::addRow("blanks at the ends do not count")
+        << Cans{with(pils, 0, u"  Pils  "_s)} << Cans{hell, pils} << QList<int>{1} << QList<int>{};
+    QTest::addRow("storage changed: by inventory number")
+        << Cans{pils, hell} << Cans{with(pils, ColStorage, u"Regal 3"_s), hell} << QList<int>{0, 1}
+        << QList<int>{0};
+    QTest::addRow("caption mended: by inventory number")
+        << Cans{pils} << Cans{hell, with(pils, ColCaption, u"Pilsener"_s)} << QList<int>{1} << QList<int>{0};
+    QTest::addRow("inventory number shared: by caption, brewery and country")
+        << Cans{pils} << Cans{with(pils, ColStorage, u"Regal 3"_s), with(hell, ColInvNo, u"101"_s)}
+        << QList<int>{0} << QList<int>{0};
+    QTest::addRow("inventory number and name both shared: without a can")
+        << Cans{pils}
+        << Cans{with(pils, ColStorage, u"Regal 3"_s), with(with(pils, ColStorage, u"Regal 4"_s), ColExtra, u"x"_s)}
+        << QList<int>{-1} << QList<int>{};
+    QTest::addRow("two marks of one inventory number: by name")
+        << Cans{pils, with(hell, ColInvNo, u"101"_s)}
+        << Cans{with(pils, ColStorage, u"Regal 3"_s), with(with(hell, ColInvNo, u"101"_s), ColStorage, u"Regal 3"_s)}
+        << QList<int>{0, 1} << QList<int>{0, 1};
+    QTest::addRow("caption mended without inventory number")
+        << Cans{with(pils, ColInvNo, u""_s)} << Cans{with(with(pils, ColInvNo, u""_s), ColCaption, u"Pilsner"_s)}
+        << QList<int>{-1} << QList<int>{};
+    QTest::addRow("gone") << Cans{pils, hell} << Cans{hell, weizen} << QList<int>{-1, 0} << QList<int>{};
+    QTest::addRow("re-added") << Cans{weizen} << Cans{pils, hell, weizen} << QList<int>{2} << QList<int>{};
+    QTest::addRow("an unchanged can wins over a changed one")
+        << Cans{with(pils, ColStorage, u"Regal 3"_s), pils} << Cans{pils} << QList<int>{-1, 0} << QList<int>{};
+    QTest::addRow("no cans") << Cans{pils} << Cans{} << QList<int>{-1} << QList<int>{};
+}
+
+void TestMarks::attachesAcrossEditions()
+{
+    QFETCH(Cans, marks);
+    QFETCH(Cans, cans);
+    QFETCH(QList<int>, records);
+    QFETCH(QList<int>, changed);
+
+    std::vector<MarkKeys> keys;
+    for (const QStringList &mark : marks)
+        keys.push_back(markKeys(valuesOf(mark)));
+    const CanList list = listOf(cans);
+    const Attachment attachment = attachMarks(keys, list);
+    QCOMPARE(QList<int>(attachment.recordOfMark.cbegin(), attachment.recordOfMark.cend()), records);
+    QList<int> changedMarks;
+    for (size_t mark = 0; mark < attachment.changed.size(); ++mark)
+        if (attachment.changed[mark])
+            changedMarks.append(int(mark));
+    QCOMPARE(changedMarks, changed);
+    QCOMPARE(attachment.withoutCan(), records.count(-1));
+    for (qsizetype mark = 0; mark < records.size(); ++mark)
+        if (records[mark] >= 0)
+            QCOMPARE(attachment.markOfRecord[size_t(records[mark])], int(mark));
+    QCOMPARE(qsizetype(attachment.markOfRecord.size()), list.recordCount());
+}
+
+void TestMarks::ordersGrades_data()
+{
+    QTest::addColumn<QStringList>("ascending");
+    QTest::addRow("grades, then other texts, empty last")
+        << QStringList{u"1+"_s, u"1"_s,  u"1-"_s,  u"1/2"_s, u"2+"_s,  u"2"_s, u"2-"_s,
+                       u"2/3"_s, u"4/5"_s, u"5+"_s, u"5-"_s, u"Beule"_s, u"neu"_s, u""_s};
+    QTest::addRow("as typed: blanks and dashes")
+        << QStringList{u"1 +"_s, u" 1"_s, u"1\u2212"_s, u"2 - "_s, u"3\u2013"_s, u"1/3"_s, u"6"_s};
+}
+
+void TestMarks::ordersGrades()
+{
+    QFETCH(QStringList, ascending);
+    for (qsizetype i = 0; i < ascending.size(); ++i)
+        for (qsizetype j = 0; j < ascending.size(); ++j) {
+            const int got = compareGrades(ascending[i], ascending[j]);
+            QVERIFY2((got < 0) == (i < j) && (got == 0) == (i == j),
+                     qPrintable(ascending[i] + u" vs "_s + ascending[j]));
+        }
+    QCOMPARE(compareGrades(u"1-"_s, u"1 \u2212"_s), 0);
+}
+
+void TestMarks::namesStatus()
+{
+    QCOMPARE(statusText(MarkStatus::Double, 3), u"Doppelt (3)"_s);
+    QCOMPARE(statusText(MarkStatus::Want, 1), u"Suche"_s);
+    QCOMPARE(statusNamed(u" habe "_s), MarkStatus::Have);
+    QCOMPARE(statusNamed(u""_s), MarkStatus::None);
+    QCOMPARE(statusNamed(u"Tausch"_s), std::nullopt);
+}
+
+void TestMarks::keysAListByItsTitle()
+{
+    QStringList october = kvtest::listLines({pils}, u"01.10.2026"_s);
+    QStringList december = kvtest::listLines({hell, pils}, u"01.12.2026"_s);
+    october.insert(3, u"*   Ruvs Dosen  "_s);
+    december.insert(3, u"*   Ruvs   Dosen *"_s);
+    QCOMPARE(listKey(kvtest::ansiLines(october)), listKey(december));
+    QVERIFY(listKey(december).contains(u"Ruvs Dosen"_s));
+    QStringList partner = december;
+    partner[3] = u"* Tauschliste Ole"_s;
+    QVERIFY(listKey(partner) != listKey(december));
+}
+
+void TestMarks::writesTheCsvExactly()
+{
+    Mark mark;
+    mark.status = MarkStatus::Double;
+    mark.count = 2;
+    mark.grade = u"1-"_s;
+    mark.note = u"sagt \"Hallo\""_s;
+    mark.values = valuesOf(pils);
+    Mark orphan;
+    orphan.status = MarkStatus::Want;
+    orphan.count = 4;
+    orphan.values = valuesOf(hell);
+    const QByteArray csv = marksCsv({{mark, false}, {orphan, true}});
+    QCOMPARE(csv.left(3), QByteArray("\xEF\xBB\xBF"));
+    const QList<QByteArray> lines = csv.mid(3).split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QByteArray("\"Bierbezeichnung\",\"Brauerei\",\"Herkunftsort\",\"Herkunftsland\",\"MHD\","
+                                  "\"Anschaffung\",\"Sponsor\",\"Inv.Nr.\",\"Aufbewahrung\",\"Zusatzinformationen\","
+                                  "\"Status\",\"Anzahl\",\"Zustand\",\"Notiz\",\"Ohne Dose\"\r"));
+    QCOMPARE(lines[1], QByteArray("\"Pils\",\"Brauerei Pils\",\"Ort\",\"Deutschland\",\"31.03.14\",\"07.12\",\"\","
+                                  "\"101\",\"Karton 1\",\"0,5 l\",\"Doppelt\",\"2\",\"1-\",\"sagt \"\"Hallo\"\"\",\"\"\r"));
+    QVERIFY2(lines[2].endsWith("\"Suche\",\"\",\"\",\"\",\"ja\"\r"), lines[2].constData());
+    QCOMPARE(lines[3], QByteArray());
+}
+
+void TestMarks::readsTheCsvBack()
+{
+    std::vector<MarksCsvRow> rows;
+    Mark first;
+    first.status = MarkStatus::Double;
+    first.count = 12;
+    first.grade = u"2/3"_s;
+    first.note = u"Zeile\r\nzwei, mit \"Zitat\" und Ümläut"_s;
+    first.values = valuesOf(with(pils, ColCaption, u"=1+1"_s));
+    rows.push_back({first, false});
+    Mark second;
+    second.note = u"nur eine Notiz"_s;
+    second.values = valuesOf(with(hell, ColSponsor, u"\u20ac \U0001F37A"_s));
+    rows.push_back({second, true});
+    const MarksCsvRead read = parseMarksCsv(marksCsv(rows), u"m.csv"_s);
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.rows.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(read.rows[i].mark, rows[i].mark);
+        QCOMPARE(read.rows[i].withoutCan, rows[i].withoutCan);
+    }
+    // Saved again by a spreadsheet: no byte-order mark, LF, quotes only
+    // where needed.
+    QByteArray plain = marksCsv(rows).mid(3).replace("\r\n", "\n").replace("\"12\"", "12");
+    QCOMPARE(parseMarksCsv(plain, u"m.csv"_s).rows.size(), rows.size());
+}
+
+void TestMarks::refusesAnotherCsv_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    const QByteArray header = marksCsv({});
+    const QByteArray good = "\"a\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",";
+    QTest::addRow("empty") << QByteArray() << u"erste Zeile"_s;
+    QTest::addRow("the all-columns CSV")
+        << QByteArray("\"Bierbezeichnung\",\"Brauerei\"\r\n\"a\",\"b\"\r\n") << u"erste Zeile"_s;
+    QTest::addRow("a row too short") << header + good + "\"Habe\",\"\",\"\"\r\n" << u"Zeile 2 hat 13 statt 15"_s;
+    QTest::addRow("bad UTF-8") << header + good + "\"Habe\",\"\",\"\",\"\xC3\x28\",\"\"\r\n" << u"UTF-8"_s;
+    QTest::addRow("a stray quote") << header + good + "\"Habe\",\"\",\"\",\"a\"b\",\"\"\r\n" << u"Zeile 2"_s;
+    QTest::addRow("a quote left open") << header + good + "\"Habe\",\"\",\"\",\"ab,\"\"\r\n" << u"Zeile 2"_s;
+    QTest::addRow("unknown status") << header + good + "\"Tausch\",\"\",\"\",\"\",\"\"\r\n" << u"Tausch"_s;
+    QTest::addRow("a number of none") << header + good + "\"Doppelt\",\"0\",\"\",\"\",\"\"\r\n" << u"Anzahl"_s;
+    QTest::addRow("a number without Doppelt") << header + good + "\"Habe\",\"2\",\"\",\"\",\"\"\r\n" << u"Anzahl"_s;
+    QTest::addRow("a good row, then a bad one")
+        << header + good + "\"Habe\",\"\",\"\",\"\",\"\"\r\n" + good + "\"Habe\",\"\",\"\",\"\",\"vielleicht\"\r\n"
+        << u"Zeile 3"_s;
+}
+
+void TestMarks::refusesAnotherCsv()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    const MarksCsvRead read = parseMarksCsv(bytes, u"/tmp/m.csv"_s);
+    QVERIFY(read.rows.empty());
+    QVERIFY2(read.error.contains(why), qPrintable(read.error));
+    QVERIFY2(read.error.contains(u"keine Markierungsdatei"_s), qPrintable(read.error));
+}
+
+void TestMarks::refusesAnEnormousCsv()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"riesig.csv"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(marksCsv({}));
+    // Sparse: the size is what counts, before anything is read.
+    QVERIFY(file.resize(kMaxMarksCsvBytes + 1));
+    file.close();
+    const MarksCsvRead read = readMarksCsv(file.fileName());
+    QVERIFY(read.rows.empty());
+    QVERIFY2(read.error.contains(u"größer als 512 MB"_s), qPrintable(read.error));
+}
+
+QTEST_GUILESS_MAIN(TestMarks)
+#include "tst_marks.moc"
