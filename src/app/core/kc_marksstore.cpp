@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -117,10 +118,6 @@ MarkStore::~MarkStore()
 
 void MarkStore::fail(Access access, const QString &problem)
 {
-    if (access == Access::Off && QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
     m_access = access;
     m_problem = problem;
 }
@@ -157,23 +154,49 @@ bool MarkStore::connect(bool create)
     // SQLite would open a file it may not write read-only by itself, but a
     // database in WAL mode also needs its folder for the log.
     const bool writable = create || (info.isWritable() && FileSystem::canCreateFilesIn(info.absolutePath()));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
-        db.setDatabaseName(m_path);
-        QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockWait);
-        if (!writable)
-            options += u";QSQLITE_OPEN_READONLY"_s;
-        db.setConnectOptions(options);
-        if (!db.open()) {
-            fail(Access::Off, reason(db.lastError()));
+    const auto open = [&](const QString &name, const QString &options) {
+        QSqlDatabase db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
+                                                               : QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
+        db.close();
+        db.setDatabaseName(name);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(m_lockWait) + options);
+        if (db.open())
+            return QSqlError();
+        return db.lastError();
+    };
+    if (writable) {
+        if (const QSqlError error = open(m_path, {}); error.isValid()) {
+            fail(Access::Off, reason(error));
             return false;
         }
-        m_access = writable ? Access::Writable : Access::ReadOnly;
-        if (!writable)
-            m_problem = tr("In %1 kann nicht geschrieben werden; die Markierungen werden nur angezeigt.")
-                            .arg(displayPath(m_path));
+        m_access = Access::Writable;
+        return prepareSchema();
+    }
+    const QString readOnly =
+        tr("In %1 kann nicht geschrieben werden; die Markierungen werden nur angezeigt.").arg(displayPath(m_path));
+    m_access = Access::ReadOnly;
+    m_problem = readOnly;
+    if (!open(m_path, u";QSQLITE_OPEN_READONLY"_s).isValid() && prepareSchema())
+        return true;
+    // A database in WAL mode whose folder is closed to this user: read as a
+    // file that nobody changes, which needs no shared memory beside it.
+    m_access = Access::ReadOnly;
+    m_problem = readOnly;
+    QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
+    uri.setQuery(u"immutable=1"_s);
+    if (const QSqlError error = open(uri.toString(QUrl::FullyEncoded), u";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"_s);
+        error.isValid()) {
+        fail(Access::Off, reason(error));
+        return false;
     }
     return prepareSchema();
+}
+
+void MarkStore::setPageLimit(qint64 pages)
+{
+    m_pageLimit = pages;
+    if (m_access == Access::Writable && pages > 0)
+        QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(u"PRAGMA max_page_count = %1"_s.arg(pages));
 }
 
 bool MarkStore::prepareSchema()

@@ -44,7 +44,7 @@ public:
     void setLockWait(int milliseconds) { m_lockWait = milliseconds; }
     // The database may grow to this many pages of 4 KiB and no more, as on a
     // disk that is full (0: no limit): for the tests of a full disk.
-    void setPageLimit(qint64 pages) { m_pageLimit = pages; }
+    void setPageLimit(qint64 pages);
 
     // Calls visit with each mark of the list, in the order stored: the
     // record's number when it was set (place), then the order of setting.
