@@ -2,6 +2,8 @@
 #include "kc_marksattach.h"
 #include "kc_markscsv.h"
 #include "kc_marksgrade.h"
+#include "kc_markslist.h"
+#include "kc_marksstore.h"
 #include "kvtest.h"
 
 #include <QTemporaryDir>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void refusesAnotherCsv_data();
     void refusesAnotherCsv();
     void refusesAnEnormousCsv();
+    void marksUndoesAndFindsMarksInTheNextEdition();
+    void importsWhatWasExported();
 };
 
 void TestMarks::attachesAcrossEditions_data()
@@ -271,6 +275,106 @@ void TestMarks::refusesAnEnormousCsv()
     const MarksCsvRead read = readMarksCsv(file.fileName());
     QVERIFY(read.rows.empty());
     QVERIFY2(read.error.contains(u"größer als 512 MB"_s), qPrintable(read.error));
+}
+
+void TestMarks::marksUndoesAndFindsMarksInTheNextEdition()
+{
+    QTemporaryDir dir;
+    MarkStore store(dir.filePath(u"kvcan-marks.sqlite"_s));
+    const QString key = u"Ruvs Dosen"_s;
+    const CanList october = listOf({pils, hell, weizen});
+    ListMarks marks;
+    QVERIFY(marks.load(store, key, october));
+    const quint32 first[] = {0, 2};
+    marks.apply(store, october, first, {ListMarks::Edit::SetStatus, MarkStatus::Double, 2, {}});
+    const quint32 second[] = {1};
+    marks.apply(store, october, second, {ListMarks::Edit::SetNote, MarkStatus::None, 1, u"vom Flohmarkt"_s});
+    const ListMarks::Undo undo =
+        marks.apply(store, october, first, {ListMarks::Edit::SetStatus, MarkStatus::Want, 1, {}});
+    QCOMPARE(marks.statusText(0), u"Suche"_s);
+    marks.undo(store, october, undo);
+    QCOMPARE(marks.statusText(0), u"Doppelt (2)"_s);
+    QCOMPARE(marks.status(1), MarkStatus::None);
+    QCOMPARE(marks.note(1), u"vom Flohmarkt"_s);
+    const quint32 grade[] = {2};
+    marks.apply(store, october, grade, {ListMarks::Edit::SetGrade, MarkStatus::None, 1, u"1-"_s});
+
+    // The next edition: the Pils moved to another box, the Hell is gone.
+    const QStringList movedPils = with(pils, ColStorage, u"Regal 3"_s);
+    const CanList december = listOf({weizen, movedPils});
+    ListMarks next;
+    QVERIFY(next.load(store, key, december));
+    QCOMPARE(next.count(), 2);
+    QCOMPARE(next.statusText(0), u"Doppelt (2)"_s);
+    QCOMPARE(next.grade(0), u"1-"_s);
+    QVERIFY(!next.canChanged(0));
+    QVERIFY(next.canChanged(1));
+    QCOMPARE(next.rememberedValues(1), valuesOf(pils));
+    QCOMPARE(next.withoutCan().size(), size_t(1));
+    QCOMPARE(next.withoutCan()[0].note, u"vom Flohmarkt"_s);
+    QCOMPARE(next.withoutCan()[0].values, valuesOf(hell));
+
+    const quint32 moved[] = {1};
+    next.confirmChange(store, december, moved);
+    next.assign(store, december, 0, 0);
+    ListMarks again;
+    QVERIFY(again.load(store, key, december));
+    QVERIFY(!again.canChanged(1));
+    QCOMPARE(again.changedCount(), 0);
+    QVERIFY(again.withoutCan().empty());
+    QCOMPARE(again.note(0), u"vom Flohmarkt"_s);
+    QCOMPARE(again.status(0), MarkStatus::None);
+    const quint32 both[] = {0, 1};
+    again.apply(store, december, both, {ListMarks::Edit::Remove, MarkStatus::None, 1, {}});
+    QVERIFY(again.isEmpty());
+    ListMarks none;
+    QVERIFY(none.load(store, key, december));
+    QVERIFY(none.isEmpty());
+}
+
+void TestMarks::importsWhatWasExported()
+{
+    QTemporaryDir dir;
+    MarkStore home(dir.filePath(u"home.sqlite"_s));
+    const CanList list = listOf({pils, hell, weizen});
+    ListMarks marks;
+    marks.load(home, u"Liste"_s, list);
+    const quint32 want[] = {2, 0};
+    marks.apply(home, list, want, {ListMarks::Edit::SetStatus, MarkStatus::Want, 1, {}});
+    const QStringList bock = can(u"Bock"_s, u"104"_s);
+    ListMarks old;
+    old.load(home, u"Liste"_s, listOf({bock}));
+    const quint32 gone[] = {0};
+    old.apply(home, listOf({bock}), gone, {ListMarks::Edit::SetGrade, MarkStatus::None, 1, u"2"_s});
+    marks.load(home, u"Liste"_s, list);
+    const std::vector<MarksCsvRow> rows = marks.csvRows(list);
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0].mark.values, valuesOf(pils));
+    QCOMPARE(rows[1].mark.values, valuesOf(weizen));
+    QVERIFY(!rows[1].withoutCan);
+    QVERIFY(rows[2].withoutCan);
+
+    // On the second computer the list is an edition without the Pils but
+    // with the Bock.
+    MarkStore second(dir.filePath(u"second.sqlite"_s));
+    const CanList other = listOf({weizen, bock});
+    ListMarks there;
+    there.load(second, u"Liste"_s, other);
+    const quint32 have[] = {0};
+    there.apply(second, other, have, {ListMarks::Edit::SetStatus, MarkStatus::Have, 1, {}});
+    const ListMarks::Imported imported =
+        there.import(second, other, parseMarksCsv(marksCsv(rows), u"m.csv"_s).rows);
+    QCOMPARE(imported.taken, 2);
+    QCOMPARE(imported.withoutCan, 1);
+    QCOMPARE(there.status(0), MarkStatus::Want);
+    QCOMPARE(there.grade(1), u"2"_s);
+    // Imported twice: nothing doubles.
+    there.import(second, other, parseMarksCsv(marksCsv(rows), u"m.csv"_s).rows);
+    ListMarks reloaded;
+    reloaded.load(second, u"Liste"_s, other);
+    QCOMPARE(reloaded.count(), 2);
+    QCOMPARE(reloaded.withoutCan().size(), size_t(1));
+    QCOMPARE(reloaded.withoutCan()[0].values, valuesOf(pils));
 }
 
 QTEST_GUILESS_MAIN(TestMarks)
