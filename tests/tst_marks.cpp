@@ -1,4 +1,6 @@
+#include "kc_candocument.h"
 #include "kc_marks.h"
+#include "kc_statistics.h"
 #include "kc_marksattach.h"
 #include "kc_markscsv.h"
 #include "kc_marksgrade.h"
@@ -68,7 +70,39 @@ private Q_SLOTS:
     void refusesAnEnormousCsv();
     void marksUndoesAndFindsMarksInTheNextEdition();
     void importsWhatWasExported();
+    void filtersByMarks_data();
+    void filtersByMarks();
+    void countsByStatus();
 };
+
+namespace {
+
+// A document of five cans: the Pils had, the Hell and the Bock wanted, the
+// Weizen twice to trade with a note, the Kölsch unmarked but graded.
+struct MarkedDocument
+{
+    QTemporaryDir dir;
+    MarkStore store{dir.filePath(u"kvcan-marks.sqlite"_s)};
+    CanListDocument document = kvtest::documentOf(
+        {pils, hell, weizen, can(u"Bock"_s, u"104"_s), can(u"Kölsch"_s, u"105"_s, u"Karton 1"_s, u"Früh"_s)});
+
+    MarkedDocument()
+    {
+        const auto edit = [&](std::initializer_list<quint32> records, ListMarks::Edit e) {
+            const std::vector<quint32> r(records);
+            document.marks().apply(store, document.list(), r, e);
+        };
+        document.loadMarks(store);
+        edit({0}, {ListMarks::Edit::SetStatus, MarkStatus::Have, 1, {}});
+        edit({1, 3}, {ListMarks::Edit::SetStatus, MarkStatus::Want, 1, {}});
+        edit({2}, {ListMarks::Edit::SetStatus, MarkStatus::Double, 3, {}});
+        edit({2}, {ListMarks::Edit::SetNote, MarkStatus::None, 1, u"Vom Flohmärkt "_s});
+        edit({4, 0}, {ListMarks::Edit::SetGrade, MarkStatus::None, 1, u"1-"_s});
+        document.marksChanged();
+    }
+};
+
+}  // namespace
 
 void TestMarks::attachesAcrossEditions_data()
 {
@@ -375,6 +409,56 @@ void TestMarks::importsWhatWasExported()
     QCOMPARE(reloaded.count(), 2);
     QCOMPARE(reloaded.withoutCan().size(), size_t(1));
     QCOMPARE(reloaded.withoutCan()[0].values, valuesOf(pils));
+}
+
+void TestMarks::filtersByMarks_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");  // by caption, in the order shown
+    QTest::addRow("status:suche") << u"status:suche"_s << QStringList{u"Bock"_s, u"Hell"_s};
+    QTest::addRow("status:doppelt, whatever the number") << u"STATUS:Doppelt"_s << QStringList{u"Weizen"_s};
+    QTest::addRow("unmarked") << u"status:\"\""_s << QStringList{u"Kölsch"_s};
+    QTest::addRow("excluded") << u"-status:suche"_s << QStringList{u"Kölsch"_s, u"Pils"_s, u"Weizen"_s};
+    QTest::addRow("condition, exact") << u"zustand:1-"_s << QStringList{u"Kölsch"_s, u"Pils"_s};
+    QTest::addRow("condition, not a part") << u"zustand:1"_s << QStringList{};
+    QTest::addRow("note, folded and trimmed")
+        << u"notiz:\"vom flohmarkt\""_s << QStringList{u"Weizen"_s};
+    QTest::addRow("with a word and a column of the list")
+        << u"brauerei zust:1- -land:belgien"_s << QStringList{u"Pils"_s};
+    QTest::addRow("zus: still names the extra information")
+        << u"zus:\"0,5 l\" status:habe"_s << QStringList{u"Pils"_s};
+    QTest::addRow("a status being typed") << u"status:"_s
+                                          << QStringList{u"Bock"_s, u"Hell"_s, u"Kölsch"_s, u"Pils"_s, u"Weizen"_s};
+}
+
+void TestMarks::filtersByMarks()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    MarkedDocument marked;
+    marked.document.setFilterText(filter);
+    QCOMPARE(kvtest::columnTexts(marked.document.view(), ColCaption), shown);
+    // A marking the filter no longer meets takes the row away.
+    marked.document.setFilterText(u"status:suche"_s);
+    const quint32 bock[] = {3};
+    marked.document.marks().apply(marked.store, marked.document.list(), bock,
+                                  {ListMarks::Edit::Remove, MarkStatus::None, 1, {}});
+    marked.document.marksChanged();
+    QCOMPARE(kvtest::columnTexts(marked.document.view(), ColCaption), QStringList{u"Hell"_s});
+}
+
+void TestMarks::countsByStatus()
+{
+    MarkedDocument marked;
+    StatusCounts counts = countStatuses(marked.document.view(), marked.document.marks());
+    QCOMPARE(counts.have, 1);
+    QCOMPARE(counts.want, 2);
+    QCOMPARE(counts.doubled, 1);
+    QCOMPARE(counts.toTrade, 3);
+    QCOMPARE(counts.none, 1);
+    marked.document.setFilterText(u"brauerei"_s);
+    counts = countStatuses(marked.document.view(), marked.document.marks());
+    QCOMPARE(counts.have + counts.want + counts.doubled + counts.none, 4);
 }
 
 QTEST_GUILESS_MAIN(TestMarks)

@@ -13,6 +13,20 @@ CanValues canValues(const CanList &list, quint32 record)
     return values;
 }
 
+QString markColumnHeader(int column)
+{
+    switch (column) {
+    case ColStatus:
+        return QCoreApplication::translate("Mark", "Status");
+    case ColGrade:
+        return QCoreApplication::translate("Mark", "Zustand");
+    case ColNote:
+        return QCoreApplication::translate("Mark", "Notiz");
+    default:
+        return {};
+    }
+}
+
 QString statusName(MarkStatus status)
 {
     switch (status) {

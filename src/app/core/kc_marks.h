@@ -17,6 +17,16 @@ enum class MarkStatus : quint8 {
     Double,    // "Doppelt", with the number
 };
 
+// The columns of a mark, after the ten of the list: where the table shows
+// them and what the filter's conditions name.
+enum MarkColumn : int {
+    ColStatus = ColumnCount,  // "Status"
+    ColGrade,                 // "Zustand"
+    ColNote,                  // "Notiz"
+    MarkColumnEnd
+};
+QString markColumnHeader(int column);
+
 // The ten values of a can, as the list shows them.
 using CanValues = std::array<QString, ColumnCount>;
 

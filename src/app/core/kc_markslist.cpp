@@ -1,5 +1,6 @@
 #include "kc_markslist.h"
 
+#include "kc_filterfold.h"
 #include "kc_marksattach.h"
 
 #include <QSet>
@@ -137,6 +138,63 @@ std::vector<quint8> ListMarks::recordsWithStatus(MarkStatus status, qsizetype re
     for (const Entry &entry : m_entries)
         if (entry.record < flags.size())
             flags[entry.record] = quint8(entry.status == status);
+    return flags;
+}
+
+std::vector<quint8> ListMarks::matching(const FilterTerms &terms, qsizetype records) const
+{
+    if (terms.empty())
+        return {};
+    const auto folded = [](const QString &text) { return foldForFilter(QStringView(text).trimmed()); };
+    // Each term judged once per different text and status, then each
+    // record by look-ups.
+    struct Judged
+    {
+        int column;
+        bool exclude;
+        std::vector<quint8> texts;              // per text of m_texts
+        std::array<quint8, 4> statuses{};       // per status
+    };
+    std::vector<Judged> judged;
+    for (const FilterTerm &term : terms) {
+        if (term.column < ColStatus || term.column >= MarkColumnEnd)
+            continue;
+        Judged j{term.column, term.exclude, {}, {}};
+        if (term.column == ColStatus) {
+            for (const MarkStatus status : {MarkStatus::None, MarkStatus::Have, MarkStatus::Want, MarkStatus::Double})
+                j.statuses[size_t(status)] = quint8(folded(statusName(status)) == term.text);
+        } else {
+            j.texts.reserve(size_t(m_texts.size()));
+            for (const QString &text : m_texts)
+                j.texts.push_back(quint8(folded(text) == term.text));
+        }
+        judged.push_back(std::move(j));
+    }
+    if (judged.empty())
+        return {};
+    const auto meets = [&](const Entry *entry) {
+        for (const Judged &j : judged) {
+            bool found = false;
+            switch (j.column) {
+            case ColStatus:
+                found = j.statuses[size_t(entry ? entry->status : MarkStatus::None)];
+                break;
+            case ColGrade:
+                found = j.texts[entry ? entry->grade : 0];
+                break;
+            default:
+                found = j.texts[entry ? entry->note : 0];
+                break;
+            }
+            if (found == j.exclude)
+                return false;
+        }
+        return true;
+    };
+    std::vector<quint8> flags(size_t(records), quint8(meets(nullptr)));
+    for (const Entry &entry : m_entries)
+        if (entry.record < flags.size())
+            flags[entry.record] = quint8(meets(&entry));
     return flags;
 }
 

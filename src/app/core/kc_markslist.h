@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kc_canlist.h"
+#include "kc_filterquery.h"
 #include "kc_marks.h"
 #include "kc_markscsv.h"
 #include "kc_marksstore.h"
@@ -55,8 +56,14 @@ public:
     CanValues rememberedValues(quint32 record) const;
     qsizetype changedCount() const;
 
-    // Per record, whether its mark has the status; for the filter.
+    // Per record, whether its mark has the status.
     std::vector<quint8> recordsWithStatus(MarkStatus status, qsizetype records) const;
+    // Per record, whether its mark meets all the filter's conditions on the
+    // columns of the marks, by the rule of the other columns: the value,
+    // folded and without blanks at its ends, is the one named ("status"
+    // names "Habe", "Suche", "Doppelt"; "" a can without one), and "-"
+    // leaves those out. Empty without such conditions.
+    std::vector<quint8> matching(const FilterTerms &terms, qsizetype records) const;
 
     // The marks without a can, in the order they were stored.
     const std::vector<Mark> &withoutCan() const { return m_withoutCan; }

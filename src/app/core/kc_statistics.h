@@ -2,6 +2,7 @@
 
 #include "kc_canview.h"
 #include "kc_filtercondition.h"
+#include "kc_markslist.h"
 
 #include <QString>
 
@@ -49,3 +50,17 @@ struct CanStatistics
 
 // Counts the rows of the view for the four statistics.
 CanStatistics countStatistics(const CanView &rows);
+
+// The rows shown by the status of their marks: the collection ("Habe"), the
+// want list ("Suche"), the trade list ("Doppelt", and how many cans it
+// offers, the sum of their numbers) and the cans without a status.
+struct StatusCounts
+{
+    qsizetype none = 0;
+    qsizetype have = 0;
+    qsizetype want = 0;
+    qsizetype doubled = 0;
+    qsizetype toTrade = 0;
+};
+
+StatusCounts countStatuses(const CanView &rows, const ListMarks &marks);
