@@ -175,6 +175,11 @@ void CanListDocument::marksChanged()
     updateView();
 }
 
+ExtraColumns CanListDocument::extraColumns() const
+{
+    return m_writesMarks ? m_marks.fileColumns(m_list.recordCount()) : ExtraColumns();
+}
+
 void CanListDocument::matchMarks()
 {
     m_meetsMarkTerms = m_marks.matching(m_filter.markTerms(), m_list.recordCount());
@@ -280,12 +285,12 @@ void CanListDocument::updateView()
 
 QByteArray CanListDocument::fileBytes(FileType type, const QString &dbName) const
 {
-    return ::fileBytes(type, m_text, view(), dbName);
+    return ::fileBytes(type, m_text, view(), dbName, extraColumns());
 }
 
 qsizetype CanListDocument::write(FileType type, ByteSink &out, const QString &dbName) const
 {
-    return writeFileOfType(type, m_text, view(), dbName, out);
+    return writeFileOfType(type, m_text, view(), dbName, out, extraColumns());
 }
 
 qsizetype CanListDocument::writeFile(FileType type, const QString &path, const QString &dbName,

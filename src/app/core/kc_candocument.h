@@ -167,6 +167,10 @@ public:
     QString listKey() const { return ::listKey(m_text.lines); }
     // After a command changed the marks: the view follows them.
     void marksChanged();
+    // Whether the files of all columns write the marks' columns after the
+    // ten (as the window shows them, or the converter is told to).
+    void setWritesMarks(bool writes) { m_writesMarks = writes; }
+    bool writesMarks() const { return m_writesMarks; }
 
     // The bytes of a file of the type, of the rows shown; dbName only counts
     // for the ListDB file. write passes them to the sink as they are made,
@@ -185,6 +189,7 @@ private:
     void forgetComparison();
     void updateView();
     void matchMarks();
+    ExtraColumns extraColumns() const;
     void setConditions(std::vector<ColumnCondition> conditions);
     // Per record, whether it meets all the conditions; empty without any.
     std::vector<quint8> meeting(const std::vector<ColumnCondition> &conditions) const;
@@ -198,6 +203,7 @@ private:
     std::vector<ColumnCondition> m_conditions;
     std::vector<quint8> m_meetsConditions;  // per record; empty without conditions
     ListMarks m_marks;
+    bool m_writesMarks = false;
     std::vector<quint8> m_meetsMarkTerms;  // per record; empty without conditions on the marks
     SortOrder m_sortOrder;
     std::vector<quint8> m_shown;  // per record; empty: all

@@ -3,6 +3,7 @@
 #include "kc_filterfold.h"
 #include "kc_marksattach.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 void ListMarks::clear()
@@ -432,4 +433,38 @@ std::vector<MarksCsvRow> ListMarks::csvRows(const CanList &list) const
     for (const Mark &mark : m_withoutCan)
         rows.push_back({mark, true});
     return rows;
+}
+
+ExtraColumns ListMarks::fileColumns(qsizetype records) const
+{
+    ExtraColumns columns;
+    columns.headers = QStringList{markColumnHeader(ColStatus), QCoreApplication::translate("MarksCsv", "Anzahl"),
+                                  markColumnHeader(ColGrade), markColumnHeader(ColNote)};
+    // The grades and notes keep their numbers; the statuses and numbers
+    // follow them.
+    columns.texts = m_texts;
+    const auto statusText = [&](MarkStatus status) {
+        return quint32(status == MarkStatus::None ? 0 : m_texts.size() + qsizetype(status) - 1);
+    };
+    for (const MarkStatus status : {MarkStatus::Have, MarkStatus::Want, MarkStatus::Double})
+        columns.texts.append(statusName(status));
+    QHash<int, quint32> countText;
+    columns.cells.assign(size_t(records) * 4, 0);
+    for (const Entry &entry : m_entries) {
+        if (entry.record >= quint32(records))
+            continue;
+        quint32 *cell = &columns.cells[size_t(entry.record) * 4];
+        cell[0] = statusText(entry.status);
+        if (entry.status == MarkStatus::Double) {
+            auto found = countText.find(entry.count);
+            if (found == countText.end()) {
+                found = countText.insert(entry.count, quint32(columns.texts.size()));
+                columns.texts.append(QString::number(entry.count));
+            }
+            cell[1] = *found;
+        }
+        cell[2] = entry.grade;
+        cell[3] = entry.note;
+    }
+    return columns;
 }

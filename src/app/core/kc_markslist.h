@@ -5,6 +5,7 @@
 #include "kc_marks.h"
 #include "kc_markscsv.h"
 #include "kc_marksstore.h"
+#include "kc_writers.h"
 
 #include <QHash>
 #include <QString>
@@ -98,6 +99,10 @@ public:
         qsizetype withoutCan = 0;
     };
     Imported import(MarkStore &store, const CanList &list, const std::vector<MarksCsvRow> &rows);
+
+    // The columns "Status", "Anzahl", "Zustand", "Notiz" of the files of all
+    // columns, for a list of that many records.
+    ExtraColumns fileColumns(qsizetype records) const;
 
     // The rows of the marks CSV: the marked records in file order, then the
     // marks without a can.

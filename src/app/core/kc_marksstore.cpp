@@ -12,7 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVariant>
 
@@ -84,13 +83,17 @@ QString marksFilePath()
     const QString name = u"kvcan-marks.sqlite"_s;
     if (!marksFileInUse().isEmpty())
         return marksFileInUse();
-    const QFileInfo settings(settingsFilePath());
-    // Where the settings moved to the user's configuration folder, the
-    // marks, which are data, go to the user's data folder.
-    if (settings.absolutePath() == QDir(FileSystem::userSettingsFolder()).absolutePath()
-        && settings.absolutePath() != QFileInfo(QCoreApplication::applicationFilePath()).absolutePath())
-        return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(name);
-    return settings.absoluteDir().filePath(name);
+    // Settings chosen for this run (the benchmarks): the marks beside them.
+    const QString exe = QCoreApplication::applicationFilePath();
+    const QString settings = settingsFilePath();
+    if (settings != settingsFilePath(exe))
+        return QFileInfo(settings).absoluteDir().filePath(name);
+    // Beside the program where its settings are, else in the user's data
+    // folder of the window, which the converter shares.
+    const QString folder = QFileInfo(exe).absolutePath();
+    if (FileSystem::canCreateFilesIn(folder))
+        return QDir(folder).filePath(name);
+    return QDir(FileSystem::userDataFolder(u"kelvraCan"_s)).filePath(name);
 }
 
 void useMarksFile(const QString &path)
@@ -98,14 +101,19 @@ void useMarksFile(const QString &path)
     marksFileInUse() = path;
 }
 
-MarkStore::MarkStore(QString path) : m_path(std::move(path)), m_connection(newConnectionName())
+MarkStore::MarkStore(QString path, bool readOnly) : m_path(std::move(path)), m_connection(newConnectionName())
 {
     if (!QSqlDatabase::isDriverAvailable(u"QSQLITE"_s)) {
         fail(Access::Off, tr("Die Markierungen sind ausgeschaltet: Qt fehlt der Treiber für SQLite."));
         return;
     }
-    if (QFileInfo::exists(m_path))
-        connect(false);
+    if (QFileInfo::exists(m_path)) {
+        connect(false, readOnly);
+        if (readOnly && m_access == Access::ReadOnly)
+            m_problem.clear();
+    } else if (readOnly) {
+        m_access = Access::ReadOnly;
+    }
 }
 
 MarkStore::~MarkStore()
@@ -148,12 +156,13 @@ QString MarkStore::reason(const QSqlError &error) const
     }
 }
 
-bool MarkStore::connect(bool create)
+bool MarkStore::connect(bool create, bool readOnly)
 {
     const QFileInfo info(m_path);
     // SQLite would open a file it may not write read-only by itself, but a
     // database in WAL mode also needs its folder for the log.
-    const bool writable = create || (info.isWritable() && FileSystem::canCreateFilesIn(info.absolutePath()));
+    const bool writable =
+        create || (!readOnly && info.isWritable() && FileSystem::canCreateFilesIn(info.absolutePath()));
     const auto open = [&](const QString &name, const QString &options) {
         QSqlDatabase db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
                                                                : QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
@@ -172,16 +181,16 @@ bool MarkStore::connect(bool create)
         m_access = Access::Writable;
         return prepareSchema();
     }
-    const QString readOnly =
+    const QString refusal =
         tr("In %1 kann nicht geschrieben werden; die Markierungen werden nur angezeigt.").arg(displayPath(m_path));
     m_access = Access::ReadOnly;
-    m_problem = readOnly;
+    m_problem = refusal;
     if (!open(m_path, u";QSQLITE_OPEN_READONLY"_s).isValid() && prepareSchema())
         return true;
     // A database in WAL mode whose folder is closed to this user: read as a
     // file that nobody changes, which needs no shared memory beside it.
     m_access = Access::ReadOnly;
-    m_problem = readOnly;
+    m_problem = refusal;
     QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
     uri.setQuery(u"immutable=1"_s);
     if (const QSqlError error = open(uri.toString(QUrl::FullyEncoded), u";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"_s);
@@ -267,8 +276,8 @@ bool MarkStore::prepareSchema()
 
 bool MarkStore::read(const QString &listKey, const std::function<void(const Stored &)> &visit)
 {
-    if (m_access == Access::Absent || m_access == Access::Off)
-        return m_access == Access::Absent;
+    if (!QSqlDatabase::contains(m_connection) || m_access == Access::Off)
+        return m_access != Access::Off;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);

@@ -28,7 +28,9 @@ public:
     };
 
     // Opens the file if there is one; never makes, changes or repairs it.
-    explicit MarkStore(QString path);
+    // readOnly: for a program that only reads the marks (the converter),
+    // which leaves even an older schema as it is.
+    explicit MarkStore(QString path, bool readOnly = false);
     ~MarkStore();
     MarkStore(const MarkStore &) = delete;
     MarkStore &operator=(const MarkStore &) = delete;
@@ -70,7 +72,7 @@ public:
     static constexpr int kSchemaVersion = 1;
 
 private:
-    bool connect(bool create);
+    bool connect(bool create, bool readOnly = false);
     bool prepareSchema();
     void fail(Access access, const QString &problem);
     QString reason(const class QSqlError &error) const;

@@ -53,7 +53,7 @@ QList<FileType> rowFileTypes()
 }
 
 qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
-                          ByteSink &out)
+                          ByteSink &out, const ExtraColumns &extra)
 {
     switch (type) {
     case FileType::ListText:
@@ -65,10 +65,10 @@ qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &
     case FileType::ListDbCsv:
         return writeListDbCsvFile(rows, dbName, out);
     case FileType::FullCsv:
-        writeFullCsvFile(rows, out);
+        writeFullCsvFile(rows, out, extra);
         break;
     case FileType::SemicolonCsv:
-        writeSemicolonCsvFile(rows, out);
+        writeSemicolonCsvFile(rows, out, extra);
         break;
     }
     return 0;
@@ -83,9 +83,10 @@ qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path,
     return replaced;
 }
 
-QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName)
+QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
+                     const ExtraColumns &extra)
 {
     ByteArraySink out;
-    writeFileOfType(type, text, rows, dbName, out);
+    writeFileOfType(type, text, rows, dbName, out, extra);
     return out.take();
 }

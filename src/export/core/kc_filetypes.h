@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kc_canview.h"
+#include "kc_writers.h"
 #include "kl_bytesink.h"
 #include "kl_textcodec.h"
 
@@ -44,12 +45,14 @@ QList<FileType> rowFileTypes();
 // Writes a file of the type to the sink, block by block; dbName only counts
 // for the ListDB file. Returns how many characters had to be replaced by "?"
 // (only the ListDB file replaces any).
+// The files of all columns write the extra columns after the ten.
 qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
-                          ByteSink &out);
+                          ByteSink &out, const ExtraColumns &extra = {});
 // Replaces the file at path atomically with a file of the type made of the
 // rows, as a type that writes rows does (a part of a list has no list text
 // of its own). Returns how many characters had to be replaced by "?"; throws
 // KvError when the file cannot be written, leaving it as it was.
 qsizetype writeRowsFile(FileType type, const CanView &rows, const QString &path, const QString &dbName = {});
 // The bytes of that file.
-QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName);
+QByteArray fileBytes(FileType type, const LoadedText &text, const CanView &rows, const QString &dbName,
+                     const ExtraColumns &extra = {});

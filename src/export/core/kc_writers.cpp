@@ -266,17 +266,29 @@ void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns, co
 
 // The list's first columns, one per header, every cell quoted. Only the
 // cells written are cut from their lines.
-void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out, const CsvStyle &style = {})
+void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out, const CsvStyle &style = {},
+                        const ExtraColumns &extra = {})
 {
     const auto columns = int(headers.size());
+    const qsizetype extras = extra.headers.size();
     ByteBuffer head;
     head.append(encodingBom(TextEncoding::Utf8));
-    appendQuotedLine(head, headers, columns, style);
+    appendQuotedLine(head, headers + extra.headers, columns + extras, style);
     head.append(kLineEnd);
     out.write(head.bytes());
     const CanList &list = rows.list();
     writeRowLines(rows, columns, out, [&](ByteBuffer &line, qsizetype row) {
-        appendQuotedLine(line, list.recordCells(rows.recordAt(row), columns), columns, style);
+        const quint32 record = rows.recordAt(row);
+        appendQuotedLine(line, list.recordCells(record, columns), columns, style);
+        if (extras == 0)
+            return;
+        QStringList cells;
+        for (qsizetype column = 0; column < extras; ++column) {
+            const size_t cell = size_t(record * extras + column);
+            cells.append(cell < extra.cells.size() ? extra.texts.value(qsizetype(extra.cells[cell])) : QString());
+        }
+        line.append(style.separator);
+        appendQuotedLine(line, cells, extras, style);
     });
 }
 
@@ -453,14 +465,14 @@ void writeUtf8CsvFile(const CanView &rows, ByteSink &out)
     writeQuotedCsvFile(rows, {u"Bezeichnung"_s, u"Brauerei"_s, u"Ort"_s, u"Land"_s}, out);
 }
 
-void writeFullCsvFile(const CanView &rows, ByteSink &out)
+void writeFullCsvFile(const CanView &rows, ByteSink &out, const ExtraColumns &extra)
 {
-    writeQuotedCsvFile(rows, allColumnHeaders(), out);
+    writeQuotedCsvFile(rows, allColumnHeaders(), out, {}, extra);
 }
 
-void writeSemicolonCsvFile(const CanView &rows, ByteSink &out)
+void writeSemicolonCsvFile(const CanView &rows, ByteSink &out, const ExtraColumns &extra)
 {
-    writeQuotedCsvFile(rows, allColumnHeaders(), out, {";", true});
+    writeQuotedCsvFile(rows, allColumnHeaders(), out, {";", true}, extra);
 }
 
 qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSink &out)
