@@ -65,10 +65,10 @@ qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &
     case FileType::ListDbCsv:
         return writeListDbCsvFile(rows, dbName, out);
     case FileType::FullCsv:
-        writeFullCsvFile(rows, out, extra);
+        writeFullCsvFileWith(rows, extra, out);
         break;
     case FileType::SemicolonCsv:
-        writeSemicolonCsvFile(rows, out, extra);
+        writeSemicolonCsvFileWith(rows, extra, out);
         break;
     }
     return 0;

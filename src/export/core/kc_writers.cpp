@@ -465,12 +465,22 @@ void writeUtf8CsvFile(const CanView &rows, ByteSink &out)
     writeQuotedCsvFile(rows, {u"Bezeichnung"_s, u"Brauerei"_s, u"Ort"_s, u"Land"_s}, out);
 }
 
-void writeFullCsvFile(const CanView &rows, ByteSink &out, const ExtraColumns &extra)
+void writeFullCsvFile(const CanView &rows, ByteSink &out)
+{
+    writeQuotedCsvFile(rows, allColumnHeaders(), out);
+}
+
+void writeFullCsvFileWith(const CanView &rows, const ExtraColumns &extra, ByteSink &out)
 {
     writeQuotedCsvFile(rows, allColumnHeaders(), out, {}, extra);
 }
 
-void writeSemicolonCsvFile(const CanView &rows, ByteSink &out, const ExtraColumns &extra)
+void writeSemicolonCsvFile(const CanView &rows, ByteSink &out)
+{
+    writeQuotedCsvFile(rows, allColumnHeaders(), out, {";", true});
+}
+
+void writeSemicolonCsvFileWith(const CanView &rows, const ExtraColumns &extra, ByteSink &out)
 {
     writeQuotedCsvFile(rows, allColumnHeaders(), out, {";", true}, extra);
 }

@@ -37,16 +37,18 @@ struct ExtraColumns
     bool isEmpty() const { return headers.isEmpty(); }
 };
 
-// Like writeUtf8CsvFile, but all ten columns under the list's column
-// headers, and the extra columns after them.
-void writeFullCsvFile(const CanView &rows, ByteSink &out, const ExtraColumns &extra = {});
+// Like writeUtf8CsvFile, but all ten columns under the list's column headers.
+void writeFullCsvFile(const CanView &rows, ByteSink &out);
+// The same with the extra columns after the ten.
+void writeFullCsvFileWith(const CanView &rows, const ExtraColumns &extra, ByteSink &out);
 
 // Like writeFullCsvFile, but the cells separated by semicolons: spreadsheets in a
 // German locale, where the comma is the decimal sign, split a file opened by
 // a double click only at semicolons. The byte-order mark tells them UTF-8.
 // A value that a spreadsheet would run as a formula (it begins with "=",
 // "+", "-" or "@") is written with an apostrophe in front.
-void writeSemicolonCsvFile(const CanView &rows, ByteSink &out, const ExtraColumns &extra = {});
+void writeSemicolonCsvFile(const CanView &rows, ByteSink &out);
+void writeSemicolonCsvFileWith(const CanView &rows, const ExtraColumns &extra, ByteSink &out);
 
 // The import file of the ListDB converter, in Windows-1252 (a character it
 // cannot hold becomes "?"): a header line with the database name (default
