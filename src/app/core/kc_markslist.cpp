@@ -8,6 +8,7 @@
 
 void ListMarks::clear()
 {
+    m_loaded = false;
     m_listKey.clear();
     m_entries.clear();
     m_markOfRecord.clear();
@@ -33,6 +34,7 @@ quint32 ListMarks::textIndex(const QString &text)
 bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &list)
 {
     clear();
+    m_loaded = true;
     m_listKey = listKey;
     std::vector<MarkKeys> keys;
     std::vector<Entry> stored;
@@ -48,6 +50,7 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
     });
     if (!read) {
         clear();
+        m_loaded = true;
         m_listKey = listKey;
         return false;
     }

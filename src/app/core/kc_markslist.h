@@ -40,6 +40,8 @@ public:
     void clear();
 
     const QString &listKey() const { return m_listKey; }
+    // Whether load() was called since the last clear(), whatever it found.
+    bool isLoaded() const { return m_loaded; }
     bool isEmpty() const { return m_entries.empty(); }
     qsizetype count() const { return qsizetype(m_entries.size()); }
 
@@ -133,6 +135,7 @@ private:
     void take(const CanList &list, quint32 record, const Mark &mark, qint64 id);
 
     QString m_listKey;
+    bool m_loaded = false;
     std::vector<Entry> m_entries;
     std::vector<qint32> m_markOfRecord;   // per record; -1: none
     QStringList m_texts{QString()};       // grades and notes, each once

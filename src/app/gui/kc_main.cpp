@@ -10,6 +10,7 @@
 #include "kc_filtercmd.h"
 #include "kc_hosts.h"
 #include "kc_mainparts.h"
+#include "kc_markscmd.h"
 #include "kc_printcmd.h"
 #include "kc_savecmd.h"
 #include "kc_selectioncmd.h"
@@ -182,6 +183,7 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
     // The view menu's commands remember their choices in the settings.
     new ViewMenu(*m_parts);
     new StatisticsCommand(*m_parts);
+    new MarkCommands(*m_parts);
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {
