@@ -67,8 +67,8 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
         auto *sub = new QMenu(tr("&Markieren"), rowMenu);
         sub->setObjectName(u"pmRowMarks"_s);
         sub->addActions(rowActions);
-        rowMenu->insertMenu(rowMenu->actions().value(0), sub);
-        rowMenu->insertSeparator(rowMenu->actions().value(1));
+        rowMenu->addSeparator();
+        rowMenu->addMenu(sub);
     }
 
     m_withoutCan = new QLabel(window.stStatus);
@@ -77,7 +77,8 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
     window.stStatus->addPermanentWidget(m_withoutCan);
     m_withoutCan->hide();
 
-    connect(&parts.model(), &QAbstractItemModel::modelReset, this, &MarkCommands::listChanged);
+    parts.setListTaken([this](CanListDocument &document) { listTaken(document); });
+    connect(&parts.model(), &QAbstractItemModel::modelReset, this, &MarkCommands::showMarksState);
 }
 
 MarkCommands::~MarkCommands() = default;
@@ -89,19 +90,12 @@ MarkStore &MarkCommands::store()
     return *m_store;
 }
 
-void MarkCommands::listChanged()
+void MarkCommands::listTaken(CanListDocument &document)
 {
-    const CanListDocument &document = m_parts.document();
-    // A reset for the same list (its rows made anew) keeps its marks.
-    if (document.marks().isLoaded() || !document.hasText() || document.list().recordCount() == 0) {
-        showMarksState();
-        return;
-    }
     m_undo = {};
     m_undoAction->setEnabled(false);
     BusyCursor busy;
-    m_parts.model().relayout([this](CanListDocument &doc) { doc.loadMarks(store()); });
-    showMarksState();
+    document.loadMarks(store());
 }
 
 void MarkCommands::showMarksState()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CanListDocument;
 class MainWindowParts;
 class MarkStore;
 class QAction;
@@ -28,7 +29,8 @@ public:
     ~MarkCommands() override;
 
 private:
-    void listChanged();
+    // Reads the marks of a list just put in place.
+    void listTaken(CanListDocument &document);
     MarkStore &store();
     // Applies the edit to the selected rows as one command.
     void mark(const ListMarks::Edit &edit);

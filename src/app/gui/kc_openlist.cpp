@@ -48,7 +48,12 @@ void TwKelvraCanMain::LoadFromStrings(const ListLines &Strings)
     bool listed = hasListHeader(Strings);
     if (listed) {
         BusyCursor busy;
-        listed = m_parts->model().reset([&](CanListDocument &doc) { return doc.appendRecords(Strings); });
+        listed = m_parts->model().reset([&](CanListDocument &doc) {
+            const bool appended = doc.appendRecords(Strings);
+            if (appended)
+                m_parts->listTaken(doc);
+            return appended;
+        });
     }
     showLoaded(listed);
 }
