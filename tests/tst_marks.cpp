@@ -1,11 +1,11 @@
 #include "kc_candocument.h"
 #include "kc_marks.h"
-#include "kc_statistics.h"
 #include "kc_marksattach.h"
 #include "kc_markscsv.h"
 #include "kc_marksgrade.h"
 #include "kc_markslist.h"
 #include "kc_marksstore.h"
+#include "kc_statistics.h"
 #include "kvtest.h"
 
 #include <QTemporaryDir>
@@ -21,8 +21,11 @@ using Cans = QList<QStringList>;
 QStringList can(const QString &caption, const QString &invNo, const QString &storage = u"Karton 1"_s,
                 const QString &brewery = {})
 {
-    return {caption, brewery.isEmpty() ? u"Brauerei "_s + caption : brewery, u"Ort"_s, u"Deutschland"_s,
-            u"31.03.14"_s, u"07.12"_s, u""_s, invNo, storage, u"0,5 l"_s};
+    return {caption,       brewery.isEmpty() ? u"Brauerei "_s + caption : brewery,
+            u"Ort"_s,      u"Deutschland"_s,
+            u"31.03.14"_s, u"07.12"_s,
+            u""_s,         invNo,
+            storage,       u"0,5 l"_s};
 }
 
 CanValues valuesOf(const QStringList &cells)
@@ -120,13 +123,12 @@ void TestMarks::attachesAcrossEditions_data()
     QTest::addRow("blanks at the ends do not count")
         << Cans{with(pils, 0, u"  Pils  "_s)} << Cans{hell, pils} << QList<int>{1} << QList<int>{};
     QTest::addRow("storage changed: by inventory number")
-        << Cans{pils, hell} << Cans{with(pils, ColStorage, u"Regal 3"_s), hell} << QList<int>{0, 1}
-        << QList<int>{0};
+        << Cans{pils, hell} << Cans{with(pils, ColStorage, u"Regal 3"_s), hell} << QList<int>{0, 1} << QList<int>{0};
     QTest::addRow("caption mended: by inventory number")
         << Cans{pils} << Cans{hell, with(pils, ColCaption, u"Pilsener"_s)} << QList<int>{1} << QList<int>{0};
     QTest::addRow("inventory number shared: by caption, brewery and country")
-        << Cans{pils} << Cans{with(pils, ColStorage, u"Regal 3"_s), with(hell, ColInvNo, u"101"_s)}
-        << QList<int>{0} << QList<int>{0};
+        << Cans{pils} << Cans{with(pils, ColStorage, u"Regal 3"_s), with(hell, ColInvNo, u"101"_s)} << QList<int>{0}
+        << QList<int>{0};
     QTest::addRow("inventory number and name both shared: without a can")
         << Cans{pils}
         << Cans{with(pils, ColStorage, u"Regal 3"_s), with(with(pils, ColStorage, u"Regal 4"_s), ColExtra, u"x"_s)}
@@ -174,8 +176,8 @@ void TestMarks::ordersGrades_data()
 {
     QTest::addColumn<QStringList>("ascending");
     QTest::addRow("grades, then other texts, empty last")
-        << QStringList{u"1+"_s, u"1"_s,  u"1-"_s,  u"1/2"_s, u"2+"_s,  u"2"_s, u"2-"_s,
-                       u"2/3"_s, u"4/5"_s, u"5+"_s, u"5-"_s, u"Beule"_s, u"neu"_s, u""_s};
+        << QStringList{u"1+"_s,  u"1"_s,   u"1-"_s, u"1/2"_s, u"2+"_s,    u"2"_s,   u"2-"_s,
+                       u"2/3"_s, u"4/5"_s, u"5+"_s, u"5-"_s,  u"Beule"_s, u"neu"_s, u""_s};
     QTest::addRow("as typed: blanks and dashes")
         << QStringList{u"1 +"_s, u" 1"_s, u"1\u2212"_s, u"2 - "_s, u"3\u2013"_s, u"1/3"_s, u"6"_s};
 }
@@ -230,11 +232,13 @@ void TestMarks::writesTheCsvExactly()
     QCOMPARE(csv.left(3), QByteArray("\xEF\xBB\xBF"));
     const QList<QByteArray> lines = csv.mid(3).split('\n');
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], QByteArray("\"Bierbezeichnung\",\"Brauerei\",\"Herkunftsort\",\"Herkunftsland\",\"MHD\","
-                                  "\"Anschaffung\",\"Sponsor\",\"Inv.Nr.\",\"Aufbewahrung\",\"Zusatzinformationen\","
-                                  "\"Status\",\"Anzahl\",\"Zustand\",\"Notiz\",\"Ohne Dose\"\r"));
-    QCOMPARE(lines[1], QByteArray("\"Pils\",\"Brauerei Pils\",\"Ort\",\"Deutschland\",\"31.03.14\",\"07.12\",\"\","
-                                  "\"101\",\"Karton 1\",\"0,5 l\",\"Doppelt\",\"2\",\"1-\",\"sagt \"\"Hallo\"\"\",\"\"\r"));
+    QCOMPARE(lines[0],
+             QByteArray("\"Bierbezeichnung\",\"Brauerei\",\"Herkunftsort\",\"Herkunftsland\",\"MHD\","
+                        "\"Anschaffung\",\"Sponsor\",\"Inv.Nr.\",\"Aufbewahrung\",\"Zusatzinformationen\","
+                        "\"Status\",\"Anzahl\",\"Zustand\",\"Notiz\",\"Ohne Dose\"\r"));
+    QCOMPARE(lines[1],
+             QByteArray("\"Pils\",\"Brauerei Pils\",\"Ort\",\"Deutschland\",\"31.03.14\",\"07.12\",\"\","
+                        "\"101\",\"Karton 1\",\"0,5 l\",\"Doppelt\",\"2\",\"1-\",\"sagt \"\"Hallo\"\"\",\"\"\r"));
     QVERIFY2(lines[2].endsWith("\"Suche\",\"\",\"\",\"\",\"ja\"\r"), lines[2].constData());
     QCOMPARE(lines[3], QByteArray());
 }
@@ -273,8 +277,8 @@ void TestMarks::refusesAnotherCsv_data()
     const QByteArray header = marksCsv({});
     const QByteArray good = "\"a\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",";
     QTest::addRow("empty") << QByteArray() << u"erste Zeile"_s;
-    QTest::addRow("the all-columns CSV")
-        << QByteArray("\"Bierbezeichnung\",\"Brauerei\"\r\n\"a\",\"b\"\r\n") << u"erste Zeile"_s;
+    QTest::addRow("the all-columns CSV") << QByteArray("\"Bierbezeichnung\",\"Brauerei\"\r\n\"a\",\"b\"\r\n")
+                                         << u"erste Zeile"_s;
     QTest::addRow("a row too short") << header + good + "\"Habe\",\"\",\"\"\r\n" << u"Zeile 2 hat 13 statt 15"_s;
     QTest::addRow("bad UTF-8") << header + good + "\"Habe\",\"\",\"\",\"\xC3\x28\",\"\"\r\n" << u"UTF-8"_s;
     QTest::addRow("a stray quote") << header + good + "\"Habe\",\"\",\"\",\"a\"b\",\"\"\r\n" << u"Zeile 2"_s;
@@ -396,8 +400,7 @@ void TestMarks::importsWhatWasExported()
     there.load(second, u"Liste"_s, other);
     const quint32 have[] = {0};
     there.apply(second, other, have, {ListMarks::Edit::SetStatus, MarkStatus::Have, 1, {}});
-    const ListMarks::Imported imported =
-        there.import(second, other, parseMarksCsv(marksCsv(rows), u"m.csv"_s).rows);
+    const ListMarks::Imported imported = there.import(second, other, parseMarksCsv(marksCsv(rows), u"m.csv"_s).rows);
     QCOMPARE(imported.taken, 2);
     QCOMPARE(imported.withoutCan, 1);
     QCOMPARE(there.status(0), MarkStatus::Want);
@@ -421,14 +424,12 @@ void TestMarks::filtersByMarks_data()
     QTest::addRow("excluded") << u"-status:suche"_s << QStringList{u"Kölsch"_s, u"Pils"_s, u"Weizen"_s};
     QTest::addRow("condition, exact") << u"zustand:1-"_s << QStringList{u"Kölsch"_s, u"Pils"_s};
     QTest::addRow("condition, not a part") << u"zustand:1"_s << QStringList{};
-    QTest::addRow("note, folded and trimmed")
-        << u"notiz:\"vom flohmarkt\""_s << QStringList{u"Weizen"_s};
+    QTest::addRow("note, folded and trimmed") << u"notiz:\"vom flohmarkt\""_s << QStringList{u"Weizen"_s};
     QTest::addRow("with a word and a column of the list")
         << u"brauerei zust:1- -land:belgien"_s << QStringList{u"Pils"_s};
-    QTest::addRow("zus: still names the extra information")
-        << u"zus:\"0,5 l\" status:habe"_s << QStringList{u"Pils"_s};
-    QTest::addRow("a status being typed") << u"status:"_s
-                                          << QStringList{u"Bock"_s, u"Hell"_s, u"Kölsch"_s, u"Pils"_s, u"Weizen"_s};
+    QTest::addRow("zus: still names the extra information") << u"zus:\"0,5 l\" status:habe"_s << QStringList{u"Pils"_s};
+    QTest::addRow("a status being typed")
+        << u"status:"_s << QStringList{u"Bock"_s, u"Hell"_s, u"Kölsch"_s, u"Pils"_s, u"Weizen"_s};
 }
 
 void TestMarks::filtersByMarks()

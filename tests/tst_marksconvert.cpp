@@ -39,8 +39,7 @@ struct Fixture
         const quint32 hell[] = {1};
         const quint32 bock[] = {2};
         document.marks().apply(store, document.list(), hell, {ListMarks::Edit::SetStatus, MarkStatus::Want, 1, {}});
-        document.marks().apply(store, document.list(), bock,
-                               {ListMarks::Edit::SetStatus, MarkStatus::Double, 2, {}});
+        document.marks().apply(store, document.list(), bock, {ListMarks::Edit::SetStatus, MarkStatus::Double, 2, {}});
         document.marks().apply(store, document.list(), bock, {ListMarks::Edit::SetGrade, MarkStatus::None, 1, u"1-"_s});
         // A mark of the same list whose can is gone from it.
         CanListDocument older;
@@ -72,27 +71,29 @@ void TestMarksConvert::writesAndFiltersMarks_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QList<QByteArray>>("lines");  // after the byte-order mark
 
-    QTest::addRow("want list")
-        << QStringList{u"-F"_s, u"status:suche"_s}
-        << QList<QByteArray>{"\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"", "\"Hell\",\"Brauerei B\",\"Ort\",\"Deutschland\""};
+    QTest::addRow("want list") << QStringList{u"-F"_s, u"status:suche"_s}
+                               << QList<QByteArray>{"\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"",
+                                                    "\"Hell\",\"Brauerei B\",\"Ort\",\"Deutschland\""};
     QTest::addRow("trade list with the marks, all columns")
         << QStringList{u"-F"_s, u"status:doppelt"_s, u"-f"_s, u"csv-all"_s, u"--with-marks"_s}
-        << QList<QByteArray>{"\"Bierbezeichnung\",\"Brauerei\",\"Herkunftsort\",\"Herkunftsland\",\"MHD\",\"Anschaffung\","
-                             "\"Sponsor\",\"Inv.Nr.\",\"Aufbewahrung\",\"Zusatzinformationen\",\"Status\",\"Anzahl\","
-                             "\"Zustand\",\"Notiz\"",
-                             "\"Bock\",\"Brauerei C\",\"Ort\",\"Belgien\",\"\",\"\",\"\",\"103\",\"\",\"\",\"Doppelt\","
-                             "\"2\",\"1-\",\"\""};
+        << QList<QByteArray>{
+               "\"Bierbezeichnung\",\"Brauerei\",\"Herkunftsort\",\"Herkunftsland\",\"MHD\",\"Anschaffung\","
+               "\"Sponsor\",\"Inv.Nr.\",\"Aufbewahrung\",\"Zusatzinformationen\",\"Status\",\"Anzahl\","
+               "\"Zustand\",\"Notiz\"",
+               "\"Bock\",\"Brauerei C\",\"Ort\",\"Belgien\",\"\",\"\",\"\",\"103\",\"\",\"\",\"Doppelt\","
+               "\"2\",\"1-\",\"\""};
     QTest::addRow("unmarked, semicolons")
         << QStringList{u"-F"_s, u"status:\"\""_s, u"-f"_s, u"csv-semicolon"_s, u"--with-marks"_s}
-        << QList<QByteArray>{"\"Bierbezeichnung\";\"Brauerei\";\"Herkunftsort\";\"Herkunftsland\";\"MHD\";\"Anschaffung\";"
-                             "\"Sponsor\";\"Inv.Nr.\";\"Aufbewahrung\";\"Zusatzinformationen\";\"Status\";\"Anzahl\";"
-                             "\"Zustand\";\"Notiz\"",
-                             "\"Pils\";\"Brauerei A\";\"Ort\";\"Deutschland\";\"\";\"\";\"\";\"101\";\"\";\"\";\"\";\"\";"
-                             "\"\";\"\""};
-    QTest::addRow("a condition excluded")
-        << QStringList{u"-F"_s, u"-zustand:1-"_s, u"-s"_s, u"0"_s}
-        << QList<QByteArray>{"\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"", "\"Hell\",\"Brauerei B\",\"Ort\",\"Deutschland\"",
-                             "\"Pils\",\"Brauerei A\",\"Ort\",\"Deutschland\""};
+        << QList<QByteArray>{
+               "\"Bierbezeichnung\";\"Brauerei\";\"Herkunftsort\";\"Herkunftsland\";\"MHD\";\"Anschaffung\";"
+               "\"Sponsor\";\"Inv.Nr.\";\"Aufbewahrung\";\"Zusatzinformationen\";\"Status\";\"Anzahl\";"
+               "\"Zustand\";\"Notiz\"",
+               "\"Pils\";\"Brauerei A\";\"Ort\";\"Deutschland\";\"\";\"\";\"\";\"101\";\"\";\"\";\"\";\"\";"
+               "\"\";\"\""};
+    QTest::addRow("a condition excluded") << QStringList{u"-F"_s, u"-zustand:1-"_s, u"-s"_s, u"0"_s}
+                                          << QList<QByteArray>{"\"Bezeichnung\",\"Brauerei\",\"Ort\",\"Land\"",
+                                                               "\"Hell\",\"Brauerei B\",\"Ort\",\"Deutschland\"",
+                                                               "\"Pils\",\"Brauerei A\",\"Ort\",\"Deutschland\""};
 }
 
 void TestMarksConvert::writesAndFiltersMarks()
@@ -145,7 +146,8 @@ void TestMarksConvert::refusesABadImport()
     QVERIFY(kvtest::readFile(fixture.database) == before);
 
     kvtest::writeFile(fixture.database, "kein SQLite");
-    const kvtest::ProgramRun broken = convert({u"--marks"_s, fixture.database, u"-F"_s, u"status:habe"_s, fixture.list});
+    const kvtest::ProgramRun broken =
+        convert({u"--marks"_s, fixture.database, u"-F"_s, u"status:habe"_s, fixture.list});
     QCOMPARE(broken.exitCode, 1);
     QVERIFY2(broken.err.contains(u"keine Datenbank"_s), qPrintable(broken.err));
     QCOMPARE(kvtest::readFile(fixture.database), QByteArray("kein SQLite"));

@@ -166,7 +166,7 @@ void TestMarkStore::putsBackAMarkRemovedMeanwhile()
 void TestMarkStore::faultsLeaveTheFileAlone_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<bool>("shown");      // the marks are read
+    QTest::addColumn<bool>("shown");       // the marks are read
     QTest::addColumn<QString>("problem");  // what the user is told, at once or on writing
     QTest::addColumn<bool>("untouched");   // the file keeps its bytes
 
@@ -272,8 +272,9 @@ void TestMarkStore::readOnlyDatabaseIsShownOnly()
     const QByteArray before = kvtest::readFile(path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     if (kvtest::isRoot()) {
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                              | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        QFile::setPermissions(dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                  | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
         qputenv("KV_READONLY_MARKS", path.toLocal8Bit());
         QString output;
         const int result = kvtest::rerunUnprivileged("readOnlyDatabaseIsShownOnly", &output);

@@ -110,11 +110,11 @@ void TestMarksWindow::offersTheMenu()
     for (QAction *action : menu->actions())
         if (!action->isSeparator())
             entries.append(action->text().remove(u'&') + u' ' + action->shortcut().toString());
-    QCOMPARE(entries, (QStringList{u"Habe ich Ctrl+1"_s, u"Suche ich Ctrl+2"_s, u"Doppelt… Ctrl+3"_s, u"Zustand… "_s,
-                                   u"Notiz… "_s, u"Markierung entfernen "_s,
-                                   u"Dose geändert: neue Werte übernehmen "_s, u"Markieren rückgängig Ctrl+Z"_s,
-                                   u"Fehlliste "_s, u"Tauschliste "_s, u"Markierungen exportieren… "_s,
-                                   u"Markierungen importieren… "_s}));
+    QCOMPARE(entries,
+             (QStringList{u"Habe ich Ctrl+1"_s, u"Suche ich Ctrl+2"_s, u"Doppelt… Ctrl+3"_s, u"Zustand… "_s,
+                          u"Notiz… "_s, u"Markierung entfernen "_s, u"Dose geändert: neue Werte übernehmen "_s,
+                          u"Markieren rückgängig Ctrl+Z"_s, u"Fehlliste "_s, u"Tauschliste "_s,
+                          u"Markierungen exportieren… "_s, u"Markierungen importieren… "_s}));
     // No shortcut of the window is taken twice.
     QStringList shortcuts;
     for (QAction *action : (*window).findChildren<QAction *>())
@@ -208,7 +208,8 @@ void TestMarksWindow::aBrokenDatabaseCostsNotTheList()
     useMarksFile(database);
     {
         TwKelvraCanMain window({});
-        window.LoadFromFile(kvtest::writeFile(dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans))));
+        window.LoadFromFile(
+            kvtest::writeFile(dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans))));
         useMarksFile({});
         QCOMPARE(window.lvDosen->model()->rowCount(), 4);
         const QList<MessageBoxes::Asked> told = MessageBoxes::takeAsked();

@@ -41,7 +41,7 @@ struct Options
     bool download = false;
     QString url;
     QString input;
-    QString marks;        // the marks database
+    QString marks;  // the marks database
     bool withMarks = false;
     QString importMarks;  // the marks CSV to import instead of converting
     bool exportMarks = false;
@@ -338,7 +338,8 @@ int importMarks(const Options &options, CanListDocument &document, MarkStore &st
     }
     try {
         const ListMarks::Imported imported = document.marks().import(store, document.list(), read.rows);
-        printText(stdout, tr("%1 Markierungen übernommen, %2 ohne Dose.\n").arg(imported.taken).arg(imported.withoutCan));
+        printText(stdout,
+                  tr("%1 Markierungen übernommen, %2 ohne Dose.\n").arg(imported.taken).arg(imported.withoutCan));
     } catch (...) {
         printError(currentErrorText());
         return OutputFailed;

@@ -136,9 +136,12 @@ Attachment attachMarks(const std::vector<MarkKeys> &marks, const std::vector<Mar
     result.recordOfMark.assign(marks.size(), Attachment::kNone);
     result.markOfRecord.assign(records.size(), Attachment::kNone);
     result.changed.assign(marks.size(), 0);
-    pairLeft(result, marks, records, [](const MarkKeys &k) { return k.values; }, false, false);
-    pairLeft(result, marks, records, [](const MarkKeys &k) { return k.invNo; }, true, true);
-    pairLeft(result, marks, records, [](const MarkKeys &k) { return k.name; }, true, true);
+    pairLeft(
+        result, marks, records, [](const MarkKeys &k) { return k.values; }, false, false);
+    pairLeft(
+        result, marks, records, [](const MarkKeys &k) { return k.invNo; }, true, true);
+    pairLeft(
+        result, marks, records, [](const MarkKeys &k) { return k.name; }, true, true);
     return result;
 }
 

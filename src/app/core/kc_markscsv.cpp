@@ -172,7 +172,8 @@ MarksCsvRead parseMarksCsv(const QByteArray &bytes, const QString &path)
             row.mark.values[size_t(column)] = fields[column];
         const std::optional<MarkStatus> status = statusNamed(fields[ColumnCount]);
         if (!status)
-            return fail(tr("Zeile %1 nennt den Status \"%2\", den es nicht gibt.").arg(number).arg(fields[ColumnCount]));
+            return fail(
+                tr("Zeile %1 nennt den Status \"%2\", den es nicht gibt.").arg(number).arg(fields[ColumnCount]));
         row.mark.status = *status;
         const QString count = fields[ColumnCount + 1].trimmed();
         if (row.mark.status == MarkStatus::Double) {

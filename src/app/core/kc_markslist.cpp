@@ -156,8 +156,8 @@ std::vector<quint8> ListMarks::matching(const FilterTerms &terms, qsizetype reco
     {
         int column;
         bool exclude;
-        std::vector<quint8> texts;              // per text of m_texts
-        std::array<quint8, 4> statuses{};       // per status
+        std::vector<quint8> texts;         // per text of m_texts
+        std::array<quint8, 4> statuses{};  // per status
     };
     std::vector<Judged> judged;
     for (const FilterTerm &term : terms) {
@@ -254,8 +254,8 @@ void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint
     }
 }
 
-void ListMarks::store(MarkStore &store, const CanList &list, std::span<const quint32> records,
-                      std::vector<Mark> marks, std::vector<qint64> removeWithoutCan)
+void ListMarks::store(MarkStore &store, const CanList &list, std::span<const quint32> records, std::vector<Mark> marks,
+                      std::vector<qint64> removeWithoutCan)
 {
     std::vector<MarkStore::Stored> put;
     std::vector<size_t> putOf(records.size(), size_t(-1));

@@ -122,10 +122,7 @@ private:
         bool changed = false;
     };
 
-    qint32 markIndex(quint32 record) const
-    {
-        return record < m_markOfRecord.size() ? m_markOfRecord[record] : -1;
-    }
+    qint32 markIndex(quint32 record) const { return record < m_markOfRecord.size() ? m_markOfRecord[record] : -1; }
     quint32 textIndex(const QString &text);
     Mark markOf(const Entry &entry, const CanList &list) const;
     // Writes the marks of the records (a mark with nothing in it removes

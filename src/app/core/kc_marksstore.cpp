@@ -227,9 +227,10 @@ bool MarkStore::prepareSchema()
         version = query.value(0).toInt();
     }
     if (version > kSchemaVersion) {
-        fail(Access::ReadOnly, tr("Die Markierungen in %1 stammen von einer neueren Version von kelvraCan; sie werden "
-                                  "nur angezeigt.")
-                                   .arg(displayPath(m_path)));
+        fail(Access::ReadOnly,
+             tr("Die Markierungen in %1 stammen von einer neueren Version von kelvraCan; sie werden "
+                "nur angezeigt.")
+                 .arg(displayPath(m_path)));
         return true;
     }
     if (m_access == Access::ReadOnly) {
@@ -260,7 +261,7 @@ bool MarkStore::prepareSchema()
     bool ok = true;
     if (version == 0)
         ok = query.exec(u"CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"_s)
-             && query.exec(u"INSERT INTO schema_version (version) VALUES (0)"_s);
+            && query.exec(u"INSERT INTO schema_version (version) VALUES (0)"_s);
     for (int step = version; ok && step < kSchemaVersion; ++step)
         ok = execAll(query, kMigrations[step]);
     if (ok)

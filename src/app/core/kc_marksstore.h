@@ -21,7 +21,7 @@ class MarkStore
 {
 public:
     enum class Access {
-        Absent,    // no file yet: no marks, the first write makes it
+        Absent,  // no file yet: no marks, the first write makes it
         Writable,
         ReadOnly,  // shown, not changed
         Off,       // not even read

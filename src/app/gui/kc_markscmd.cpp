@@ -9,8 +9,8 @@
 #include "kc_marksstore.h"
 #include "kc_tableselection.h"
 #include "kl_error.h"
-#include "kl_fileio.h"
 #include "kl_filechooser.h"
+#include "kl_fileio.h"
 #include "kl_msgbx.h"
 
 #include <QAction>
@@ -38,16 +38,18 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
         return [this, s, count] { mark({ListMarks::Edit::SetStatus, s, count, {}}); };
     };
     QList<QAction *> rowActions;
-    rowActions << parts.addAction(*menu, "acMarkHave", tr("&Habe ich"), QKeySequence(u"Ctrl+1"_s), status(MarkStatus::Have))
-               << parts.addAction(*menu, "acMarkWant", tr("&Suche ich"), QKeySequence(u"Ctrl+2"_s), status(MarkStatus::Want))
-               << parts.addAction(*menu, "acMarkDouble", tr("&Doppelt…"), QKeySequence(u"Ctrl+3"_s),
-                                  [this] { markDouble(); })
-               << parts.addAction(*menu, "acMarkGrade", tr("&Zustand…"), {}, [this] { markGrade(); })
-               << parts.addAction(*menu, "acMarkNote", tr("&Notiz…"), {}, [this] { markNote(); })
-               << parts.addAction(*menu, "acMarkRemove", tr("Markierung &entfernen"), {},
-                                  [this] { mark({ListMarks::Edit::Remove, MarkStatus::None, 1, {}}); })
-               << parts.addAction(*menu, "acMarkConfirm", tr("Dose geändert: neue Werte &übernehmen"), {},
-                                  [this] { confirmChanges(); });
+    rowActions
+        << parts.addAction(*menu, "acMarkHave", tr("&Habe ich"), QKeySequence(u"Ctrl+1"_s), status(MarkStatus::Have))
+        << parts.addAction(*menu, "acMarkWant", tr("&Suche ich"), QKeySequence(u"Ctrl+2"_s), status(MarkStatus::Want))
+        << parts.addAction(*menu, "acMarkDouble", tr("&Doppelt…"), QKeySequence(u"Ctrl+3"_s), [this] { markDouble(); })
+        << parts.addAction(*menu, "acMarkGrade", tr("&Zustand…"), {}, [this] { markGrade(); })
+        << parts.addAction(*menu, "acMarkNote", tr("&Notiz…"), {}, [this] { markNote(); })
+        << parts.addAction(*menu, "acMarkRemove", tr("Markierung &entfernen"), {},
+                           [this] {
+                               mark({ListMarks::Edit::Remove, MarkStatus::None, 1, {}});
+                           })
+        << parts.addAction(*menu, "acMarkConfirm", tr("Dose geändert: neue Werte &übernehmen"), {},
+                           [this] { confirmChanges(); });
     menu->addSeparator();
     m_undoAction = parts.addAction(*menu, "acMarkUndo", tr("Markieren &rückgängig"), QKeySequence(u"Ctrl+Z"_s),
                                    [this] { undo(); });
@@ -152,7 +154,8 @@ void MarkCommands::markGrade()
 void MarkCommands::markNote()
 {
     bool ok = false;
-    const QString note = QInputDialog::getText(&m_parts.window(), tr("Notiz"), tr("Notiz:"), QLineEdit::Normal, {}, &ok);
+    const QString note =
+        QInputDialog::getText(&m_parts.window(), tr("Notiz"), tr("Notiz:"), QLineEdit::Normal, {}, &ok);
     if (ok)
         mark({ListMarks::Edit::SetNote, MarkStatus::None, 1, note});
 }
