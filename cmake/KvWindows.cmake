@@ -3,8 +3,8 @@
 #
 #   kvcan.exe, kvcan-convert.exe, the DLLs they import (Qt, ICU, libcurl,
 #   libxlsxwriter, zlib, the compiler's runtime), platforms/qwindows.dll,
-#   styles/qwindowsvistastyle.dll, translations/qtbase_de.qm, README.md,
-#   LICENSE.txt
+#   styles/qwindowsvistastyle.dll, sqldrivers/qsqlite.dll (the marks),
+#   translations/qtbase_de.qm, README.md, LICENSE.txt
 #
 # The DLLs are found by following the import tables from the two programs
 # and the plugins, so nothing is shipped that nothing loads.
@@ -17,7 +17,8 @@ set(KV_WINDOWS_DLL_FOLDERS
 # The plugins Qt loads at run time, which no import table names.
 set(KV_WINDOWS_PLUGINS
     platforms/qwindows.dll
-    styles/qwindowsvistastyle.dll)
+    styles/qwindowsvistastyle.dll
+    sqldrivers/qsqlite.dll)
 
 foreach(plugin IN LISTS KV_WINDOWS_PLUGINS)
     get_filename_component(folder ${plugin} DIRECTORY)

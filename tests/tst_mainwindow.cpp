@@ -137,6 +137,9 @@ void TestMainWindow::showsWindowColumnsAndMenu()
             u"&Bearbeiten: [&Kopieren|Ctrl+C] [Kopieren mit &Überschriften|Ctrl+Shift+C] "
             "[Bezeichnung &bearbeiten|F2] [&Alles auswählen|Ctrl+A] [&Filtern|Ctrl+F]"_s,
             u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|] [-] [&Statistik...|F9]"_s,
+            u"&Markieren: [&Habe ich|Ctrl+1] [&Suche ich|Ctrl+2] [&Doppelt…|Ctrl+3] [&Zustand…|] [&Notiz…|] "
+            "[Markierung &entfernen|] [Dose geändert: neue Werte &übernehmen|] [-] [Markieren &rückgängig|Ctrl+Z] [-] "
+            "[&Fehlliste|] [&Tauschliste|] [-] [Markierungen e&xportieren…|] [Markierungen &importieren…|]"_s,
             u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
             "[&List Homepage...|] [&Info...|]"_s}));
 }

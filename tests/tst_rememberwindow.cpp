@@ -408,7 +408,7 @@ void TestRememberWindow::rowMenuActsOnTheClickedRow()
     const QStringList seen = rowMenu(w, 0, ColAcquired, u"&Kopieren"_s);
     QCOMPARE(seen,
              (QStringList{u"&Kopieren"_s, u"Kopieren mit &Überschriften"_s, u"Bezeichnung &bearbeiten"_s, u"-"_s,
-                          u"Filtern nach „03.26“"_s}));
+                          u"Filtern nach „03.26“"_s, u"-"_s, u"&Markieren"_s}));
     QCOMPARE(QGuiApplication::clipboard()->text(), kAleRow);
     QCOMPARE(w.lvDosen->currentIndex().row(), 0);
     QCOMPARE(w.lvDosen->selectionModel()->selectedRows().size(), 1);

@@ -5,6 +5,8 @@
 #include "kc_compareolder.h"
 #include "kc_download.h"
 #include "kc_hosts.h"
+#include "kc_markscsv.h"
+#include "kc_marksstore.h"
 #include "kc_messages.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
@@ -15,8 +17,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -39,7 +43,21 @@ struct Options
     bool download = false;
     QString url;
     QString input;
+    QString marks;  // the marks database
+    bool withMarks = false;
+    QString importMarks;  // the marks CSV to import instead of converting
+    bool exportMarks = false;
 };
+
+// Whether the run reads the marks: to write or import them, or for the
+// filter's conditions on them.
+bool needsMarks(const Options &options)
+{
+    if (options.withMarks || options.exportMarks || !options.importMarks.isNull())
+        return true;
+    const FilterTerms terms = parseFilterText(options.filter);
+    return std::any_of(terms.cbegin(), terms.cend(), [](const FilterTerm &t) { return t.column >= ColumnCount; });
+}
 
 QString tr(const char *text)
 {
@@ -99,10 +117,24 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
                                       tr("Die aktuelle Liste herunterladen wie der Download-Befehl, statt EINGABE."));
     const QCommandLineOption url(u"url"_s, tr("Mit --download: die Adresse, die statt der des Anbieters geladen wird."),
                                  u"URL"_s);
+    const QCommandLineOption marks(u"marks"_s,
+                                   tr("Die Datenbank der Markierungen (Vorgabe: die des Programms, %1).")
+                                       .arg(QDir::toNativeSeparators(marksFilePath())),
+                                   u"DATEI"_s);
+    const QCommandLineOption withMarks(u"with-marks"_s,
+                                       tr("Mit -f csv-all oder csv-semicolon: nach den zehn Spalten die "
+                                          "Markierungen, \"Status\", \"Anzahl\", \"Zustand\" und \"Notiz\"."));
+    const QCommandLineOption importMarks(u"import-marks"_s,
+                                         tr("Statt umzuwandeln die Markierungen der CSV-Datei in die Datenbank "
+                                            "übernehmen, den Dosen von EINGABE zugeordnet."),
+                                         u"CSV"_s);
+    const QCommandLineOption exportMarks(u"export-marks"_s,
+                                         tr("Statt der Liste die Markierungen ihrer Dosen als CSV-Datei schreiben "
+                                            "(nach -o oder auf die Standardausgabe)."));
     const QCommandLineOption help({u"h"_s, u"help"_s}, tr("Diese Hilfe anzeigen."));
     const QCommandLineOption version(u"version"_s, tr("Die Versionsnummer anzeigen."));
-    parser.addOptions(
-        {format, output, name, sort, descending, byValue, filter, newSince, goneSince, download, url, help, version});
+    parser.addOptions({format, output, name, sort, descending, byValue, filter, newSince, goneSince, download, url,
+                       marks, withMarks, importMarks, exportMarks, help, version});
 
     const auto usage = [](const QString &text) {
         printError(text);
@@ -152,6 +184,17 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
                                       : tr("Genau eine EINGABE wird erwartet."));
     if (parser.isSet(url) && !options.download)
         return usage(tr("--url gilt nur mit --download."));
+    options.marks = parser.isSet(marks) ? parser.value(marks) : marksFilePath();
+    options.withMarks = parser.isSet(withMarks);
+    options.importMarks = parser.value(importMarks);
+    options.exportMarks = parser.isSet(exportMarks);
+    if (options.withMarks && options.format != FileType::FullCsv && options.format != FileType::SemicolonCsv)
+        return usage(tr("--with-marks gilt nur mit -f csv-all oder csv-semicolon."));
+    if (parser.isSet(importMarks) && options.exportMarks)
+        return usage(tr("--import-marks und --export-marks schließen einander aus."));
+    if ((parser.isSet(importMarks) || options.exportMarks)
+        && (parser.isSet(newSince) || parser.isSet(goneSince) || options.withMarks))
+        return usage(tr("--import-marks und --export-marks gelten für die Liste als Ganzes."));
     if (!options.download)
         options.input = inputs.first();
     return std::nullopt;
@@ -266,6 +309,19 @@ private:
 // otherwise); returns how many characters were replaced by "?".
 qsizetype writeOutput(const Options &options, const CanListDocument &document, const std::function<void()> &check)
 {
+    if (options.exportMarks) {
+        const QByteArray csv = marksCsv(document.marks().csvRows(document.list()));
+        if (options.output == u"-" || ownDescriptorNamed(options.output) == 1) {
+            StandardOutput out;
+            out.write(csv);
+            check();
+            out.finish();
+        } else {
+            check();
+            writeFileAtomically(options.output, csv);
+        }
+        return 0;
+    }
     // Its own standard output by name (-o /dev/stdout) is standard output.
     if (options.output == u"-" || ownDescriptorNamed(options.output) == 1) {
         StandardOutput out;
@@ -304,6 +360,26 @@ void pauseWhereTestsAsk()
     });
 }
 
+// Takes the marks of the CSV file into the database, attached to the cans
+// of the list, and says how many found a can.
+int importMarks(const Options &options, CanListDocument &document, MarkStore &store)
+{
+    const MarksCsvRead read = readMarksCsv(options.importMarks);
+    if (!read.error.isEmpty()) {
+        printError(read.error);
+        return InputRejected;
+    }
+    try {
+        const ListMarks::Imported imported = document.marks().import(store, document.list(), read.rows);
+        printText(stdout,
+                  tr("%1 Markierungen übernommen, %2 ohne Dose.\n").arg(imported.taken).arg(imported.withoutCan));
+    } catch (...) {
+        printError(currentErrorText());
+        return OutputFailed;
+    }
+    return Written;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -332,6 +408,7 @@ int main(int argc, char *argv[])
     // the gone ones of the older edition; sort and filter apply to them.
     std::shared_ptr<OlderEdition> older;
     CanListDocument *written = &document;
+    std::unique_ptr<MarkStore> store;
     try {
         document.setSortOrder(options.order);
         QString error;
@@ -352,12 +429,23 @@ int main(int argc, char *argv[])
             else
                 written = &older->document();
         }
+        if (needsMarks(options)) {
+            // Only an import writes into the database.
+            store = std::make_unique<MarkStore>(options.marks, options.importMarks.isNull());
+            if (!written->loadMarks(*store)) {
+                printError(store->problem());
+                return InputRejected;
+            }
+            written->setWritesMarks(options.withMarks);
+        }
         written->setFilterText(options.filter);
     } catch (...) {
         printError(currentErrorText());
         return InputRejected;
     }
     pausePoint("read");
+    if (!options.importMarks.isNull())
+        return importMarks(options, document, *store);
     bool inputChanged = false;
     const auto checkInputs = [&] {
         inputChanged = true;

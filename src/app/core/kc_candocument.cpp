@@ -66,6 +66,7 @@ bool CanListDocument::load(IncomingList incoming)
     try {
         m_filter.recordsChanged(m_list);
         m_meetsConditions = meeting(m_conditions);
+        matchMarks();
         updateView();
     } catch (...) {
         // Memory ran out after the old list was let go: no half-made list.
@@ -80,6 +81,8 @@ void CanListDocument::clearRows()
     m_list.clear();
     m_filter.recordsChanged(m_list);
     m_meetsConditions = meeting(m_conditions);
+    m_marks.clear();
+    m_meetsMarkTerms.clear();
     m_view.clear();
     m_shown.clear();
     m_edition.clear();
@@ -110,6 +113,8 @@ bool CanListDocument::appendRecords(const ListLines &lines)
     m_edition = m_list.appendRecords(lines);
     m_filter.recordsChanged(m_list);
     m_meetsConditions = meeting(m_conditions);
+    m_marks.clear();
+    matchMarks();
     // New records are shown until a filter says otherwise.
     if (!m_shown.empty())
         m_shown.resize(size_t(m_list.recordCount()), 1);
@@ -173,7 +178,31 @@ void CanListDocument::setFilterText(const QString &text)
     if (text == m_filter.text())
         return;
     m_filter.setText(text, m_list);
+    matchMarks();
     updateView();
+}
+
+bool CanListDocument::loadMarks(MarkStore &store)
+{
+    const bool read = m_marks.load(store, listKey(), m_list);
+    marksChanged();
+    return read;
+}
+
+void CanListDocument::marksChanged()
+{
+    matchMarks();
+    updateView();
+}
+
+ExtraColumns CanListDocument::extraColumns() const
+{
+    return m_writesMarks ? m_marks.fileColumns(m_list.recordCount()) : ExtraColumns();
+}
+
+void CanListDocument::matchMarks()
+{
+    m_meetsMarkTerms = m_marks.matching(m_filter.markTerms(), m_list.recordCount());
 }
 
 void CanListDocument::addCondition(const ColumnCondition &condition)
@@ -266,7 +295,8 @@ void CanListDocument::updateView()
         const std::vector<quint8> &matching = m_filter.flags();
         for (const quint32 record : m_list.order()) {
             if ((m_shown.empty() || m_shown[record]) && (!m_onlyNew || m_older->isNew(record))
-                && (matching.empty() || matching[record]) && (m_meetsConditions.empty() || m_meetsConditions[record]))
+                && (matching.empty() || matching[record]) && (m_meetsConditions.empty() || m_meetsConditions[record])
+                && (m_meetsMarkTerms.empty() || m_meetsMarkTerms[record]))
                 view.push_back(record);
         }
     }
@@ -277,6 +307,7 @@ ListFileInfo CanListDocument::listFileInfo(FileType type) const
 {
     ListFileInfo info;
     info.edition = m_edition;
+    info.extra = extraColumns();
     // Only the phone list shows when it was written and what is new.
     if (type != FileType::PhoneList)
         return info;

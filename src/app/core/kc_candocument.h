@@ -5,6 +5,7 @@
 #include "kc_filetypes.h"
 #include "kc_filter.h"
 #include "kc_filtercondition.h"
+#include "kc_markslist.h"
 #include "kl_textcodec.h"
 
 #include <QString>
@@ -158,6 +159,22 @@ public:
     void setShowsOnlyNew(bool onlyNew);
     bool showsOnlyNew() const { return m_onlyNew; }
 
+    // The collector's marks on the records (kc_markslist.h), read from the
+    // store for the list's key (listKey of its lines). A list loaded,
+    // downloaded or appended drops them; the front end reads them again.
+    // The filter's conditions on the marks' columns apply to them. False,
+    // with no marks, when the store cannot be read (its problem() says why).
+    bool loadMarks(MarkStore &store);
+    const ListMarks &marks() const { return m_marks; }
+    ListMarks &marks() { return m_marks; }
+    QString listKey() const { return ::listKey(m_text.lines); }
+    // After a command changed the marks: the view follows them.
+    void marksChanged();
+    // Whether the files of all columns write the marks' columns after the
+    // ten (as the window shows them, or the converter is told to).
+    void setWritesMarks(bool writes) { m_writesMarks = writes; }
+    bool writesMarks() const { return m_writesMarks; }
+
     // The bytes of a file of the type, of the rows shown; dbName only counts
     // for the ListDB file. write passes them to the sink as they are made,
     // writeFile replaces the file atomically with them (both throw KvError),
@@ -178,6 +195,8 @@ private:
     // Drops the marks and "only new", leaving the view to the caller.
     void forgetComparison();
     void updateView();
+    void matchMarks();
+    ExtraColumns extraColumns() const;
     void setConditions(std::vector<ColumnCondition> conditions);
     // Per record, whether it meets all the conditions; empty without any.
     std::vector<quint8> meeting(const std::vector<ColumnCondition> &conditions) const;
@@ -190,6 +209,9 @@ private:
     CanFilter m_filter;
     std::vector<ColumnCondition> m_conditions;
     std::vector<quint8> m_meetsConditions;  // per record; empty without conditions
+    ListMarks m_marks;
+    bool m_writesMarks = false;
+    std::vector<quint8> m_meetsMarkTerms;  // per record; empty without conditions on the marks
     SortOrder m_sortOrder;
     std::vector<quint8> m_shown;  // per record; empty: all
     std::shared_ptr<OlderEdition> m_older;

@@ -35,10 +35,26 @@ void CanFilter::recordEdited(const CanList &list, quint32 record)
         m_index->update(list, record);
 }
 
-std::vector<quint8> CanFilter::matching(const CanList &list, const FilterTerms &terms, bool narrow)
+FilterTerms CanFilter::markTerms() const
 {
+    FilterTerms marks;
+    for (const FilterTerm &term : m_terms)
+        if (term.column >= ColumnCount)
+            marks.push_back(term);
+    return marks;
+}
+
+std::vector<quint8> CanFilter::matching(const CanList &list, const FilterTerms &allTerms, bool narrow)
+{
+    FilterTerms terms;
+    for (const FilterTerm &term : allTerms)
+        if (term.column < ColumnCount)
+            terms.push_back(term);
     if (terms.empty())
         return {};
+    // The previous text may have had conditions on the marks alone.
+    if (m_flags.empty())
+        narrow = false;
     if (!m_index)
         m_index = std::make_unique<FilterIndex>(list);
     std::vector<quint8> flags = narrow ? m_flags : std::vector<quint8>(size_t(list.recordCount()));

@@ -28,8 +28,11 @@ public:
     const QString &text() const { return m_text; }
     // False when the text has no conditions: every record matches.
     bool isActive() const { return !m_terms.empty(); }
-    // Per record of the list, whether it matches; empty when not active.
+    // Per record of the list, whether it matches the conditions on the
+    // list's values; empty when there are none.
     const std::vector<quint8> &flags() const { return m_flags; }
+    // The conditions on the columns of the marks, which the marks decide.
+    FilterTerms markTerms() const;
 
     // False until a filter of the list folded its values, which takes a
     // moment on a large list.

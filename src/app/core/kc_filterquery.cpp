@@ -2,6 +2,7 @@
 
 #include "kc_columns.h"
 #include "kc_filterfold.h"
+#include "kc_marks.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -41,6 +42,32 @@ const std::vector<ColumnName> &columnNames()
         return made;
     }();
     return names;
+}
+
+// The columns of the marks, named only where no column of the list is: so
+// "zus:" still names "Zusatzinformationen", "zust:" names "Zustand".
+const std::vector<ColumnName> &markColumnNames()
+{
+    static const std::vector<ColumnName> names = [] {
+        std::vector<ColumnName> made;
+        for (int column = ColStatus; column < MarkColumnEnd; ++column)
+            made.push_back({foldForFilter(markColumnHeader(column)), column});
+        return made;
+    }();
+    return names;
+}
+
+int columnNamedAmong(const QByteArray &folded, const std::vector<ColumnName> &names)
+{
+    int found = -1;
+    for (const ColumnName &known : names) {
+        if (!known.folded.startsWith(folded) || known.column == found)
+            continue;
+        if (found >= 0)
+            return -2;
+        found = known.column;
+    }
+    return found;
 }
 
 // Reads the terms of a text one after the other.
@@ -157,15 +184,10 @@ int filterColumnNamed(QStringView name)
     const QByteArray folded = foldForFilter(name);
     if (folded.isEmpty())
         return -1;
-    int found = -1;
-    for (const ColumnName &known : columnNames()) {
-        if (!known.folded.startsWith(folded) || known.column == found)
-            continue;
-        if (found >= 0)
-            return -1;
-        found = known.column;
-    }
-    return found;
+    const int found = columnNamedAmong(folded, columnNames());
+    if (found != -1)
+        return std::max(found, -1);
+    return std::max(columnNamedAmong(folded, markColumnNames()), -1);
 }
 
 std::vector<FilterColumnMiss> filterColumnMisses(QStringView text)

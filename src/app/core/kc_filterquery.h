@@ -16,7 +16,10 @@
 //   -wort, -spalte:wert    the same condition excludes the can
 // spalte is the start of one column's header, or of its short name in the
 // four-column CSV file ("Bezeichnung", "Ort", "Land"); a start that names
-// no column or several, as "Reis:Lager", leaves the whole word a word.
+// no column or several, as "Reis:Lager", leaves the whole word a word. The
+// columns of the marks ("Status", "Zustand", "Notiz", kc_marks.h) are named
+// where no column of the list is; their conditions are met by the marks,
+// not by the list's values.
 struct FilterTerm
 {
     QByteArray text;  // folded
@@ -38,7 +41,8 @@ using FilterTerms = std::vector<FilterTerm>;
 FilterTerms parseFilterText(QStringView text);
 
 // The column whose header or short name starts with the folded name; -1
-// when none does, or more than one.
+// when none does, or more than one. A column of the marks only where no
+// column of the list has the name.
 int filterColumnNamed(QStringView name);
 
 // A "name:" in a filter text that names no one column, so that the whole

@@ -259,3 +259,27 @@ std::vector<StatisticsEntry> chartEntries(const std::vector<StatisticsEntry> &en
     shown.push_back(std::move(other));
     return shown;
 }
+
+StatusCounts countStatuses(const CanView &rows, const ListMarks &marks)
+{
+    StatusCounts counts;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        const quint32 record = rows.recordAt(row);
+        switch (marks.status(record)) {
+        case MarkStatus::None:
+            ++counts.none;
+            break;
+        case MarkStatus::Have:
+            ++counts.have;
+            break;
+        case MarkStatus::Want:
+            ++counts.want;
+            break;
+        case MarkStatus::Double:
+            ++counts.doubled;
+            counts.toTrade += marks.doubleCount(record);
+            break;
+        }
+    }
+    return counts;
+}

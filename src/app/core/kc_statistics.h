@@ -2,6 +2,7 @@
 
 #include "kc_canview.h"
 #include "kc_filtercondition.h"
+#include "kc_markslist.h"
 
 #include <QString>
 
@@ -62,3 +63,17 @@ QString statisticsTitle(StatisticsKind kind);
 // selects their cans where each of them names values of one column), so
 // that the chart adds up as the table does.
 std::vector<StatisticsEntry> chartEntries(const std::vector<StatisticsEntry> &entries, qsizetype bars);
+
+// The rows shown by the status of their marks: the collection ("Habe"), the
+// want list ("Suche"), the trade list ("Doppelt", and how many cans it
+// offers, the sum of their numbers) and the cans without a status.
+struct StatusCounts
+{
+    qsizetype none = 0;
+    qsizetype have = 0;
+    qsizetype want = 0;
+    qsizetype doubled = 0;
+    qsizetype toTrade = 0;
+};
+
+StatusCounts countStatuses(const CanView &rows, const ListMarks &marks);

@@ -2,6 +2,7 @@
 
 #include "kc_comparemark.h"
 #include "kc_compareolder.h"
+#include "kc_marksign.h"
 
 #include <QScopeGuard>
 
@@ -105,6 +106,8 @@ QVariant CanListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleDescriptionRole:
         if (m_document->isNewRecord(m_document->view().recordAt(index.row())))
             return newRowMark(role, index.column() == m_signColumn);
+        if (index.column() == m_signColumn && role != Qt::FontRole)
+            return markSign(role, m_document->marks(), m_document->view().recordAt(index.row()));
         return {};
     case ListHasNewRowsRole:
         return hasNewRows();

@@ -11,6 +11,7 @@
 #include "kc_help.h"
 #include "kc_hosts.h"
 #include "kc_mainparts.h"
+#include "kc_markscmd.h"
 #include "kc_openlist.h"
 #include "kc_printcmd.h"
 #include "kc_savecmd.h"
@@ -218,6 +219,7 @@ void TwKelvraCanMain::FormCreate(const QStringList &arguments)
     // The view menu's commands remember their choices in the settings.
     new ViewMenu(*m_parts);
     new StatisticsCommand(*m_parts);
+    new MarkCommands(*m_parts);
     // An error here ends the creation handler early; the window opens anyway.
     runGuarded([&] {
         if (!arguments.isEmpty()) {

@@ -156,7 +156,12 @@ bool MainWindowParts::takeList(CanListDocument::IncomingList incoming)
 {
     if (!document().takes(incoming))
         return false;
-    return m_model->reset([&](CanListDocument &doc) { return doc.load(std::move(incoming)); });
+    return m_model->reset([&](CanListDocument &doc) {
+        const bool listed = doc.load(std::move(incoming));
+        if (listed)
+            listTaken(doc);
+        return listed;
+    });
 }
 
 void MainWindowParts::openListFile(const QString &path)

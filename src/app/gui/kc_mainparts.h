@@ -103,6 +103,15 @@ public:
     // when its list changes, so that a rejected file leaves the selection and
     // the scroll position too.
     bool takeList(CanListDocument::IncomingList incoming);
+    // What belongs to a list itself (its marks) is read inside the reset
+    // that puts the list in place, by the function given here, so that the
+    // table shows the list with it at once.
+    void setListTaken(std::function<void(CanListDocument &)> taken) { m_listTaken = std::move(taken); }
+    void listTaken(CanListDocument &document) const
+    {
+        if (m_listTaken)
+            m_listTaken(document);
+    }
     // Opens a list file as "Öffnen" does, after that question.
     void openListFile(const QString &path);
     // Shows a file dialog in the folder of the current list, else in the
@@ -140,4 +149,5 @@ private:
     QLabel *m_panels[3] = {};
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;
+    std::function<void(CanListDocument &)> m_listTaken;
 };

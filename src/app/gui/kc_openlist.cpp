@@ -55,7 +55,12 @@ void OpenListCommand::LoadFromStrings(const ListLines &Strings)
     bool listed = hasListHeader(Strings);
     if (listed) {
         BusyCursor busy;
-        listed = m_parts->model().reset([&](CanListDocument &doc) { return doc.appendRecords(Strings); });
+        listed = m_parts->model().reset([&](CanListDocument &doc) {
+            const bool appended = doc.appendRecords(Strings);
+            if (appended)
+                m_parts->listTaken(doc);
+            return appended;
+        });
     }
     showLoaded(listed);
 }

@@ -68,10 +68,10 @@ qsizetype writeFileOfType(FileType type, const LoadedText &text, const CanView &
     case FileType::ListDbCsv:
         return writeListDbCsvFile(rows, dbName, out);
     case FileType::FullCsv:
-        writeFullCsvFile(rows, out);
+        writeFullCsvFileWith(rows, info.extra, out);
         break;
     case FileType::SemicolonCsv:
-        writeSemicolonCsvFile(rows, out);
+        writeSemicolonCsvFileWith(rows, info.extra, out);
         break;
     case FileType::PhoneList:
         writePhoneListFile(rows, info, out);

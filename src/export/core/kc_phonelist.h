@@ -1,23 +1,13 @@
 #pragma once
 
 #include "kc_canview.h"
+#include "kc_listfileinfo.h"
 #include "kl_bytesink.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <vector>
-
-// What a file tells beside its rows, handed in by whoever holds it: the
-// workbook's properties name the edition; the phone list shows all of it.
-struct ListFileInfo
-{
-    QString edition;    // the list's edition line ("Ausgabe 12.12.2026"); may be empty
-    QDateTime written;  // when the file is made, shown at its top
-    // Per record of the list, whether it is new since an older edition;
-    // empty without a comparison.
-    std::vector<quint8> newRecords;
-};
 
 // The phone list: one HTML file that a phone's browser opens from a mail or
 // the files app, with nothing outside it (styles and script inline, a

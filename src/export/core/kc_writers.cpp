@@ -266,17 +266,29 @@ void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns, co
 
 // The list's first columns, one per header, every cell quoted. Only the
 // cells written are cut from their lines.
-void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out, const CsvStyle &style = {})
+void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out, const CsvStyle &style = {},
+                        const ExtraColumns &extra = {})
 {
     const auto columns = int(headers.size());
+    const qsizetype extras = extra.headers.size();
     ByteBuffer head;
     head.append(encodingBom(TextEncoding::Utf8));
-    appendQuotedLine(head, headers, columns, style);
+    appendQuotedLine(head, headers + extra.headers, columns + extras, style);
     head.append(kLineEnd);
     out.write(head.bytes());
     const CanList &list = rows.list();
     writeRowLines(rows, columns, out, [&](ByteBuffer &line, qsizetype row) {
-        appendQuotedLine(line, list.recordCells(rows.recordAt(row), columns), columns, style);
+        const quint32 record = rows.recordAt(row);
+        appendQuotedLine(line, list.recordCells(record, columns), columns, style);
+        if (extras == 0)
+            return;
+        QStringList cells;
+        for (qsizetype column = 0; column < extras; ++column) {
+            const size_t cell = size_t(record * extras + column);
+            cells.append(cell < extra.cells.size() ? extra.texts.value(qsizetype(extra.cells[cell])) : QString());
+        }
+        line.append(style.separator);
+        appendQuotedLine(line, cells, extras, style);
     });
 }
 
@@ -458,9 +470,19 @@ void writeFullCsvFile(const CanView &rows, ByteSink &out)
     writeQuotedCsvFile(rows, allColumnHeaders(), out);
 }
 
+void writeFullCsvFileWith(const CanView &rows, const ExtraColumns &extra, ByteSink &out)
+{
+    writeQuotedCsvFile(rows, allColumnHeaders(), out, {}, extra);
+}
+
 void writeSemicolonCsvFile(const CanView &rows, ByteSink &out)
 {
     writeQuotedCsvFile(rows, allColumnHeaders(), out, {";", true});
+}
+
+void writeSemicolonCsvFileWith(const CanView &rows, const ExtraColumns &extra, ByteSink &out)
+{
+    writeQuotedCsvFile(rows, allColumnHeaders(), out, {";", true}, extra);
 }
 
 qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSink &out)

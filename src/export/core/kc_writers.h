@@ -6,7 +6,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+
+#include <vector>
 
 // The files the list is saved as. Every line, the last one included, ends
 // with CR LF; the CSV files hold the rows of a view, in the view's order.
@@ -23,8 +26,21 @@ void writeListTextFile(const LoadedText &text, ByteSink &out);
 // in double quotes, a quote inside doubled.
 void writeUtf8CsvFile(const CanView &rows, ByteSink &out);
 
+// Columns that the files of all columns write after the ten (what the
+// user noted about the cans), as plain data: their headers and, per record
+// of the list and column, the number of the cell's text among texts.
+struct ExtraColumns
+{
+    QStringList headers;
+    QStringList texts{QString()};  // 0: the empty text
+    std::vector<quint32> cells;    // record * headers.size() + column -> text
+    bool isEmpty() const { return headers.isEmpty(); }
+};
+
 // Like writeUtf8CsvFile, but all ten columns under the list's column headers.
 void writeFullCsvFile(const CanView &rows, ByteSink &out);
+// The same with the extra columns after the ten.
+void writeFullCsvFileWith(const CanView &rows, const ExtraColumns &extra, ByteSink &out);
 
 // Like writeFullCsvFile, but the cells separated by semicolons: spreadsheets in a
 // German locale, where the comma is the decimal sign, split a file opened by
@@ -32,6 +48,7 @@ void writeFullCsvFile(const CanView &rows, ByteSink &out);
 // A value that a spreadsheet would run as a formula (it begins with "=",
 // "+", "-" or "@") is written with an apostrophe in front.
 void writeSemicolonCsvFile(const CanView &rows, ByteSink &out);
+void writeSemicolonCsvFileWith(const CanView &rows, const ExtraColumns &extra, ByteSink &out);
 
 // The import file of the ListDB converter, in Windows-1252 (a character it
 // cannot hold becomes "?"): a header line with the database name (default

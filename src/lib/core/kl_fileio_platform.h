@@ -131,6 +131,11 @@ bool canCreateFilesIn(const QString &folder);
 // %APPDATA%\\<program> (the roaming profile) on Windows.
 QString userSettingsFolder();
 
+// The user's own folder for the data of the program named (not the running
+// one's name: a companion program finds the main program's data there):
+// $XDG_DATA_HOME/<program> on Linux, %APPDATA%\\<program> on Windows.
+QString userDataFolder(const QString &program);
+
 // The bytes of an open file mapped read-only into memory: the pages of the
 // system's file cache themselves, where reading would copy them into fresh
 // memory, which the system must first clear.

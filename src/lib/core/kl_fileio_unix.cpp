@@ -308,6 +308,11 @@ QString userSettingsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
+QString userDataFolder(const QString &program)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + program;
+}
+
 namespace {
 
 // The files mapped at a time: a list and the older edition it is compared

@@ -226,6 +226,13 @@ QString userSettingsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+QString userDataFolder(const QString &program)
+{
+    // The roaming profile, as the settings: Qt names only the running
+    // program's folder in it.
+    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) + u'/' + program;
+}
+
 Mapping map(QFileDevice &, qsizetype)
 {
     // Read instead: a file mapped here could not be truncated by another

@@ -1,0 +1,473 @@
+#include "kc_markslist.h"
+
+#include "kc_filterfold.h"
+#include "kc_marksattach.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+void ListMarks::clear()
+{
+    m_loaded = false;
+    m_listKey.clear();
+    m_entries.clear();
+    m_markOfRecord.clear();
+    m_texts = QStringList{QString()};
+    m_textIndex.clear();
+    m_before.clear();
+    m_withoutCan.clear();
+}
+
+quint32 ListMarks::textIndex(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    const auto found = m_textIndex.constFind(text);
+    if (found != m_textIndex.cend())
+        return *found;
+    const quint32 index = quint32(m_texts.size());
+    m_texts.append(text);
+    m_textIndex.insert(text, index);
+    return index;
+}
+
+bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &list)
+{
+    clear();
+    m_loaded = true;
+    m_listKey = listKey;
+    std::vector<MarkKeys> keys;
+    std::vector<Entry> stored;
+    const bool read = store.read(listKey, [&](const MarkStore::Stored &s) {
+        keys.push_back(markKeys(s.mark.values));
+        Entry entry;
+        entry.id = s.mark.id;
+        entry.count = s.mark.count;
+        entry.grade = textIndex(s.mark.grade);
+        entry.note = textIndex(s.mark.note);
+        entry.status = s.mark.status;
+        stored.push_back(entry);
+    });
+    if (!read) {
+        clear();
+        m_loaded = true;
+        m_listKey = listKey;
+        return false;
+    }
+    if (stored.empty())
+        return true;
+    const Attachment attachment = attachMarks(keys, list);
+    keys = {};
+    m_markOfRecord.assign(size_t(list.recordCount()), -1);
+    // The values of the marks whose can changed or that have none are read
+    // once more, only for them: keeping every mark's values would cost more
+    // than the list.
+    QSet<qint64> changed;
+    QSet<qint64> withoutCan;
+    for (size_t mark = 0; mark < stored.size(); ++mark) {
+        const qint32 record = attachment.recordOfMark[mark];
+        if (record == Attachment::kNone) {
+            withoutCan.insert(stored[mark].id);
+            continue;
+        }
+        Entry entry = stored[mark];
+        entry.record = quint32(record);
+        entry.changed = attachment.changed[mark] != 0;
+        if (entry.changed)
+            changed.insert(entry.id);
+        m_markOfRecord[size_t(record)] = qint32(m_entries.size());
+        m_entries.push_back(entry);
+    }
+    if (!changed.isEmpty() || !withoutCan.isEmpty()) {
+        store.read(listKey, [&](const MarkStore::Stored &s) {
+            if (changed.contains(s.mark.id))
+                m_before.insert(s.mark.id, s.mark.values);
+            else if (withoutCan.contains(s.mark.id))
+                m_withoutCan.push_back(s.mark);
+        });
+    }
+    return true;
+}
+
+MarkStatus ListMarks::status(quint32 record) const
+{
+    const qint32 index = markIndex(record);
+    return index < 0 ? MarkStatus::None : m_entries[size_t(index)].status;
+}
+
+int ListMarks::doubleCount(quint32 record) const
+{
+    const qint32 index = markIndex(record);
+    return index < 0 ? 0 : m_entries[size_t(index)].count;
+}
+
+QString ListMarks::statusText(quint32 record) const
+{
+    const qint32 index = markIndex(record);
+    return index < 0 ? QString() : ::statusText(m_entries[size_t(index)].status, m_entries[size_t(index)].count);
+}
+
+const QString &ListMarks::grade(quint32 record) const
+{
+    const qint32 index = markIndex(record);
+    return m_texts[index < 0 ? 0 : qsizetype(m_entries[size_t(index)].grade)];
+}
+
+const QString &ListMarks::note(quint32 record) const
+{
+    const qint32 index = markIndex(record);
+    return m_texts[index < 0 ? 0 : qsizetype(m_entries[size_t(index)].note)];
+}
+
+bool ListMarks::canChanged(quint32 record) const
+{
+    const qint32 index = markIndex(record);
+    return index >= 0 && m_entries[size_t(index)].changed;
+}
+
+CanValues ListMarks::rememberedValues(quint32 record) const
+{
+    const qint32 index = markIndex(record);
+    return index < 0 ? CanValues() : m_before.value(m_entries[size_t(index)].id);
+}
+
+qsizetype ListMarks::changedCount() const
+{
+    return std::count_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.changed; });
+}
+
+std::vector<quint8> ListMarks::recordsWithStatus(MarkStatus status, qsizetype records) const
+{
+    std::vector<quint8> flags(size_t(records), status == MarkStatus::None ? 1 : 0);
+    for (const Entry &entry : m_entries)
+        if (entry.record < flags.size())
+            flags[entry.record] = quint8(entry.status == status);
+    return flags;
+}
+
+std::vector<quint8> ListMarks::matching(const FilterTerms &terms, qsizetype records) const
+{
+    if (terms.empty())
+        return {};
+    const auto folded = [](const QString &text) { return foldForFilter(QStringView(text).trimmed()); };
+    // Each term judged once per different text and status, then each
+    // record by look-ups.
+    struct Judged
+    {
+        int column;
+        bool exclude;
+        std::vector<quint8> texts;         // per text of m_texts
+        std::array<quint8, 4> statuses{};  // per status
+    };
+    std::vector<Judged> judged;
+    for (const FilterTerm &term : terms) {
+        if (term.column < ColStatus || term.column >= MarkColumnEnd)
+            continue;
+        Judged j{term.column, term.exclude, {}, {}};
+        if (term.column == ColStatus) {
+            for (const MarkStatus status : {MarkStatus::None, MarkStatus::Have, MarkStatus::Want, MarkStatus::Double})
+                j.statuses[size_t(status)] = quint8(folded(statusName(status)) == term.text);
+        } else {
+            j.texts.reserve(size_t(m_texts.size()));
+            for (const QString &text : m_texts)
+                j.texts.push_back(quint8(folded(text) == term.text));
+        }
+        judged.push_back(std::move(j));
+    }
+    if (judged.empty())
+        return {};
+    const auto meets = [&](const Entry *entry) {
+        for (const Judged &j : judged) {
+            bool found = false;
+            switch (j.column) {
+            case ColStatus:
+                found = j.statuses[size_t(entry ? entry->status : MarkStatus::None)];
+                break;
+            case ColGrade:
+                found = j.texts[entry ? entry->grade : 0];
+                break;
+            default:
+                found = j.texts[entry ? entry->note : 0];
+                break;
+            }
+            if (found == j.exclude)
+                return false;
+        }
+        return true;
+    };
+    std::vector<quint8> flags(size_t(records), quint8(meets(nullptr)));
+    for (const Entry &entry : m_entries)
+        if (entry.record < flags.size())
+            flags[entry.record] = quint8(meets(&entry));
+    return flags;
+}
+
+Mark ListMarks::markOf(const Entry &entry, const CanList &list) const
+{
+    Mark mark;
+    mark.id = entry.id;
+    mark.status = entry.status;
+    mark.count = entry.count;
+    mark.grade = m_texts[qsizetype(entry.grade)];
+    mark.note = m_texts[qsizetype(entry.note)];
+    mark.values = entry.changed ? m_before.value(entry.id) : canValues(list, entry.record);
+    return mark;
+}
+
+void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint64 id)
+{
+    if (m_markOfRecord.empty())
+        m_markOfRecord.assign(size_t(list.recordCount()), -1);
+    const qint32 index = markIndex(record);
+    if (mark.isEmpty()) {
+        if (index < 0)
+            return;
+        m_before.remove(m_entries[size_t(index)].id);
+        const size_t last = m_entries.size() - 1;
+        if (size_t(index) != last) {
+            m_entries[size_t(index)] = m_entries[last];
+            m_markOfRecord[m_entries[size_t(index)].record] = index;
+        }
+        m_entries.pop_back();
+        m_markOfRecord[record] = -1;
+        return;
+    }
+    Entry entry;
+    entry.id = id;
+    entry.record = record;
+    entry.count = mark.count;
+    entry.grade = textIndex(mark.grade);
+    entry.note = textIndex(mark.note);
+    entry.status = mark.status;
+    entry.changed = markKeys(mark.values).values != canKeys(list, record).values;
+    if (index >= 0 && m_entries[size_t(index)].id != id)
+        m_before.remove(m_entries[size_t(index)].id);
+    if (entry.changed)
+        m_before.insert(id, mark.values);
+    else
+        m_before.remove(id);
+    if (index >= 0) {
+        m_entries[size_t(index)] = entry;
+    } else {
+        m_markOfRecord[record] = qint32(m_entries.size());
+        m_entries.push_back(entry);
+    }
+}
+
+void ListMarks::store(MarkStore &store, const CanList &list, std::span<const quint32> records, std::vector<Mark> marks,
+                      std::vector<qint64> removeWithoutCan)
+{
+    std::vector<MarkStore::Stored> put;
+    std::vector<size_t> putOf(records.size(), size_t(-1));
+    std::vector<qint64> remove = std::move(removeWithoutCan);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const qint32 index = markIndex(records[i]);
+        const qint64 old = index < 0 ? 0 : m_entries[size_t(index)].id;
+        Mark &mark = marks[i];
+        if (mark.isEmpty()) {
+            if (old != 0)
+                remove.push_back(old);
+            continue;
+        }
+        if (old != 0 && mark.id != old)
+            remove.push_back(old);
+        putOf[i] = put.size();
+        put.push_back({std::move(mark), qint64(records[i])});
+    }
+    store.write(m_listKey, put, remove);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (putOf[i] == size_t(-1))
+            take(list, records[i], Mark(), 0);
+        else
+            take(list, records[i], put[putOf[i]].mark, put[putOf[i]].mark.id);
+    }
+}
+
+ListMarks::Undo ListMarks::apply(MarkStore &store, const CanList &list, std::span<const quint32> records,
+                                 const Edit &edit)
+{
+    Undo undo;
+    undo.listKey = m_listKey;
+    undo.records.assign(records.begin(), records.end());
+    std::vector<Mark> after;
+    after.reserve(records.size());
+    undo.before.reserve(records.size());
+    for (const quint32 record : records) {
+        const qint32 index = markIndex(record);
+        Mark mark = index < 0 ? Mark() : markOf(m_entries[size_t(index)], list);
+        undo.before.push_back(mark);
+        if (index < 0)
+            mark.values = canValues(list, record);
+        switch (edit.kind) {
+        case Edit::SetStatus:
+            mark.status = edit.status;
+            mark.count = edit.status == MarkStatus::Double ? std::max(1, edit.count) : 1;
+            break;
+        case Edit::SetGrade:
+            mark.grade = edit.text;
+            break;
+        case Edit::SetNote:
+            mark.note = edit.text;
+            break;
+        case Edit::Remove:
+            mark = Mark();
+            break;
+        }
+        after.push_back(std::move(mark));
+    }
+    this->store(store, list, records, std::move(after));
+    return undo;
+}
+
+void ListMarks::undo(MarkStore &store, const CanList &list, const Undo &undo)
+{
+    if (undo.listKey != m_listKey || undo.isEmpty())
+        return;
+    this->store(store, list, undo.records, undo.before);
+}
+
+void ListMarks::confirmChange(MarkStore &store, const CanList &list, std::span<const quint32> records)
+{
+    std::vector<quint32> changed;
+    std::vector<Mark> marks;
+    for (const quint32 record : records) {
+        const qint32 index = markIndex(record);
+        if (index < 0 || !m_entries[size_t(index)].changed)
+            continue;
+        Mark mark = markOf(m_entries[size_t(index)], list);
+        mark.values = canValues(list, record);
+        changed.push_back(record);
+        marks.push_back(std::move(mark));
+    }
+    if (!changed.empty())
+        this->store(store, list, changed, std::move(marks));
+}
+
+void ListMarks::assign(MarkStore &store, const CanList &list, qsizetype withoutCanIndex, quint32 record)
+{
+    Mark mark = m_withoutCan.at(size_t(withoutCanIndex));
+    mark.values = canValues(list, record);
+    const quint32 records[] = {record};
+    this->store(store, list, records, {mark});
+    m_withoutCan.erase(m_withoutCan.begin() + withoutCanIndex);
+}
+
+void ListMarks::removeWithoutCan(MarkStore &store, qsizetype withoutCanIndex)
+{
+    std::vector<MarkStore::Stored> none;
+    store.write(m_listKey, none, {m_withoutCan.at(size_t(withoutCanIndex)).id});
+    m_withoutCan.erase(m_withoutCan.begin() + withoutCanIndex);
+}
+
+ListMarks::Imported ListMarks::import(MarkStore &store, const CanList &list, const std::vector<MarksCsvRow> &rows)
+{
+    std::vector<MarkKeys> keys;
+    keys.reserve(rows.size());
+    for (const MarksCsvRow &row : rows)
+        keys.push_back(markKeys(row.mark.values));
+    const Attachment attachment = attachMarks(keys, list);
+    std::vector<quint32> records;
+    std::vector<Mark> marks;
+    std::vector<MarkStore::Stored> orphans;
+    std::vector<qint64> replacedOrphans;
+    Imported result;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Mark mark = rows[i].mark;
+        const qint32 record = attachment.recordOfMark[i];
+        if (record != Attachment::kNone) {
+            const qint32 index = markIndex(quint32(record));
+            mark.id = index < 0 ? 0 : m_entries[size_t(index)].id;
+            if (!attachment.changed[i])
+                mark.values = canValues(list, quint32(record));
+            records.push_back(quint32(record));
+            marks.push_back(std::move(mark));
+            ++result.taken;
+            continue;
+        }
+        mark.id = 0;
+        const quint64 key = keys[i].values;
+        for (const Mark &orphan : m_withoutCan)
+            if (markKeys(orphan.values).values == key
+                && std::find(replacedOrphans.cbegin(), replacedOrphans.cend(), orphan.id) == replacedOrphans.cend()) {
+                mark.id = orphan.id;
+                replacedOrphans.push_back(orphan.id);
+                break;
+            }
+        orphans.push_back({std::move(mark), list.recordCount()});
+        ++result.withoutCan;
+    }
+    // One command: the marks of the cans and those without one together.
+    std::vector<MarkStore::Stored> put;
+    std::vector<qint64> remove;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const qint32 index = markIndex(records[i]);
+        if (index >= 0 && m_entries[size_t(index)].id != marks[i].id)
+            remove.push_back(m_entries[size_t(index)].id);
+        put.push_back({marks[i], qint64(records[i])});
+    }
+    const size_t firstOrphan = put.size();
+    put.insert(put.end(), orphans.begin(), orphans.end());
+    store.write(m_listKey, put, remove);
+    for (size_t i = 0; i < records.size(); ++i)
+        take(list, records[i], put[i].mark, put[i].mark.id);
+    for (size_t i = firstOrphan; i < put.size(); ++i) {
+        const auto same = std::find_if(m_withoutCan.begin(), m_withoutCan.end(),
+                                       [&](const Mark &m) { return m.id == put[i].mark.id; });
+        if (same != m_withoutCan.end())
+            *same = put[i].mark;
+        else
+            m_withoutCan.push_back(put[i].mark);
+    }
+    return result;
+}
+
+std::vector<MarksCsvRow> ListMarks::csvRows(const CanList &list) const
+{
+    std::vector<MarksCsvRow> rows;
+    rows.reserve(m_entries.size() + m_withoutCan.size());
+    for (size_t record = 0; record < m_markOfRecord.size(); ++record) {
+        const qint32 index = m_markOfRecord[record];
+        if (index < 0)
+            continue;
+        Mark mark = markOf(m_entries[size_t(index)], list);
+        mark.values = canValues(list, quint32(record));
+        rows.push_back({std::move(mark), false});
+    }
+    for (const Mark &mark : m_withoutCan)
+        rows.push_back({mark, true});
+    return rows;
+}
+
+ExtraColumns ListMarks::fileColumns(qsizetype records) const
+{
+    ExtraColumns columns;
+    columns.headers = QStringList{markColumnHeader(ColStatus), QCoreApplication::translate("MarksCsv", "Anzahl"),
+                                  markColumnHeader(ColGrade), markColumnHeader(ColNote)};
+    // The grades and notes keep their numbers; the statuses and numbers
+    // follow them.
+    columns.texts = m_texts;
+    const auto statusText = [&](MarkStatus status) {
+        return quint32(status == MarkStatus::None ? 0 : m_texts.size() + qsizetype(status) - 1);
+    };
+    for (const MarkStatus status : {MarkStatus::Have, MarkStatus::Want, MarkStatus::Double})
+        columns.texts.append(statusName(status));
+    QHash<int, quint32> countText;
+    columns.cells.assign(size_t(records) * 4, 0);
+    for (const Entry &entry : m_entries) {
+        if (entry.record >= quint32(records))
+            continue;
+        quint32 *cell = &columns.cells[size_t(entry.record) * 4];
+        cell[0] = statusText(entry.status);
+        if (entry.status == MarkStatus::Double) {
+            auto found = countText.find(entry.count);
+            if (found == countText.end()) {
+                found = countText.insert(entry.count, quint32(columns.texts.size()));
+                columns.texts.append(QString::number(entry.count));
+            }
+            cell[1] = *found;
+        }
+        cell[2] = entry.grade;
+        cell[3] = entry.note;
+    }
+    return columns;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "kc_marks.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The marks of every list, in one SQLite database (Qt SQL's QSQLITE
+// driver) beside the settings: a table of the schema's version, one of the
+// lists and one of the marks. The database is written in WAL mode, each
+// command in one transaction that is on the disk when write() returns, so
+// that a program killed in the middle leaves all of a command or none of
+// it, and two programs on one database see each other's marks after a
+// reload. A file that is no database, a damaged or read-only one, one
+// locked by another program or a full disk never costs the list: the marks
+// are then shown read-only or not at all, with one German message, and the
+// file is left exactly as it is.
+class MarkStore
+{
+public:
+    enum class Access {
+        Absent,  // no file yet: no marks, the first write makes it
+        Writable,
+        ReadOnly,  // shown, not changed
+        Off,       // not even read
+    };
+
+    // Opens the file if there is one; never makes, changes or repairs it.
+    // readOnly: for a program that only reads the marks (the converter),
+    // which leaves even an older schema as it is.
+    explicit MarkStore(QString path, bool readOnly = false);
+    ~MarkStore();
+    MarkStore(const MarkStore &) = delete;
+    MarkStore &operator=(const MarkStore &) = delete;
+
+    const QString &path() const { return m_path; }
+    Access access() const { return m_access; }
+    bool canWrite() const { return m_access == Access::Absent || m_access == Access::Writable; }
+    // Why the marks are read-only or off; empty while they are not.
+    const QString &problem() const { return m_problem; }
+
+    // How long a write waits for another program's write to end before it
+    // gives up.
+    void setLockWait(int milliseconds) { m_lockWait = milliseconds; }
+    // The database may grow to this many pages of 4 KiB and no more, as on a
+    // disk that is full (0: no limit): for the tests of a full disk.
+    void setPageLimit(qint64 pages);
+
+    // Calls visit with each mark of the list, in the order stored: the
+    // record's number when it was set (place), then the order of setting.
+    // False when they cannot be read; access() is then Off and problem()
+    // says why.
+    struct Stored
+    {
+        Mark mark;
+        qint64 place = 0;
+    };
+    bool read(const QString &listKey, const std::function<void(const Stored &)> &visit);
+
+    // One command's changes, in one transaction: the marks to store (a mark
+    // without id, or whose id another program has removed meanwhile, is
+    // added and gets its id) and the ids to remove. When the function
+    // returns, they are on the disk. On failure nothing is changed and
+    // KvError gives the German reason; a read-only database says so
+    // without trying. beforeCommit, if given, runs inside the transaction.
+    void write(const QString &listKey, std::vector<Stored> &put, const std::vector<qint64> &remove,
+               const std::function<void()> &beforeCommit = {});
+
+    // The version of the schema this program writes.
+    static constexpr int kSchemaVersion = 1;
+
+private:
+    bool connect(bool create, bool readOnly = false);
+    bool prepareSchema();
+    void fail(Access access, const QString &problem);
+    QString reason(const class QSqlError &error) const;
+
+    QString m_path;
+    QString m_connection;
+    Access m_access = Access::Absent;
+    QString m_problem;
+    int m_lockWait = 5000;
+    qint64 m_pageLimit = 0;
+};
+
+// The database of the marks: kvcan-marks.sqlite beside the settings file,
+// by its rule (beside the program where its folder can be written, else in
+// the user's data folder), or the file chosen by useMarksFile.
+QString marksFilePath();
+void useMarksFile(const QString &path);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "kc_writers.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+// What a file tells beside its rows, handed in as plain data by whoever holds
+// it: the workbook's properties name the edition; the phone list shows the
+// edition, when it was written and which cans are new; the files of all
+// columns write the extra columns (the collector's marks) after the ten.
+struct ListFileInfo
+{
+    QString edition;    // the list's edition line ("Ausgabe 12.12.2026"); may be empty
+    QDateTime written;  // when the file is made, shown at its top
+    // Per record of the list, whether it is new since an older edition;
+    // empty without a comparison.
+    std::vector<quint8> newRecords;
+    ExtraColumns extra;
+};

@@ -1,0 +1,341 @@
+#include "kc_marksstore.h"
+#include "kl_error.h"
+#include "kvtest.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kList = u"Ruvs Dosen"_s;
+
+MarkStore::Stored stored(const QString &caption, MarkStatus status, qint64 place, const QString &note = {})
+{
+    MarkStore::Stored s;
+    s.mark.status = status;
+    s.mark.count = status == MarkStatus::Double ? 3 : 1;
+    s.mark.grade = u"1-"_s;
+    s.mark.note = note;
+    s.mark.values[0] = caption;
+    s.mark.values[7] = QString::number(400 + place);
+    s.place = place;
+    return s;
+}
+
+// The marks of the list as stored, by caption.
+QStringList captions(MarkStore &store, const QString &list = kList)
+{
+    QStringList out;
+    store.read(list, [&](const MarkStore::Stored &s) { out.append(s.mark.values[0]); });
+    return out;
+}
+
+QStringList captionsIn(const QString &path, const QString &list = kList)
+{
+    MarkStore store(path);
+    return captions(store, list);
+}
+
+// A database of three marks.
+QString databaseOfThree(const QString &folder)
+{
+    const QString path = folder + u"/kvcan-marks.sqlite"_s;
+    MarkStore store(path);
+    std::vector<MarkStore::Stored> put{stored(u"Pils"_s, MarkStatus::Have, 0), stored(u"Hell"_s, MarkStatus::Want, 1),
+                                       stored(u"Bock"_s, MarkStatus::Double, 2)};
+    store.write(kList, put, {});
+    return path;
+}
+
+std::unique_ptr<QProcess> startWriter(const QString &database, const QString &list, int marks, int commands,
+                                      bool hang = false)
+{
+    auto process = std::make_unique<QProcess>();
+    QStringList arguments{database, list, QString::number(marks), QString::number(commands)};
+    if (hang)
+        arguments.append(u"hang"_s);
+    process->start(QStringLiteral(KV_MARKSWRITER), arguments);
+    process->waitForStarted();
+    return process;
+}
+
+}  // namespace
+
+class TestMarkStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void storesAndReadsMarks();
+    void keepsListsApart();
+    void readingMakesNoFile();
+    void putsBackAMarkRemovedMeanwhile();
+    void faultsLeaveTheFileAlone_data();
+    void faultsLeaveTheFileAlone();
+    void readOnlyDatabaseIsShownOnly();
+    void killedInsideACommandLeavesNoneOfIt();
+    void twoProgramsShareOneDatabase();
+};
+
+void TestMarkStore::storesAndReadsMarks()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"neu/kvcan-marks.sqlite"_s);
+    MarkStore store(path);
+    QCOMPARE(store.access(), MarkStore::Access::Absent);
+    std::vector<MarkStore::Stored> put{stored(u"Zwickel"_s, MarkStatus::Double, 7, u"mit \"Delle\""_s),
+                                       stored(u"Äppler"_s, MarkStatus::Want, 2)};
+    store.write(kList, put, {});
+    QVERIFY(put[0].mark.id > 0 && put[1].mark.id > put[0].mark.id);
+    QCOMPARE(store.access(), MarkStore::Access::Writable);
+
+    MarkStore again(path);
+    std::vector<MarkStore::Stored> read;
+    QVERIFY(again.read(kList, [&](const MarkStore::Stored &s) { read.push_back(s); }));
+    QCOMPARE(read.size(), size_t(2));
+    // In the order of their places.
+    QCOMPARE(read[0].mark, put[1].mark);
+    QCOMPARE(read[1].mark, put[0].mark);
+    QCOMPARE(read[1].place, 7);
+
+    // A change and a removal in one command.
+    read[1].mark.status = MarkStatus::Have;
+    std::vector<MarkStore::Stored> change{read[1]};
+    again.write(kList, change, {read[0].mark.id});
+    QCOMPARE(change[0].mark.id, read[1].mark.id);
+    QCOMPARE(captionsIn(path), QStringList{u"Zwickel"_s});
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"PRAGMA journal_mode"_s) && query.next());
+        QCOMPARE(query.value(0).toString(), u"wal"_s);
+        QVERIFY(query.exec(u"SELECT version FROM schema_version"_s) && query.next());
+        QCOMPARE(query.value(0).toInt(), MarkStore::kSchemaVersion);
+    }
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase(u"check"_s);
+}
+
+void TestMarkStore::keepsListsApart()
+{
+    QTemporaryDir dir;
+    const QString path = databaseOfThree(dir.path());
+    MarkStore store(path);
+    std::vector<MarkStore::Stored> put{stored(u"Ale"_s, MarkStatus::Have, 0)};
+    store.write(u"Tauschliste Ole"_s, put, {});
+    QCOMPARE(captions(store), (QStringList{u"Pils"_s, u"Hell"_s, u"Bock"_s}));
+    QCOMPARE(captions(store, u"Tauschliste Ole"_s), QStringList{u"Ale"_s});
+    QCOMPARE(captions(store, u"unbekannt"_s), QStringList());
+}
+
+void TestMarkStore::readingMakesNoFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kvcan-marks.sqlite"_s);
+    MarkStore store(path);
+    QVERIFY(store.read(kList, [](const MarkStore::Stored &) { QFAIL("no marks"); }));
+    QVERIFY(store.canWrite());
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestMarkStore::putsBackAMarkRemovedMeanwhile()
+{
+    QTemporaryDir dir;
+    const QString path = databaseOfThree(dir.path());
+    MarkStore mine(path);
+    MarkStore other(path);
+    std::vector<MarkStore::Stored> read;
+    mine.read(kList, [&](const MarkStore::Stored &s) { read.push_back(s); });
+    other.write(kList, *std::make_unique<std::vector<MarkStore::Stored>>(), {read[0].mark.id});
+    std::vector<MarkStore::Stored> change{read[0]};
+    change[0].mark.note = u"wieder da"_s;
+    mine.write(kList, change, {});
+    QVERIFY(change[0].mark.id != read[0].mark.id);
+    QCOMPARE(captions(other), (QStringList{u"Pils"_s, u"Hell"_s, u"Bock"_s}));
+}
+
+void TestMarkStore::faultsLeaveTheFileAlone_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("shown");       // the marks are read
+    QTest::addColumn<QString>("problem");  // what the user is told, at once or on writing
+    QTest::addColumn<bool>("untouched");   // the file keeps its bytes
+
+    QTest::addRow("not a database") << u"text"_s << false << u"keine Datenbank"_s << true;
+    QTest::addRow("damaged") << u"damaged"_s << false << u"beschädigt"_s << true;
+    QTest::addRow("of a newer version") << u"newer"_s << true << u"neueren Version"_s << true;
+    QTest::addRow("locked by another program") << u"locked"_s << true << u"anderen Programm"_s << false;
+    QTest::addRow("on a full disk") << u"full"_s << true << u"kein Platz"_s << false;
+}
+
+void TestMarkStore::faultsLeaveTheFileAlone()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, shown);
+    QFETCH(QString, problem);
+    QFETCH(bool, untouched);
+
+    QTemporaryDir dir;
+    const QString path = databaseOfThree(dir.path());
+    QSqlDatabase other;
+    if (fault == u"text"_s) {
+        kvtest::writeFile(path, "Bierbezeichnung;Status\r\nPils;Habe\r\n");
+    } else if (fault == u"damaged"_s) {
+        // Enough marks for pages of their own, then their pages overwritten.
+        {
+            MarkStore store(path);
+            std::vector<MarkStore::Stored> put;
+            for (int i = 0; i < 400; ++i)
+                put.push_back(stored(QString(100, QChar(u'a' + i % 26)), MarkStatus::Have, i + 3));
+            store.write(kList, put, {});
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 8 * 4096);
+        file.seek(4096);
+        file.write(QByteArray(int(file.size()) - 4096, '\x5a'));
+    } else if (fault != u"full"_s) {
+        other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery query(other);
+        if (fault == u"newer"_s) {
+            QVERIFY(query.exec(u"UPDATE schema_version SET version = 99"_s));
+            query.finish();
+            other.close();
+        }
+        if (fault == u"locked"_s)
+            QVERIFY(query.exec(u"BEGIN IMMEDIATE"_s));
+    }
+    const QByteArray before = kvtest::readFile(path);
+
+    {
+        MarkStore store(path);
+        store.setLockWait(20);
+        if (fault == u"full"_s)
+            store.setPageLimit(QFileInfo(path).size() / 4096 + 1);
+        QStringList read;
+        const bool readable = store.read(kList, [&](const MarkStore::Stored &s) { read.append(s.mark.values[0]); });
+        QCOMPARE(readable, shown);
+        if (shown)
+            QCOMPARE(read.mid(0, 3), (QStringList{u"Pils"_s, u"Hell"_s, u"Bock"_s}));
+        QString told = store.problem();
+        std::vector<MarkStore::Stored> put;
+        for (int i = 0; i < 500; ++i)
+            put.push_back(stored(QString(200, u'x'), MarkStatus::Want, 10 + i));
+        try {
+            store.write(kList, put, {});
+            QFAIL("written");
+        } catch (const KvError &e) {
+            if (told.isEmpty())
+                told = e.message();
+        }
+        QVERIFY2(told.contains(problem), qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
+        QCOMPARE(put[0].mark.id, 0);
+    }
+    if (other.isOpen()) {
+        QSqlQuery(other).exec(u"ROLLBACK"_s);
+        other.close();
+    }
+    other = {};
+    QSqlDatabase::removeDatabase(u"other"_s);
+    if (untouched)
+        QVERIFY(kvtest::readFile(path) == before);
+    if (shown)
+        QCOMPARE(captionsIn(path).size(), 3);
+}
+
+void TestMarkStore::readOnlyDatabaseIsShownOnly()
+{
+    // The unprivileged run of this check, as root starts it.
+    if (const QString given = qEnvironmentVariable("KV_READONLY_MARKS"); !given.isEmpty()) {
+        MarkStore store(given);
+        QCOMPARE(store.access(), MarkStore::Access::ReadOnly);
+        QVERIFY2(store.problem().contains(u"nur angezeigt"_s), qPrintable(store.problem()));
+        QCOMPARE(captions(store), (QStringList{u"Pils"_s, u"Hell"_s, u"Bock"_s}));
+        std::vector<MarkStore::Stored> put{stored(u"Ale"_s, MarkStatus::Have, 5)};
+        QVERIFY_THROWS_EXCEPTION(KvError, store.write(kList, put, {}));
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = databaseOfThree(dir.path());
+    const QByteArray before = kvtest::readFile(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (kvtest::isRoot()) {
+        QFile::setPermissions(dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                  | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        qputenv("KV_READONLY_MARKS", path.toLocal8Bit());
+        QString output;
+        const int result = kvtest::rerunUnprivileged("readOnlyDatabaseIsShownOnly", &output);
+        qunsetenv("KV_READONLY_MARKS");
+        QVERIFY2(result == 0, qPrintable(output));
+    } else {
+        qputenv("KV_READONLY_MARKS", path.toLocal8Bit());
+        readOnlyDatabaseIsShownOnly();
+        qunsetenv("KV_READONLY_MARKS");
+    }
+    QVERIFY(kvtest::readFile(path) == before);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestMarkStore::killedInsideACommandLeavesNoneOfIt()
+{
+    QTemporaryDir dir;
+    const QString path = databaseOfThree(dir.path());
+    const auto writer = startWriter(path, kList, 100000, 1, true);
+    writer->write("los\n");
+    QVERIFY(writer->waitForReadyRead(60000));
+    QCOMPARE(writer->readLine().trimmed(), QByteArray("bereit"));
+    writer->kill();
+    QVERIFY(writer->waitForFinished());
+    QCOMPARE(captionsIn(path), (QStringList{u"Pils"_s, u"Hell"_s, u"Bock"_s}));
+
+    // The database takes the next command as if nothing had happened.
+    const auto next = startWriter(path, kList, 10, 1);
+    next->write("los\n");
+    QVERIFY(next->waitForFinished(60000));
+    QCOMPARE(next->exitCode(), 0);
+    QCOMPARE(captionsIn(path).size(), 13);
+}
+
+void TestMarkStore::twoProgramsShareOneDatabase()
+{
+    QTemporaryDir dir;
+    const QString path = databaseOfThree(dir.path());
+    const auto first = startWriter(path, u"erste"_s, 3000, 30);
+    const auto second = startWriter(path, u"zweite"_s, 3000, 30);
+    first->write("los\n");
+    second->write("los\n");
+    for (QProcess *writer : {first.get(), second.get()}) {
+        QVERIFY(writer->waitForFinished(120000));
+        QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
+    }
+    QCOMPARE(captionsIn(path, u"erste"_s).size(), 3000);
+    QCOMPARE(captionsIn(path, u"zweite"_s).size(), 3000);
+    QCOMPARE(captionsIn(path).size(), 3);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"PRAGMA integrity_check"_s) && query.next());
+        QCOMPARE(query.value(0).toString(), u"ok"_s);
+    }
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase(u"check"_s);
+}
+
+QTEST_GUILESS_MAIN(TestMarkStore)
+#include "tst_marksstore.moc"

@@ -1,0 +1,230 @@
+// The marks in the main window: the menu "Markieren" and its shortcuts, the
+// marks of the selected rows with their sign, undo, the want list, the
+// marks of a new edition, and a database the window cannot use.
+
+#include "kc_main.h"
+#include "kc_marksstore.h"
+#include "kvtestgui.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sorted by caption: Ale, Bock, Export, Zwickel.
+const QList<QStringList> kCans{
+    {u"Zwickel"_s, u"Brauerei Z"_s, u"Bamberg"_s, u"Deutschland"_s, u""_s, u""_s, u""_s, u"7"_s},
+    {u"Export"_s, u"Brauerei E"_s, u"Dortmund"_s, u"Deutschland"_s, u""_s, u""_s, u""_s, u"8"_s},
+    {u"Ale"_s, u"Liffey"_s, u"Dublin"_s, u"Irland"_s, u""_s, u""_s, u""_s, u"12"_s},
+    {u"Bock"_s, u"Brauerei B"_s, u"Einbeck"_s, u"Deutschland"_s, u""_s, u""_s, u""_s, u"13"_s},
+};
+
+// A shown main window with the list, its marks in a database of its own.
+class Window
+{
+public:
+    explicit Window(const QList<QStringList> &cans = kCans)
+    {
+        useMarksFile(path(u"kvcan-marks.sqlite"_s));
+        m_window = std::make_unique<TwKelvraCanMain>(QStringList{});
+        load(cans);
+        m_window->show();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qFatal("main window not shown");
+    }
+    ~Window() { useMarksFile({}); }
+
+    void load(const QList<QStringList> &cans)
+    {
+        m_window->LoadFromFile(kvtest::writeFile(path(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(cans))));
+    }
+    TwKelvraCanMain &operator*() { return *m_window; }
+    QTreeView *table() const { return m_window->lvDosen; }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Selects the rows shown, by number.
+    void select(std::initializer_list<int> rows)
+    {
+        table()->setFocus();
+        table()->clearSelection();
+        for (const int row : rows)
+            table()->selectionModel()->select(table()->model()->index(row, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // What each row's sign says to a screen reader, in the order shown.
+    QStringList signs() const
+    {
+        QStringList said;
+        for (int row = 0; row < table()->model()->rowCount(); ++row)
+            said.append(table()->model()->index(row, 0).data(Qt::AccessibleDescriptionRole).toString());
+        return said;
+    }
+    QString withoutCan() const
+    {
+        const auto *label = m_window->findChild<QLabel *>(u"lbMarksWithoutCan"_s);
+        return label->isVisible() ? label->text() : QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TwKelvraCanMain> m_window;
+};
+
+}  // namespace
+
+class TestMarksWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void offersTheMenu();
+    void marksSelectedRowsAndUndoes();
+    void asksTheNumberOfDoubles();
+    void showsTheWantList();
+    void keepsMarksForTheNextEdition();
+    void aBrokenDatabaseCostsNotTheList();
+};
+
+void TestMarksWindow::offersTheMenu()
+{
+    Window window;
+    const QStringList menus = [&] {
+        QStringList titles;
+        for (QAction *menu : (*window).meMain->actions())
+            titles.append(menu->text().remove(u'&'));
+        return titles;
+    }();
+    QCOMPARE(menus.indexOf(u"Markieren"_s), menus.size() - 2);
+    auto *menu = kvtest::child<QMenu>(*window, "miMarks");
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            entries.append(action->text().remove(u'&') + u' ' + action->shortcut().toString());
+    QCOMPARE(entries,
+             (QStringList{u"Habe ich Ctrl+1"_s, u"Suche ich Ctrl+2"_s, u"Doppelt… Ctrl+3"_s, u"Zustand… "_s,
+                          u"Notiz… "_s, u"Markierung entfernen "_s, u"Dose geändert: neue Werte übernehmen "_s,
+                          u"Markieren rückgängig Ctrl+Z"_s, u"Fehlliste "_s, u"Tauschliste "_s,
+                          u"Markierungen exportieren… "_s, u"Markierungen importieren… "_s}));
+    // No shortcut of the window is taken twice.
+    QStringList shortcuts;
+    for (QAction *action : (*window).findChildren<QAction *>())
+        if (!action->shortcut().isEmpty())
+            shortcuts.append(action->shortcut().toString());
+    QCOMPARE(QSet<QString>(shortcuts.begin(), shortcuts.end()).size(), shortcuts.size());
+    QVERIFY(kvtest::child<QMenu>(*window, "pmRowMarks")->actions().contains(kvtest::action(*window, "acMarkHave")));
+}
+
+void TestMarksWindow::marksSelectedRowsAndUndoes()
+{
+    Window window;
+    window.select({0, 2});
+    QTest::keyClick(window.table(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(window.signs(), (QStringList{u"Habe"_s, u""_s, u"Habe"_s, u""_s}));
+    QVERIFY(!window.table()->model()->index(0, 0).data(Qt::DecorationRole).isNull());
+    window.select({2, 3});
+    QTest::keyClick(window.table(), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(window.signs(), (QStringList{u"Habe"_s, u""_s, u"Suche"_s, u"Suche"_s}));
+    QTest::keyClick(window.table(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.signs(), (QStringList{u"Habe"_s, u""_s, u"Habe"_s, u""_s}));
+    QVERIFY(!kvtest::action(*window, "acMarkUndo")->isEnabled());
+    window.select({0});
+    kvtest::action(*window, "acMarkRemove")->trigger();
+    QCOMPARE(window.signs(), (QStringList{u""_s, u""_s, u"Habe"_s, u""_s}));
+}
+
+void TestMarksWindow::asksTheNumberOfDoubles()
+{
+    Window window;
+    window.select({1});
+    {
+        const kvtest::ModalAnswerer answerer([](QWidget *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            QVERIFY(input);
+            input->findChild<QSpinBox *>()->setValue(3);
+            input->accept();
+        });
+        QTest::keyClick(window.table(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(answerer.count(), 1);
+    }
+    QCOMPARE(window.signs(), (QStringList{u""_s, u"Doppelt (3)"_s, u""_s, u""_s}));
+    {
+        const kvtest::ModalAnswerer answerer(kvtest::ModalAnswerer::reject);
+        QTest::keyClick(window.table(), Qt::Key_3, Qt::ControlModifier);
+    }
+    QCOMPARE(window.signs(), (QStringList{u""_s, u"Doppelt (3)"_s, u""_s, u""_s}));
+}
+
+void TestMarksWindow::showsTheWantList()
+{
+    Window window;
+    window.select({1, 3});
+    QTest::keyClick(window.table(), Qt::Key_2, Qt::ControlModifier);
+    kvtest::action(*window, "acMarkWantList")->trigger();
+    QCOMPARE(kvtest::columnTexts(*window, ColCaption), (QStringList{u"Bock"_s, u"Zwickel"_s}));
+    // Unmarked again, a row leaves the want list.
+    window.select({0});
+    kvtest::action(*window, "acMarkRemove")->trigger();
+    QCOMPARE(kvtest::columnTexts(*window, ColCaption), QStringList{u"Zwickel"_s});
+}
+
+void TestMarksWindow::keepsMarksForTheNextEdition()
+{
+    Window window;
+    window.select({0, 3});
+    QTest::keyClick(window.table(), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(window.withoutCan(), QString());
+    // The Ale is gone, the Zwickel moved to another place.
+    QList<QStringList> next = kCans;
+    next.removeAt(2);
+    next[0] << u"Regal 2"_s;
+    window.load(next);
+    QCOMPARE(kvtest::columnTexts(*window, ColCaption), (QStringList{u"Bock"_s, u"Export"_s, u"Zwickel"_s}));
+    QCOMPARE(window.signs(), (QStringList{u""_s, u""_s, u"Suche, Dose geändert"_s}));
+    QCOMPARE(window.withoutCan(), u"1 Markierung ohne Dose"_s);
+    window.select({2});
+    kvtest::action(*window, "acMarkConfirm")->trigger();
+    QCOMPARE(window.signs(), (QStringList{u""_s, u""_s, u"Suche"_s}));
+    // The edition after has the Ale back, and the Zwickel where it was.
+    window.load(kCans);
+    QCOMPARE(window.signs(), (QStringList{u"Suche"_s, u""_s, u""_s, u"Suche, Dose geändert"_s}));
+    QCOMPARE(window.withoutCan(), QString());
+}
+
+void TestMarksWindow::aBrokenDatabaseCostsNotTheList()
+{
+    QTemporaryDir dir;
+    const QString database = kvtest::writeFile(dir.filePath(u"kaputt.sqlite"_s), "Bierbezeichnung;Status\r\n");
+    const kvtest::AnsweringBoxes boxes;
+    useMarksFile(database);
+    {
+        TwKelvraCanMain window({});
+        window.LoadFromFile(
+            kvtest::writeFile(dir.filePath(u"liste.txt"_s), kvtest::ansiFile(kvtest::listLines(kCans))));
+        useMarksFile({});
+        QCOMPARE(window.lvDosen->model()->rowCount(), 4);
+        const QList<MessageBoxes::Asked> told = MessageBoxes::takeAsked();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].text.contains(u"keine Datenbank"_s), qPrintable(told[0].text));
+        window.lvDosen->selectionModel()->select(window.lvDosen->model()->index(0, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        kvtest::action(window, "acMarkHave")->trigger();
+        QCOMPARE(MessageBoxes::takeAsked().size(), 1);
+        // Opened again: the same reason is not said twice.
+        window.LoadFromFile(dir.filePath(u"liste.txt"_s));
+        QCOMPARE(MessageBoxes::takeAsked().size(), 0);
+    }
+    QCOMPARE(kvtest::readFile(database), QByteArray("Bierbezeichnung;Status\r\n"));
+}
+
+QTEST_MAIN(TestMarksWindow)
+#include "tst_markswindow.moc"
