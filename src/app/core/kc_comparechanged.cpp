@@ -2,6 +2,7 @@
 
 #include "kc_cancount.h"
 #include "kc_columns.h"
+#include "kc_germannumber.h"
 
 #include <QCoreApplication>
 #include <QHash>

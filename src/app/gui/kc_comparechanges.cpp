@@ -3,6 +3,7 @@
 #include "kc_cancount.h"
 #include "kc_comparechanged.h"
 #include "kc_compareolder.h"
+#include "kc_germannumber.h"
 #include "kl_placement.h"
 
 #include <QDialogButtonBox>
