@@ -2,6 +2,7 @@
 
 #include "kc_hosts.h"
 #include "kl_about.h"
+#include "kl_licence.h"
 #include "kl_shell.h"
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,12 @@ void TwKelvraCanMain::acHelpRuvsBierExecute()
 void TwKelvraCanMain::acHelpListHomepageExecute()
 {
     ShellOpen(kListAppHomepage.toString());
+}
+
+void TwKelvraCanMain::acHelpLicenceExecute()
+{
+    TwLicence licence(this);
+    licence.exec();
 }
 
 void TwKelvraCanMain::acHelpInfoExecute()

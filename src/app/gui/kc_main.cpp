@@ -124,6 +124,8 @@ void TwKelvraCanMain::createComponents()
         add(miHelp, "acHelpRuvsBier", tr("&Ruv's Bier Homepage..."), {}, &TwKelvraCanMain::acHelpRuvsBierExecute);
     acHelpListHomepage =
         add(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {}, &TwKelvraCanMain::acHelpListHomepageExecute);
+    acHelpLicence =
+        add(miHelp, "acHelpLicence", tr("Li&zenz..."), {}, &TwKelvraCanMain::acHelpLicenceExecute);
     acHelpInfo = add(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
 
     m_parts = new MainWindowParts(*this, *lvDosen, *m_fileMenu, *N1, *miHelp, *alActions);

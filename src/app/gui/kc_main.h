@@ -60,6 +60,7 @@ public:
     QAction *acHelpHomepage = nullptr;
     QAction *acHelpRuvsBier = nullptr;
     QAction *acHelpListHomepage = nullptr;
+    QAction *acHelpLicence = nullptr;
     QAction *acHelpInfo = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
@@ -89,6 +90,7 @@ private:
     void acHelpHomepageExecute();
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
+    void acHelpLicenceExecute();
     void acHelpInfoExecute();
     void lvDosenColumnClick(int column);
 
