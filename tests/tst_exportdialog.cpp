@@ -247,7 +247,10 @@ void TestExportDialog::layout_data()
     QTest::addRow("btClose") << u"btClose"_s << form << u"QPushButton"_s << QRect(8, 168, 75, 25) << u"&Schließen"_s;
     QTest::addRow("btConvert") << u"btConvert"_s << form << u"QPushButton"_s << QRect(92, 168, 75, 25)
                                << u"&Konvertieren"_s;
-    QTest::addRow("edOutput") << u"edOutput"_s << form << u"QPlainTextEdit"_s << QRect(8, 208, 361, 109) << QString();
+    // At first there is no converter: the output field says so.
+    QTest::addRow("edOutput") << u"edOutput"_s << form << u"QPlainTextEdit"_s << QRect(8, 208, 361, 109)
+                              << u"Der Konverter %1 wurde nicht gefunden. Bitte mit „Auswählen...“ den List-Konverter "
+                                 "(listdb.exe) wählen."_s.arg(QDir::toNativeSeparators(ExePathFile(u"listdb.exe"_s)));
 }
 
 void TestExportDialog::layout()
@@ -676,7 +679,7 @@ void TestExportDialog::showsOutputWhileTheConverterRuns()
 {
     const QString go = path(u"weiter"_s);
     writeSettings(kFake, path(u"dosen.pdb"_s), u"Dosen"_s);
-    writeScript({u"out=Konvertierung läuft\n"_s, u"waitfor="_s + go, u"out=fertig\n"_s});
+    writeScript({u"out=Konvertierung läuft\\n"_s, u"waitfor="_s + go, u"out=fertig\\n"_s});
     auto window = windowWithList();
     ExportRun run;
     bool seenWhileRunning = false;
