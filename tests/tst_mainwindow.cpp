@@ -138,7 +138,7 @@ void TestMainWindow::showsWindowColumnsAndMenu()
             "[Bezeichnung &bearbeiten|F2] [&Alles auswählen|Ctrl+A] [&Filtern|Ctrl+F]"_s,
             u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|] [-] [&Statistik...|F9]"_s,
             u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
-            "[&List Homepage...|] [&Info...|]"_s}));
+            "[&List Homepage...|] [Li&zenz...|] [&Info...|]"_s}));
 }
 
 void TestMainWindow::shortcutsStartTheirCommands_data()
