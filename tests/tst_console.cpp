@@ -4,6 +4,7 @@
 #include "kvtestgui.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -234,7 +235,6 @@ void TestConsole::scriptGetsArgumentsUnchanged_data()
     QTest::addRow("caret before ampersand") << u"a^&b"_s;
     QTest::addRow("percent") << u"100% Dosen"_s;
     QTest::addRow("variable") << u"%PATH%"_s;
-    QTest::addRow("double percent") << u"%%cd%%"_s;
     QTest::addRow("exclamation marks") << u"!PATH!"_s;
     QTest::addRow("brackets and separators") << u"(a) ;,= b"_s;
     QTest::addRow("dollar and backquote") << u"$HOME `id`"_s;
@@ -250,6 +250,14 @@ void TestConsole::scriptGetsArgumentsUnchanged()
     const QString script = kvtest::writeArgumentPassingScript(dir.path(), kFake, u"record="_s + native(record));
     const QStringList arguments{u"-c"_s, argument, u"x"_s};
     QString captured;
+    // cmd.exe replaces %NAME% even in quotes: a batch file gets no %, and
+    // says why instead of running.
+    if (isBatchFile(script) && argument.contains(u'%')) {
+        QCOMPARE(RunConsoleProgram(script, arguments, captured), -1);
+        QVERIFY2(captured.contains(u"Prozentzeichen"_s), qPrintable(captured));
+        QVERIFY(!QFile::exists(record));
+        return;
+    }
     QCOMPARE(RunConsoleProgram(script, arguments, captured), 0);
     QCOMPARE(captured, QString());
     QCOMPARE(QString::fromUtf8(kvtest::readFile(record)),
@@ -257,8 +265,8 @@ void TestConsole::scriptGetsArgumentsUnchanged()
 }
 
 // How a batch file is handed to cmd.exe: every argument in quotes, where
-// & | < > ^ are plain characters, and each % one that expands to itself.
-// What no quoting brings through is refused.
+// & | < > ^ are plain characters. What no quoting brings through (a quote,
+// a percent sign, a line break) is refused.
 void TestConsole::batchCommandLine_data()
 {
     QTest::addColumn<QString>("argument");
@@ -269,7 +277,7 @@ void TestConsole::batchCommandLine_data()
     QTest::addRow("pipe and redirections") << u"a|b<c>d"_s << u"\"a|b<c>d\""_s;
     QTest::addRow("caret") << u"a^b"_s << u"\"a^b\""_s;
     QTest::addRow("exclamation mark") << u"!a!"_s << u"\"!a!\""_s;
-    QTest::addRow("percent") << u"%PATH%"_s << u"\"%%cd:~,%PATH%%cd:~,%\""_s;
+    QTest::addRow("percent") << u"%PATH%"_s << QString();
     QTest::addRow("quote") << u"a\"&b"_s << QString();
     QTest::addRow("line feed") << u"a\nb"_s << QString();
     QTest::addRow("carriage return") << u"a\rb"_s << QString();
@@ -288,7 +296,7 @@ void TestConsole::batchCommandLine()
         return;
     }
     QCOMPARE(command.refusal, QString());
-    QCOMPARE(command.arguments, u"/d /e:on /v:off /s /c \"\"k.cmd\" \"-c\" "_s + passed + u'"');
+    QCOMPARE(command.arguments, u"/d /v:off /s /c \"\"k.cmd\" \"-c\" "_s + passed + u'"');
 }
 
 void TestConsole::cannotStart_data()

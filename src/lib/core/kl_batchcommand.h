@@ -16,8 +16,8 @@ bool isBatchFile(const QString &program);
 
 // What follows "cmd.exe" on the command line that runs the script with the
 // arguments; a German message why it cannot, where an argument holds what
-// no quoting brings through cmd.exe intact (a quote or a line break) or the
-// script's name could not be quoted.
+// no quoting brings through cmd.exe intact (a quote, a percent sign or a
+// line break) or the script's name could not be quoted.
 struct BatchCommand
 {
     QString arguments;
