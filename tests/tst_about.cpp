@@ -2,6 +2,7 @@
 #include "kc_main.h"
 #include "kl_about.h"
 #include "kl_fonts.h"
+#include "kl_licence.h"
 #include "kl_msgbx.h"
 #include "kl_placement.h"
 #include "kvseams.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -36,6 +38,8 @@ struct AboutSeen
     QString url;
     bool updateVisible = false;
     QPoint place;
+    QString notice;
+    bool noticeFits = false;
 };
 
 // Answers the about box with its Ok button after noting what it showed.
@@ -56,7 +60,9 @@ kvtest::ModalAnswerer::Answer readAboutBox(AboutSeen &seen)
                 box->txEMail->text(),
                 box->txUrl->text(),
                 box->txUpdate->isVisible() && box->txCheckUpdate->isVisible(),
-                box->pos()};
+                box->pos(),
+                box->txFreeware->text(),
+                box->txFreeware->heightForWidth(box->txFreeware->width()) <= box->txFreeware->height()};
         box->btOk->click();
     };
 }
@@ -104,6 +110,7 @@ private Q_SLOTS:
     void helpCommandsOpenAddresses_data();
     void helpCommandsOpenAddresses();
     void infoCommandShowsAboutBox();
+    void licenceCommandShowsTheLicence();
 };
 
 void TestAbout::init()
@@ -619,7 +626,35 @@ void TestAbout::infoCommandShowsAboutBox()
     QCOMPARE(seen.url, kMakerHost);
     QVERIFY(seen.updateVisible);
     QCOMPARE(seen.place, QPoint(150, 130));
+    QVERIFY2(seen.notice.contains(u"GNU GPL, Version 3 oder später"_s), qPrintable(seen.notice));
+    QVERIFY(seen.noticeFits);
     QVERIFY(w.findChildren<TwKelvraAbout *>().isEmpty());
+}
+
+// The GPL asks an interactive program to show its licence: "Hilfe" offers
+// the whole text the program carries, read with the keyboard.
+void TestAbout::licenceCommandShowsTheLicence()
+{
+    TwKelvraCanMain w({});
+    QCOMPARE(w.acHelpLicence->text(), u"Li&zenz..."_s);
+    QString text;
+    QString title;
+    bool focused = false;
+    const kvtest::ModalAnswerer answerer([&](QWidget *widget) {
+        auto *licence = qobject_cast<TwLicence *>(widget);
+        QVERIFY(licence);
+        title = licence->windowTitle();
+        text = licence->edText->toPlainText();
+        focused = licence->edText->hasFocus() && !licence->edText->accessibleName().isEmpty();
+        QTest::keyClick(licence, Qt::Key_Escape);
+    });
+    w.acHelpLicence->trigger();
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(title, u"Lizenz"_s);
+    QVERIFY(text.contains(u"GNU GENERAL PUBLIC LICENSE"_s));
+    QVERIFY(text.contains(u"Version 3, 29 June 2007"_s));
+    QVERIFY(focused);
+    QVERIFY(w.findChildren<TwLicence *>().isEmpty());
 }
 
 QTEST_MAIN(TestAbout)

@@ -10,6 +10,7 @@
 #include "kvtestgui.h"
 #include "kvworkbook.h"
 
+#include <QDir>
 #include <QAction>
 #include <QCheckBox>
 #include <QFont>
@@ -164,7 +165,7 @@ void TestCompare::marksNewRowsAndShowsOnlyThem()
     QCOMPARE(countText(w), u"5 Dosen"_s);
     // The status panels keep telling what they always tell.
     QCOMPARE(kvtest::panelText(w, 1).trimmed(), u"Ausgabe 01.12.2026"_s);
-    QCOMPARE(kvtest::panelText(w, 2), m_current);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(m_current));
 
     QTest::mouseClick(onlyNew, Qt::LeftButton, {}, QPoint(5, onlyNew->height() / 2));
     QCOMPARE(kvtest::columnTexts(w, 0), (QStringList{u"Alt"_s, u"Craft"_s}));

@@ -1,8 +1,10 @@
+#include "kl_batchcommand.h"
 #include "kl_console.h"
 #include "kl_utils.h"
 #include "kvtestgui.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -83,6 +85,10 @@ private Q_SLOTS:
     void largeOutputArrivesWhole_data();
     void largeOutputArrivesWhole();
     void argumentsArriveIntact();
+    void scriptGetsArgumentsUnchanged_data();
+    void scriptGetsArgumentsUnchanged();
+    void batchCommandLine_data();
+    void batchCommandLine();
     void cannotStart_data();
     void cannotStart();
     void relativePathIsTheWorkingFolders();
@@ -215,6 +221,82 @@ void TestConsole::argumentsArriveIntact()
     QString captured;
     QCOMPARE(RunConsoleProgram(kFake, arguments, captured), 0);
     QCOMPARE(QString::fromUtf8(kvtest::readFile(record)), arguments.join(u'\n') + u'\n');
+}
+
+// Characters that a shell or cmd.exe would act on, in the kind of argument
+// the converter gets (a path), must reach a converter script as they are.
+void TestConsole::scriptGetsArgumentsUnchanged_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addRow("ampersands") << u"C:\\D&inj&x\\dosen.pdb"_s;
+    QTest::addRow("pipe") << u"a|more"_s;
+    QTest::addRow("redirections") << u"a<b>c.pdb"_s;
+    QTest::addRow("caret") << u"a^b^^c"_s;
+    QTest::addRow("caret before ampersand") << u"a^&b"_s;
+    QTest::addRow("percent") << u"100% Dosen"_s;
+    QTest::addRow("variable") << u"%PATH%"_s;
+    QTest::addRow("exclamation marks") << u"!PATH!"_s;
+    QTest::addRow("brackets and separators") << u"(a) ;,= b"_s;
+    QTest::addRow("dollar and backquote") << u"$HOME `id`"_s;
+    QTest::addRow("umlauts and blanks") << u"Meine Dosen ä ß.pdb"_s;
+    QTest::addRow("empty") << QString();
+}
+
+void TestConsole::scriptGetsArgumentsUnchanged()
+{
+    QFETCH(QString, argument);
+    QTemporaryDir dir;
+    const QString record = dir.filePath(u"args.txt"_s);
+    const QString script = kvtest::writeArgumentPassingScript(dir.path(), kFake, u"record="_s + native(record));
+    const QStringList arguments{u"-c"_s, argument, u"x"_s};
+    QString captured;
+    // cmd.exe replaces %NAME% even in quotes: a batch file gets no %, and
+    // says why instead of running.
+    if (isBatchFile(script) && argument.contains(u'%')) {
+        QCOMPARE(RunConsoleProgram(script, arguments, captured), -1);
+        QVERIFY2(captured.contains(u"Prozentzeichen"_s), qPrintable(captured));
+        QVERIFY(!QFile::exists(record));
+        return;
+    }
+    QCOMPARE(RunConsoleProgram(script, arguments, captured), 0);
+    QCOMPARE(captured, QString());
+    QCOMPARE(QString::fromUtf8(kvtest::readFile(record)),
+             u"record="_s + native(record) + u'\n' + arguments.join(u'\n') + u'\n');
+}
+
+// How a batch file is handed to cmd.exe: every argument in quotes, where
+// & | < > ^ are plain characters. What no quoting brings through (a quote,
+// a percent sign, a line break) is refused.
+void TestConsole::batchCommandLine_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("passed");  // null: refused
+    QTest::addRow("plain") << u"dosen.pdb"_s << u"\"dosen.pdb\""_s;
+    QTest::addRow("empty") << QString() << u"\"\""_s;
+    QTest::addRow("ampersand") << u"C:\\D&inj&x"_s << u"\"C:\\D&inj&x\""_s;
+    QTest::addRow("pipe and redirections") << u"a|b<c>d"_s << u"\"a|b<c>d\""_s;
+    QTest::addRow("caret") << u"a^b"_s << u"\"a^b\""_s;
+    QTest::addRow("exclamation mark") << u"!a!"_s << u"\"!a!\""_s;
+    QTest::addRow("percent") << u"%PATH%"_s << QString();
+    QTest::addRow("quote") << u"a\"&b"_s << QString();
+    QTest::addRow("line feed") << u"a\nb"_s << QString();
+    QTest::addRow("carriage return") << u"a\rb"_s << QString();
+}
+
+void TestConsole::batchCommandLine()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, passed);
+    QVERIFY(isBatchFile(u"k.CMD"_s) && isBatchFile(u"k.bat"_s) && !isBatchFile(u"k.exe"_s));
+    const BatchCommand command = ::batchCommandLine(u"k.cmd"_s, {u"-c"_s, argument});
+    if (passed.isNull()) {
+        QCOMPARE(command.arguments, QString());
+        QVERIFY2(command.refusal.contains(u"Stapelverarbeitungs-Konverter"_s), qPrintable(command.refusal));
+        QVERIFY(command.refusal.contains(argument));
+        return;
+    }
+    QCOMPARE(command.refusal, QString());
+    QCOMPARE(command.arguments, u"/d /v:off /s /c \"\"k.cmd\" \"-c\" "_s + passed + u'"');
 }
 
 void TestConsole::cannotStart_data()

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void rejectsBadUse();
     void rejectsBadInput_data();
     void rejectsBadInput();
+    void devicesAreNoFiles();
     void tellsOfCharactersReplacedInListDb();
     void keepsOldFileWhenWritingFails();
     void writeProtectedFolder();
@@ -213,11 +214,14 @@ void TestConvert::sortsLikeTheWindow()
 
 void TestConvert::explainsTheOrdersInHelp()
 {
-    const Run run = convert({u"--help"_s});
-    QCOMPARE(run.exitCode, 0);
-    const QString help = QString::fromUtf8(run.out);
-    for (const QString &option : {u"-s, --sort <SPALTE>"_s, u"-r, --descending"_s, u"--by-value"_s})
-        QVERIFY2(help.contains(option), qPrintable(help));
+    // "/?" as Windows programs are asked.
+    for (const QString &asking : {u"--help"_s, u"/?"_s}) {
+        const Run run = convert({asking});
+        QCOMPARE(run.exitCode, 0);
+        const QString help = QString::fromUtf8(run.out);
+        for (const QString &option : {u"-s, --sort <SPALTE>"_s, u"-r, --descending"_s, u"--by-value"_s})
+            QVERIFY2(help.contains(option), qPrintable(help));
+    }
 }
 
 void TestConvert::rejectsBadUse_data()
@@ -281,6 +285,23 @@ void TestConvert::rejectsBadInput()
         QVERIFY(run.out.isEmpty());
         QCOMPARE(kvtest::readFile(output), "alter Inhalt");
     }
+}
+
+// The null device and the console are no list files, refused as devices (not
+// as missing: Windows' NUL and CON are in every folder and nowhere); as the
+// output, the null device takes the file and discards it.
+void TestConvert::devicesAreNoFiles()
+{
+    for (const QString &device : {kvtest::nullDevice(), kvtest::consoleDevice()}) {
+        const Run run = convert({device, u"-o"_s, path(u"aus.csv"_s)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"keine gewöhnliche Datei"_s), qPrintable(run.err));
+        QVERIFY(!QFile::exists(path(u"aus.csv"_s)));
+    }
+    const Run discarded = convert({m_list, u"-o"_s, kvtest::nullDevice()});
+    QCOMPARE(discarded.exitCode, 0);
+    QCOMPARE(discarded.err, QString());
+    QVERIFY(discarded.out.isEmpty());
 }
 
 void TestConvert::tellsOfCharactersReplacedInListDb()

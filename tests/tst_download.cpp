@@ -8,6 +8,7 @@
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -407,7 +408,7 @@ void TestDownload::reportsFailures()
     QCOMPARE(w.LoadedStrings().lines, offline);
     QCOMPARE(kvtest::panelText(w, 0), u"Download fehlerhaft."_s);
     QCOMPARE(kvtest::panelText(w, 1), editionPanel(u"01.01.2020"_s));
-    QCOMPARE(kvtest::panelText(w, 2), m_openedFile);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(m_openedFile));
     if (requests >= 0)
         QCOMPARE(m_server->requests().size(), requests);
 }

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +129,8 @@ private Q_SLOTS:
     void argumentsArriveIntact();
     void output_data();
     void output();
+    void showsOutputWhileTheConverterRuns();
+    void longPathsShortenedInTheMiddle();
     void tellsOfReplacedCharacters();
     void converterThatCannotStart();
     void cancelsEndlessConverter_data();
@@ -244,7 +247,10 @@ void TestExportDialog::layout_data()
     QTest::addRow("btClose") << u"btClose"_s << form << u"QPushButton"_s << QRect(8, 168, 75, 25) << u"&Schließen"_s;
     QTest::addRow("btConvert") << u"btConvert"_s << form << u"QPushButton"_s << QRect(92, 168, 75, 25)
                                << u"&Konvertieren"_s;
-    QTest::addRow("edOutput") << u"edOutput"_s << form << u"QPlainTextEdit"_s << QRect(8, 208, 361, 109) << QString();
+    // At first there is no converter: the output field says so.
+    QTest::addRow("edOutput") << u"edOutput"_s << form << u"QPlainTextEdit"_s << QRect(8, 208, 361, 109)
+                              << u"Der Konverter %1 wurde nicht gefunden. Bitte mit „Auswählen...“ den List-Konverter "
+                                 "(listdb.exe) wählen."_s.arg(QDir::toNativeSeparators(ExePathFile(u"listdb.exe"_s)));
 }
 
 void TestExportDialog::layout()
@@ -265,7 +271,8 @@ void TestExportDialog::layout()
             QCOMPARE(widget->pos(), geometry.topLeft());
         else
             QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(textOf(widget), text);
+        // A path field shows a long path shortened, the whole as tooltip.
+        QCOMPARE(widget->toolTip().isEmpty() ? textOf(widget) : widget->toolTip(), text);
     };
     run.exec(*window);
     QCOMPARE(run.dialogsOpened, 1);
@@ -368,12 +375,15 @@ void TestExportDialog::firstOpening()
     ExportRun run;
     run.drive = [&](TwExportList &d) {
         QCOMPARE(d.Converter(), ExePathFile(u"listdb.exe"_s));
-        QCOMPARE(d.txListDB->text(), ExePathFile(u"listdb.exe"_s));
+        QCOMPARE(d.txListDB->toolTip(), ExePathFile(u"listdb.exe"_s));
         QCOMPARE(d.Destination(), QString());
         QCOMPARE(d.txPdb->text(), u"(leer)"_s);
         QCOMPARE(d.DBName(), u"Davizazavadezu"_s);
         QVERIFY(!d.btConvert->isEnabled());
-        QCOMPARE(d.edOutput->toPlainText(), QString());
+        // A disabled "Konvertieren" alone would not say why.
+        QCOMPARE(d.edOutput->toPlainText(),
+                 u"Der Konverter %1 wurde nicht gefunden. Bitte mit „Auswählen...“ den List-Konverter (listdb.exe) "
+                 "wählen."_s.arg(QDir::toNativeSeparators(ExePathFile(u"listdb.exe"_s))));
     };
     run.exec(*window);
     QCOMPARE(run.dialogsOpened, 1);
@@ -386,14 +396,14 @@ void TestExportDialog::settingsReadAtOpening_data()
     QTest::addColumn<QString>("converter");
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("canConvert");
+    QTest::addColumn<QString>("told");  // why "Konvertieren" cannot be used; empty where it can
     const QString pdb = u"/tmp/mit Leer/Dosen 2026.pdb"_s;
-    QTest::addRow("all set") << kFake << pdb << u"Meine Dosen"_s << true;
-    QTest::addRow("converter missing") << u"/nonexistent/listdb.exe"_s << pdb << u"Dosen"_s << false;
-    QTest::addRow("converter is a folder") << QDir::tempPath() << pdb << u"Dosen"_s << false;
-    QTest::addRow("stored empty converter") << QString() << pdb << u"Dosen"_s << false;
-    QTest::addRow("stored empty destination") << kFake << QString() << u"Dosen"_s << false;
-    QTest::addRow("stored empty name") << kFake << pdb << QString() << false;
+    QTest::addRow("all set") << kFake << pdb << u"Meine Dosen"_s << QString();
+    QTest::addRow("converter missing") << u"/nonexistent/listdb.exe"_s << pdb << u"Dosen"_s << u"nicht gefunden"_s;
+    QTest::addRow("converter is a folder") << QDir::tempPath() << pdb << u"Dosen"_s << u"nicht gefunden"_s;
+    QTest::addRow("stored empty converter") << QString() << pdb << u"Dosen"_s << u"Kein Konverter gewählt"_s;
+    QTest::addRow("stored empty destination") << kFake << QString() << u"Dosen"_s << u"(.pdb) wählen"_s;
+    QTest::addRow("stored empty name") << kFake << pdb << QString() << u"Bezeichnung"_s;
 }
 
 // A key stored with an empty value reads as empty, not as its default.
@@ -402,17 +412,23 @@ void TestExportDialog::settingsReadAtOpening()
     QFETCH(QString, converter);
     QFETCH(QString, destination);
     QFETCH(QString, name);
-    QFETCH(bool, canConvert);
+    QFETCH(QString, told);
     writeSettings(converter, destination, name);
     auto window = windowWithList();
     ExportRun run;
     run.drive = [&](TwExportList &d) {
         QCOMPARE(d.Converter(), converter);
-        QCOMPARE(d.txListDB->text(), converter);
+        QCOMPARE(d.txListDB->toolTip(), converter);
         QCOMPARE(d.Destination(), destination);
-        QCOMPARE(d.txPdb->text(), destination.isEmpty() ? u"(leer)"_s : destination);
+        QCOMPARE(d.txPdb->toolTip(), destination);
+        if (destination.isEmpty())
+            QCOMPARE(d.txPdb->text(), u"(leer)"_s);
         QCOMPARE(d.edBezeichnung->text(), name);
-        QCOMPARE(d.btConvert->isEnabled(), canConvert);
+        QCOMPARE(d.btConvert->isEnabled(), told.isEmpty());
+        if (told.isEmpty())
+            QCOMPARE(d.edOutput->toPlainText(), QString());
+        else
+            QVERIFY2(d.edOutput->toPlainText().contains(told), qPrintable(d.edOutput->toPlainText()));
     };
     run.exec(*window);
     QCOMPARE(run.dialogsOpened, 1);
@@ -450,11 +466,11 @@ void TestExportDialog::choosingFilesWritesSettings()
     run.drive = [&](TwExportList &d) {
         QVERIFY(!d.btConvert->isEnabled());
         d.btListDB->click();
-        QCOMPARE(d.txListDB->text(), kFake);
+        QCOMPARE(d.txListDB->toolTip(), kFake);
         QCOMPARE(TIniFile(m_ini).ReadString(u"Export"_s, u"Converter"_s, u"<fehlt>"_s), kFake);
         QVERIFY(!d.btConvert->isEnabled());
         d.btPdb->click();
-        QCOMPARE(d.txPdb->text(), destination);
+        QCOMPARE(d.txPdb->toolTip(), destination);
         QCOMPARE(TIniFile(m_ini).ReadString(u"Export"_s, u"Destination"_s, u"<fehlt>"_s), destination);
         QVERIFY(d.btConvert->isEnabled());
         // The name is stored only by a conversion.
@@ -658,6 +674,60 @@ void TestExportDialog::output()
     QCOMPARE(run.messages, QStringList());
 }
 
+// What the converter prints is there to read while it still runs, its
+// umlauts in the code page console programs write.
+void TestExportDialog::showsOutputWhileTheConverterRuns()
+{
+    const QString go = path(u"weiter"_s);
+    writeSettings(kFake, path(u"dosen.pdb"_s), u"Dosen"_s);
+    writeScript({u"out=Konvertierung läuft\\n"_s, u"waitfor="_s + go, u"out=fertig\\n"_s});
+    auto window = windowWithList();
+    ExportRun run;
+    bool seenWhileRunning = false;
+    run.drive = [&](TwExportList &d) {
+        QTimer::singleShot(0, &d, [&] {
+            seenWhileRunning = kvtest::waitUntil(
+                [&] { return d.edOutput->toPlainText() == u"Konvertierung läuft\n"_s; });
+            kvtest::writeFile(go, {});
+        });
+        d.btConvert->click();
+        QCOMPARE(d.edOutput->toPlainText(), u"Konvertierung läuft\nfertig\n"_s);
+    };
+    run.exec(*window);
+    QVERIFY(seenWhileRunning);
+}
+
+// A path longer than its field keeps its start and its file name, the
+// middle shortened, and shows whole as the tooltip.
+void TestExportDialog::longPathsShortenedInTheMiddle()
+{
+    QString folder = m_dir->path();
+    for (int i = 0; i < 4; ++i)
+        folder += u"/Sammlung mit einem langen Ordnernamen %1"_s.arg(i);
+    const QString converter = QDir::toNativeSeparators(folder + u"/listdb.exe"_s);
+    const QString destination = QDir::toNativeSeparators(folder + u"/Meine Dosen 2026.pdb"_s);
+    writeSettings(converter, destination, u"Dosen"_s);
+    auto window = windowWithList();
+    ExportRun run;
+    run.drive = [&](TwExportList &d) {
+        for (const auto &[label, button, whole] :
+             {std::tuple{d.txListDB, d.btListDB, converter}, {d.txPdb, d.btPdb, destination}}) {
+            const QString shown = label->text();
+            // Qt's ellipsis, or three dots where the font lacks it.
+            const QString ellipsis = shown.contains(u'…') ? u"…"_s : u"..."_s;
+            QVERIFY2(shown.size() < whole.size() && shown.contains(ellipsis), qPrintable(shown));
+            const QString start = shown.section(ellipsis, 0, 0);
+            const QString end = shown.section(ellipsis, 1);
+            QVERIFY(!start.isEmpty() && whole.startsWith(start));
+            QVERIFY(!end.isEmpty() && whole.endsWith(end));
+            QVERIFY(label->geometry().right() < button->geometry().left());
+            QCOMPARE(label->toolTip(), whole);
+        }
+    };
+    run.exec(*window);
+    QCOMPARE(run.dialogsOpened, 1);
+}
+
 // Windows-1252 lacks "ů" and "🍺" of the database name: the file says "?"
 // for them, and the output says so before the converter's word.
 void TestExportDialog::tellsOfReplacedCharacters()
@@ -819,9 +889,9 @@ void TestExportDialog::settingsThatCannotBeWritten()
     run.fileAnswers = {converter, destination};
     run.drive = [&](TwExportList &d) {
         d.btListDB->click();
-        QCOMPARE(d.txListDB->text(), converter);
+        QCOMPARE(d.txListDB->toolTip(), converter);
         d.btPdb->click();
-        QCOMPARE(d.txPdb->text(), destination);
+        QCOMPARE(d.txPdb->toolTip(), destination);
         QVERIFY(d.btConvert->isEnabled());
         d.btConvert->click();
         QCOMPARE(d.edOutput->toPlainText(), u"-c "_s + destination + u' ' + path(u"dosen.csv"_s) + u'\n');

@@ -5,6 +5,7 @@
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -270,7 +271,7 @@ void TestFailedLoad::rejectedFileWithNoListOpenCanBeSavedBack()
     w.LoadFromFile(file);
     QCOMPARE(MessageBoxes::takeAsked().size(), 1);
     QCOMPARE(w.lvDosen->model()->rowCount(), 0);
-    QCOMPARE(kvtest::panelText(w, 2), file);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(file));
     QCOMPARE(kvtest::saveAs(w, path(u"zurück.txt"_s), FileType::ListText).size(), 0);
     QCOMPARE(kvtest::readFile(path(u"zurück.txt"_s)), bytes);
 }

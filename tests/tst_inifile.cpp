@@ -31,6 +31,7 @@ private Q_SLOTS:
     void userValuesWin();
     void settingsBesideTheExecutable_data();
     void settingsBesideTheExecutable();
+    void installedProgramKeepsSettingsWithTheUser();
     void settingsKeptElsewhere();
     void readsOnlyFilesUpTo1MiB_data();
     void readsOnlyFilesUpTo1MiB();
@@ -307,6 +308,28 @@ void TestIniFile::settingsBesideTheExecutable()
     QCOMPARE(settingsFilePath(dir.filePath(exeName)), dir.filePath(iniName));
     QCOMPARE(settingsFilePath(dir.filePath(u"fehlt/"_s + exeName)),
              QDir(kvtest::userSettingsFolder()).filePath(iniName));
+}
+
+// An installed program writes each user's settings into the user's folder,
+// even where its own folder could be written (an administrator's first run,
+// started by the installer): the installer's marker tells, and an
+// administrator's file beside the executable is still read.
+void TestIniFile::installedProgramKeepsSettingsWithTheUser()
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(u"kvcan.exe"_s);
+    kvtest::writeFile(dir.filePath(u"kvcan.installed"_s), {});
+    kvtest::writeFile(dir.filePath(u"kvcan.ini"_s), "[Download]\r\nURL=admin\r\n");
+    const QString user = QDir(kvtest::userSettingsFolder()).filePath(u"kvcan.ini"_s);
+    QCOMPARE(settingsFolder(exe), kvtest::userSettingsFolder());
+    QCOMPARE(settingsFilePath(exe), user);
+    QFile::remove(user);
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(user); });
+    TIniFile settings = settingsFile(exe);
+    QCOMPARE(settings.ReadString(u"Download"_s, u"URL"_s, {}), u"admin"_s);
+    settings.WriteString(u"Export"_s, u"Name"_s, u"Meine"_s);
+    QCOMPARE(kvtest::readFile(dir.filePath(u"kvcan.ini"_s)), QByteArray("[Download]\r\nURL=admin\r\n"));
+    QCOMPARE(TIniFile(user).ReadString(u"Export"_s, u"Name"_s, {}), u"Meine"_s);
 }
 
 // A program that shows the window beside its own work (a benchmark) keeps

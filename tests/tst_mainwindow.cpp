@@ -7,6 +7,7 @@
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
+#include <QDir>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
@@ -141,7 +142,7 @@ void TestMainWindow::showsWindowColumnsAndMenu()
             "[Markierung &entfernen|] [Dose geändert: neue Werte &übernehmen|] [-] [Markieren &rückgängig|Ctrl+Z] [-] "
             "[&Fehlliste|] [&Tauschliste|] [-] [Markierungen e&xportieren…|] [Markierungen &importieren…|]"_s,
             u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
-            "[&List Homepage...|] [&Info...|]"_s}));
+            "[&List Homepage...|] [Li&zenz...|] [&Info...|]"_s}));
 }
 
 void TestMainWindow::shortcutsStartTheirCommands_data()
@@ -209,7 +210,7 @@ void TestMainWindow::startsWithCommandLine()
     QCOMPARE(messagesShown(), QStringList());
     QCOMPARE(w.document().view().rowCount(), rows);
     QCOMPARE(kvtest::panelText(w, 0), u"Bereit."_s);
-    QCOMPARE(kvtest::panelText(w, 2), rows ? path : QString());
+    QCOMPARE(kvtest::panelText(w, 2), rows ? QDir::toNativeSeparators(path) : QString());
 }
 
 void TestMainWindow::loadsListIntoRowsAndPanels()
@@ -221,7 +222,7 @@ void TestMainWindow::loadsListIntoRowsAndPanels()
     QCOMPARE(columnTexts(w, 0), (QStringList{u"Ale"_s, u"bier"_s, u"Zwickel"_s}));
     QCOMPARE(columnTexts(w, 1), (QStringList{u"Alpha Bräu"_s, u"Zeta Bräu"_s, u"Mittel Bräu"_s}));
     QCOMPARE(kvtest::panelText(w, 1), u"Ausgabe 24.12.2026"_s + QString(12, u' '));
-    QCOMPARE(kvtest::panelText(w, 2), path);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(path));
     QCOMPARE(w.LoadedStrings().lines.size(), 6);
     QCOMPARE(w.LoadedStrings().encoding, TextEncoding::Ansi);
     QCOMPARE(w.lvDosen->model()->index(1, 3).data().toString(), u"Belgien"_s);
@@ -263,7 +264,7 @@ void TestMainWindow::rejectsWrongFormatButKeepsLines()
     QCOMPARE(w.document().view().rowCount(), 0);
     QCOMPARE(w.LoadedStrings().lines.size(), lines);
     QCOMPARE(kvtest::panelText(w, 1), u"vorher"_s);
-    QCOMPARE(kvtest::panelText(w, 2), path);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(path));
 }
 
 void TestMainWindow::readsBadInputWithoutHarm_data()
@@ -322,7 +323,7 @@ void TestMainWindow::readsBadInputWithoutHarm()
     for (qsizetype i = 0; i < shown.size(); ++i)
         QVERIFY2(shown[i].contains(expected[i]), qPrintable(shown[i]));
     QCOMPARE(columnTexts(w, 0), captions);
-    QCOMPARE(kvtest::panelText(w, 2), path);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(path));
 }
 
 void TestMainWindow::keepsEditionWhenNewListHasNone()
@@ -333,7 +334,7 @@ void TestMainWindow::keepsEditionWhenNewListHasNone()
     noEdition[1] = u"* ohne"_s;
     w.LoadFromFile(writeList(kvtest::ansiFile(noEdition), u"zweite.txt"_s));
     QCOMPARE(kvtest::panelText(w, 1).trimmed(), u"Ausgabe 01.01.2026"_s);
-    QCOMPARE(kvtest::panelText(w, 2), m_dir.filePath(u"zweite.txt"_s));
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(m_dir.filePath(u"zweite.txt"_s)));
 }
 
 // What the panels show is the file's text and name, never read as markup:
@@ -348,7 +349,7 @@ void TestMainWindow::panelsShowPlainText()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QStringList shown{kvtest::panelText(w, 1), kvtest::panelText(w, 2)};
-    QCOMPARE(shown, (QStringList{lines[1].mid(2, 30), path}));
+    QCOMPARE(shown, (QStringList{lines[1].mid(2, 30), QDir::toNativeSeparators(path)}));
     for (int panel = 1; panel < 3; ++panel) {
         const auto *label = w.stStatus->findChild<QLabel *>(u"stStatusPanel%1"_s.arg(panel));
         QVERIFY(label);
@@ -369,7 +370,7 @@ void TestMainWindow::opensThroughDialog()
     };
     open(path);
     QCOMPARE(w.document().view().rowCount(), 3);
-    QCOMPARE(kvtest::panelText(w, 2), path);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(path));
     {
         ModalAnswerer answerer([](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
@@ -383,7 +384,7 @@ void TestMainWindow::opensThroughDialog()
     }
     open(m_dir.filePath(u"gibtsnicht.txt"_s));
     QCOMPARE(w.document().view().rowCount(), 3);
-    QCOMPARE(kvtest::panelText(w, 2), path);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(path));
 }
 
 void TestMainWindow::sortsByClickedHeader()

@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,8 +184,8 @@ void TestRemember::startsDialogsInAFolderThatExists_data()
     QTest::addRow("the list's folder first") << u"ordner/liste.txt"_s << u"."_s << u"ordner"_s;
     QTest::addRow("no list: the folder last used") << QString() << u"ordner"_s << u"ordner"_s;
     QTest::addRow("the list's folder gone") << u"weg/liste.txt"_s << u"ordner"_s << u"ordner"_s;
-    QTest::addRow("both gone: the dialog's own") << u"weg/liste.txt"_s << u"auch weg"_s << QString();
-    QTest::addRow("nothing known") << QString() << QString() << QString();
+    QTest::addRow("both gone: the documents") << u"weg/liste.txt"_s << u"auch weg"_s << QString();
+    QTest::addRow("nothing known: the documents") << QString() << QString() << QString();
 }
 
 void TestRemember::startsDialogsInAFolderThatExists()
@@ -191,7 +194,17 @@ void TestRemember::startsDialogsInAFolderThatExists()
     QFETCH(QString, lastFolder);
     QFETCH(QString, start);
     const auto inDir = [this](const QString &name) { return name.isEmpty() ? name : QDir::cleanPath(path(name)); };
-    QCOMPARE(RecentFiles::startFolder(inDir(listFile), inDir(lastFolder)), inDir(start));
+    // The user's documents folder, made for the test where this user has
+    // none yet.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const bool made = !QFileInfo(documents).isDir() && QDir().mkpath(documents);
+    const auto cleanUp = qScopeGuard([&] {
+        if (made)
+            QDir().rmdir(documents);
+    });
+    QVERIFY(QFileInfo(documents).isDir());
+    QCOMPARE(RecentFiles::startFolder(inDir(listFile), inDir(lastFolder)),
+             start.isNull() ? documents : inDir(start));
 }
 
 void TestRemember::keepsTheWindowLayout_data()

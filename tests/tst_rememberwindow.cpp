@@ -541,7 +541,7 @@ void TestRememberWindow::opensRecentFiles()
     QCOMPARE(recentEntries(w).at(1), u"&2 "_s + QDir::toNativeSeparators(path(u"erste && beste.txt"_s)));
     kvtest::child<QMenu>(w, "miRecent")->actions().at(1)->trigger();
     QCOMPARE(captions(w), QStringList{u"Kölsch"_s});
-    QCOMPARE(kvtest::panelText(w, 2), first);
+    QCOMPARE(kvtest::panelText(w, 2), QDir::toNativeSeparators(first));
     QCOMPARE(recentEntries(w).first(), u"&1 "_s + QDir::toNativeSeparators(path(u"erste && beste.txt"_s)));
 }
 

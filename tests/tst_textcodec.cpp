@@ -1,4 +1,5 @@
 #include "kl_charset.h"
+#include "kl_consoletext.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
 #include "kl_textcodec.h"
@@ -14,6 +15,8 @@ class TestTextCodec : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void consoleGetsCharacters_data();
+    void consoleGetsCharacters();
     void splitsLines_data();
     void splitsLines();
     void decodesByByteOrderMark_data();
@@ -425,6 +428,44 @@ void TestTextCodec::appendsLinesOfEitherForm()
         joined.append(first);
         QVERIFY(!joined.isFileBytes());
         QCOMPARE(joined, (QStringList{u"Bock"_s, u"Weizen"_s}) + first.toStringList());
+    }
+}
+
+void TestTextCodec::consoleGetsCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("unmarked");
+    const QString text = u"Größe;0,5 l\r\nÄppler\r\n"_s;
+    QTest::addRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << int(TextEncoding::Ansi);
+    QTest::addRow("UTF-8 without mark") << text.toUtf8() << int(TextEncoding::Utf8);
+    QTest::addRow("Windows-1252") << encodeAnsi(text) << int(TextEncoding::Ansi);
+    QTest::addRow("UTF-16 LE with mark") << encodingBom(TextEncoding::Utf16LE) + encodeText(text, TextEncoding::Utf16LE)
+                                        << int(TextEncoding::Ansi);
+    QTest::addRow("UTF-16 BE with mark") << encodingBom(TextEncoding::Utf16BE) + encodeText(text, TextEncoding::Utf16BE)
+                                        << int(TextEncoding::Utf8);
+}
+
+// A file written to a console window comes out as its characters: no
+// byte-order mark, and no character broken where the bytes came in two
+// blocks (here: cut at every place). The test sees the characters as the
+// stream takes text on this platform (UTF-8 in a file).
+void TestTextCodec::consoleGetsCharacters()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, unmarked);
+    for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"konsole.txt"_s);
+        std::FILE *stream = std::fopen(QFile::encodeName(path).constData(), "wb");
+        QVERIFY(stream);
+        {
+            ConsoleTextSink sink(stream, TextEncoding(unmarked));
+            sink.write(QByteArrayView(bytes).first(cut));
+            sink.write(QByteArrayView(bytes).sliced(cut));
+            sink.finish();
+        }
+        std::fclose(stream);
+        QCOMPARE(QString::fromUtf8(kvtest::readFile(path)), u"Größe;0,5 l\r\nÄppler\r\n"_s);
     }
 }
 

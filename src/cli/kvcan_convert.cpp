@@ -8,6 +8,7 @@
 #include "kc_markscsv.h"
 #include "kc_marksstore.h"
 #include "kc_messages.h"
+#include "kl_consoletext.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
 #include "kl_pausepoint.h"
@@ -143,7 +144,8 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     };
     if (!parser.parse(QCoreApplication::arguments()))
         return usage(parser.errorText());
-    if (parser.isSet(help)) {
+    // "/?" is how Windows programs are asked for their help.
+    if (parser.isSet(help) || parser.positionalArguments() == QStringList{u"/?"_s}) {
         printText(stdout, parser.helpText());
         return Written;
     }
@@ -207,7 +209,7 @@ bool loadListFile(const QString &path, QString &error, Read read)
 {
     // Anything else that is there (a pipe, a device, a folder) is refused
     // by the reader, with the reason.
-    if (!QFileInfo::exists(path)) {
+    if (!pathExists(path)) {
         error = tr("Datei %1 nicht gefunden.").arg(path);
         return false;
     }
@@ -280,22 +282,35 @@ bool loadList(const Options &options, CanListDocument &document, QString &error)
     return true;
 }
 
-// Standard output as a sink: the file goes out in blocks as it is made.
+// Standard output as a sink: the file goes out in blocks as it is made. A
+// console window of Windows is given its characters instead (unmarked: the
+// encoding of a file without byte-order mark).
 class StandardOutput : public ByteSink
 {
 public:
+    explicit StandardOutput(TextEncoding unmarked)
+    {
+        if (isConsoleWindow(stdout))
+            m_console.emplace(stdout, unmarked);
+    }
     void write(QByteArrayView bytes) override
     {
-        if (!bytes.isEmpty() && std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+        if (m_console)
+            m_console->write(bytes);
+        else if (!bytes.isEmpty() && std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
             fail();
     }
     void finish()
     {
-        if (std::fflush(stdout) != 0)
+        if (m_console)
+            m_console->finish();
+        else if (std::fflush(stdout) != 0)
             fail();
     }
 
 private:
+    std::optional<ConsoleTextSink> m_console;
+
     [[noreturn]] static void fail()
     {
         // The system's reason: a full disk, a closed pipe.
@@ -312,7 +327,7 @@ qsizetype writeOutput(const Options &options, const CanListDocument &document, c
     if (options.exportMarks) {
         const QByteArray csv = marksCsv(document.marks().csvRows(document.list()));
         if (options.output == u"-" || ownDescriptorNamed(options.output) == 1) {
-            StandardOutput out;
+            StandardOutput out(TextEncoding::Utf8);
             out.write(csv);
             check();
             out.finish();
@@ -322,9 +337,13 @@ qsizetype writeOutput(const Options &options, const CanListDocument &document, c
         }
         return 0;
     }
-    // Its own standard output by name (-o /dev/stdout) is standard output.
-    if (options.output == u"-" || ownDescriptorNamed(options.output) == 1) {
-        StandardOutput out;
+    // Its own standard output by name (-o /dev/stdout), or "-o CON" in the
+    // console window, is standard output by another name.
+    if (options.output == u"-" || ownDescriptorNamed(options.output) == 1
+        || (namesConsoleWindow(options.output) && isConsoleWindow(stdout))) {
+        const bool ansi = options.format == FileType::ListDbCsv
+            || (options.format == FileType::ListText && document.text().encoding == TextEncoding::Ansi);
+        StandardOutput out(ansi ? TextEncoding::Ansi : TextEncoding::Utf8);
         const qsizetype replaced = document.write(options.format, out, options.name);
         check();
         out.finish();

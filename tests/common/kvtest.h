@@ -77,6 +77,11 @@ bool copiesCarryVersionResource();
 // %APPDATA%\<program> (the roaming profile) on Windows.
 QString userSettingsFolder();
 
+// The device that discards what is written (/dev/null, NUL) and the one of
+// the console or terminal (/dev/stdout, CON), by the names users give them.
+QString nullDevice();
+QString consoleDevice();
+
 // Whether a file name may hold the character (Windows refuses < > : " | ? *).
 bool fileNamesMayHold(QChar c);
 
@@ -116,6 +121,10 @@ void endProcess(qint64 pid);
 enum class ScriptChild { Foreground, Background };
 QString writeChildStartingScript(const QString &folder, const QString &program, const QStringList &arguments,
                                  ScriptChild child);
+// A converter script of the platform's shell (sh, or a .cmd file that
+// cmd.exe runs) that runs the program with the first argument and then all
+// the script's own arguments as it got them ("$@", %*). Returns its path.
+QString writeArgumentPassingScript(const QString &folder, const QString &program, const QString &first);
 
 }  // namespace kvtest
 

@@ -111,4 +111,22 @@ QString writeChildStartingScript(const QString &folder, const QString &program, 
     return script;
 }
 
+QString nullDevice()
+{
+    return u"/dev/null"_s;
+}
+
+QString consoleDevice()
+{
+    return u"/dev/stdout"_s;
+}
+
+QString writeArgumentPassingScript(const QString &folder, const QString &program, const QString &first)
+{
+    const QString script = folder + u"/konverter"_s;
+    writeFile(script, (u"#!/bin/sh\nexec \""_s + program + u"\" \""_s + first + u"\" \"$@\"\n"_s).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
 }  // namespace kvtest

@@ -97,4 +97,22 @@ QString writeChildStartingScript(const QString &folder, const QString &program, 
     return script;
 }
 
+QString nullDevice()
+{
+    return u"NUL"_s;
+}
+
+QString consoleDevice()
+{
+    return u"CON"_s;
+}
+
+QString writeArgumentPassingScript(const QString &folder, const QString &program, const QString &first)
+{
+    const QString script = folder + u"/konverter.cmd"_s;
+    writeFile(script,
+              (u"@\""_s + QDir::toNativeSeparators(program) + u"\" \""_s + first + u"\" %*\r\n"_s).toLocal8Bit());
+    return script;
+}
+
 }  // namespace kvtest

@@ -73,15 +73,16 @@ std::string environment(const char *name)
     return value ? utf8(value) : std::string();
 }
 
-// Text as a console program of this system writes it: in the ANSI code page.
+// Text as a console program of this system writes it: in the OEM code page
+// of the console (850 in Germany), not the ANSI one of the windows.
 std::string local8Bit(const std::string &utf8)
 {
     const int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
     std::wstring text(wide, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), wide);
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_OEMCP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
     std::string out(size, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), wide, out.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_OEMCP, 0, text.data(), wide, out.data(), size, nullptr, nullptr);
     return out;
 }
 

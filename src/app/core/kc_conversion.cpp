@@ -5,6 +5,8 @@
 #include "kl_utils.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,21 @@ void ConversionSettings::writeName(TIniFile &ini, const QString &value)
     ini.WriteString(kSection, kNameKey, value);
 }
 
+QString conversionBlocker(const QString &converter, const QString &destination, const QString &name)
+{
+    if (converter.isEmpty())
+        return tr("Kein Konverter gewählt. Bitte mit „Auswählen...“ den List-Konverter (listdb.exe) wählen.");
+    if (!QFileInfo(converter).isFile())
+        return tr("Der Konverter %1 wurde nicht gefunden. Bitte mit „Auswählen...“ den List-Konverter (listdb.exe) "
+                  "wählen.")
+            .arg(QDir::toNativeSeparators(converter));
+    if (destination.isEmpty())
+        return tr("Bitte mit „Auswählen“ die List-Datenbank (.pdb) wählen, die entstehen soll.");
+    if (name.isEmpty())
+        return tr("Bitte die Bezeichnung der Datenbank eingeben.");
+    return {};
+}
+
 ListDbConversion::ListDbConversion(QString converter, QString destination, QString dbName)
     : m_converter(std::move(converter)), m_destination(std::move(destination)), m_dbName(std::move(dbName))
 {
@@ -80,12 +97,12 @@ QString ListDbConversion::report(int exitCode, QString output, bool cancelled) c
     };
     if (cancelled)
         return followedBy(tr("Der Konverter wurde abgebrochen."));
-    if (output.isEmpty()) {
-        if (exitCode == -1)
-            return tr("Der Konverter konnte nicht gestartet werden.") + u'\n' + commandLine();
-        if (exitCode == 0)
-            return tr("Export erfolgreich durchgeführt.");
-    }
+    // Before a converter that was not started go our words why (a batch
+    // file whose arguments cmd.exe would change).
+    if (exitCode == -1)
+        return followedBy(tr("Der Konverter konnte nicht gestartet werden.") + u'\n' + commandLine());
+    if (output.isEmpty() && exitCode == 0)
+        return tr("Export erfolgreich durchgeführt.");
     if (exitCode == 0)
         return output;
     return followedBy(tr("Der Konverter wurde mit dem Fehlercode %1 beendet.").arg(exitCode));

@@ -22,6 +22,11 @@ struct ConversionSettings
     static void writeName(TIniFile &ini, const QString &value);
 };
 
+// Why a conversion cannot be started with these choices, in the user's
+// words (the converter not found, no database chosen, no name); empty
+// where it can.
+QString conversionBlocker(const QString &converter, const QString &destination, const QString &name);
+
 // One conversion of the list into a handheld database: the ListDB CSV file
 // is written beside the database (its extension replaced by ".csv") and the
 // converter is run as "converter -c database csvfile".

@@ -34,8 +34,8 @@ QString lastFolder(const TIniFile &settings);
 void setLastFolder(TIniFile &settings, const QString &folder);
 
 // The folder a file dialog starts in: the folder of the current list file,
-// else the folder last used, whichever exists first; empty when neither
-// does (the dialog's own choice).
+// else the folder last used, else the user's documents folder, whichever
+// exists first; empty when none does (the dialog's own choice).
 QString startFolder(const QString &listFile, const QString &lastFolder);
 
 }  // namespace RecentFiles

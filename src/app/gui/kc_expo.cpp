@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -201,19 +202,28 @@ void TwExportList::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void TwExportList::showPath(QLabel *label, const QString &path, const QString &shown)
+{
+    // The field ends before its button: a longer path keeps its start and
+    // its file name, and shows whole as the tooltip.
+    constexpr int kFieldWidth = 252;
+    label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, kFieldWidth));
+    label->setToolTip(path);
+    label->setAccessibleName(shown);
+    label->adjustSize();
+}
+
 void TwExportList::setConverter(const QString &value)
 {
     FConverter = value;
-    txListDB->setText(value);
-    txListDB->adjustSize();
+    showPath(txListDB, value, value);
     UpdateConvertButton();
 }
 
 void TwExportList::setDestination(const QString &value)
 {
     FDestination = value;
-    txPdb->setText(value.isEmpty() ? tr("(leer)") : value);
-    txPdb->adjustSize();
+    showPath(txPdb, value, value.isEmpty() ? tr("(leer)") : value);
     UpdateConvertButton();
 }
 
@@ -230,12 +240,21 @@ void TwExportList::setDBName(const QString &value)
 
 bool TwExportList::CanConvert() const
 {
-    return QFileInfo(FConverter).isFile() && !FDestination.isEmpty() && !edBezeichnung->text().isEmpty();
+    return conversionBlocker(FConverter, FDestination, edBezeichnung->text()).isEmpty();
 }
 
 void TwExportList::UpdateConvertButton()
 {
-    btConvert->setEnabled(CanConvert());
+    // A disabled button alone does not say why.
+    const QString blocker = conversionBlocker(FConverter, FDestination, edBezeichnung->text());
+    btConvert->setEnabled(blocker.isEmpty());
+    if (!blocker.isEmpty()) {
+        edOutput->setPlainText(blocker);
+        m_showsBlocker = true;
+    } else if (m_showsBlocker) {
+        edOutput->clear();
+        m_showsBlocker = false;
+    }
 }
 
 void TwExportList::btListDBClick()
@@ -269,10 +288,28 @@ void TwExportList::btConvertClick()
         const BusyCursor busy;
         const qsizetype replaced = conversion.writeCsv(m_document);
         ConsoleRun converter(FConverter, conversion.arguments());
+        // What the converter prints is shown while it runs, a few times a
+        // second at most: a converter that prints without pause would
+        // otherwise keep the dialog redrawing its whole text.
+        m_showsBlocker = false;
+        edOutput->clear();
+        QTimer showOutput;
+        showOutput.setSingleShot(true);
+        showOutput.setInterval(100);
+        connect(&showOutput, &QTimer::timeout, this, [&] {
+            edOutput->setPlainText(converter.output());
+            edOutput->moveCursor(QTextCursor::End);
+        });
+        connect(&converter, &ConsoleRun::outputRead, &showOutput, [&] {
+            if (!showOutput.isActive())
+                showOutput.start();
+        });
         const int exitCode = runCancelable(converter);
+        showOutput.stop();
         // What was lost on the way into the file comes before the converter's word.
         const QString lost = replaced ? replacedCharactersMessage(replaced) + u'\n' : QString();
-        edOutput->setPlainText(lost + conversion.report(exitCode, converter.output(), converter.cancelled()));
+        const QString output = converter.refusal().isEmpty() ? converter.output() : converter.refusal();
+        edOutput->setPlainText(lost + conversion.report(exitCode, output, converter.cancelled()));
     }
     ConversionSettings::writeName(m_settings, DBName());
 }

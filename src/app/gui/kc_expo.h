@@ -71,9 +71,13 @@ private:
     int runCancelable(ConsoleRun &converter);
     bool CanConvert() const;
     void UpdateConvertButton();
+    void showPath(QLabel *label, const QString &path, const QString &shown);
 
     TIniFile &m_settings;
     const CanListDocument &m_document;
     QString FConverter;
     QString FDestination;
+    // The output field tells why "Konvertieren" cannot be used, until a
+    // conversion shows what the converter printed.
+    bool m_showsBlocker = false;
 };

@@ -3,12 +3,15 @@
 #include "kc_hosts.h"
 #include "kc_mainparts.h"
 #include "kl_about.h"
+#include "kl_licence.h"
 #include "kl_shell.h"
+
+#include <QMainWindow>
 
 using namespace Qt::StringLiterals;
 
 HelpCommands::HelpCommands(MainWindowParts &parts, TkvProjectInfo &projectInfo)
-    : QObject(&parts), ProjectInfo(&projectInfo)
+    : QObject(&parts), m_parts(&parts), ProjectInfo(&projectInfo)
 {
     setObjectName(u"helpCommands"_s);
 }
@@ -27,6 +30,12 @@ void HelpCommands::acHelpRuvsBierExecute()
 void HelpCommands::acHelpListHomepageExecute()
 {
     ShellOpen(kListAppHomepage.toString());
+}
+
+void HelpCommands::acHelpLicenceExecute()
+{
+    TwLicence licence(&m_parts->window());
+    licence.exec();
 }
 
 void HelpCommands::acHelpInfoExecute()

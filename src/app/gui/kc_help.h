@@ -17,8 +17,10 @@ public:
     void acHelpHomepageExecute();
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
+    void acHelpLicenceExecute();
     void acHelpInfoExecute();
 
 private:
+    MainWindowParts *m_parts;
     TkvProjectInfo *ProjectInfo;
 };

@@ -150,6 +150,8 @@ void TwKelvraCanMain::createComponents()
         add(miHelp, "acHelpRuvsBier", tr("&Ruv's Bier Homepage..."), {}, &TwKelvraCanMain::acHelpRuvsBierExecute);
     acHelpListHomepage =
         add(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {}, &TwKelvraCanMain::acHelpListHomepageExecute);
+    acHelpLicence =
+        add(miHelp, "acHelpLicence", tr("Li&zenz..."), {}, &TwKelvraCanMain::acHelpLicenceExecute);
     acHelpInfo = add(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
 
     m_parts = new MainWindowParts(*this, *lvDosen, *fileMenu, *N1, *miHelp, *alActions, dOpen, dSave);
@@ -304,6 +306,11 @@ void TwKelvraCanMain::acHelpRuvsBierExecute()
 void TwKelvraCanMain::acHelpListHomepageExecute()
 {
     m_help->acHelpListHomepageExecute();
+}
+
+void TwKelvraCanMain::acHelpLicenceExecute()
+{
+    m_help->acHelpLicenceExecute();
 }
 
 void TwKelvraCanMain::acHelpInfoExecute()

@@ -62,6 +62,7 @@ public:
     QAction *acHelpHomepage = nullptr;
     QAction *acHelpRuvsBier = nullptr;
     QAction *acHelpListHomepage = nullptr;
+    QAction *acHelpLicence = nullptr;
     QAction *acHelpInfo = nullptr;
     QFileDialog *dOpen = nullptr;
     QFileDialog *dSave = nullptr;
@@ -86,6 +87,7 @@ private:
     void acHelpHomepageExecute();
     void acHelpRuvsBierExecute();
     void acHelpListHomepageExecute();
+    void acHelpLicenceExecute();
     void acHelpInfoExecute();
     void lvDosenColumnClick(int column);
 

@@ -12,6 +12,7 @@
 #include "kl_msgbx.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -44,7 +45,8 @@ void OpenListCommand::LoadFromFile(const QString &Filename)
         rememberListFile(Filename);
     if (!taken)
         return;
-    setStatusPanelText(2, Filename);
+    // As Windows users read paths: C:\Users\..., however the path came in.
+    setStatusPanelText(2, QDir::toNativeSeparators(Filename));
     // Saved back, the list would silently lose what followed the NUL.
     if (LoadedStrings().nulLine > 0)
         ShowMessageDlg(nulCharacterWarning(LoadedStrings().nulLine), mtWarning, {mbOK}, 0);

@@ -1,5 +1,6 @@
 #include "kl_console.h"
 
+#include "kl_consolecommand.h"
 #include "kl_utils.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,8 @@
 ConsoleRun::ConsoleRun(const QString &program, const QStringList &arguments, QObject *parent) : QObject(parent)
 {
     // Absolute, so that QProcess never looks for a bare name in PATH.
-    m_process.setProgram(program.isEmpty() ? program : QFileInfo(program).absoluteFilePath());
-    m_process.setArguments(arguments);
+    setConsoleCommand(m_process, program.isEmpty() ? program : QFileInfo(program).absoluteFilePath(), arguments,
+                      m_refusal);
     // One pipe for both channels keeps standard output and standard error in
     // the order the program wrote them.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -33,6 +34,8 @@ int ConsoleRun::run(QEventLoop::ProcessEventsFlags flags)
 {
     QEventLoop loop;
     connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (!m_refusal.isEmpty())
+        return -1;
     m_process.start(QIODevice::ReadOnly);
     // A program that cannot be started never sends finished(); the failure
     // is known as soon as the start has been attempted.
@@ -82,13 +85,13 @@ QString ConsoleRun::output() const
 {
     QByteArrayView kept = m_output;
     if (!m_outputCut && kept.size() <= m_outputLimit)
-        return QString::fromLocal8Bit(kept);
+        return consoleOutputText(kept);
     // From the first whole line within the limit: a cut line, or a character
     // cut in two, would only confuse.
     kept = kept.last(std::min(kept.size(), m_outputLimit));
     const qsizetype lineStart = kept.indexOf('\n') + 1;
     return QCoreApplication::translate("ConsoleRun", "… (Ausgabe gekürzt)") + u'\n'
-        + QString::fromLocal8Bit(kept.sliced(lineStart));
+        + consoleOutputText(kept.sliced(lineStart));
 }
 
 int RunConsoleProgram(const QString &Program, const QStringList &Arguments, QString &Output)
@@ -97,7 +100,7 @@ int RunConsoleProgram(const QString &Program, const QStringList &Arguments, QStr
     const int exitCode = run.run();
     // Decoded in one piece, so a character split between two reads of the
     // pipe stays whole.
-    Output += run.output();
+    Output += run.refusal().isEmpty() ? run.output() : run.refusal();
     return exitCode;
 }
 

@@ -49,7 +49,12 @@ public:
     bool cancelled() const { return m_cancelled; }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
-    // What the program wrote, decoded in the platform's local 8-bit encoding;
+    // Why the program is not started although it exists: its arguments
+    // would not reach it unchanged (a batch file on Windows). Empty
+    // otherwise.
+    QString refusal() const { return m_refusal; }
+
+    // What the program wrote, decoded in the code page of console programs;
     // when more than the output limit, its last whole lines within the limit
     // after a line "… (Ausgabe gekürzt)".
     QString output() const;
@@ -65,6 +70,7 @@ private:
     ProcessGroup m_group;
     QProcess m_process;
     QByteArray m_output;
+    QString m_refusal;
     bool m_outputCut = false;
     bool m_cancelled = false;
     qsizetype m_outputLimit = kDefaultOutputLimit;

@@ -24,6 +24,11 @@ QString displayPath(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+bool pathExists(const QString &path)
+{
+    return FileSystem::status(path).kind != FileSystem::Kind::Missing;
+}
+
 namespace {
 
 QString tr(const char *text)

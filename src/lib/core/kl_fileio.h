@@ -16,6 +16,10 @@ class QSaveFile;
 // A path as the messages name it: absolute, with the platform's separators.
 QString displayPath(const QString &path);
 
+// Whether anything is at the path: a file, a folder, a pipe or a device
+// (also NUL and CON of Windows, which QFileInfo sees nowhere).
+bool pathExists(const QString &path);
+
 // Reads a whole text file and decodes it by its byte-order mark (see
 // decodeTextFile). Only a regular file is read, and opening never waits: a
 // pipe, a device or a folder gives KvError "Datei %s kann nicht geöffnet

@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <string>
+#include <string_view>
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -54,10 +57,25 @@ bool isDiskFile(const QFileDevice &file)
     return ::GetFileType(nativeHandle(file)) == FILE_TYPE_DISK;
 }
 
+// NUL, CON, COM1 and their like name a device in every folder, where
+// QFileInfo sees no file; Windows gives them the full path "\\.\NUL". The
+// device's path, or an empty one for any other name.
+std::wstring devicePath(const QString &path)
+{
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    wchar_t full[MAX_PATH];
+    const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH, full, nullptr);
+    if (length < 4 || length >= MAX_PATH || std::wstring_view(full, 4) != L"\\\\.\\")
+        return {};
+    return std::wstring(full, length);
+}
+
 }  // namespace
 
 Status status(const QString &path)
 {
+    if (!devicePath(path).empty())
+        return {Kind::Stream};
     const QFileInfo info(path);
     if (!info.exists())
         return {};
@@ -84,6 +102,8 @@ Stamp stamp(const QFileDevice &file)
 
 Opened openRegularFile(QFile &file)
 {
+    if (!devicePath(file.fileName()).empty())
+        return {false, Kind::Stream, {}};
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         // Windows refuses to open a folder as a file with "access denied":
         // the user is told what it is instead.
@@ -101,8 +121,27 @@ Opened openRegularFile(QFile &file)
 
 Opened openStream(QFile &file)
 {
-    if (!file.open(QIODevice::WriteOnly))
+    // A device is opened by its own path: Qt would make "NUL" a file name
+    // in the working folder, which Windows refuses.
+    const std::wstring device = devicePath(file.fileName());
+    if (device.empty()) {
+        if (!file.open(QIODevice::WriteOnly))
+            return {false, Kind::Stream, file.errorString()};
+        return {true, Kind::Stream, {}};
+    }
+    const HANDLE handle = ::CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {false, Kind::Stream, systemError(::GetLastError())};
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (descriptor < 0) {
+        ::CloseHandle(handle);
+        return {false, Kind::Stream, qt_error_string(errno)};
+    }
+    if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::_close(descriptor);
         return {false, Kind::Stream, file.errorString()};
+    }
     return {true, Kind::Stream, {}};
 }
 

@@ -308,12 +308,20 @@ QString besideExecutable(const QString &exePath)
 
 }  // namespace
 
+QString settingsFolder(const QString &exePath)
+{
+    const QDir folder = QFileInfo(exePath).absoluteDir();
+    // Whether the folder can be written says nothing of whether the program
+    // was installed: the installer's marker does.
+    if (!QFileInfo::exists(folder.filePath(QString::fromUtf16(kInstalledMarker)))
+        && FileSystem::canCreateFilesIn(folder.path()))
+        return folder.path();
+    return FileSystem::userSettingsFolder();
+}
+
 QString settingsFilePath(const QString &exePath)
 {
-    QString beside = besideExecutable(exePath);
-    if (FileSystem::canCreateFilesIn(QFileInfo(exePath).absolutePath()))
-        return beside;
-    return QDir(FileSystem::userSettingsFolder()).filePath(QFileInfo(beside).fileName());
+    return QDir(settingsFolder(exePath)).filePath(QFileInfo(besideExecutable(exePath)).fileName());
 }
 
 TIniFile settingsFile(const QString &exePath)

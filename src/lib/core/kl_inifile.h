@@ -68,10 +68,19 @@ private:
     QStringList m_readOnlyFiles;
 };
 
+// The file an installer puts beside the executable: a program installed for
+// all users keeps each user's settings and data in the user's folder, also
+// where its own folder could be written (by an administrator, or a program
+// started by the installer with its rights).
+inline constexpr char16_t kInstalledMarker[] = u"kvcan.installed";
+
+// The folder of the program's settings and other data of its user: the
+// executable's folder for a program unpacked anywhere that may write there,
+// else (an installed program, a folder that cannot be written) the user's
+// configuration folder.
+QString settingsFolder(const QString &exePath);
 // The settings file of the program at exePath: its path with the extension
-// replaced by ".ini" (appended where it has none). Where the executable's
-// folder cannot be written (an installed program), the same name in the
-// user's configuration folder.
+// replaced by ".ini" (appended where it has none), in settingsFolder.
 QString settingsFilePath(const QString &exePath);
 // The settings of the program at exePath, written to settingsFilePath. Where
 // that is the user's file, the file beside the executable (an

@@ -15,3 +15,12 @@ void prepareStandardStreams();
 // Writes the text to the stream (stdout or stderr) as the reader there can
 // read it.
 void printText(std::FILE *stream, const QString &text);
+
+// Whether the stream is a console window of Windows, which shows characters
+// rather than bytes (printText, ConsoleTextSink). Never on Unix: a terminal
+// takes the bytes as they are.
+bool isConsoleWindow(std::FILE *stream);
+
+// Whether the path names the console window itself ("CON" on Windows, in
+// any folder), not a file.
+bool namesConsoleWindow(const QString &path);

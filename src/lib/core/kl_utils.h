@@ -55,11 +55,13 @@ QString ChangeFileExt(const QString &Path, const QString &Extension);
 
 // Runs a console program hidden, appends everything it writes to standard
 // output and standard error to Output (interleaved as written, decoded in the
-// platform's local 8-bit encoding; of endless output its last mebibyte, see
+// code page of console programs; of endless output its last mebibyte, see
 // ConsoleRun), and returns its exit code, or -1 when it cannot be started
-// (Output then stays unchanged). While it runs, the windows repaint but take
-// no input. The arguments reach the program unchanged, blanks and quotes
-// included; a relative program path is taken against the working folder.
+// (Output then stays unchanged, or gets why a batch file is not run). While
+// it runs, the windows repaint but take no input. The arguments reach the
+// program unchanged, blanks and quotes included (a batch file on Windows,
+// which cmd.exe runs, takes none with quotes or line breaks); a relative
+// program path is taken against the working folder.
 int RunConsoleProgram(const QString &Program, const QStringList &Arguments, QString &Output);
 
 // Program and arguments as one line for the user to read; parts containing
