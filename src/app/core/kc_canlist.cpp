@@ -160,20 +160,51 @@ qsizetype CanList::sortKeyRoom(qsizetype textUnits, qsizetype records)
     return memoryAllowance(textUnits) - 2 * textUnits - (kRecordBytes - kRecordKeyBytes) * records;
 }
 
+namespace {
+
+// A line counts when it holds more than blanks. Looking from its start
+// settles that within the first units of a record line instead of reading
+// the whole line from its end: a million lines add up.
+bool isBlankLine(TextView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != u' ')
+            return false;
+    }
+    return true;
+}
+
+bool isRecordLine(TextView line)
+{
+    return !isBlankLine(line) && line.front() != u'*';
+}
+
+KvError tooLargeError(const ListLines &lines)
+{
+    return KvError(QCoreApplication::translate("CanList",
+                                               "Die Datei ist zu groß, um geöffnet zu werden: %1 Zeilen "
+                                               "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
+                       .arg(germanNumber(lines.size())));
+}
+
+}  // namespace
+
+void CanList::checkRecordsFit(const ListLines &lines)
+{
+    const qsizetype units = lines.unitCount();
+    if (units > qsizetype(std::numeric_limits<quint32>::max()))
+        throw tooLargeError(lines);
+    // Records are lines: where every line would fit as one, none is counted.
+    if (fitsInMemory(units, lines.size()))
+        return;
+    qsizetype records = 0;
+    lines.forEachLine([&](TextView line, qsizetype) { records += isRecordLine(line) ? 1 : 0; });
+    if (!fitsInMemory(units, records))
+        throw tooLargeError(lines);
+}
+
 QString CanList::appendRecords(const ListLines &lines)
 {
-    // A line counts when it holds more than blanks. Looking from its start
-    // settles that within the first units of a record line instead of
-    // reading the whole line from its end: a million lines add up.
-    const auto isBlank = [](TextView line) {
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (line[i] != u' ')
-                return false;
-        }
-        return true;
-    };
-    const auto isRecord = [&](TextView line) { return !isBlank(line) && line.front() != u'*'; };
-
     // A file's bytes become lines of their own when joined with others, at
     // other offsets: the records found so far are found again in them.
     const bool ownLines = !m_lines.isEmpty() && (m_lines.isFileBytes() || lines.isFileBytes());
@@ -181,12 +212,7 @@ QString CanList::appendRecords(const ListLines &lines)
     const ListLines added = ownLines ? lines.withOwnLines() : lines;
     const qsizetype base = kept.unitCount();
     const qsizetype units = base + added.unitCount();
-    const auto tooLarge = [&] {
-        return KvError(QCoreApplication::translate("CanList",
-                                                   "Die Datei ist zu groß, um geöffnet zu werden: %1 Zeilen "
-                                                   "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
-                           .arg(germanNumber(added.size())));
-    };
+    const auto tooLarge = [&] { return tooLargeError(added); };
     if (units > qsizetype(std::numeric_limits<quint32>::max()))
         throw tooLarge();
 
@@ -197,7 +223,7 @@ QString CanList::appendRecords(const ListLines &lines)
     if (ownLines && m_lines.isFileBytes()) {
         start.clear();
         kept.forEachLine([&](TextView line, qsizetype offset) {
-            if (isRecord(line))
+            if (isRecordLine(line))
                 start.push_back(quint32(offset));
         });
     }
@@ -208,7 +234,7 @@ QString CanList::appendRecords(const ListLines &lines)
     order.reserve(order.size() + size_t(added.size()));
     QString edition;
     added.forEachLine([&](TextView line, qsizetype offset) {
-        if (isRecord(line)) {
+        if (isRecordLine(line)) {
             // Checked as the records grow, so that a file of tiny lines is
             // refused before they take more memory than allowed.
             if (!fitsInMemory(units, qsizetype(start.size()) + 1))
@@ -216,7 +242,7 @@ QString CanList::appendRecords(const ListLines &lines)
             order.push_back(quint32(start.size()));
             start.push_back(quint32(base + offset));
             length.push_back(quint8(std::min(line.size(), kRecordReach)));
-        } else if (!isBlank(line) && line.front() == u'*') {
+        } else if (!isBlankLine(line) && line.front() == u'*') {
             // The word holds no blank, so it is never found among the
             // trailing blanks: the first hit is that of the trimmed line.
             const QString frame = line.toString();
