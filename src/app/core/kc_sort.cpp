@@ -176,24 +176,80 @@ private:
     qsizetype m_lowUnits = 0;
 };
 
+// The folded unit of each byte of the code page, as compareCanText compares
+// it.
+constexpr std::array<char16_t, kBytes> kFoldedAnsiUnits = [] {
+    std::array<char16_t, kBytes> folded{};
+    for (size_t b = 0; b < kBytes; ++b)
+        folded[b] = foldCanUnit(kAnsiUnits[b]);
+    return folded;
+}();
+
+// compareCanText for what follows two equal keys: captions that share a
+// brand share long beginnings. Two texts of bytes are compared byte by byte,
+// eight at a time while they are the same, folded only where they differ.
+int compareRest(TextView a, TextView b)
+{
+    if (!a.isAnsi() || !b.isAnsi())
+        return compareCanText(a, b);
+    const auto *x = reinterpret_cast<const uchar *>(a.ansiBytes().data());
+    const auto *y = reinterpret_cast<const uchar *>(b.ansiBytes().data());
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        for (; i + 8 <= n; i += 8) {
+            quint64 u;
+            quint64 v;
+            std::memcpy(&u, x + i, sizeof u);
+            std::memcpy(&v, y + i, sizeof v);
+            if (u != v)
+                break;
+        }
+        if (i == n)
+            break;
+        if (x[i] != y[i]) {
+            const char16_t fx = kFoldedAnsiUnits[x[i]];
+            const char16_t fy = kFoldedAnsiUnits[y[i]];
+            if (fx != fy)
+                return int(fx) - int(fy);
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 }  // namespace
+
+std::vector<TextView> textsOf(quint32 count, const std::function<TextView(quint32)> &textOf)
+{
+    std::vector<TextView> texts;
+    texts.reserve(count);
+    for (quint32 i = 0; i < count; ++i)
+        texts.push_back(textOf(i));
+    return texts;
+}
 
 std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(quint32)> &textOf, bool descending,
                                     std::vector<bool> *newText)
 {
-    Q_ASSERT(count <= PrefixKey::kMaxNumbers);
+    return orderByCanText(textsOf(count, textOf), descending, newText);
+}
+
+std::vector<quint32> orderByCanText(std::span<const TextView> texts, bool descending, std::vector<bool> *newText)
+{
+    const auto count = quint32(texts.size());
+    Q_ASSERT(texts.size() <= PrefixKey::kMaxNumbers);
     // One pass over the texts to learn which units they begin with, one to
-    // make the keys: each pass reads every text once, from far memory. The
-    // texts are not kept: a million views would weigh as much as the keys.
+    // make the keys: each pass reads every text once, in the order of the
+    // views, which is that of the lines.
     UnitsSeen seen;
-    for (quint32 i = 0; i < count; ++i)
-        seen.add(textOf(i));
+    for (const TextView text : texts)
+        seen.add(text);
     UnitTable &table = seen.finish();
     const KeyMaker maker(seen.different(), seen.bytes(), table);
     std::vector<PrefixKey> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
-        PrefixKey key = maker.make(textOf(i), i);
+        PrefixKey key = maker.make(texts[i], i);
         // Complemented keys sort in the reverse order, the end of a shorter
         // text included; the numbers stay as they are, so ties keep theirs.
         if (descending) {
@@ -207,7 +263,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(
     // Equal keys: both texts share their first keyUnits units, and the rest
     // decides.
     const auto rest = [&](const PrefixKey &a, const PrefixKey &b) {
-        const int c = compareCanText(textOf(a.number()).sliced(keyUnits), textOf(b.number()).sliced(keyUnits));
+        const int c = compareRest(texts[a.number()].sliced(keyUnits), texts[b.number()].sliced(keyUnits));
         return descending ? -c : c;
     };
     const auto compare = [&](const PrefixKey &a, const PrefixKey &b) { return comparePrefixKeys(a, b, rest); };
