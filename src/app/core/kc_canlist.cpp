@@ -135,10 +135,10 @@ void CanList::clear()
 namespace {
 
 // A record's start (4 bytes), length (1) and row (4), and what a sort by
-// value holds of it at most at once (see orderByValue): the view of its cell
-// (16), its rows in text order and by rank, its rank, and its collation
-// key's prefix and the room to sort that, 64 bytes together. 96 bytes leaves
-// room, 32 of them for the first bytes of its collation key.
+// value holds of it at most at once (see orderByValue): its rows in text
+// order and by rank, its rank, and its collation key's prefix and the room
+// to sort that, 48 bytes together. 96 bytes leaves room, 32 of them for the
+// first bytes of its collation key.
 constexpr qsizetype kRecordBytes = 96;
 constexpr qsizetype kRecordKeyBytes = 32;
 constexpr qsizetype kAlwaysAllowed = qsizetype(64) << 20;
@@ -307,18 +307,31 @@ void CanList::sort(const SortOrder &order)
     if (m_order.empty())
         return;
     // Records are numbered in file order, so equal rows keep their order in
-    // the file, whatever the previous sort was. Each cell is cut once, in
-    // that order, the field of a record some records ahead asked for from
-    // memory meanwhile; the sort compares the cells' views.
+    // the file, whatever the previous sort was. Each cell is trimmed once,
+    // in that order, the field of a record some records ahead asked for from
+    // memory meanwhile; the sort asks for the texts again and again, as they
+    // are now without trimming. A byte per record: views of the cells would
+    // weigh as much as the sort's keys.
     constexpr quint32 kAhead = 8;
     const quint32 count = quint32(m_recordStart.size());
-    std::vector<TextView> texts(count);
+    const FieldSpan span = kFieldSpans[size_t(order.column)];
+    static_assert(kRecordReach <= std::numeric_limits<quint8>::max());
+    std::vector<quint8> cellLength(count);
     for (quint32 record = 0; record < count; ++record) {
         if (record + kAhead < count)
             prefetchRecordCell(record + kAhead, order.column);
-        texts[record] = recordCell(record, order.column);
+        cellLength[record] = quint8(lineField(recordLine(record), order.column).size());
     }
+    const auto textOf = [&](quint32 record) {
+        if (order.column == ColCaption) {
+            if (const QString *caption = editedCaption(record))
+                return TextView(*caption);
+        }
+        // A short line may end before the field: an empty text at its end.
+        return m_lines.text(qsizetype(m_recordStart[record]) + std::min<qsizetype>(span.start, m_recordLength[record]),
+                            cellLength[record]);
+    };
     m_order = order.byValue
-        ? orderByValue(texts, order.column, order.descending, sortKeyRoom(m_lines.unitCount(), recordCount()))
-        : orderByCanText(texts, order.descending);
+        ? orderByValue(count, order.column, textOf, order.descending, sortKeyRoom(m_lines.unitCount(), recordCount()))
+        : orderByCanText(count, textOf, order.descending);
 }

@@ -3,27 +3,21 @@
 #include "kl_textview.h"
 
 #include <functional>
-#include <span>
 #include <vector>
 
 // The one place where the list's text order folds case: ASCII letters become
 // upper case, every other unit stays as it is.
-constexpr char16_t foldCanUnit(char16_t c)
+inline char16_t foldCanUnit(char16_t c)
 {
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
 }
 
-// The numbers 0 .. texts.size()-1 ordered by compareCanText on their texts,
+// The numbers 0 .. count-1 ordered by compareCanText on their texts
+// (textOf(number), asked twice, and again for the texts whose first units
+// equal those of others, once for each further key of units they need),
 // ascending or descending; numbers whose texts compare equal stay in
-// ascending order either way. newText, when given, receives for each place of
-// the order whether its text differs from the one before (true at the
+// ascending order either way. newText, when given, receives for each place
+// of the order whether its text differs from the one before (true at the
 // first). At most PrefixKey::kMaxNumbers numbers.
-std::vector<quint32> orderByCanText(std::span<const TextView> texts, bool descending = false,
-                                    std::vector<bool> *newText = nullptr);
-// The same for the texts textOf(0 .. count-1), each asked once.
 std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(quint32)> &textOf,
                                     bool descending = false, std::vector<bool> *newText = nullptr);
-
-// The texts textOf(0 .. count-1), asked once each: a sort compares the views
-// instead of asking for a text at every comparison.
-std::vector<TextView> textsOf(quint32 count, const std::function<TextView(quint32)> &textOf);

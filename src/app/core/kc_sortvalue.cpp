@@ -96,14 +96,14 @@ std::vector<quint32> orderByRank(const std::vector<quint32> &rankOf, quint32 ran
 // in it differ at most in the case of ASCII letters, so they collate equal.
 // Each different text is known by the number of one of its rows, which costs
 // less than a view of it.
-std::vector<quint32> orderByCollation(std::span<const TextView> texts, bool descending, qsizetype keyRoom)
+std::vector<quint32> orderByCollation(quint32 count, const std::function<TextView(quint32)> &textOf, bool descending,
+                                      qsizetype keyRoom)
 {
-    const auto count = quint32(texts.size());
     std::vector<bool> newText;
-    const std::vector<quint32> byText = orderByCanText(texts, false, &newText);
+    const std::vector<quint32> byText = orderByCanText(count, textOf, false, &newText);
 
     // The empty texts come first in the text order, in ascending order.
-    const bool emptyFirst = count > 0 && texts[byText[0]].isEmpty();
+    const bool emptyFirst = count > 0 && textOf(byText[0]).isEmpty();
     size_t emptyCount = 0;
     while (emptyFirst && emptyCount < byText.size() && (emptyCount == 0 || !newText[emptyCount]))
         ++emptyCount;
@@ -119,7 +119,7 @@ std::vector<quint32> orderByCollation(std::span<const TextView> texts, bool desc
 
     quint32 rankCount = 0;
     const std::vector<quint32> differentRank = germanCollationRanks(
-        quint32(different.size()), [&](quint32 i) { return texts[different[i]]; }, rankCount, keyRoom);
+        quint32(different.size()), [&](quint32 i) { return textOf(different[i]); }, rankCount, keyRoom);
     different = {};
     for (quint32 &rank : rankOf) {
         if (rank != kEmpty)
@@ -176,15 +176,9 @@ std::optional<TextView> numberDigits(TextView text)
 std::vector<quint32> orderByValue(quint32 count, int column, const std::function<TextView(quint32)> &textOf,
                                   bool descending, qsizetype keyRoom)
 {
-    return orderByValue(textsOf(count, textOf), column, descending, keyRoom);
-}
-
-std::vector<quint32> orderByValue(std::span<const TextView> texts, int column, bool descending, qsizetype keyRoom)
-{
     if (column != ColBestBefore && column != ColAcquired && column != ColInvNo)
-        return orderByCollation(texts, descending, keyRoom);
+        return orderByCollation(count, textOf, descending, keyRoom);
 
-    const auto count = quint32(texts.size());
     struct Valued
     {
         quint64 key;
@@ -194,7 +188,7 @@ std::vector<quint32> orderByValue(std::span<const TextView> texts, int column, b
     std::vector<quint32> others;
     std::vector<quint32> empty;
     for (quint32 number = 0; number < count; ++number) {
-        const TextView text = texts[number];
+        const TextView text = textOf(number);
         const std::optional<quint64> key =
             column == ColInvNo ? numberKey(text) : std::optional<quint64>(dateValue(text));
         if (key)
@@ -210,7 +204,7 @@ std::vector<quint32> orderByValue(std::span<const TextView> texts, int column, b
         if (a.key != b.key)
             return ordered(a.key < b.key ? -1 : 1);
         if (a.key == kLongNumber) {
-            if (const int c = compareDigits(*numberDigits(texts[a.number]), *numberDigits(texts[b.number])))
+            if (const int c = compareDigits(*numberDigits(textOf(a.number)), *numberDigits(textOf(b.number))))
                 return ordered(c);
         }
         return a.number < b.number;
@@ -220,11 +214,8 @@ std::vector<quint32> orderByValue(std::span<const TextView> texts, int column, b
     order.reserve(count);
     for (const Valued &v : valued)
         order.push_back(v.number);
-    std::vector<TextView> otherTexts;
-    otherTexts.reserve(others.size());
-    for (const quint32 number : others)
-        otherTexts.push_back(texts[number]);
-    const std::vector<quint32> othersOrder = orderByCanText(otherTexts, descending);
+    const std::vector<quint32> othersOrder = orderByCanText(
+        quint32(others.size()), [&](quint32 i) { return textOf(others[i]); }, descending);
     for (const quint32 i : othersOrder)
         order.push_back(others[i]);
     order.insert(order.end(), empty.begin(), empty.end());

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 // The order of a column by the values its texts stand for, beside the list's
@@ -22,16 +21,13 @@ std::optional<quint32> dateValue(TextView text);
 // when compared by length first.
 std::optional<TextView> numberDigits(TextView text);
 
-// The numbers 0 .. texts.size()-1 in the value order of the column's texts,
-// in three groups: first the dates
+// The numbers 0 .. count-1 in the value order of the column's texts
+// (textOf(number), each asked a few times), in three groups: first the dates
 // of "MHD" and "Anschaffung" or the numbers of "Inv.Nr." by value; then the
 // other non-empty texts, in text order in those three columns and by German
 // collation ignoring case in every other; last the empty texts. The first two
 // groups are ordered ascending or descending; equal values, and the empty
 // texts, stay in ascending order of their numbers. The collation keys take
 // at most keyRoom bytes (see germanCollationRanks).
-std::vector<quint32> orderByValue(std::span<const TextView> texts, int column, bool descending,
-                                  qsizetype keyRoom = kUnlimitedKeyRoom);
-// The same for the texts textOf(0 .. count-1), each asked once.
 std::vector<quint32> orderByValue(quint32 count, int column, const std::function<TextView(quint32)> &textOf,
                                   bool descending, qsizetype keyRoom = kUnlimitedKeyRoom);
