@@ -22,7 +22,6 @@ namespace {
 // of a shorter text, which thus comes first, as in compareCanText.
 constexpr qsizetype kMaxHighUnits = 13;
 constexpr qsizetype kMaxLowUnits = 7;
-constexpr qsizetype kMaxKeyUnits = kMaxHighUnits + kMaxLowUnits;
 constexpr size_t kBytes = 0x100;
 
 // A number per UTF-16 unit, zero until set. A column's texts use a few
@@ -127,8 +126,8 @@ public:
         folded.erase(std::unique(folded.begin(), folded.end()), folded.end());
         for (const char16_t u : units)
             m_rank[u] = quint16(std::lower_bound(folded.begin(), folded.end(), foldCanUnit(u)) - folded.begin() + 1);
-            // A key reads only the bytes the texts began with; asking for the
-        // rank of any other would make blocks of the table for nothing.
+        // A key reads only the bytes the texts hold; asking for the rank of
+        // any other would make blocks of the table for nothing.
         for (const quint8 b : bytes)
             m_byteRank[b] = m_rank.at(kAnsiUnits[b]);
         // Folding leaves no unit a-z, so the ranks fit in 16 bits.
@@ -176,10 +175,6 @@ private:
     qsizetype m_highUnits = 0;
     qsizetype m_lowUnits = 0;
 };
-
-}  // namespace
-
-namespace {
 
 // Sorts keys by their value, equal ones in number order.
 void sortKeysOnly(PrefixKey *first, PrefixKey *last, std::vector<PrefixKey> &scratch)
