@@ -58,63 +58,98 @@ void appendFrameLines(QByteArray &out)
 // of brands and surnames and tens of thousands of places, nearly all with an
 // umlaut or ß somewhere.
 const std::array<const char16_t *, 40> kBrandStarts = {
-    u"Bären",  u"Löwen",   u"Schwäb",  u"Kloster", u"Mönchs",  u"Königs",  u"Fürsten", u"Grafen",
-    u"Schloß", u"Hütten",  u"Mühlen",  u"Wald",    u"Hirsch",  u"Adler",   u"Bürger",  u"Stern",
-    u"Kronen", u"Rößle",   u"Tannen",  u"Höhen",   u"Brücken", u"Gäu",     u"Dörfler", u"Jäger",
-    u"Förster", u"Ritter", u"Müller",  u"Schützen", u"Hof",    u"Engel",   u"Ochsen",  u"Hähnle",
-    u"Glöckle", u"Zwölf",  u"Süd",     u"Nörd",    u"Weiß",    u"Schwarz", u"Grün",    u"Blau"};
+    u"Bären",   u"Löwen",  u"Schwäb",  u"Kloster", u"Mönchs",  u"Königs", u"Fürsten", u"Grafen",   u"Schloß", u"Hütten",
+    u"Mühlen",  u"Wald",   u"Hirsch",  u"Adler",   u"Bürger",  u"Stern",  u"Kronen",  u"Rößle",    u"Tannen", u"Höhen",
+    u"Brücken", u"Gäu",    u"Dörfler", u"Jäger",   u"Förster", u"Ritter", u"Müller",  u"Schützen", u"Hof",    u"Engel",
+    u"Ochsen",  u"Hähnle", u"Glöckle", u"Zwölf",   u"Süd",     u"Nörd",   u"Weiß",    u"Schwarz",  u"Grün",   u"Blau"};
 const std::array<const char16_t *, 30> kBrandEnds = {
-    u"bräu",    u"quell",   u"brunnen", u"gold",    u"hof",    u"stoff",  u"krug",   u"tal",
-    u"berg",    u"häusl",   u"fels",    u"höfer",   u"stübl",  u"brauer", u"perle",  u"krone",
-    u"mälzer",  u"keller",  u"trunk",   u"schänke", u"grund",  u"wirt",   u"bräuer", u"schloß",
-    u"städter", u"tröpfle", u"müller",  u"sud",     u"hopfen", u"eck"};
-const std::array<const char16_t *, 48> kStyles = {
-    u"Pils",        u"Export",       u"Weißbier",    u"Märzen",      u"Hefeweizen", u"Dunkel",
-    u"Helles",      u"Zwickel",      u"Kellerbier",  u"Schwarzbier", u"Rauchbier",  u"Bock",
-    u"Doppelbock",  u"Radler",       u"Kölsch",      u"Alt",         u"Lager",      u"Urtyp",
-    u"Spezial",     u"Festbier",     u"Maibock",     u"Weizenbock",  u"Leichtes Weißbier",
-    u"Alkoholfrei", u"Landbier",     u"Dinkelbier",  u"Rotbier",     u"Gose",       u"Berliner Weiße",
-    u"Stout",       u"Pale Ale",     u"Porter",      u"Premium Pils", u"Edel-Pils", u"Gold",
-    u"Original",    u"Hell naturtrüb", u"Kräusen",   u"Ungespundet", u"Zoigl",      u"Böckchen",
-    u"Eisbock",     u"Weißer Bock",  u"Dunkles Weizen", u"Fränkisches Landbier", u"Würziges",
-    u"Süffiges",    u"Grätzer"};
+    u"bräu",  u"quell", u"brunnen", u"gold",   u"hof",     u"stoff",   u"krug",   u"tal",    u"berg",   u"häusl",
+    u"fels",  u"höfer", u"stübl",   u"brauer", u"perle",   u"krone",   u"mälzer", u"keller", u"trunk",  u"schänke",
+    u"grund", u"wirt",  u"bräuer",  u"schloß", u"städter", u"tröpfle", u"müller", u"sud",    u"hopfen", u"eck"};
+const std::array<const char16_t *, 48> kStyles = {u"Pils",
+                                                  u"Export",
+                                                  u"Weißbier",
+                                                  u"Märzen",
+                                                  u"Hefeweizen",
+                                                  u"Dunkel",
+                                                  u"Helles",
+                                                  u"Zwickel",
+                                                  u"Kellerbier",
+                                                  u"Schwarzbier",
+                                                  u"Rauchbier",
+                                                  u"Bock",
+                                                  u"Doppelbock",
+                                                  u"Radler",
+                                                  u"Kölsch",
+                                                  u"Alt",
+                                                  u"Lager",
+                                                  u"Urtyp",
+                                                  u"Spezial",
+                                                  u"Festbier",
+                                                  u"Maibock",
+                                                  u"Weizenbock",
+                                                  u"Leichtes Weißbier",
+                                                  u"Alkoholfrei",
+                                                  u"Landbier",
+                                                  u"Dinkelbier",
+                                                  u"Rotbier",
+                                                  u"Gose",
+                                                  u"Berliner Weiße",
+                                                  u"Stout",
+                                                  u"Pale Ale",
+                                                  u"Porter",
+                                                  u"Premium Pils",
+                                                  u"Edel-Pils",
+                                                  u"Gold",
+                                                  u"Original",
+                                                  u"Hell naturtrüb",
+                                                  u"Kräusen",
+                                                  u"Ungespundet",
+                                                  u"Zoigl",
+                                                  u"Böckchen",
+                                                  u"Eisbock",
+                                                  u"Weißer Bock",
+                                                  u"Dunkles Weizen",
+                                                  u"Fränkisches Landbier",
+                                                  u"Würziges",
+                                                  u"Süffiges",
+                                                  u"Grätzer"};
 const std::array<const char16_t *, 14> kEditions = {
-    u"Weihnachtsbier", u"Jubiläum", u"Fußball-WM", u"Schützenfest", u"Kirchweih", u"Stadtfest",
-    u"Sommeredition",  u"Bergkirchweih", u"Fastenbier", u"Osterbier", u"Wiesn", u"Frühlingsfest",
-    u"Erntedank", u"Städtepartnerschaft"};
-const std::array<const char16_t *, 30> kNameStarts = {
-    u"Mü", u"Schnei", u"Bä",  u"Kö",   u"Wei",  u"Hö",   u"Grü",  u"Stö",  u"Lö",   u"Brä",
-    u"Ha", u"Ke",     u"Ri",  u"Zö",   u"Bü",   u"Fä",   u"Gö",   u"Jä",   u"Kä",   u"Mä",
-    u"Nö", u"Pö",     u"Rö",  u"Schü", u"Sä",   u"Trö",  u"Wö",   u"Zi",   u"Lang", u"Stra"};
+    u"Weihnachtsbier", u"Jubiläum",      u"Fußball-WM",    u"Schützenfest",       u"Kirchweih",
+    u"Stadtfest",      u"Sommeredition", u"Bergkirchweih", u"Fastenbier",         u"Osterbier",
+    u"Wiesn",          u"Frühlingsfest", u"Erntedank",     u"Städtepartnerschaft"};
+const std::array<const char16_t *, 30> kNameStarts = {u"Mü", u"Schnei", u"Bä", u"Kö", u"Wei",  u"Hö",  u"Grü", u"Stö",
+                                                      u"Lö", u"Brä",    u"Ha", u"Ke", u"Ri",   u"Zö",  u"Bü",  u"Fä",
+                                                      u"Gö", u"Jä",     u"Kä", u"Mä", u"Nö",   u"Pö",  u"Rö",  u"Schü",
+                                                      u"Sä", u"Trö",    u"Wö", u"Zi", u"Lang", u"Stra"};
 const std::array<const char16_t *, 30> kNameEnds = {
-    u"ller", u"der",   u"cker",   u"hler",  u"ßner",  u"rmann", u"ßler",  u"nger",  u"bauer", u"ttner",
-    u"rtel", u"chner", u"hnlein", u"ckl",   u"rner",  u"tz",    u"nig",   u"ßmann", u"chter", u"bel",
-    u"gele", u"ndl",   u"ppel",   u"schke", u"ltl",   u"dlich", u"ßbach", u"mpf",   u"renz",  u"tsch"};
+    u"ller", u"der",   u"cker",   u"hler",  u"ßner", u"rmann", u"ßler",  u"nger",  u"bauer", u"ttner",
+    u"rtel", u"chner", u"hnlein", u"ckl",   u"rner", u"tz",    u"nig",   u"ßmann", u"chter", u"bel",
+    u"gele", u"ndl",   u"ppel",   u"schke", u"ltl",  u"dlich", u"ßbach", u"mpf",   u"renz",  u"tsch"};
 const std::array<const char16_t *, 40> kPlaceStems = {
-    u"Mühl", u"Schön", u"Wald",  u"Grün",  u"Hoh",   u"Lind",  u"Eich",  u"Tann",  u"Rös",   u"Fürst",
-    u"Bärn", u"Kött",  u"Hüll",  u"Strau", u"Weiß",  u"Rot",   u"Schwarz", u"Buch", u"Ess",  u"Bräun",
-    u"Kreuz", u"Stein", u"Dürr", u"Ebers", u"Götz",  u"Hers",  u"Ilm",   u"Jöh",   u"Kling", u"Lauf",
-    u"Mörs", u"Nürn",  u"Öhr",   u"Pfaff", u"Quer",  u"Reuß",  u"Süß",   u"Tüb",   u"Uff",   u"Völk"};
+    u"Mühl",  u"Schön", u"Wald", u"Grün",  u"Hoh",  u"Lind", u"Eich",    u"Tann", u"Rös",   u"Fürst",
+    u"Bärn",  u"Kött",  u"Hüll", u"Strau", u"Weiß", u"Rot",  u"Schwarz", u"Buch", u"Ess",   u"Bräun",
+    u"Kreuz", u"Stein", u"Dürr", u"Ebers", u"Götz", u"Hers", u"Ilm",     u"Jöh",  u"Kling", u"Lauf",
+    u"Mörs",  u"Nürn",  u"Öhr",  u"Pfaff", u"Quer", u"Reuß", u"Süß",     u"Tüb",  u"Uff",   u"Völk"};
 const std::array<const char16_t *, 30> kPlaceEnds = {
-    u"bach",   u"berg",   u"hausen", u"heim",   u"dorf",   u"feld",  u"stadt", u"au",    u"brück", u"kirchen",
-    u"ingen",  u"weiler", u"rode",   u"stätt",  u"büttel", u"höfen", u"wald",  u"furt",  u"thal",  u"münster",
-    u"reuth",  u"ach",    u"gmünd",  u"hof",    u"leben",  u"born",  u"städt", u"fließ", u"lohe",  u"grün"};
-const std::array<const char16_t *, 8> kPlacePrefixes = {u"", u"", u"", u"Groß ", u"Klein ", u"Ober ", u"Unter ",
-                                                        u"Bad "};
+    u"bach",  u"berg",   u"hausen", u"heim",  u"dorf",   u"feld",  u"stadt", u"au",    u"brück", u"kirchen",
+    u"ingen", u"weiler", u"rode",   u"stätt", u"büttel", u"höfen", u"wald",  u"furt",  u"thal",  u"münster",
+    u"reuth", u"ach",    u"gmünd",  u"hof",   u"leben",  u"born",  u"städt", u"fließ", u"lohe",  u"grün"};
+const std::array<const char16_t *, 8> kPlacePrefixes = {u"",       u"",      u"",       u"Groß ",
+                                                        u"Klein ", u"Ober ", u"Unter ", u"Bad "};
 const std::array<const char16_t *, 60> kCountries = {
-    u"Deutschland", u"Belgien",     u"Tschechien", u"Österreich",    u"Niederlande", u"Polen",
-    u"Dänemark",    u"Großbritannien", u"Irland",  u"Frankreich",    u"Italien",     u"Spanien",
-    u"Schweiz",     u"Ungarn",      u"Slowakei",   u"Slowenien",     u"Kroatien",    u"Serbien",
-    u"Rumänien",    u"Bulgarien",   u"Griechenland", u"Türkei",      u"Russland",    u"Weißrussland",
-    u"Ukraine",     u"Litauen",     u"Lettland",   u"Estland",       u"Finnland",    u"Schweden",
-    u"Norwegen",    u"Island",      u"Portugal",   u"Luxemburg",     u"USA",         u"Kanada",
-    u"Mexiko",      u"Brasilien",   u"Argentinien", u"Chile",        u"Peru",        u"Kolumbien",
-    u"Japan",       u"China",       u"Südkorea",   u"Thailand",      u"Vietnam",     u"Indien",
-    u"Australien",  u"Neuseeland",  u"Südafrika",  u"Namibia",       u"Kenia",       u"Nigeria",
-    u"Ägypten",     u"Israel",      u"Libanon",    u"Georgien",      u"Armenien",    u"Kasachstan"};
-const std::array<const char16_t *, 12> kFirstNames = {u"Jürgen", u"Hans",  u"Käthe", u"Günter", u"Björn", u"Sören",
-                                                      u"Jörg",   u"Mareike", u"Uwe", u"Ömer",   u"Grete", u"Heinz"};
-const std::array<const char16_t *, 8> kNicknames = {u"Alte Liebe", u"Bierkönig", u"Späte Stunde", u"Gute Laune",
+    u"Deutschland",    u"Belgien",   u"Tschechien",   u"Österreich",  u"Niederlande", u"Polen",     u"Dänemark",
+    u"Großbritannien", u"Irland",    u"Frankreich",   u"Italien",     u"Spanien",     u"Schweiz",   u"Ungarn",
+    u"Slowakei",       u"Slowenien", u"Kroatien",     u"Serbien",     u"Rumänien",    u"Bulgarien", u"Griechenland",
+    u"Türkei",         u"Russland",  u"Weißrussland", u"Ukraine",     u"Litauen",     u"Lettland",  u"Estland",
+    u"Finnland",       u"Schweden",  u"Norwegen",     u"Island",      u"Portugal",    u"Luxemburg", u"USA",
+    u"Kanada",         u"Mexiko",    u"Brasilien",    u"Argentinien", u"Chile",       u"Peru",      u"Kolumbien",
+    u"Japan",          u"China",     u"Südkorea",     u"Thailand",    u"Vietnam",     u"Indien",    u"Australien",
+    u"Neuseeland",     u"Südafrika", u"Namibia",      u"Kenia",       u"Nigeria",     u"Ägypten",   u"Israel",
+    u"Libanon",        u"Georgien",  u"Armenien",     u"Kasachstan"};
+const std::array<const char16_t *, 12> kFirstNames = {u"Jürgen", u"Hans",    u"Käthe", u"Günter", u"Björn", u"Sören",
+                                                      u"Jörg",   u"Mareike", u"Uwe",   u"Ömer",   u"Grete", u"Heinz"};
+const std::array<const char16_t *, 8> kNicknames = {u"Alte Liebe", u"Bierkönig",    u"Späte Stunde", u"Gute Laune",
                                                     u"Ohne Worte", u"Frühschoppen", u"Nachtwächter", u"Bärenstark"};
 
 // Many values, a few of them often: the index of one of n values, small
@@ -267,7 +302,7 @@ QString realisticLine(QRandomGenerator &rng, int number)
         breweryText.prepend(u"  "_s);
     // Deutschland holds about two cans in five, the other countries a long tail.
     const QString land = rng.bounded(5) < 2 ? QString::fromUtf16(kCountries[0])
-                                           : QString::fromUtf16(kCountries[size_t(1 + skewed(rng, 59))]);
+                                            : QString::fromUtf16(kCountries[size_t(1 + skewed(rng, 59))]);
     const QString bestBefore = rng.bounded(12) == 0 ? QString() : date(rng, 1985, 45);
     const QString acquired = rng.bounded(6) == 0 ? QString() : date(rng, 1980, 47).section(u'.', -2);
     const QString inventory = rng.bounded(50) == 0 ? QString() : QString::number(number);
