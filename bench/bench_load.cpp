@@ -19,9 +19,9 @@ namespace {
 
 constexpr int kSizes[] = {10'000, 100'000, 1'000'000};
 
-QString listFile(const benchmark::State &state)
+QString listFile(const benchmark::State &state, ListKind kind = ListKind::Realistic)
 {
-    return generatedListFile(benchListsFolder(), int(state.range(0)));
+    return generatedListFile(benchListsFolder(), int(state.range(0)), kind);
 }
 
 void setRows(benchmark::State &state, qsizetype rows)
@@ -85,9 +85,8 @@ void BM_SortByColumn(benchmark::State &state)
 // LoadFromFile on a fresh, shown main window, as when the program starts with
 // the list: read, check, parse, first sort by caption, and the events that
 // let the list view lay out and paint its first rows.
-void BM_LoadFromFile(benchmark::State &state)
+void loadFromFile(benchmark::State &state, const QString &path)
 {
-    const QString path = listFile(state);
     std::unique_ptr<TwKelvraCanMain> window;
     for (auto _ : state) {
         state.PauseTiming();
@@ -100,6 +99,17 @@ void BM_LoadFromFile(benchmark::State &state)
         QApplication::processEvents();
     }
     setRows(state, window->document().view().rowCount());
+}
+
+void BM_LoadFromFile(benchmark::State &state)
+{
+    loadFromFile(state, listFile(state));
+}
+
+// The same with the list whose values a few dozen words make.
+void BM_LoadFromFileFewValues(benchmark::State &state)
+{
+    loadFromFile(state, listFile(state, ListKind::FewValues));
 }
 
 // What a click on the header "Inv.Nr." costs on a shown window with a loaded
@@ -148,4 +158,5 @@ BENCHMARK(BM_ReadDecodeSplit)->Apply(sizes);
 BENCHMARK(BM_ParseRows)->Apply(sizes);
 BENCHMARK(BM_SortByColumn)->Apply(sortSizes);
 BENCHMARK(BM_LoadFromFile)->Apply(sizes);
+BENCHMARK(BM_LoadFromFileFewValues)->Apply(sizes);
 BENCHMARK(BM_ColumnClick)->Apply(sizes);

@@ -31,14 +31,15 @@ SortOrder sortOrder(int column, int order)
             order == ValueAscending || order == ValueDescending};
 }
 
-QString listFile(int rows)
+QString listFile(int rows, ListKind kind = ListKind::Realistic)
 {
-    return generatedListFile(benchListsFolder(), rows);
+    return generatedListFile(benchListsFolder(), rows, kind);
 }
 
-// The generated list repeats its captions (two words of twenty); here every
-// caption is another text, its two words and a number, which is the most work
-// for the collation: each different text is collated once.
+// The list of few distinct values repeats its captions (two words of
+// twenty); here every caption is another text, its two words and a number,
+// which is the most work for the collation: each different text is collated
+// once.
 ListLines withDistinctCaptions(const ListLines &text)
 {
     QStringList lines = text.toStringList();
@@ -80,7 +81,13 @@ void BM_Sort(benchmark::State &state)
 
 void BM_SortDistinctCaptions(benchmark::State &state)
 {
-    sortList(state, withDistinctCaptions(readTextFile(listFile(int(state.range(0)))).lines));
+    sortList(state, withDistinctCaptions(readTextFile(listFile(int(state.range(0)), ListKind::FewValues)).lines));
+}
+
+// The list of few distinct values, whose columns hold a few dozen texts each.
+void BM_SortFewValues(benchmark::State &state)
+{
+    sortList(state, readTextFile(listFile(int(state.range(0)), ListKind::FewValues)).lines);
 }
 
 // "Daten und Nummern nach Wert" switched on a shown window sorted by "MHD":
@@ -126,4 +133,5 @@ void captionOrders(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_Sort)->Apply(everyColumnAndOrder);
 BENCHMARK(BM_SortDistinctCaptions)->Apply(captionOrders);
+BENCHMARK(BM_SortFewValues)->Apply(captionOrders);
 BENCHMARK(BM_ValueOrderOnWindow)->Apply(wallClock)->ArgName("rows")->Arg(1'000'000);

@@ -256,30 +256,37 @@ void TestConvert::rejectsBadInput_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("options");
     QStringList wrongHeader = kvtest::listLines(kCans);
     wrongHeader[2] = wrongHeader[2].toLower();
-    QTest::addRow("missing file") << path(u"fehlt.txt"_s) << u"fehlt.txt"_s;
+    QTest::addRow("missing file") << path(u"fehlt.txt"_s) << u"fehlt.txt"_s << QStringList();
     QTest::addRow("folder") << m_dir.path()
                             << u"Datei %1 kann nicht geöffnet werden. Das ist ein Ordner."_s.arg(
-                                   QDir::toNativeSeparators(m_dir.path()));
-    QTest::addRow("wrong format")
-        << kvtest::writeFile(path(u"falsch.txt"_s), kvtest::ansiFile(wrongHeader))
-        << u"Falsches Dateiformat. Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
-           "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s;
+                                   QDir::toNativeSeparators(m_dir.path()))
+                            << QStringList();
+    const QString wrongFormat = kvtest::writeFile(path(u"falsch.txt"_s), kvtest::ansiFile(wrongHeader));
+    const QString wrongFormatMessage =
+        u"Falsches Dateiformat. Das Dateiformat der anzuzeigenden Datei entspricht nicht dem Dateiformat von "
+        "Ruv's Bier. Daher kann die Datei nicht geöffnet werden."_s;
+    QTest::addRow("wrong format") << wrongFormat << wrongFormatMessage << QStringList();
     // A million one-character records would cost many times the file.
-    QTest::addRow("too large for memory") << kvtest::writeFile(
-        path(u"winzig.txt"_s), kvtest::ansiFile(kvtest::frameLines()) + QByteArray("x\r\n").repeated(1'200'000))
-                                          << u"Die Datei ist zu groß"_s;
+    const QString tiny = kvtest::writeFile(
+        path(u"winzig.txt"_s), kvtest::ansiFile(kvtest::frameLines()) + QByteArray("x\r\n").repeated(1'200'000));
+    QTest::addRow("too large for memory") << tiny << u"Die Datei ist zu groß"_s << QStringList();
+    // The list text makes no records of the lines, and refuses the same.
+    QTest::addRow("wrong format, list text") << wrongFormat << wrongFormatMessage << QStringList{u"-f"_s, u"txt"_s};
+    QTest::addRow("too large, list text") << tiny << u"Die Datei ist zu groß"_s << QStringList{u"-f"_s, u"txt"_s};
 }
 
 void TestConvert::rejectsBadInput()
 {
     QFETCH(QString, input);
     QFETCH(QString, message);
+    QFETCH(QStringList, options);
     // The output exists already: a rejected input leaves it as it was.
     const QString output = kvtest::writeFile(path(u"alt.csv"_s), "alter Inhalt");
     for (const QString &target : {output, u"-"_s}) {
-        const Run run = convert({input, u"-o"_s, target});
+        const Run run = convert(QStringList{input, u"-o"_s, target} + options);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());

@@ -243,9 +243,13 @@ bool warnOfNul(const CanListDocument &document, const QString &path, QString &er
     return true;
 }
 
-bool loadListFile(const QString &path, CanListDocument &document, QString &error)
+bool loadListFile(const QString &path, FileType format, CanListDocument &document, QString &error)
 {
-    if (!loadListFile(path, error, [&](const QString &file) { return document.loadFile(file); }))
+    // The list text is the lines as read: it needs no records, nor their sort.
+    const auto read = [&](const QString &file) {
+        return writesRows(format) ? document.loadFile(file) : document.loadFileText(file);
+    };
+    if (!loadListFile(path, error, read))
         return false;
     return warnOfNul(document, path, error);
 }
@@ -266,7 +270,7 @@ std::shared_ptr<OlderEdition> loadOlderEdition(const QString &path, const SortOr
 bool loadList(const Options &options, CanListDocument &document, QString &error)
 {
     if (!options.download)
-        return loadListFile(options.input, document, error);
+        return loadListFile(options.input, options.format, document, error);
     ListDownloader downloader;
     ListDownload answer = downloader.get(listDownloadAddress(options.url));
     if (!answer.ok) {

@@ -20,6 +20,11 @@ bool CanListDocument::loadFile(const QString &path)
     return load(readList(path));
 }
 
+bool CanListDocument::loadFileText(const QString &path)
+{
+    return load(makeList(readTextFile(path), path, Records::Left));
+}
+
 bool CanListDocument::loadLines(TextLines lines)
 {
     return load(listOfLines(std::move(lines)));
@@ -38,11 +43,13 @@ CanListDocument::IncomingList CanListDocument::listOfLines(TextLines lines) cons
     return makeList({std::move(lines), m_text.encoding, 0}, {});
 }
 
-CanListDocument::IncomingList CanListDocument::makeList(LoadedText text, const QString &path) const
+CanListDocument::IncomingList CanListDocument::makeList(LoadedText text, const QString &path, Records records) const
 {
     IncomingList incoming;
     incoming.listed = hasListHeader(text.lines);
-    if (incoming.listed) {
+    if (incoming.listed && records == Records::Left) {
+        CanList::checkRecordsFit(text.lines);
+    } else if (incoming.listed) {
         incoming.edition = incoming.list.appendRecords(text.lines);
         incoming.list.sort(m_sortOrder);
     }

@@ -45,6 +45,10 @@ public:
     // when no list was open are the rejected lines kept (without rows), so
     // that Save can write them back.
     bool loadFile(const QString &path);
+    // As loadFile, for a front end that writes the list text alone, which is
+    // the lines as read: the lines are read and checked, failures included,
+    // but no records are made, so the document has no rows.
+    bool loadFileText(const QString &path);
 
     // A list read or downloaded and made beside the open one, which load()
     // puts in its place. Reading and making it throws as loadFile does and
@@ -190,7 +194,8 @@ public:
     ListFileInfo listFileInfo(FileType type) const;
 
 private:
-    IncomingList makeList(LoadedText text, const QString &path) const;
+    enum class Records { Made, Left };
+    IncomingList makeList(LoadedText text, const QString &path, Records records = Records::Made) const;
     void clearRows();
     // Drops the marks and "only new", leaving the view to the caller.
     void forgetComparison();

@@ -148,20 +148,51 @@ qsizetype CanList::sortKeyRoom(qsizetype textUnits, qsizetype records)
     return memoryAllowance(textUnits) - 2 * textUnits - (kRecordBytes - kRecordKeyBytes) * records;
 }
 
+namespace {
+
+// A line counts when it holds more than blanks. Looking from its start
+// settles that within the first units of a record line instead of reading
+// the whole line from its end: a million lines add up.
+bool isBlankLine(TextView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != u' ')
+            return false;
+    }
+    return true;
+}
+
+bool isRecordLine(TextView line)
+{
+    return !isBlankLine(line) && line.front() != u'*';
+}
+
+KvError tooLargeError(const ListLines &lines)
+{
+    return KvError(QCoreApplication::translate("CanList",
+                                               "Die Datei ist zu groß, um geöffnet zu werden: %1 Zeilen "
+                                               "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
+                       .arg(germanNumber(lines.size())));
+}
+
+}  // namespace
+
+void CanList::checkRecordsFit(const ListLines &lines)
+{
+    const qsizetype units = lines.unitCount();
+    if (units > qsizetype(std::numeric_limits<quint32>::max()))
+        throw tooLargeError(lines);
+    // Records are lines: where every line would fit as one, none is counted.
+    if (fitsInMemory(units, lines.size()))
+        return;
+    qsizetype records = 0;
+    lines.forEachLine([&](TextView line, qsizetype) { records += isRecordLine(line) ? 1 : 0; });
+    if (!fitsInMemory(units, records))
+        throw tooLargeError(lines);
+}
+
 QString CanList::appendRecords(const ListLines &lines)
 {
-    // A line counts when it holds more than blanks. Looking from its start
-    // settles that within the first units of a record line instead of
-    // reading the whole line from its end: a million lines add up.
-    const auto isBlank = [](TextView line) {
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (line[i] != u' ')
-                return false;
-        }
-        return true;
-    };
-    const auto isRecord = [&](TextView line) { return !isBlank(line) && line.front() != u'*'; };
-
     // A file's bytes become lines of their own when joined with others, at
     // other offsets: the records found so far are found again in them.
     const bool ownLines = !m_lines.isEmpty() && (m_lines.isFileBytes() || lines.isFileBytes());
@@ -169,12 +200,7 @@ QString CanList::appendRecords(const ListLines &lines)
     const ListLines added = ownLines ? lines.withOwnLines() : lines;
     const qsizetype base = kept.unitCount();
     const qsizetype units = base + added.unitCount();
-    const auto tooLarge = [&] {
-        return KvError(QCoreApplication::translate("CanList",
-                                                   "Die Datei ist zu groß, um geöffnet zu werden: %1 Zeilen "
-                                                   "brauchen mehr Arbeitsspeicher, als vorgesehen ist.")
-                           .arg(germanNumber(added.size())));
-    };
+    const auto tooLarge = [&] { return tooLargeError(added); };
     if (units > qsizetype(std::numeric_limits<quint32>::max()))
         throw tooLarge();
 
@@ -185,7 +211,7 @@ QString CanList::appendRecords(const ListLines &lines)
     if (ownLines && m_lines.isFileBytes()) {
         start.clear();
         kept.forEachLine([&](TextView line, qsizetype offset) {
-            if (isRecord(line))
+            if (isRecordLine(line))
                 start.push_back(quint32(offset));
         });
     }
@@ -196,7 +222,7 @@ QString CanList::appendRecords(const ListLines &lines)
     order.reserve(order.size() + size_t(added.size()));
     QString edition;
     added.forEachLine([&](TextView line, qsizetype offset) {
-        if (isRecord(line)) {
+        if (isRecordLine(line)) {
             // Checked as the records grow, so that a file of tiny lines is
             // refused before they take more memory than allowed.
             if (!fitsInMemory(units, qsizetype(start.size()) + 1))
@@ -204,7 +230,7 @@ QString CanList::appendRecords(const ListLines &lines)
             order.push_back(quint32(start.size()));
             start.push_back(quint32(base + offset));
             length.push_back(quint8(std::min(line.size(), kRecordReach)));
-        } else if (!isBlank(line) && line.front() == u'*') {
+        } else if (!isBlankLine(line) && line.front() == u'*') {
             // The word holds no blank, so it is never found among the
             // trailing blanks: the first hit is that of the trimmed line.
             const QString frame = line.toString();
@@ -269,15 +295,32 @@ void CanList::sort(const SortOrder &order)
     if (m_order.empty())
         return;
     // Records are numbered in file order, so equal rows keep their order in
-    // the file, whatever the previous sort was. The sort asks for the texts
-    // in that order, pass by pass: the field of a record some records ahead
-    // is asked for from memory meanwhile.
+    // the file, whatever the previous sort was. Each cell is trimmed once,
+    // when the sort first asks for it in its first pass in that order, the
+    // field of a record some records ahead asked for from memory meanwhile;
+    // later the sort asks for the texts as they are now, without trimming.
+    // A byte per record: views of the cells would weigh as much as the
+    // sort's keys.
     constexpr quint32 kAhead = 8;
+    constexpr quint8 kUntrimmed = std::numeric_limits<quint8>::max();
+    static_assert(kRecordReach < kUntrimmed);
     const quint32 count = quint32(m_recordStart.size());
+    const FieldSpan span = kFieldSpans[size_t(order.column)];
+    std::vector<quint8> cellLength(count, kUntrimmed);
     const auto textOf = [&](quint32 record) {
-        if (record + kAhead < count)
-            prefetchRecordCell(record + kAhead, order.column);
-        return recordCell(record, order.column);
+        if (order.column == ColCaption) {
+            if (const QString *caption = editedCaption(record))
+                return TextView(*caption);
+        }
+        quint8 &length = cellLength[record];
+        if (length == kUntrimmed) {
+            if (record + kAhead < count)
+                prefetchRecordCell(record + kAhead, order.column);
+            length = quint8(lineField(recordLine(record), order.column).size());
+        }
+        // A short line may end before the field: an empty text at its end.
+        return m_lines.text(qsizetype(m_recordStart[record]) + std::min<qsizetype>(span.start, m_recordLength[record]),
+                            length);
     };
     m_order = order.byValue
         ? orderByValue(count, order.column, textOf, order.descending, sortKeyRoom(m_lines.unitCount(), recordCount()))

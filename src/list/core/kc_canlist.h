@@ -41,6 +41,9 @@ public:
     // code page has as many bytes), or a small amount, whichever is more.
     // Lines of a few characters each cost more as records than in the file.
     static bool fitsInMemory(qsizetype textUnits, qsizetype records);
+    // Throws what appendRecords would throw for the lines, with no list of
+    // records open, when their records do not fit in memory; makes none.
+    static void checkRecordsFit(const ListLines &lines);
     // What that allowance leaves a sort by value for the collation keys of
     // the texts: the keys count against it like the records.
     static qsizetype sortKeyRoom(qsizetype textUnits, qsizetype records);

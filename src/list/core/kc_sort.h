@@ -18,10 +18,11 @@ inline char16_t foldCanUnit(char16_t c)
 int compareCanText(TextView a, TextView b);
 
 // The numbers 0 .. count-1 ordered by compareCanText on their texts
-// (textOf(number), asked twice, and again for texts that share their start
-// with others), ascending or descending; numbers whose texts compare equal
-// stay in ascending order either way. newText, when given, receives for each
-// place of the order whether its text differs from the one before (true at
-// the first). At most PrefixKey::kMaxNumbers numbers.
+// (textOf(number), asked twice, and again for the texts whose first units
+// equal those of others, once for each further key of units they need),
+// ascending or descending; numbers whose texts compare equal stay in
+// ascending order either way. newText, when given, receives for each place
+// of the order whether its text differs from the one before (true at the
+// first). At most PrefixKey::kMaxNumbers numbers.
 std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(quint32)> &textOf,
                                     bool descending = false, std::vector<bool> *newText = nullptr);
