@@ -3,7 +3,6 @@
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_filtercmd.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_markscsv.h"
 #include "kc_marksstore.h"
@@ -17,6 +16,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -27,12 +27,12 @@ using namespace Qt::StringLiterals;
 MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
     setObjectName(u"markCommands"_s);
-    TwKelvraCanMain &window = parts.window();
-    auto *menu = new QMenu(tr("&Markieren"), window.meMain);
+    QMenuBar *bar = parts.window().menuBar();
+    auto *menu = new QMenu(tr("&Markieren"), bar);
     menu->setObjectName(u"miMarks"_s);
     // Before "Hilfe", the last menu.
-    const QList<QAction *> menus = window.meMain->actions();
-    window.meMain->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
+    const QList<QAction *> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
 
     const auto status = [this](MarkStatus s, int count = 1) {
         return [this, s, count] { mark({ListMarks::Edit::SetStatus, s, count, {}}); };
@@ -65,7 +65,7 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
     enableWithSelection(parts.table(), rowActions, SelectionUse::Selected);
 
     // The row menu offers the same marks for the rows it acts on.
-    if (auto *rowMenu = window.findChild<QMenu *>(u"pmRow"_s)) {
+    if (auto *rowMenu = parts.window().findChild<QMenu *>(u"pmRow"_s)) {
         auto *sub = new QMenu(tr("&Markieren"), rowMenu);
         sub->setObjectName(u"pmRowMarks"_s);
         sub->addActions(rowActions);
@@ -73,10 +73,10 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
         rowMenu->addMenu(sub);
     }
 
-    m_withoutCan = new QLabel(window.stStatus);
+    m_withoutCan = new QLabel(parts.window().statusBar());
     m_withoutCan->setObjectName(u"lbMarksWithoutCan"_s);
     m_withoutCan->setTextFormat(Qt::PlainText);
-    window.stStatus->addPermanentWidget(m_withoutCan);
+    parts.window().statusBar()->addPermanentWidget(m_withoutCan);
     m_withoutCan->hide();
 
     parts.setListTaken([this](CanListDocument &document) { listTaken(document); });
