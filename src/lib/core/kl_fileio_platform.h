@@ -113,6 +113,11 @@ private:
     int m_slot = -1;  // of the files guarded at a time, or -1: none
 };
 
+// Removes the files guarded now, as a request to end would, but goes on:
+// for a test where no such request can be sent (a console event under
+// Wine). The files are not to be written any more.
+void removeGuardedFilesNow();
+
 // Reserves the disk space for size bytes of the open file, so that writing
 // them cannot fail for want of room; the file may grow to size. False with
 // the system's reason (a full disk, a size limit).

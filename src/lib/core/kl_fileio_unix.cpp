@@ -258,12 +258,17 @@ int guardedCount = 0;
 std::array<struct sigaction, kEndRequests.size()> beforeGuarding{};
 std::array<bool, kEndRequests.size()> guarding{};
 
-void removeGuardedFiles(int signal)
+void removeGuardedFiles()
 {
     for (GuardedFile &file : guardedFiles) {
         if (file.armed.exchange(false))
             ::unlink(file.path);
     }
+}
+
+void removeGuardedFilesAndEnd(int signal)
+{
+    removeGuardedFiles();
     // Ended as the signal ends a program, once this handler returns.
     struct sigaction fallBack = {};
     fallBack.sa_handler = SIG_DFL;
@@ -297,7 +302,7 @@ RemovedOnEnd::RemovedOnEnd(QFileDevice &file)
     std::memcpy(guarded.path, path, size_t(length) + 1);
     if (guardedCount++ == 0) {
         struct sigaction remove = {};
-        remove.sa_handler = removeGuardedFiles;
+        remove.sa_handler = removeGuardedFilesAndEnd;
         remove.sa_flags = SA_RESTART;
         sigfillset(&remove.sa_mask);
         for (size_t i = 0; i < kEndRequests.size(); ++i) {
@@ -324,6 +329,11 @@ RemovedOnEnd::~RemovedOnEnd()
                 ::sigaction(kEndRequests[i], &beforeGuarding[i], nullptr);
         }
     }
+}
+
+void removeGuardedFilesNow()
+{
+    removeGuardedFiles();
 }
 
 bool reserve(QFileDevice &file, qint64 size, QString &error)

@@ -278,6 +278,11 @@ RemovedOnEnd::~RemovedOnEnd()
     guardedFiles[size_t(m_slot)] = {};
 }
 
+void removeGuardedFilesNow()
+{
+    removeGuardedFiles();
+}
+
 bool reserve(QFileDevice &file, qint64 size, QString &error)
 {
     // Extending the file allocates its room at once; the writer seeks to
