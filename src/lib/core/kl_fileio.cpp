@@ -248,6 +248,7 @@ AtomicFileWriter::AtomicFileWriter(const QString &path) : m_path(path)
         FileSystem::takeOverOwnerAndMode(*replacement, target);
         m_replacement = replacement.get();
         m_file = std::move(replacement);
+        m_removedOnEnd = std::make_unique<FileSystem::RemovedOnEnd>(*m_file);
         return;
     }
     // A writable file in a folder that takes no new file (a shared folder)
@@ -274,6 +275,7 @@ bool AtomicFileWriter::openInPlace()
         throw cannotCreate(m_path, collected->errorString());
     m_inPlace = std::move(target);
     m_file = std::move(collected);
+    m_removedOnEnd = std::make_unique<FileSystem::RemovedOnEnd>(*m_file);
     return true;
 }
 
@@ -304,10 +306,16 @@ void AtomicFileWriter::commit()
     // write of a piece makes commit() fail.
     if (m_file->error() != QFileDevice::NoError || !m_file->flush())
         fail();
-    if (m_inPlace)
+    if (m_inPlace) {
         commitInPlace();
-    else if (m_replacement && !m_replacement->commit())
-        fail();
+    } else if (m_replacement) {
+        // The temporary file becomes the target: a request to end waits
+        // until it has, rather than find it half gone.
+        const FileSystem::EndRequestsHeld held;
+        m_removedOnEnd.reset();
+        if (!m_replacement->commit())
+            fail();
+    }
 }
 
 void AtomicFileWriter::commitInPlace()

@@ -13,6 +13,10 @@ class QFile;
 class QFileDevice;
 class QSaveFile;
 
+namespace FileSystem {
+class RemovedOnEnd;
+}
+
 // A path as the messages name it: absolute, with the platform's separators.
 QString displayPath(const QString &path);
 
@@ -51,7 +55,9 @@ int ownDescriptorNamed(const QString &path);
 // its folder, can be written, it is written in place once all its bytes are
 // made: its room on the disk is reserved first, should the write fail all
 // the same its old bytes are put back, and a request to end the program
-// (Ctrl+C, SIGTERM, SIGHUP) waits until the file is whole again. A path
+// (Ctrl+C, SIGTERM, SIGHUP) waits until the file is whole again. A request
+// to end while the new bytes are made removes the temporary file they go
+// to, as a failure does. A path
 // that names one of this program's open descriptors (/dev/stdout, /dev/fd/N,
 // /proc/self/fd/N) is written through it, as a shell's redirection expects;
 // another program's descriptor is refused where it is a file. A pipe,
@@ -100,6 +106,8 @@ private:
     QSaveFile *m_replacement = nullptr;  // m_file where the file is replaced
     // The file written in place; m_file then collects its new bytes.
     std::unique_ptr<QFile> m_inPlace;
+    // Of the temporary file m_file, and gone before it.
+    std::unique_ptr<FileSystem::RemovedOnEnd> m_removedOnEnd;
     // Of a replacement, for FileSystem::writeBehind: the bytes written, those
     // handed to the disk, and those on it.
     qint64 m_written = 0;

@@ -95,6 +95,29 @@ private:
     Saved *m_saved;
 };
 
+// While it lives, a request to end the program (Ctrl+C, Ctrl+Break, the
+// console or terminal closing, kill, a logoff or shutdown) first removes
+// the open temporary file, which would otherwise stay behind with the
+// megabytes of a half-made file; then the program ends as asked. A file the
+// system keeps unnamed until it is put in place needs nothing. A kill that
+// cannot be caught, or a power cut, still leaves it.
+class RemovedOnEnd
+{
+public:
+    explicit RemovedOnEnd(QFileDevice &file);
+    ~RemovedOnEnd();
+    RemovedOnEnd(const RemovedOnEnd &) = delete;
+    RemovedOnEnd &operator=(const RemovedOnEnd &) = delete;
+
+private:
+    int m_slot = -1;  // of the files guarded at a time, or -1: none
+};
+
+// Removes the files guarded now, as a request to end would, but goes on:
+// for a test where no such request can be sent (a console event under
+// Wine). The files are not to be written any more.
+void removeGuardedFilesNow();
+
 // Reserves the disk space for size bytes of the open file, so that writing
 // them cannot fail for want of room; the file may grow to size. False with
 // the system's reason (a full disk, a size limit).

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 
 #include <climits>
@@ -240,6 +241,99 @@ EndRequestsHeld::~EndRequestsHeld()
     heldRequest = 0;
     if (request != 0)
         ::raise(request);
+}
+
+namespace {
+
+// The temporary files to remove on a request to end, by the signal handler:
+// a path is written before its slot is armed, and read only while it is.
+struct GuardedFile
+{
+    std::atomic<bool> armed = false;
+    char path[PATH_MAX] = {};
+};
+std::array<GuardedFile, 8> guardedFiles;
+std::mutex guardedFilesTaken;
+int guardedCount = 0;
+std::array<struct sigaction, kEndRequests.size()> beforeGuarding{};
+std::array<bool, kEndRequests.size()> guarding{};
+
+void removeGuardedFiles()
+{
+    for (GuardedFile &file : guardedFiles) {
+        if (file.armed.exchange(false))
+            ::unlink(file.path);
+    }
+}
+
+void removeGuardedFilesAndEnd(int signal)
+{
+    removeGuardedFiles();
+    // Ended as the signal ends a program, once this handler returns.
+    struct sigaction fallBack = {};
+    fallBack.sa_handler = SIG_DFL;
+    sigemptyset(&fallBack.sa_mask);
+    ::sigaction(signal, &fallBack, nullptr);
+    ::raise(signal);
+}
+
+}  // namespace
+
+RemovedOnEnd::RemovedOnEnd(QFileDevice &file)
+{
+    // A file made unnamed (O_TMPFILE) goes with the program by itself.
+    const int fd = file.handle();
+    struct stat status = {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink == 0)
+        return;
+    char path[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), path, sizeof path - 1);
+    if (length <= 0 || path[0] != '/')
+        return;
+    path[length] = '\0';
+    const std::lock_guard lock(guardedFilesTaken);
+    int slot = 0;
+    while (slot < int(guardedFiles.size()) && guardedFiles[size_t(slot)].armed)
+        ++slot;
+    if (slot == int(guardedFiles.size()))
+        return;
+    GuardedFile &guarded = guardedFiles[size_t(slot)];
+    std::memcpy(guarded.path, path, size_t(length) + 1);
+    if (guardedCount++ == 0) {
+        struct sigaction remove = {};
+        remove.sa_handler = removeGuardedFilesAndEnd;
+        remove.sa_flags = SA_RESTART;
+        sigfillset(&remove.sa_mask);
+        for (size_t i = 0; i < kEndRequests.size(); ++i) {
+            // Only where the signal would end the program as it is: one
+            // that is ignored (nohup) or handled otherwise stays so.
+            struct sigaction &old = beforeGuarding[i];
+            guarding[i] = ::sigaction(kEndRequests[i], nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO)
+                && old.sa_handler == SIG_DFL && ::sigaction(kEndRequests[i], &remove, nullptr) == 0;
+        }
+    }
+    guarded.armed = true;
+    m_slot = slot;
+}
+
+RemovedOnEnd::~RemovedOnEnd()
+{
+    if (m_slot < 0)
+        return;
+    const std::lock_guard lock(guardedFilesTaken);
+    guardedFiles[size_t(m_slot)].armed = false;
+    if (--guardedCount == 0) {
+        for (size_t i = 0; i < kEndRequests.size(); ++i) {
+            if (guarding[i])
+                ::sigaction(kEndRequests[i], &beforeGuarding[i], nullptr);
+        }
+    }
+}
+
+void removeGuardedFilesNow()
+{
+    removeGuardedFiles();
 }
 
 bool reserve(QFileDevice &file, qint64 size, QString &error)

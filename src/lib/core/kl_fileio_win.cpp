@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -158,6 +160,37 @@ Opened openDescriptor(QFile &, int)
 
 namespace {
 
+// The temporary files to remove when the console asks the program to end.
+// Their handles are closed first: a file being saved is open without
+// sharing, which keeps anyone from deleting it.
+struct GuardedFile
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring path;
+};
+std::array<GuardedFile, 8> guardedFiles;
+std::mutex guardedFilesTaken;
+
+void removeGuardedFiles()
+{
+    const std::lock_guard lock(guardedFilesTaken);
+    for (GuardedFile &file : guardedFiles) {
+        if (file.path.empty())
+            continue;
+        ::CloseHandle(file.handle);
+        ::DeleteFileW(file.path.c_str());
+        file.path.clear();
+    }
+}
+
+// Called in a thread of its own, after any handler set later: the program
+// then ends as the event ends it.
+BOOL WINAPI removeOnEnd(DWORD)
+{
+    removeGuardedFiles();
+    return FALSE;
+}
+
 // The console's request to end that came while one was held; the close of
 // the console, a logoff or a shutdown is waited out in its own thread
 // until the guarded work is done (Windows ends the program after a few
@@ -202,8 +235,52 @@ EndRequestsHeld::~EndRequestsHeld()
     if (guardedWorkDone)
         ::SetEvent(guardedWorkDone);
     // Ended as Ctrl+C ends a console program.
-    if (heldRequest.exchange(0) != 0)
+    if (heldRequest.exchange(0) != 0) {
+        removeGuardedFiles();
         ::ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
+}
+
+RemovedOnEnd::RemovedOnEnd(QFileDevice &file)
+{
+    const HANDLE handle = nativeHandle(file);
+    if (handle == INVALID_HANDLE_VALUE || !isDiskFile(file))
+        return;
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = ::GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+    }
+    if (length == 0 || length >= path.size())
+        return;
+    path.resize(length);
+    // Once for the program's life, and first: a handler set later (the one
+    // that holds a request during a write in place) is asked before it.
+    static const bool registered = ::SetConsoleCtrlHandler(removeOnEnd, TRUE);
+    if (!registered)
+        return;
+    const std::lock_guard lock(guardedFilesTaken);
+    for (size_t slot = 0; slot < guardedFiles.size(); ++slot) {
+        if (guardedFiles[slot].path.empty()) {
+            guardedFiles[slot] = {handle, std::move(path)};
+            m_slot = int(slot);
+            return;
+        }
+    }
+}
+
+RemovedOnEnd::~RemovedOnEnd()
+{
+    if (m_slot < 0)
+        return;
+    const std::lock_guard lock(guardedFilesTaken);
+    guardedFiles[size_t(m_slot)] = {};
+}
+
+void removeGuardedFilesNow()
+{
+    removeGuardedFiles();
 }
 
 bool reserve(QFileDevice &file, qint64 size, QString &error)
