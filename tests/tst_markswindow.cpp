@@ -7,10 +7,12 @@
 #include "kvtestgui.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -69,6 +71,26 @@ public:
             said.append(table()->model()->index(row, 0).data(Qt::AccessibleDescriptionRole).toString());
         return said;
     }
+    // Runs the command, answering its text question with the text.
+    void answer(const char *command, const QString &text)
+    {
+        const kvtest::ModalAnswerer answerer([&](QWidget *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            QVERIFY(input);
+            input->setTextValue(text);
+            input->accept();
+        });
+        kvtest::action(*m_window, command)->trigger();
+    }
+    // The marks' columns the table shows.
+    QStringList markColumnsShown() const
+    {
+        QStringList shown;
+        for (int column = ColumnCount; column < table()->model()->columnCount(); ++column)
+            if (!table()->header()->isSectionHidden(column))
+                shown.append(table()->model()->headerData(column, Qt::Horizontal).toString());
+        return shown;
+    }
     QString withoutCan() const
     {
         const auto *label = m_window->findChild<QLabel *>(u"lbMarksWithoutCan"_s);
@@ -93,6 +115,11 @@ private Q_SLOTS:
     void showsTheWantList();
     void keepsMarksForTheNextEdition();
     void aBrokenDatabaseCostsNotTheList();
+    void showsTheMarkColumns();
+    void sortsByAMarkColumn_data();
+    void sortsByAMarkColumn();
+    void savesTheMarkColumnsShown_data();
+    void savesTheMarkColumnsShown();
 };
 
 void TestMarksWindow::offersTheMenu()
@@ -224,6 +251,148 @@ void TestMarksWindow::aBrokenDatabaseCostsNotTheList()
         QCOMPARE(MessageBoxes::takeAsked().size(), 0);
     }
     QCOMPARE(kvtest::readFile(database), QByteArray("Bierbezeichnung;Status\r\n"));
+}
+
+void TestMarksWindow::showsTheMarkColumns()
+{
+    Window window;
+    QCOMPARE(window.markColumnsShown(), QStringList());
+    auto *columnMenu = kvtest::child<QMenu>(*window, "pmColumns");
+    Q_EMIT columnMenu->aboutToShow();
+    QVERIFY(!kvtest::action(*window, "acColumn10")->isVisible());
+    window.select({1});
+    QTest::keyClick(window.table(), Qt::Key_2, Qt::ControlModifier);
+    window.answer("acMarkGrade", u"1-"_s);
+    window.answer("acMarkNote", u"<b>Dose</b> & Deckel"_s);
+    QCOMPARE(window.markColumnsShown(), (QStringList{u"Status"_s, u"Zustand"_s, u"Notiz"_s}));
+    const QAbstractItemModel *model = window.table()->model();
+    QCOMPARE((QStringList{model->index(1, ColStatus).data().toString(), model->index(1, ColGrade).data().toString(),
+                          model->index(1, ColNote).data().toString()}),
+             (QStringList{u"Suche"_s, u"1-"_s, u"<b>Dose</b> & Deckel"_s}));
+    for (const int column : {ColStatus, ColGrade, ColNote}) {
+        QVERIFY(!(model->flags(model->index(1, column)) & Qt::ItemIsEditable));
+        QVERIFY(window.table()->header()->sectionSize(column) >= 50);
+    }
+    // Hidden in the column menu, they stay hidden while the list is marked.
+    Q_EMIT columnMenu->aboutToShow();
+    QVERIFY(kvtest::action(*window, "acColumn10")->isVisible());
+    kvtest::action(*window, "acColumn10")->trigger();
+    QCOMPARE(window.markColumnsShown(), (QStringList{u"Zustand"_s, u"Notiz"_s}));
+    window.select({2});
+    QTest::keyClick(window.table(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(window.markColumnsShown(), (QStringList{u"Zustand"_s, u"Notiz"_s}));
+    // Opened again, a marked list shows them; a list without marks does not.
+    window.load(kCans);
+    QCOMPARE(window.markColumnsShown(), (QStringList{u"Status"_s, u"Zustand"_s, u"Notiz"_s}));
+    window.load({{u"Pils"_s, u"Brauerei P"_s, u"Pilsen"_s, u"Tschechien"_s}});
+    QCOMPARE(window.markColumnsShown(), QStringList());
+}
+
+void TestMarksWindow::sortsByAMarkColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("zwickelUnmarked");
+    // Zwickel: Habe, 2, "b"; Export: Doppelt (2), 1-; Ale: Suche, "gut", "a";
+    // Bock: nothing. Rows without a value come last either way, in file
+    // order (Zwickel, Export, Ale, Bock).
+    const auto captions = [](const char *text) { return QString::fromLatin1(text).split(u' '); };
+    QTest::addRow("Status") << int(ColStatus) << false << captions("Zwickel Ale Export Bock")
+                            << captions("Ale Export Zwickel Bock");
+    QTest::addRow("Status absteigend") << int(ColStatus) << true << captions("Export Ale Zwickel Bock")
+                                       << captions("Export Ale Zwickel Bock");
+    QTest::addRow("Zustand") << int(ColGrade) << false << captions("Export Zwickel Ale Bock")
+                             << captions("Export Ale Zwickel Bock");
+    QTest::addRow("Zustand absteigend") << int(ColGrade) << true << captions("Ale Zwickel Export Bock")
+                                        << captions("Ale Export Zwickel Bock");
+    QTest::addRow("Notiz") << int(ColNote) << false << captions("Ale Zwickel Export Bock")
+                           << captions("Ale Zwickel Export Bock");
+    QTest::addRow("Notiz absteigend") << int(ColNote) << true << captions("Zwickel Ale Export Bock")
+                                      << captions("Ale Zwickel Export Bock");
+}
+
+void TestMarksWindow::sortsByAMarkColumn()
+{
+    QFETCH(int, column);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, zwickelUnmarked);
+    Window window;
+    // Sorted by caption: Ale, Bock, Export, Zwickel.
+    window.select({3});
+    kvtest::action(*window, "acMarkHave")->trigger();
+    window.answer("acMarkGrade", u"2"_s);
+    window.answer("acMarkNote", u"b"_s);
+    window.select({0});
+    kvtest::action(*window, "acMarkWant")->trigger();
+    window.answer("acMarkGrade", u"gut"_s);
+    window.answer("acMarkNote", u"a"_s);
+    window.select({2});
+    {
+        const kvtest::ModalAnswerer answerer;
+        kvtest::action(*window, "acMarkDouble")->trigger();
+    }
+    window.answer("acMarkGrade", u"1-"_s);
+    QAction *descendingAction = kvtest::action(*window, "acViewDescending");
+    const auto ascendingAgain = qScopeGuard([&] {
+        if (descendingAction->isChecked())
+            descendingAction->trigger();
+    });
+    if (descending)
+        descendingAction->trigger();
+    window.table()->scrollTo(window.table()->model()->index(0, column));
+    kvtest::clickHeader(window.table()->header(), column);
+    QCOMPARE(kvtest::columnTexts(*window, ColCaption), captions);
+    QCOMPARE(window.table()->header()->sortIndicatorSection(), column);
+    // The rows follow a mark as it changes.
+    window.select({int(captions.indexOf(u"Zwickel"_s))});
+    kvtest::action(*window, "acMarkRemove")->trigger();
+    QCOMPARE(kvtest::columnTexts(*window, ColCaption), zwickelUnmarked);
+}
+
+void TestMarksWindow::savesTheMarkColumnsShown_data()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("ale");
+    const QByteArray ten = "Bierbezeichnung\",\"Brauerei\",\"Herkunftsort\",\"Herkunftsland\",\"MHD\",\"Anschaffung\","
+                           "\"Sponsor\",\"Inv.Nr.\",\"Aufbewahrung\",\"Zusatzinformationen\"";
+    QTest::addRow("alle Spalten") << FileType::FullCsv << true
+                                  << "\"" + ten + ",\"Status\",\"Anzahl\",\"Zustand\",\"Notiz\"\r\n"
+                                  << QByteArray(",\"Suche\",\"\",\"2-\",\"\"\r\n");
+    QTest::addRow("alle Spalten, ausgeblendet")
+        << FileType::FullCsv << false << "\"" + ten + "\r\n" << QByteArray("\"\"\r\n");
+    QByteArray semicolons = ten;
+    semicolons.replace("\",\"", "\";\"");
+    QTest::addRow("Semikolon") << FileType::SemicolonCsv << true
+                               << "\"" + semicolons + ";\"Status\";\"Anzahl\";\"Zustand\";\"Notiz\"\r\n"
+                               << QByteArray(";\"Suche\";\"\";\"2-\";\"\"\r\n");
+}
+
+void TestMarksWindow::savesTheMarkColumnsShown()
+{
+    QFETCH(FileType, type);
+    QFETCH(bool, shown);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, ale);
+    Window window;
+    window.select({0});
+    QTest::keyClick(window.table(), Qt::Key_2, Qt::ControlModifier);
+    window.answer("acMarkGrade", u"2-"_s);
+    if (!shown) {
+        Q_EMIT kvtest::child<QMenu>(*window, "pmColumns")->aboutToShow();
+        for (const char *column : {"acColumn10", "acColumn11", "acColumn12"})
+            kvtest::action(*window, column)->trigger();
+    }
+    const QString path = window.path(u"liste.csv"_s);
+    QVERIFY(kvtest::saveAs(*window, path, type).isEmpty());
+    const QList<QByteArray> lines = kvtest::readFile(path).split('\n');
+    QVERIFY(lines.size() > 2);
+    QCOMPARE(lines[0].mid(lines[0].indexOf("Bierbezeichnung") - 1) + '\n', header);
+    QVERIFY2(lines[1].startsWith("\"Ale\""), lines[1].constData());
+    QVERIFY2(QByteArray(lines[1] + '\n').endsWith(ale), lines[1].constData());
 }
 
 QTEST_MAIN(TestMarksWindow)

@@ -2,8 +2,8 @@
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
+#include "kc_columnmenu.h"
 #include "kc_filtercmd.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_markscsv.h"
 #include "kc_marksstore.h"
@@ -15,24 +15,29 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTreeView>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
     setObjectName(u"markCommands"_s);
-    TwKelvraCanMain &window = parts.window();
-    auto *menu = new QMenu(tr("&Markieren"), window.meMain);
+    QMainWindow &window = parts.window();
+    QMenuBar *menuBar = window.menuBar();
+    auto *menu = new QMenu(tr("&Markieren"), menuBar);
     menu->setObjectName(u"miMarks"_s);
     // Before "Hilfe", the last menu.
-    const QList<QAction *> menus = window.meMain->actions();
-    window.meMain->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
+    const QList<QAction *> menus = menuBar->actions();
+    menuBar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
 
     const auto status = [this](MarkStatus s, int count = 1) {
         return [this, s, count] { mark({ListMarks::Edit::SetStatus, s, count, {}}); };
@@ -73,14 +78,21 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
         rowMenu->addMenu(sub);
     }
 
-    m_withoutCan = new QLabel(window.stStatus);
+    m_withoutCan = new QLabel(window.statusBar());
     m_withoutCan->setObjectName(u"lbMarksWithoutCan"_s);
     m_withoutCan->setTextFormat(Qt::PlainText);
-    window.stStatus->addPermanentWidget(m_withoutCan);
+    window.statusBar()->addPermanentWidget(m_withoutCan);
     m_withoutCan->hide();
 
     parts.setListTaken([this](CanListDocument &document) { listTaken(document); });
-    connect(&parts.model(), &QAbstractItemModel::modelReset, this, &MarkCommands::showMarksState);
+    showMarkColumns(parts.table().header(), false);
+    connect(&parts.model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (std::exchange(m_listTaken, false)) {
+            m_columnsOffered = !m_parts.document().marks().isEmpty();
+            showMarkColumns(m_parts.table().header(), m_columnsOffered);
+        }
+        showMarksState();
+    });
 }
 
 MarkCommands::~MarkCommands() = default;
@@ -96,6 +108,7 @@ void MarkCommands::listTaken(CanListDocument &document)
 {
     m_undo = {};
     m_undoAction->setEnabled(false);
+    m_listTaken = true;
     BusyCursor busy;
     document.loadMarks(store());
 }
@@ -103,6 +116,12 @@ void MarkCommands::listTaken(CanListDocument &document)
 void MarkCommands::showMarksState()
 {
     const ListMarks &marks = m_parts.document().marks();
+    // The first marks of a list show their columns; hidden by the user
+    // after that, they stay hidden until the next list.
+    if (!m_columnsOffered && !marks.isEmpty()) {
+        m_columnsOffered = true;
+        showMarkColumns(m_parts.table().header(), true);
+    }
     const qsizetype without = qsizetype(marks.withoutCan().size());
     m_withoutCan->setText(without == 1 ? tr("1 Markierung ohne Dose") : tr("%1 Markierungen ohne Dose").arg(without));
     m_withoutCan->setVisible(without > 0);

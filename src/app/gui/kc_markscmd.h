@@ -41,14 +41,16 @@ private:
     void confirmChanges();
     void exportMarks();
     void importMarks();
-    // The status bar's count of the marks without a can, and the store's
-    // problem, said once.
+    // The status bar's count of the marks without a can, the store's
+    // problem, said once, and the marks' columns once there are marks.
     void showMarksState();
 
     MainWindowParts &m_parts;
     std::unique_ptr<MarkStore> m_store;
     ListMarks::Undo m_undo;
     QString m_problemShown;
+    bool m_listTaken = false;       // a new list is being put in place
+    bool m_columnsOffered = false;  // the marks' columns were shown for this list
     QAction *m_undoAction;
     QLabel *m_withoutCan;
     QFileDialog *m_exportDialog = nullptr;
