@@ -4,9 +4,14 @@
 
 #include "kc_main.h"
 #include "kc_marksstore.h"
+#include "kc_markswithoutcan.h"
+#include "kl_msgbx.h"
 #include "kvtestgui.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -120,6 +125,8 @@ private Q_SLOTS:
     void sortsByAMarkColumn();
     void savesTheMarkColumnsShown_data();
     void savesTheMarkColumnsShown();
+    void handlesMarksWithoutCan_data();
+    void handlesMarksWithoutCan();
 };
 
 void TestMarksWindow::offersTheMenu()
@@ -141,7 +148,8 @@ void TestMarksWindow::offersTheMenu()
              (QStringList{u"Habe ich Ctrl+1"_s, u"Suche ich Ctrl+2"_s, u"Doppelt… Ctrl+3"_s, u"Zustand… "_s,
                           u"Notiz… "_s, u"Markierung entfernen "_s, u"Dose geändert: neue Werte übernehmen "_s,
                           u"Markieren rückgängig Ctrl+Z"_s, u"Fehlliste "_s, u"Tauschliste "_s,
-                          u"Markierungen exportieren… "_s, u"Markierungen importieren… "_s}));
+                          u"Markierungen exportieren… "_s, u"Markierungen importieren… "_s,
+                          u"Markierungen ohne Dose… "_s}));
     // No shortcut of the window is taken twice.
     QStringList shortcuts;
     for (QAction *action : (*window).findChildren<QAction *>())
@@ -393,6 +401,75 @@ void TestMarksWindow::savesTheMarkColumnsShown()
     QCOMPARE(lines[0].mid(lines[0].indexOf("Bierbezeichnung") - 1) + '\n', header);
     QVERIFY2(lines[1].startsWith("\"Ale\""), lines[1].constData());
     QVERIFY2(QByteArray(lines[1] + '\n').endsWith(ale), lines[1].constData());
+}
+
+void TestMarksWindow::handlesMarksWithoutCan_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");  // to the question the button asks; 0: none
+    QTest::addColumn<QStringList>("signs");
+    QTest::addColumn<int>("left");
+    // The next edition without the Ale: Bock, Export, Zwickel; the Bock is
+    // selected and marked Habe.
+    QTest::addRow("Zuordnen ersetzt") << u"btAssign"_s << int(mrYes)
+                                      << QStringList{u"Suche, Notiz: <i>Tausch</i>"_s, u""_s, u""_s} << 0;
+    QTest::addRow("Zuordnen abgelehnt") << u"btAssign"_s << int(mrNo)
+                                        << QStringList{u"Habe"_s, u""_s, u""_s} << 1;
+    QTest::addRow("Löschen") << u"btRemove"_s << int(mrYes) << QStringList{u"Habe"_s, u""_s, u""_s} << 0;
+    QTest::addRow("Löschen abgelehnt") << u"btRemove"_s << int(mrNo) << QStringList{u"Habe"_s, u""_s, u""_s} << 1;
+    QTest::addRow("Kopieren") << u"btCopy"_s << 0 << QStringList{u"Habe"_s, u""_s, u""_s} << 1;
+}
+
+void TestMarksWindow::handlesMarksWithoutCan()
+{
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QFETCH(QStringList, signs);
+    QFETCH(int, left);
+    Window window;
+    window.select({0});
+    kvtest::action(*window, "acMarkWant")->trigger();
+    window.answer("acMarkNote", u"<i>Tausch</i>"_s);
+    QList<QStringList> next = kCans;
+    next.removeAt(2);
+    window.load(next);
+    window.select({0});
+    kvtest::action(*window, "acMarkHave")->trigger();
+    QCOMPARE(window.withoutCan(), u"1 Markierung ohne Dose"_s);
+
+    // The count in the status bar opens the window.
+    auto *count = kvtest::child<QLabel>(*window, "lbMarksWithoutCan");
+    QTest::mouseClick(count, Qt::LeftButton);
+    auto *dialog = kvtest::child<TwMarksWithoutCan>(*window, "TwMarksWithoutCan");
+    QVERIFY(dialog->isVisible());
+    const QAbstractItemModel *marks = dialog->view()->model();
+    QCOMPARE(marks->rowCount(), 1);
+    QStringList row;
+    for (int column = 0; column < 7; ++column)
+        row.append(marks->index(0, column).data().toString());
+    QCOMPARE(row, (QStringList{u"Suche"_s, u""_s, u"<i>Tausch</i>"_s, u"Ale"_s, u"Liffey"_s, u"Dublin"_s,
+                               u"Irland"_s}));
+    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+        QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->text()));
+        QVERIFY(b->focusPolicy() & Qt::TabFocus);
+    }
+    QVERIFY(!dialog->view()->accessibleName().isEmpty());
+
+    QGuiApplication::clipboard()->clear();
+    if (answer != 0)
+        MessageBoxes::setNextAnswer(qint16(answer));
+    QTest::mouseClick(kvtest::child<QPushButton>(*dialog, qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(MessageBoxes::discardAnswers(), 0);
+    QCOMPARE(window.signs(), signs);
+    QCOMPARE(marks->rowCount(), left);
+    QCOMPARE(window.withoutCan(), left == 0 ? QString() : u"1 Markierung ohne Dose"_s);
+    if (button == u"btCopy")
+        QVERIFY2(QGuiApplication::clipboard()->text().startsWith(u"Suche\t\t<i>Tausch</i>\tAle\tLiffey\t"_s),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+    // Opened again, the marks are there as the database has them.
+    window.load(next);
+    QCOMPARE(window.signs(), signs);
+    QCOMPARE(marks->rowCount(), left);
 }
 
 QTEST_MAIN(TestMarksWindow)

@@ -7,6 +7,7 @@
 #include "kc_mainparts.h"
 #include "kc_markscsv.h"
 #include "kc_marksstore.h"
+#include "kc_markswithoutcan.h"
 #include "kc_tableselection.h"
 #include "kl_error.h"
 #include "kl_filechooser.h"
@@ -17,7 +18,9 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -67,6 +70,7 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
     menu->addSeparator();
     parts.addAction(*menu, "acMarksExport", tr("Markierungen e&xportieren…"), {}, [this] { exportMarks(); });
     parts.addAction(*menu, "acMarksImport", tr("Markierungen &importieren…"), {}, [this] { importMarks(); });
+    parts.addAction(*menu, "acMarksWithoutCan", tr("Markierungen &ohne Dose…"), {}, [this] { showWithoutCan(); });
     enableWithSelection(parts.table(), rowActions, SelectionUse::Selected);
 
     // The row menu offers the same marks for the rows it acts on.
@@ -83,6 +87,10 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
     m_withoutCan->setTextFormat(Qt::PlainText);
     window.statusBar()->addPermanentWidget(m_withoutCan);
     m_withoutCan->hide();
+    // A click on the count opens the window of those marks, as the menu does.
+    m_withoutCan->setCursor(Qt::PointingHandCursor);
+    m_withoutCan->setToolTip(tr("Markierungen ohne Dose zeigen"));
+    m_withoutCan->installEventFilter(this);
 
     parts.setListTaken([this](CanListDocument &document) { listTaken(document); });
     showMarkColumns(parts.table().header(), false);
@@ -113,6 +121,73 @@ void MarkCommands::listTaken(CanListDocument &document)
     document.loadMarks(store());
 }
 
+bool MarkCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_withoutCan && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        showWithoutCan();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MarkCommands::showWithoutCan()
+{
+    if (!m_withoutCanWindow) {
+        m_withoutCanWindow = new TwMarksWithoutCan(&m_parts.window());
+        connect(m_withoutCanWindow, &TwMarksWithoutCan::assignRequested, this, &MarkCommands::assignWithoutCan);
+        connect(m_withoutCanWindow, &TwMarksWithoutCan::removeRequested, this, &MarkCommands::removeWithoutCan);
+    }
+    m_withoutCanWindow->showMarks(m_parts.document().marks().withoutCan());
+    m_withoutCanWindow->show();
+    m_withoutCanWindow->raise();
+    m_withoutCanWindow->activateWindow();
+}
+
+void MarkCommands::assignWithoutCan(qsizetype index)
+{
+    if (index >= qsizetype(m_parts.document().marks().withoutCan().size()))
+        return;
+    const RowSelection selected = tableSelection(m_parts.table(), m_parts.document().view());
+    if (selected.view().rowCount() != 1) {
+        ShowMessageDlg(tr("Bitte wählen Sie in der Liste genau eine Dose aus, der die Markierung gehören soll."),
+                       mtInformation, {mbOK}, 0);
+        return;
+    }
+    const quint32 record = selected.view().recordAt(0);
+    if (m_parts.document().marks().isMarked(record) &&
+        ShowMessageDlg(tr("Die ausgewählte Dose ist schon markiert. Ihre Markierung ersetzen?"), mtConfirmation,
+                       {mbYes, mbNo}, 0) != mrYes)
+        return;
+    changeWithoutCan([&](CanListDocument &doc) { doc.marks().assign(store(), doc.list(), index, record); });
+}
+
+void MarkCommands::removeWithoutCan(qsizetype index)
+{
+    if (index >= qsizetype(m_parts.document().marks().withoutCan().size()))
+        return;
+    if (ShowMessageDlg(tr("Die Markierung ohne Dose löschen?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        return;
+    changeWithoutCan([&](CanListDocument &doc) { doc.marks().removeWithoutCan(store(), index); });
+}
+
+void MarkCommands::changeWithoutCan(const std::function<void(CanListDocument &)> &change)
+{
+    BusyCursor busy;
+    try {
+        m_parts.model().relayout([&](CanListDocument &doc) {
+            change(doc);
+            doc.marksChanged();
+        });
+        // What was undone before this is no longer what the marks were.
+        m_undo = {};
+        m_undoAction->setEnabled(false);
+    } catch (const KvError &e) {
+        ShowMessageDlg(e.message(), mtWarning, {mbOK}, 0);
+    }
+    showMarksState();
+}
+
 void MarkCommands::showMarksState()
 {
     const ListMarks &marks = m_parts.document().marks();
@@ -125,6 +200,8 @@ void MarkCommands::showMarksState()
     const qsizetype without = qsizetype(marks.withoutCan().size());
     m_withoutCan->setText(without == 1 ? tr("1 Markierung ohne Dose") : tr("%1 Markierungen ohne Dose").arg(without));
     m_withoutCan->setVisible(without > 0);
+    if (m_withoutCanWindow)
+        m_withoutCanWindow->showMarks(marks.withoutCan());
     if (m_store && !m_store->problem().isEmpty() && m_store->problem() != m_problemShown) {
         m_problemShown = m_store->problem();
         ShowMessageDlg(m_problemShown, mtWarning, {mbOK}, 0);
