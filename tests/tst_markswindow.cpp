@@ -4,6 +4,8 @@
 
 #include "kc_main.h"
 #include "kc_marksstore.h"
+#include "kc_statisticscounter.h"
+#include "kc_statisticswindow.h"
 #include "kc_markswithoutcan.h"
 #include "kl_msgbx.h"
 #include "kvtestgui.h"
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +130,7 @@ private Q_SLOTS:
     void savesTheMarkColumnsShown();
     void handlesMarksWithoutCan_data();
     void handlesMarksWithoutCan();
+    void countsTheStatuses();
 };
 
 void TestMarksWindow::offersTheMenu()
@@ -470,6 +474,43 @@ void TestMarksWindow::handlesMarksWithoutCan()
     window.load(next);
     QCOMPARE(window.signs(), signs);
     QCOMPARE(marks->rowCount(), left);
+}
+
+void TestMarksWindow::countsTheStatuses()
+{
+    Window window;
+    kvtest::action(*window, "acViewStatistics")->trigger();
+    auto *statistics = (*window).findChild<TwStatistics *>();
+    QVERIFY(statistics && QTest::qWaitForWindowExposed(statistics));
+    const auto counted = [&] {
+        auto *counter = statistics->findChild<StatisticsCounter *>();
+        counter->settleNow();
+        if (!statistics->isCounting())
+            return true;
+        QSignalSpy done(counter, &StatisticsCounter::counted);
+        return done.wait(30000);
+    };
+    QVERIFY(counted());
+    QVERIFY(!statistics->lbStatuses->isVisible());
+    window.select({0, 1});
+    kvtest::action(*window, "acMarkWant")->trigger();
+    window.select({2, 3});
+    {
+        const kvtest::ModalAnswerer answerer([](QWidget *dialog) {
+            qobject_cast<QInputDialog *>(dialog)->findChild<QSpinBox *>()->setValue(3);
+            qobject_cast<QInputDialog *>(dialog)->accept();
+        });
+        kvtest::action(*window, "acMarkDouble")->trigger();
+    }
+    QCOMPARE(statistics->lbStatuses->text(),
+             u"Markierungen: 0 Habe, 2 Suche, 2 Doppelt (6 zum Tauschen), 0 ohne Status"_s);
+    QVERIFY(statistics->lbStatuses->isVisible());
+    QCOMPARE(statistics->lbStatuses->textFormat(), Qt::PlainText);
+    // The count is of the rows shown, as the rest of the window's.
+    kvtest::action(*window, "acMarkWantList")->trigger();
+    QVERIFY(counted());
+    QCOMPARE(statistics->lbStatuses->text(),
+             u"Markierungen: 0 Habe, 2 Suche, 0 Doppelt (0 zum Tauschen), 0 ohne Status"_s);
 }
 
 QTEST_MAIN(TestMarksWindow)
