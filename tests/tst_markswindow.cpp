@@ -4,21 +4,21 @@
 
 #include "kc_main.h"
 #include "kc_marksstore.h"
+#include "kc_markswithoutcan.h"
 #include "kc_statisticscounter.h"
 #include "kc_statisticswindow.h"
-#include "kc_markswithoutcan.h"
 #include "kl_msgbx.h"
 #include "kvtestgui.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
@@ -148,12 +148,12 @@ void TestMarksWindow::offersTheMenu()
     for (QAction *action : menu->actions())
         if (!action->isSeparator())
             entries.append(action->text().remove(u'&') + u' ' + action->shortcut().toString());
-    QCOMPARE(entries,
-             (QStringList{u"Habe ich Ctrl+1"_s, u"Suche ich Ctrl+2"_s, u"Doppelt… Ctrl+3"_s, u"Zustand… "_s,
-                          u"Notiz… "_s, u"Markierung entfernen "_s, u"Dose geändert: neue Werte übernehmen "_s,
-                          u"Markieren rückgängig Ctrl+Z"_s, u"Fehlliste "_s, u"Tauschliste "_s,
-                          u"Markierungen exportieren… "_s, u"Markierungen importieren… "_s,
-                          u"Markierungen ohne Dose… "_s}));
+    QCOMPARE(
+        entries,
+        (QStringList{u"Habe ich Ctrl+1"_s, u"Suche ich Ctrl+2"_s, u"Doppelt… Ctrl+3"_s, u"Zustand… "_s, u"Notiz… "_s,
+                     u"Markierung entfernen "_s, u"Dose geändert: neue Werte übernehmen "_s,
+                     u"Markieren rückgängig Ctrl+Z"_s, u"Fehlliste "_s, u"Tauschliste "_s,
+                     u"Markierungen exportieren… "_s, u"Markierungen importieren… "_s, u"Markierungen ohne Dose… "_s}));
     // No shortcut of the window is taken twice.
     QStringList shortcuts;
     for (QAction *action : (*window).findChildren<QAction *>())
@@ -374,8 +374,8 @@ void TestMarksWindow::savesTheMarkColumnsShown_data()
     QTest::addRow("alle Spalten") << FileType::FullCsv << true
                                   << "\"" + ten + ",\"Status\",\"Anzahl\",\"Zustand\",\"Notiz\"\r\n"
                                   << QByteArray(",\"Suche\",\"\",\"2-\",\"\"\r\n");
-    QTest::addRow("alle Spalten, ausgeblendet")
-        << FileType::FullCsv << false << "\"" + ten + "\r\n" << QByteArray("\"\"\r\n");
+    QTest::addRow("alle Spalten, ausgeblendet") << FileType::FullCsv << false << "\"" + ten + "\r\n"
+                                                << QByteArray("\"\"\r\n");
     QByteArray semicolons = ten;
     semicolons.replace("\",\"", "\";\"");
     QTest::addRow("Semikolon") << FileType::SemicolonCsv << true
@@ -417,8 +417,7 @@ void TestMarksWindow::handlesMarksWithoutCan_data()
     // selected and marked Habe.
     QTest::addRow("Zuordnen ersetzt") << u"btAssign"_s << int(mrYes)
                                       << QStringList{u"Suche, Notiz: <i>Tausch</i>"_s, u""_s, u""_s} << 0;
-    QTest::addRow("Zuordnen abgelehnt") << u"btAssign"_s << int(mrNo)
-                                        << QStringList{u"Habe"_s, u""_s, u""_s} << 1;
+    QTest::addRow("Zuordnen abgelehnt") << u"btAssign"_s << int(mrNo) << QStringList{u"Habe"_s, u""_s, u""_s} << 1;
     QTest::addRow("Löschen") << u"btRemove"_s << int(mrYes) << QStringList{u"Habe"_s, u""_s, u""_s} << 0;
     QTest::addRow("Löschen abgelehnt") << u"btRemove"_s << int(mrNo) << QStringList{u"Habe"_s, u""_s, u""_s} << 1;
     QTest::addRow("Kopieren") << u"btCopy"_s << 0 << QStringList{u"Habe"_s, u""_s, u""_s} << 1;
@@ -451,8 +450,8 @@ void TestMarksWindow::handlesMarksWithoutCan()
     QStringList row;
     for (int column = 0; column < 7; ++column)
         row.append(marks->index(0, column).data().toString());
-    QCOMPARE(row, (QStringList{u"Suche"_s, u""_s, u"<i>Tausch</i>"_s, u"Ale"_s, u"Liffey"_s, u"Dublin"_s,
-                               u"Irland"_s}));
+    QCOMPARE(row,
+             (QStringList{u"Suche"_s, u""_s, u"<i>Tausch</i>"_s, u"Ale"_s, u"Liffey"_s, u"Dublin"_s, u"Irland"_s}));
     for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
         QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->text()));
         QVERIFY(b->focusPolicy() & Qt::TabFocus);

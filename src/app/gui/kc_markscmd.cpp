@@ -15,15 +15,15 @@
 #include "kl_msgbx.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTreeView>
 
@@ -123,8 +123,8 @@ void MarkCommands::listTaken(CanListDocument &document)
 
 bool MarkCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_withoutCan && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (watched == m_withoutCan && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         showWithoutCan();
         return true;
     }
@@ -155,9 +155,10 @@ void MarkCommands::assignWithoutCan(qsizetype index)
         return;
     }
     const quint32 record = selected.view().recordAt(0);
-    if (m_parts.document().marks().isMarked(record) &&
-        ShowMessageDlg(tr("Die ausgewählte Dose ist schon markiert. Ihre Markierung ersetzen?"), mtConfirmation,
-                       {mbYes, mbNo}, 0) != mrYes)
+    if (m_parts.document().marks().isMarked(record)
+        && ShowMessageDlg(tr("Die ausgewählte Dose ist schon markiert. Ihre Markierung ersetzen?"), mtConfirmation,
+                          {mbYes, mbNo}, 0)
+            != mrYes)
         return;
     changeWithoutCan([&](CanListDocument &doc) { doc.marks().assign(store(), doc.list(), index, record); });
 }

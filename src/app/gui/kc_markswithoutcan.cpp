@@ -72,8 +72,7 @@ TwMarksWithoutCan::TwMarksWithoutCan(QWidget *parent) : QDialog(parent)
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(copy, &QAction::triggered, this, &TwMarksWithoutCan::copyChosen);
     m_view->addAction(copy);
-    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TwMarksWithoutCan::updateButtons);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TwMarksWithoutCan::updateButtons);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
@@ -99,8 +98,8 @@ void TwMarksWithoutCan::showMarks(const std::vector<Mark> &marks)
         // The row after the one just handled, so that the next one is a key
         // press away.
         const int row = std::clamp(current, 0, m_model->rowCount() - 1);
-        m_view->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                              QItemSelectionModel::Rows);
+        m_view->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     for (int column = 0; column < 3; ++column)
         m_view->resizeColumnToContents(column);

@@ -1,8 +1,8 @@
 #include "kc_statisticswindow.h"
 
 #include "kc_busycursor.h"
-#include "kc_canmodel.h"
 #include "kc_cancount.h"
+#include "kc_canmodel.h"
 #include "kc_errordisplay.h"
 #include "kc_germannumber.h"
 #include "kc_mainparts.h"
