@@ -107,7 +107,10 @@ void TestMainWindow::showsWindowColumnsAndMenu()
     QAbstractItemModel *model = w.lvDosen->model();
     QStringList headers;
     QList<int> widths;
+    // The marks' columns after the ten wait hidden for a marked list.
     for (int c = 0; c < model->columnCount(); ++c) {
+        if (w.lvDosen->header()->isSectionHidden(c))
+            continue;
         headers.append(model->headerData(c, Qt::Horizontal).toString());
         widths.append(w.lvDosen->header()->sectionSize(c));
     }

@@ -81,6 +81,8 @@ QStringList entries(const QMenu *menu)
 {
     QStringList out;
     for (const QAction *action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
         QString entry = action->isSeparator() ? u"-"_s : action->text();
         if (action->isCheckable() && action->isChecked())
             entry += u" [x]"_s;

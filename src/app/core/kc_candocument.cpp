@@ -131,9 +131,17 @@ bool CanListDocument::appendRecords(const ListLines &lines)
 
 void CanListDocument::setSortOrder(const SortOrder &order)
 {
-    m_list.sort(order);
+    sortList(order);
     m_sortOrder = order;
     updateView();
+}
+
+void CanListDocument::sortList(const SortOrder &order)
+{
+    if (order.column >= ColumnCount && order.column < MarkColumnEnd)
+        m_list.setOrder(m_marks.order(order.column, order.descending, m_list.recordCount()));
+    else
+        m_list.sort(order);
 }
 
 void CanListDocument::sortByColumn(int column)
@@ -198,6 +206,9 @@ bool CanListDocument::loadMarks(MarkStore &store)
 
 void CanListDocument::marksChanged()
 {
+    // Rows sorted by a mark's column move with their marks.
+    if (m_sortOrder.column >= ColumnCount)
+        sortList(m_sortOrder);
     matchMarks();
     updateView();
 }

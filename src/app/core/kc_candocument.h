@@ -94,7 +94,8 @@ public:
     const SortOrder &sortOrder() const { return m_sortOrder; }
     int sortColumn() const { return m_sortOrder.column; }
     // Sorts the rows in the order; the shown rows stay the same. Should the
-    // sort fail, the order and the rows stay as they were.
+    // sort fail, the order and the rows stay as they were. A mark's column
+    // (kc_marks.h) sorts by the marks, and again whenever they change.
     void setSortOrder(const SortOrder &order);
     // Sorts the rows by the column as a header click does, within the order
     // chosen.
@@ -200,6 +201,8 @@ private:
     // Drops the marks and "only new", leaving the view to the caller.
     void forgetComparison();
     void updateView();
+    // Sorts the records, by a mark's column through the marks.
+    void sortList(const SortOrder &order);
     void matchMarks();
     ExtraColumns extraColumns() const;
     void setConditions(std::vector<ColumnCondition> conditions);

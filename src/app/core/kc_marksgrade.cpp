@@ -1,5 +1,6 @@
 #include "kc_marksgrade.h"
 
+#include "kc_canlist.h"
 #include "kc_sort.h"
 
 #include <QString>

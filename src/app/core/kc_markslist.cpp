@@ -2,9 +2,13 @@
 
 #include "kc_filterfold.h"
 #include "kc_marksattach.h"
+#include "kc_marksgrade.h"
+#include "kc_sort.h"
 
 #include <QCoreApplication>
 #include <QSet>
+
+#include <algorithm>
 
 void ListMarks::clear()
 {
@@ -470,4 +474,54 @@ ExtraColumns ListMarks::fileColumns(qsizetype records) const
         cell[3] = entry.note;
     }
     return columns;
+}
+
+std::vector<quint32> ListMarks::order(int column, bool descending, qsizetype records) const
+{
+    std::vector<const Entry *> valued;
+    valued.reserve(m_entries.size());
+    const auto hasValue = [column](const Entry &entry) {
+        switch (column) {
+        case ColStatus:
+            return entry.status != MarkStatus::None;
+        case ColGrade:
+            return entry.grade != 0;
+        case ColNote:
+            return entry.note != 0;
+        default:
+            return false;
+        }
+    };
+    for (const Entry &entry : m_entries) {
+        if (entry.record < quint32(records) && hasValue(entry))
+            valued.push_back(&entry);
+    }
+    std::sort(valued.begin(), valued.end(), [](const Entry *a, const Entry *b) { return a->record < b->record; });
+    const auto compare = [&](const Entry *a, const Entry *b) {
+        switch (column) {
+        case ColStatus:
+            if (a->status != b->status)
+                return int(a->status) - int(b->status);
+            return a->count - b->count;
+        case ColGrade:
+            return compareGrades(m_texts[a->grade], m_texts[b->grade]);
+        default:
+            return compareCanText(m_texts[a->note], m_texts[b->note]);
+        }
+    };
+    std::stable_sort(valued.begin(), valued.end(), [&](const Entry *a, const Entry *b) {
+        return descending ? compare(b, a) < 0 : compare(a, b) < 0;
+    });
+    std::vector<quint32> rows;
+    rows.reserve(size_t(records));
+    std::vector<quint8> placed(size_t(records), 0);
+    for (const Entry *entry : valued) {
+        rows.push_back(entry->record);
+        placed[entry->record] = 1;
+    }
+    for (quint32 record = 0; record < quint32(records); ++record) {
+        if (!placed[record])
+            rows.push_back(record);
+    }
+    return rows;
 }

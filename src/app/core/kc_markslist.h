@@ -68,6 +68,13 @@ public:
     // leaves those out. Empty without such conditions.
     std::vector<quint8> matching(const FilterTerms &terms, qsizetype records) const;
 
+    // The records in the order of a mark's column (ColStatus, ColGrade,
+    // ColNote): the statuses as the menu names them, Doppelt by its number;
+    // the grades in the hobby's order (kc_marksgrade.h); the notes in the
+    // list's text order. Records without a value come last, in file order,
+    // also in descending order; equal values keep their file order.
+    std::vector<quint32> order(int column, bool descending, qsizetype records) const;
+
     // The marks without a can, in the order they were stored.
     const std::vector<Mark> &withoutCan() const { return m_withoutCan; }
 

@@ -77,7 +77,7 @@ void CanListModel::compareAgain()
 // spares it the base class's two virtual calls per row.
 QModelIndex CanListModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount || row >= m_document->view().rowCount())
+    if (parent.isValid() || row < 0 || column < 0 || column >= MarkColumnEnd || row >= m_document->view().rowCount())
         return {};
     return createIndex(row, column);
 }
@@ -89,7 +89,23 @@ int CanListModel::rowCount(const QModelIndex &parent) const
 
 int CanListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    // The marks' columns are always there; the window hides them while the
+    // list has no marks.
+    return parent.isValid() ? 0 : MarkColumnEnd;
+}
+
+QString CanListModel::markCell(int row, int column) const
+{
+    const ListMarks &marks = m_document->marks();
+    const quint32 record = m_document->view().recordAt(row);
+    switch (column) {
+    case ColStatus:
+        return marks.statusText(record);
+    case ColGrade:
+        return marks.grade(record);
+    default:
+        return marks.note(record);
+    }
 }
 
 QVariant CanListModel::data(const QModelIndex &index, int role) const
@@ -99,6 +115,8 @@ QVariant CanListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        if (index.column() >= ColumnCount)
+            return markCell(index.row(), index.column());
         return m_document->view().cell(index.row(), index.column()).toString();
     case Qt::FontRole:
     case Qt::DecorationRole:
@@ -162,5 +180,7 @@ QVariant CanListModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
         return columnHeader(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= ColumnCount && section < MarkColumnEnd)
+        return markColumnHeader(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -10,7 +10,8 @@
 
 // Holds the document of the list and shows the rows of its view to a view
 // widget, on demand: no widget item and no copied text per row. Only the
-// caption column is editable. Every change of the rows goes through the
+// caption column is editable. After the ten columns come the marks'
+// (kc_marks.h), which edit nothing. Every change of the rows goes through the
 // model, so the view is told; and the document lives as long as any view
 // can ask for its rows.
 class CanListModel : public QAbstractTableModel
@@ -57,6 +58,9 @@ public:
     int signColumn() const { return m_signColumn; }
     // Whether any record of the list is marked new, shown or not.
     bool hasNewRows() const;
+    // Whether the files of all columns carry the marks' columns: while the
+    // table shows them.
+    void setWritesMarks(bool writes) { m_document->setWritesMarks(writes); }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -72,6 +76,8 @@ Q_SIGNALS:
 
 private:
     void sortRows(const SortOrder &order);
+    // A mark's value of the row, as the columns after the ten show it.
+    QString markCell(int row, int column) const;
 
     struct ResetEnd
     {

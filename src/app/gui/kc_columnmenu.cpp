@@ -1,7 +1,9 @@
 #include "kc_columnmenu.h"
 
 #include "kc_busycursor.h"
+#include "kc_canmodel.h"
 #include "kc_columns.h"
+#include "kc_marks.h"
 
 #include <QHeaderView>
 #include <QTreeView>
@@ -11,8 +13,29 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kDesignedWidths[ColumnCount] = {150, 180, 100, 100, 80, 80, 150, 50, 150, 150};
+constexpr int kMarkWidths[int(MarkColumnEnd) - int(ColumnCount)] = {100, 70, 150};
 
 }  // namespace
+
+void showMarkColumns(QHeaderView *header, bool shown)
+{
+    for (int column = ColumnCount; column < MarkColumnEnd && column < header->count(); ++column) {
+        header->setSectionHidden(column, !shown);
+        // A section first shown has the header's default width, too narrow
+        // for a note.
+        if (shown && header->sectionSize(column) < kMarkWidths[column - ColumnCount])
+            header->resizeSection(column, kMarkWidths[column - ColumnCount]);
+    }
+}
+
+bool showsMarkColumns(const QHeaderView *header)
+{
+    for (int column = ColumnCount; column < MarkColumnEnd && column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            return true;
+    }
+    return false;
+}
 
 void showDesignedColumns(QHeaderView *header)
 {
@@ -36,8 +59,10 @@ ColumnMenu::ColumnMenu(QTreeView *view, QWidget *parent) : QMenu(tr("&Spalten"),
 {
     setObjectName(u"pmColumns"_s);
     QHeaderView *header = view->header();
-    for (int column = 0; column < ColumnCount; ++column) {
-        QAction *action = addAction(columnHeader(column));
+    for (int column = 0; column < MarkColumnEnd; ++column) {
+        if (column == ColumnCount)
+            m_markSeparator = addSeparator();
+        QAction *action = addAction(column < ColumnCount ? columnHeader(column) : markColumnHeader(column));
         action->setObjectName(u"acColumn%1"_s.arg(column));
         action->setCheckable(true);
         connect(action, &QAction::triggered, this,
@@ -60,8 +85,14 @@ void ColumnMenu::updateChecks()
 {
     const QHeaderView *header = m_view->header();
     const int shown = header->count() - header->hiddenSectionCount();
+    // The marks' columns are offered while the list has marks or shows them.
+    const auto *model = qobject_cast<const CanListModel *>(m_view->model());
+    const bool offersMarks = showsMarkColumns(header) || (model && !model->document().marks().isEmpty());
+    m_markSeparator->setVisible(offersMarks);
+    for (int column = ColumnCount; column < m_columns.size(); ++column)
+        m_columns[column]->setVisible(offersMarks);
     for (int column = 0; column < m_columns.size(); ++column) {
-        const bool visible = !header->isSectionHidden(column);
+        const bool visible = column < header->count() && !header->isSectionHidden(column);
         m_columns[column]->setChecked(visible);
         m_columns[column]->setEnabled(!visible || shown > 1);
     }
@@ -72,7 +103,7 @@ void ColumnMenu::fitColumnWidths()
     BusyCursor busy;
     // The view measures the rows on screen and those next to them, up to
     // the header's precision, not every row.
-    for (int column = 0; column < ColumnCount; ++column) {
+    for (int column = 0; column < m_view->header()->count(); ++column) {
         if (!m_view->header()->isSectionHidden(column))
             m_view->resizeColumnToContents(column);
     }

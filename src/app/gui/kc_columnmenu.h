@@ -5,13 +5,20 @@
 class QHeaderView;
 class QTreeView;
 
-// The table as designed: every column shown at its designed width.
+// The table as designed: every column of the list shown at its designed
+// width (the marks' columns stay as they are).
 void showDesignedColumns(QHeaderView *header);
 // The column shown leftmost (the last column shown cannot be hidden).
 int firstShownColumn(const QHeaderView *header);
 
+// The marks' columns after the ten, shown or hidden together; a column
+// first shown gets room for its values.
+void showMarkColumns(QHeaderView *header, bool shown);
+bool showsMarkColumns(const QHeaderView *header);
+
 // The columns of the table: one check item per column to show or hide it
-// (the last column shown cannot be hidden), "Spaltenbreiten anpassen" and
+// (the last column shown cannot be hidden; the marks' columns are offered
+// while the list has marks), "Spaltenbreiten anpassen" and
 // "Standardansicht". The header's context menu and, for the keyboard, a
 // submenu of "Ansicht".
 class ColumnMenu : public QMenu
@@ -31,4 +38,5 @@ private:
 
     QTreeView *m_view;
     QList<QAction *> m_columns;
+    QAction *m_markSeparator = nullptr;
 };

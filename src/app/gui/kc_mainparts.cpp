@@ -2,6 +2,7 @@
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
+#include "kc_columnmenu.h"
 #include "kc_errordisplay.h"
 #include "kc_messages.h"
 #include "kc_recentfiles.h"
@@ -209,6 +210,7 @@ bool MainWindowParts::warnWithoutList()
 
 qsizetype MainWindowParts::writeList(FileType type, const QString &path, const QString &dbName)
 {
+    m_model->setWritesMarks(showsMarkColumns(m_table.header()));
     const qsizetype replaced = document().writeFile(type, path, dbName);
     m_model->markWritten(type);
     return replaced;

@@ -2,10 +2,12 @@
 
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
+#include "kc_columnmenu.h"
 #include "kc_filtercmd.h"
 #include "kc_mainparts.h"
 #include "kc_markscsv.h"
 #include "kc_marksstore.h"
+#include "kc_markswithoutcan.h"
 #include "kc_tableselection.h"
 #include "kl_error.h"
 #include "kl_filechooser.h"
@@ -13,26 +15,32 @@
 #include "kl_msgbx.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTreeView>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
     setObjectName(u"markCommands"_s);
-    QMenuBar *bar = parts.window().menuBar();
-    auto *menu = new QMenu(tr("&Markieren"), bar);
+    QMainWindow &window = parts.window();
+    QMenuBar *menuBar = window.menuBar();
+    auto *menu = new QMenu(tr("&Markieren"), menuBar);
     menu->setObjectName(u"miMarks"_s);
     // Before "Hilfe", the last menu.
-    const QList<QAction *> menus = bar->actions();
-    bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
+    const QList<QAction *> menus = menuBar->actions();
+    menuBar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
 
     const auto status = [this](MarkStatus s, int count = 1) {
         return [this, s, count] { mark({ListMarks::Edit::SetStatus, s, count, {}}); };
@@ -62,6 +70,7 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
     menu->addSeparator();
     parts.addAction(*menu, "acMarksExport", tr("Markierungen e&xportieren…"), {}, [this] { exportMarks(); });
     parts.addAction(*menu, "acMarksImport", tr("Markierungen &importieren…"), {}, [this] { importMarks(); });
+    parts.addAction(*menu, "acMarksWithoutCan", tr("Markierungen &ohne Dose…"), {}, [this] { showWithoutCan(); });
     enableWithSelection(parts.table(), rowActions, SelectionUse::Selected);
 
     // The row menu offers the same marks for the rows it acts on.
@@ -73,14 +82,25 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
         rowMenu->addMenu(sub);
     }
 
-    m_withoutCan = new QLabel(parts.window().statusBar());
+    m_withoutCan = new QLabel(window.statusBar());
     m_withoutCan->setObjectName(u"lbMarksWithoutCan"_s);
     m_withoutCan->setTextFormat(Qt::PlainText);
-    parts.window().statusBar()->addPermanentWidget(m_withoutCan);
+    window.statusBar()->addPermanentWidget(m_withoutCan);
     m_withoutCan->hide();
+    // A click on the count opens the window of those marks, as the menu does.
+    m_withoutCan->setCursor(Qt::PointingHandCursor);
+    m_withoutCan->setToolTip(tr("Markierungen ohne Dose zeigen"));
+    m_withoutCan->installEventFilter(this);
 
     parts.setListTaken([this](CanListDocument &document) { listTaken(document); });
-    connect(&parts.model(), &QAbstractItemModel::modelReset, this, &MarkCommands::showMarksState);
+    showMarkColumns(parts.table().header(), false);
+    connect(&parts.model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (std::exchange(m_listTaken, false)) {
+            m_columnsOffered = !m_parts.document().marks().isEmpty();
+            showMarkColumns(m_parts.table().header(), m_columnsOffered);
+        }
+        showMarksState();
+    });
 }
 
 MarkCommands::~MarkCommands() = default;
@@ -96,16 +116,93 @@ void MarkCommands::listTaken(CanListDocument &document)
 {
     m_undo = {};
     m_undoAction->setEnabled(false);
+    m_listTaken = true;
     BusyCursor busy;
     document.loadMarks(store());
+}
+
+bool MarkCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_withoutCan && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        showWithoutCan();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MarkCommands::showWithoutCan()
+{
+    if (!m_withoutCanWindow) {
+        m_withoutCanWindow = new TwMarksWithoutCan(&m_parts.window());
+        connect(m_withoutCanWindow, &TwMarksWithoutCan::assignRequested, this, &MarkCommands::assignWithoutCan);
+        connect(m_withoutCanWindow, &TwMarksWithoutCan::removeRequested, this, &MarkCommands::removeWithoutCan);
+    }
+    m_withoutCanWindow->showMarks(m_parts.document().marks().withoutCan());
+    m_withoutCanWindow->show();
+    m_withoutCanWindow->raise();
+    m_withoutCanWindow->activateWindow();
+}
+
+void MarkCommands::assignWithoutCan(qsizetype index)
+{
+    if (index >= qsizetype(m_parts.document().marks().withoutCan().size()))
+        return;
+    const RowSelection selected = tableSelection(m_parts.table(), m_parts.document().view());
+    if (selected.view().rowCount() != 1) {
+        ShowMessageDlg(tr("Bitte wählen Sie in der Liste genau eine Dose aus, der die Markierung gehören soll."),
+                       mtInformation, {mbOK}, 0);
+        return;
+    }
+    const quint32 record = selected.view().recordAt(0);
+    if (m_parts.document().marks().isMarked(record)
+        && ShowMessageDlg(tr("Die ausgewählte Dose ist schon markiert. Ihre Markierung ersetzen?"), mtConfirmation,
+                          {mbYes, mbNo}, 0)
+            != mrYes)
+        return;
+    changeWithoutCan([&](CanListDocument &doc) { doc.marks().assign(store(), doc.list(), index, record); });
+}
+
+void MarkCommands::removeWithoutCan(qsizetype index)
+{
+    if (index >= qsizetype(m_parts.document().marks().withoutCan().size()))
+        return;
+    if (ShowMessageDlg(tr("Die Markierung ohne Dose löschen?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        return;
+    changeWithoutCan([&](CanListDocument &doc) { doc.marks().removeWithoutCan(store(), index); });
+}
+
+void MarkCommands::changeWithoutCan(const std::function<void(CanListDocument &)> &change)
+{
+    BusyCursor busy;
+    try {
+        m_parts.model().relayout([&](CanListDocument &doc) {
+            change(doc);
+            doc.marksChanged();
+        });
+        // What was undone before this is no longer what the marks were.
+        m_undo = {};
+        m_undoAction->setEnabled(false);
+    } catch (const KvError &e) {
+        ShowMessageDlg(e.message(), mtWarning, {mbOK}, 0);
+    }
+    showMarksState();
 }
 
 void MarkCommands::showMarksState()
 {
     const ListMarks &marks = m_parts.document().marks();
+    // The first marks of a list show their columns; hidden by the user
+    // after that, they stay hidden until the next list.
+    if (!m_columnsOffered && !marks.isEmpty()) {
+        m_columnsOffered = true;
+        showMarkColumns(m_parts.table().header(), true);
+    }
     const qsizetype without = qsizetype(marks.withoutCan().size());
     m_withoutCan->setText(without == 1 ? tr("1 Markierung ohne Dose") : tr("%1 Markierungen ohne Dose").arg(without));
     m_withoutCan->setVisible(without > 0);
+    if (m_withoutCanWindow)
+        m_withoutCanWindow->showMarks(marks.withoutCan());
     if (m_store && !m_store->problem().isEmpty() && m_store->problem() != m_problemShown) {
         m_problemShown = m_store->problem();
         ShowMessageDlg(m_problemShown, mtWarning, {mbOK}, 0);

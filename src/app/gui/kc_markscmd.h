@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class CanListDocument;
@@ -12,6 +13,7 @@ class MarkStore;
 class QAction;
 class QFileDialog;
 class QLabel;
+class TwMarksWithoutCan;
 
 // The menu "Markieren" of the main window and of the row menu: the marks of
 // the selected rows ("Habe ich", "Suche ich", "Doppelt…", "Zustand…",
@@ -28,6 +30,9 @@ public:
     explicit MarkCommands(MainWindowParts &parts);
     ~MarkCommands() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // Reads the marks of a list just put in place.
     void listTaken(CanListDocument &document);
@@ -40,17 +45,25 @@ private:
     void undo();
     void confirmChanges();
     void exportMarks();
+    // The window of the marks without a can, and what its buttons ask.
+    void showWithoutCan();
+    void assignWithoutCan(qsizetype index);
+    void removeWithoutCan(qsizetype index);
+    void changeWithoutCan(const std::function<void(CanListDocument &)> &change);
     void importMarks();
-    // The status bar's count of the marks without a can, and the store's
-    // problem, said once.
+    // The status bar's count of the marks without a can, the store's
+    // problem, said once, and the marks' columns once there are marks.
     void showMarksState();
 
     MainWindowParts &m_parts;
     std::unique_ptr<MarkStore> m_store;
     ListMarks::Undo m_undo;
     QString m_problemShown;
+    bool m_listTaken = false;       // a new list is being put in place
+    bool m_columnsOffered = false;  // the marks' columns were shown for this list
     QAction *m_undoAction;
     QLabel *m_withoutCan;
     QFileDialog *m_exportDialog = nullptr;
     QFileDialog *m_importDialog = nullptr;
+    TwMarksWithoutCan *m_withoutCanWindow = nullptr;
 };

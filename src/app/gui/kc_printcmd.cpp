@@ -69,13 +69,14 @@ private:
     QProgressDialog m_dialog;
 };
 
-// The table's columns in the order and the widths shown, hidden ones left out.
+// The table's columns in the order and the widths shown, hidden ones left out;
+// the pages print the list's own columns.
 std::vector<ShownColumn> shownColumns(const QHeaderView *header)
 {
     std::vector<ShownColumn> columns;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
-        if (!header->isSectionHidden(column))
+        if (column < ColumnCount && !header->isSectionHidden(column))
             columns.push_back({column, double(header->sectionSize(column))});
     }
     return columns;

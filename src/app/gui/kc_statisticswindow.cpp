@@ -2,7 +2,9 @@
 
 #include "kc_busycursor.h"
 #include "kc_cancount.h"
+#include "kc_canmodel.h"
 #include "kc_errordisplay.h"
+#include "kc_germannumber.h"
 #include "kc_mainparts.h"
 #include "kc_statisticschart.h"
 #include "kc_statisticscounter.h"
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,7 +34,7 @@ QString pictureFilter(PictureFormat format)
 
 }  // namespace
 
-TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::Window)
+TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::Window), m_main(main)
 {
     setObjectName(u"wStatistics"_s);
     setWindowTitle(titleFor(0, 0));
@@ -44,6 +47,14 @@ TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::
         nbStatistics->addTab(m_tabs[size_t(k)], StatisticsTab::title(kind));
         connect(m_tabs[size_t(k)], &StatisticsTab::conditionRequested, this, &TwStatistics::conditionRequested);
     }
+
+    lbStatuses = new QLabel(this);
+    lbStatuses->setObjectName(u"lbStatuses"_s);
+    lbStatuses->setTextFormat(Qt::PlainText);
+    lbStatuses->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lbStatuses->setFocusPolicy(Qt::TabFocus);
+    lbStatuses->setAccessibleName(tr("Markierungen nach Status"));
+    lbStatuses->hide();
 
     btSavePicture = new QPushButton(tr("Als &Bild speichern..."), this);
     btSavePicture->setObjectName(u"btSavePicture"_s);
@@ -65,11 +76,17 @@ TwStatistics::TwStatistics(MainWindowParts &main) : QWidget(&main.window(), Qt::
     buttons->addWidget(btClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(nbStatistics, 1);
+    layout->addWidget(lbStatuses);
     layout->addLayout(buttons);
 
     m_counter = new StatisticsCounter([&main]() -> const CanListDocument & { return main.document(); }, this);
     connect(m_counter, &StatisticsCounter::counted, this, &TwStatistics::showStatistics);
     connect(&main, &MainWindowParts::shownRowsChanged, this, &TwStatistics::rowsChanged);
+    // A marking changes no row shown, but the count by status.
+    connect(&main.model(), &QAbstractItemModel::layoutChanged, this, [this] {
+        if (isVisible())
+            showStatuses();
+    });
 
     // Room for twenty bars without scrolling, where the screen has it, and
     // beside the list, which it filters.
@@ -112,6 +129,21 @@ void TwStatistics::showStatistics(const CanStatistics &statistics)
     setWindowTitle(titleFor(statistics.shownRows, statistics.allRows, statistics.onlyNew));
     for (int k = 0; k < kStatisticsKinds; ++k)
         m_tabs[size_t(k)]->setEntries(statistics.tables[size_t(k)]);
+    showStatuses();
+}
+
+void TwStatistics::showStatuses()
+{
+    const CanListDocument &document = m_main.document();
+    if (document.marks().isEmpty()) {
+        lbStatuses->hide();
+        return;
+    }
+    const StatusCounts counts = countStatuses(document.view(), document.marks());
+    lbStatuses->setText(tr("Markierungen: %1 Habe, %2 Suche, %3 Doppelt (%4 zum Tauschen), %5 ohne Status")
+                            .arg(germanNumber(counts.have), germanNumber(counts.want), germanNumber(counts.doubled),
+                                 germanNumber(counts.toTrade), germanNumber(counts.none)));
+    lbStatuses->show();
 }
 
 void TwStatistics::btSavePictureClick()

@@ -7,6 +7,7 @@
 #include <array>
 
 class QFileDialog;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class StatisticsCounter;
@@ -28,6 +29,8 @@ public:
     QPushButton *btSavePicture = nullptr;
     QPushButton *btClose = nullptr;
     QFileDialog *dSavePicture = nullptr;
+    // The rows shown by the status of their marks, while the list has marks.
+    QLabel *lbStatuses = nullptr;
 
     // Whether a count of changed rows is still to come.
     bool isCounting() const;
@@ -47,7 +50,9 @@ private:
     void rowsChanged();
     void showStatistics(const CanStatistics &statistics);
     void btSavePictureClick();
+    void showStatuses();
 
+    MainWindowParts &m_main;
     StatisticsCounter *m_counter;
     std::array<StatisticsTab *, kStatisticsKinds> m_tabs{};
     bool m_stale = true;  // the rows changed while the window was hidden

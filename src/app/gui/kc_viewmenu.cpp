@@ -64,7 +64,16 @@ ViewMenu::ViewMenu(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 void ViewMenu::showSortOrder()
 {
     const SortOrder &order = m_parts.document().sortOrder();
-    m_columns->actions().at(order.column)->setChecked(true);
+    const QList<QAction *> columns = m_columns->actions();
+    if (order.column < columns.size()) {
+        columns.at(order.column)->setChecked(true);
+    } else if (QAction *checked = m_columns->checkedAction()) {
+        // Sorted by a mark's column, which the menu does not name: none of
+        // its columns is the sort column.
+        m_columns->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        checked->setChecked(false);
+        m_columns->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    }
     m_descending->setChecked(order.descending);
     m_byValue->setChecked(order.byValue);
 }

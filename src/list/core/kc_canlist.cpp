@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -294,6 +295,12 @@ void CanList::sort(const SortOrder &order)
 {
     if (m_order.empty())
         return;
+    // A column the list does not hold is sorted by whoever holds it; until
+    // then the rows stand in file order.
+    if (order.column < 0 || order.column >= ColumnCount) {
+        std::iota(m_order.begin(), m_order.end(), quint32(0));
+        return;
+    }
     // Records are numbered in file order, so equal rows keep their order in
     // the file, whatever the previous sort was. Each cell is trimmed once,
     // when the sort first asks for it in its first pass in that order, the

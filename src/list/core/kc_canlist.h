@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 // True when the lines have at least three and the third holds the list's
@@ -97,6 +98,9 @@ public:
     void sort(const SortOrder &order);
     // Ascending by compareCanText on the column.
     void sortByColumn(int column) { sort({column}); }
+    // Orders the rows as given from above (by what the list does not hold,
+    // as the collector's marks): every record once.
+    void setOrder(std::vector<quint32> order) { m_order = std::move(order); }
 
     // The record in a row, and all of them in row order.
     quint32 recordAt(qsizetype row) const { return m_order[size_t(row)]; }
