@@ -1,6 +1,7 @@
 #include "kc_marksgrade.h"
 
 #include "kc_canlist.h"
+#include "kc_sort.h"
 
 #include <QString>
 

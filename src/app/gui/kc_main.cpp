@@ -1,5 +1,6 @@
 #include "kc_main.h"
 
+#include "kc_canmodel.h"
 #include "kc_columnmenu.h"
 #include "kc_comparecmd.h"
 #include "kc_download.h"

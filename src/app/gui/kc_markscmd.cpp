@@ -3,7 +3,6 @@
 #include "kc_busycursor.h"
 #include "kc_canmodel.h"
 #include "kc_filtercmd.h"
-#include "kc_main.h"
 #include "kc_mainparts.h"
 #include "kc_markscsv.h"
 #include "kc_marksstore.h"
@@ -17,6 +16,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -27,12 +27,12 @@ using namespace Qt::StringLiterals;
 MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(parts)
 {
     setObjectName(u"markCommands"_s);
-    TwKelvraCanMain &window = parts.window();
-    auto *menu = new QMenu(tr("&Markieren"), window.meMain);
+    QMainWindow &window = parts.window();
+    auto *menu = new QMenu(tr("&Markieren"), window.menuBar());
     menu->setObjectName(u"miMarks"_s);
     // Before "Hilfe", the last menu.
-    const QList<QAction *> menus = window.meMain->actions();
-    window.meMain->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
+    const QList<QAction *> menus = window.menuBar()->actions();
+    window.menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
 
     const auto status = [this](MarkStatus s, int count = 1) {
         return [this, s, count] { mark({ListMarks::Edit::SetStatus, s, count, {}}); };
@@ -73,10 +73,10 @@ MarkCommands::MarkCommands(MainWindowParts &parts) : QObject(&parts), m_parts(pa
         rowMenu->addMenu(sub);
     }
 
-    m_withoutCan = new QLabel(window.stStatus);
+    m_withoutCan = new QLabel(window.statusBar());
     m_withoutCan->setObjectName(u"lbMarksWithoutCan"_s);
     m_withoutCan->setTextFormat(Qt::PlainText);
-    window.stStatus->addPermanentWidget(m_withoutCan);
+    window.statusBar()->addPermanentWidget(m_withoutCan);
     m_withoutCan->hide();
 
     parts.setListTaken([this](CanListDocument &document) { listTaken(document); });
