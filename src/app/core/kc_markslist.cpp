@@ -6,6 +6,21 @@
 #include <QCoreApplication>
 #include <QSet>
 
+namespace {
+
+// Whether the values are the record's as they are: what nearly every mark
+// written holds, found without making the fingerprints of both.
+bool sameValues(const CanValues &values, const CanList &list, quint32 record)
+{
+    const CanList::RecordCells cells = list.recordCells(record);
+    for (size_t column = 0; column < size_t(ColumnCount); ++column)
+        if (!(cells[column] == values[column]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void ListMarks::clear()
 {
     m_loaded = false;
@@ -38,16 +53,19 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
     m_listKey = listKey;
     std::vector<MarkKeys> keys;
     std::vector<Entry> stored;
-    const bool read = store.read(listKey, [&](const MarkStore::Stored &s) {
-        keys.push_back(markKeys(s.mark.values));
-        Entry entry;
-        entry.id = s.mark.id;
-        entry.count = s.mark.count;
-        entry.grade = textIndex(s.mark.grade);
-        entry.note = textIndex(s.mark.note);
-        entry.status = s.mark.status;
-        stored.push_back(entry);
-    });
+    const bool read = store.read(
+        listKey,
+        [&](const MarkStore::Stored &s) {
+            keys.push_back(markKeys(s.views));
+            Entry entry;
+            entry.id = s.mark.id;
+            entry.count = s.mark.count;
+            entry.grade = textIndex(s.mark.grade);
+            entry.note = textIndex(s.mark.note);
+            entry.status = s.mark.status;
+            stored.push_back(entry);
+        },
+        true);
     if (!read) {
         clear();
         m_loaded = true;
@@ -79,12 +97,24 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
         m_entries.push_back(entry);
     }
     if (!changed.isEmpty() || !withoutCan.isEmpty()) {
-        store.read(listKey, [&](const MarkStore::Stored &s) {
-            if (changed.contains(s.mark.id))
-                m_before.insert(s.mark.id, s.mark.values);
-            else if (withoutCan.contains(s.mark.id))
-                m_withoutCan.push_back(s.mark);
-        });
+        const auto values = [](const MarkStore::Stored &s) {
+            CanValues v;
+            for (size_t column = 0; column < size_t(ColumnCount); ++column)
+                v[column] = s.views[column].toString();
+            return v;
+        };
+        store.read(
+            listKey,
+            [&](const MarkStore::Stored &s) {
+                if (changed.contains(s.mark.id)) {
+                    m_before.insert(s.mark.id, values(s));
+                } else if (withoutCan.contains(s.mark.id)) {
+                    Mark mark = s.mark;
+                    mark.values = values(s);
+                    m_withoutCan.push_back(std::move(mark));
+                }
+            },
+            true);
     }
     return true;
 }
@@ -239,7 +269,8 @@ void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint
     entry.grade = textIndex(mark.grade);
     entry.note = textIndex(mark.note);
     entry.status = mark.status;
-    entry.changed = markKeys(mark.values).values != canKeys(list, record).values;
+    entry.changed =
+        !sameValues(mark.values, list, record) && markKeys(mark.values).values != canKeys(list, record).values;
     if (index >= 0 && m_entries[size_t(index)].id != id)
         m_before.remove(m_entries[size_t(index)].id);
     if (entry.changed)
@@ -258,6 +289,7 @@ void ListMarks::store(MarkStore &store, const CanList &list, std::span<const qui
                       std::vector<qint64> removeWithoutCan)
 {
     std::vector<MarkStore::Stored> put;
+    put.reserve(records.size());
     std::vector<size_t> putOf(records.size(), size_t(-1));
     std::vector<qint64> remove = std::move(removeWithoutCan);
     for (size_t i = 0; i < records.size(); ++i) {
