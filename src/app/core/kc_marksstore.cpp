@@ -453,6 +453,14 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
         q.bindValue(first + 2, stored.mark.count);
         q.bindValue(first + 3, stored.mark.grade.isNull() ? u""_s : stored.mark.grade);
         q.bindValue(first + 4, stored.mark.note.isNull() ? u""_s : stored.mark.note);
+        if (stored.valuesOf) {
+            const CanList::RecordCells cells = stored.valuesOf->recordCells(quint32(stored.place));
+            for (int column = 0; column < ColumnCount; ++column) {
+                const QString value = cells[size_t(column)].toString();
+                q.bindValue(first + 5 + column, value.isNull() ? u""_s : value);
+            }
+            return;
+        }
         for (int column = 0; column < ColumnCount; ++column) {
             const QString &value = stored.mark.values[size_t(column)];
             q.bindValue(first + 5 + column, value.isNull() ? u""_s : value);

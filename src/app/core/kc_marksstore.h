@@ -60,6 +60,9 @@ public:
         Mark mark;
         qint64 place = 0;
         std::array<QStringView, ColumnCount> views{};
+        // For write: the mark's values are those of the record place of
+        // this list, read from it as they are written.
+        const CanList *valuesOf = nullptr;
     };
     bool read(const QString &listKey, const std::function<void(const Stored &)> &visit, bool valueViews = false);
 
