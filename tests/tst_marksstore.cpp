@@ -127,7 +127,8 @@ void TestMarkStore::storesAndReadsMarks()
 }
 
 // A command of many marks spans several statements; every value comes back
-// as it went in, read whole or as views, a NUL or a line break in it too.
+// as it went in, read whole or as views, a NUL, a line break or quotes in
+// it too.
 void TestMarkStore::keepsManyMarksExactly()
 {
     QTemporaryDir dir;
@@ -140,6 +141,8 @@ void TestMarkStore::keepsManyMarksExactly()
     }
     put[17].mark.values[3] = QStringLiteral("mit\0NUL");
     put[18].mark.values[4] = u"zwei\nZeilen"_s;
+    put[19].mark.values[5] = u"O'Haras ''Stout' -- ; DROP TABLE marks"_s;
+    put[20].mark.note = u"'"_s;
     store.write(kList, put, {});
     // Every second one changed, the first few removed, in one command.
     std::vector<MarkStore::Stored> change;
