@@ -73,6 +73,7 @@ class TestMarkStore : public QObject
 
 private Q_SLOTS:
     void storesAndReadsMarks();
+    void keepsManyMarksExactly();
     void keepsListsApart();
     void readingMakesNoFile();
     void putsBackAMarkRemovedMeanwhile();
@@ -123,6 +124,52 @@ void TestMarkStore::storesAndReadsMarks()
     db.close();
     db = {};
     QSqlDatabase::removeDatabase(u"check"_s);
+}
+
+// A command of many marks spans several statements; every value comes back
+// as it went in, read whole or as views, a NUL, a line break or quotes in
+// it too.
+void TestMarkStore::keepsManyMarksExactly()
+{
+    QTemporaryDir dir;
+    MarkStore store(dir.filePath(u"kvcan-marks.sqlite"_s));
+    std::vector<MarkStore::Stored> put;
+    for (int i = 0; i < 300; ++i) {
+        MarkStore::Stored s = stored(u"Dose %1"_s.arg(i), MarkStatus::Have, i);
+        s.mark.values[9] = u"Zusatz %1"_s.arg(i);
+        put.push_back(s);
+    }
+    put[17].mark.values[3] = QStringLiteral("mit\0NUL");
+    put[18].mark.values[4] = u"zwei\nZeilen"_s;
+    put[19].mark.values[5] = u"O'Haras ''Stout' -- ; DROP TABLE marks"_s;
+    put[20].mark.note = u"'"_s;
+    store.write(kList, put, {});
+    // Every second one changed, the first few removed, in one command.
+    std::vector<MarkStore::Stored> change;
+    for (size_t i = 10; i < put.size(); i += 2) {
+        put[i].mark.status = MarkStatus::Want;
+        change.push_back(put[i]);
+    }
+    store.write(kList, change, {put[0].mark.id, put[1].mark.id, put[2].mark.id});
+    std::vector<Mark> expected;
+    for (size_t i = 3; i < put.size(); ++i)
+        expected.push_back(put[i].mark);
+    for (const bool views : {false, true}) {
+        std::vector<Mark> read;
+        QVERIFY(store.read(
+            kList,
+            [&](const MarkStore::Stored &s) {
+                Mark mark = s.mark;
+                if (views)
+                    for (size_t c = 0; c < size_t(ColumnCount); ++c)
+                        mark.values[c] = s.views[c].toString();
+                read.push_back(mark);
+            },
+            views));
+        QCOMPARE(read.size(), expected.size());
+        for (size_t i = 0; i < read.size(); ++i)
+            QCOMPARE(read[i], expected[i]);
+    }
 }
 
 void TestMarkStore::keepsListsApart()

@@ -1,6 +1,7 @@
 #include "kc_candocument.h"
 #include "kc_compareolder.h"
 #include "kc_main.h"
+#include "kc_marksstore.h"
 #include "kc_phonelist.h"
 #include "kl_filechooser.h"
 #include "kl_msgbx.h"
@@ -160,6 +161,35 @@ private Q_SLOTS:
         QCOMPARE(neu, (QStringList{u"5"_s, u"6"_s}));
         document.setShowsOnlyNew(true);
         QCOMPARE(cards(page(document)), (QList<int>{5, 6}));
+    }
+
+    // The marks of the cans written go to the page's data under the words
+    // the window's "status:" takes, so that the page finds the same cans;
+    // a can left out by the filter leaves its mark out too.
+    void carriesTheMarksOfTheCansWritten()
+    {
+        QTemporaryDir dir;
+        MarkStore store(dir.filePath(u"kvcan-marks.sqlite"_s));
+        CanListDocument document = kvtest::documentOf(kCans);
+        QVERIFY(document.loadMarks(store));
+        QVERIFY(!page(document).contains(u"\"marken\""_s));
+        const auto mark = [&](std::vector<quint32> records, ListMarks::Edit edit) {
+            document.marks().apply(store, document.list(), records, edit);
+        };
+        mark({0}, {ListMarks::Edit::SetStatus, MarkStatus::Have, 1, {}});
+        mark({0}, {ListMarks::Edit::SetNote, MarkStatus::None, 1, u"Delle </script>"_s});
+        mark({2}, {ListMarks::Edit::SetStatus, MarkStatus::Double, 3, {}});
+        mark({2}, {ListMarks::Edit::SetGrade, MarkStatus::None, 1, u"1-"_s});
+        mark({3, 4}, {ListMarks::Edit::SetStatus, MarkStatus::Want, 1, {}});
+        mark({5}, {ListMarks::Edit::SetGrade, MarkStatus::None, 1, u"2"_s});
+        document.setFilterText(u"-kriek"_s);
+        const QString html = page(document);
+        static const QRegularExpression data(u"<script type=\"application/json\" id=\"daten\">(.*?)</script>"_s);
+        const QString json = data.match(html).captured(1);
+        const QString marks =
+            u"{\"marken\":{\"fehl\":\"Suche\",\"dosen\":{\"6\":[\"\",\"\",\"2\"],\"4\":[\"Suche\"],\"1\":[\"Habe\","
+            u"\"\",\"\",\"Delle \\u003c/script\\u003e\"],\"3\":[\"Doppelt\",\"3\",\"1-\"]}},\"m\":"_s;
+        QCOMPARE(json.left(marks.size()), marks);
     }
 
     // "Datei" > "Handyliste speichern…" writes the rows shown; the Save

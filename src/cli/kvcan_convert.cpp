@@ -44,20 +44,28 @@ struct Options
     bool download = false;
     QString url;
     QString input;
-    QString marks;  // the marks database
+    QString marks;            // the marks database
+    bool marksNamed = false;  // by --marks
     bool withMarks = false;
     QString importMarks;  // the marks CSV to import instead of converting
     bool exportMarks = false;
 };
 
-// Whether the run reads the marks: to write or import them, or for the
-// filter's conditions on them.
-bool needsMarks(const Options &options)
+// Whether the filter has conditions on the marks.
+bool marksFiltered(const Options &options)
 {
-    if (options.withMarks || options.exportMarks || !options.importMarks.isNull())
-        return true;
     const FilterTerms terms = parseFilterText(options.filter);
     return std::any_of(terms.cbegin(), terms.cend(), [](const FilterTerm &t) { return t.column >= ColumnCount; });
+}
+
+// Whether the run reads the marks: to write or import them, for the
+// phone list, which shows them, or for the filter's conditions on them.
+bool needsMarks(const Options &options)
+{
+    if (options.withMarks || options.exportMarks || !options.importMarks.isNull()
+        || options.format == FileType::PhoneList)
+        return true;
+    return marksFiltered(options);
 }
 
 QString tr(const char *text)
@@ -187,6 +195,7 @@ std::optional<int> parseOptions(QCommandLineParser &parser, Options &options)
     if (parser.isSet(url) && !options.download)
         return usage(tr("--url gilt nur mit --download."));
     options.marks = parser.isSet(marks) ? parser.value(marks) : marksFilePath();
+    options.marksNamed = parser.isSet(marks);
     options.withMarks = parser.isSet(withMarks);
     options.importMarks = parser.value(importMarks);
     options.exportMarks = parser.isSet(exportMarks);
@@ -457,7 +466,11 @@ int main(int argc, char *argv[])
             store = std::make_unique<MarkStore>(options.marks, options.importMarks.isNull());
             if (!written->loadMarks(*store)) {
                 printError(store->problem());
-                return InputRejected;
+                // The phone list shows the marks beside the cans; without
+                // them it is still the whole list, unless the run asked for
+                // the marks by name.
+                if (options.format != FileType::PhoneList || options.marksNamed || marksFiltered(options))
+                    return InputRejected;
             }
             written->setWritesMarks(options.withMarks);
         }

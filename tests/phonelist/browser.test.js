@@ -256,6 +256,39 @@ test('new cans carry "neu", and "Nur neue" shows them alone', async () => {
   await both.close();
 });
 
+test('the converter hands the marks of its database to the page, whose status: finds what the window finds',
+  async () => {
+    // The marks go in as the window's import takes them: ten values, status,
+    // number, grade, note, without a can.
+    const columns = ['Bierbezeichnung', 'Brauerei', 'Herkunftsort', 'Herkunftsland', 'MHD', 'Anschaffung',
+      'Sponsor', 'Inv.Nr.', 'Aufbewahrung', 'Zusatzinformationen'];
+    const rows = [[0, 'Habe', '', '1-', 'Delle'], [2, 'Suche', '', '', ''], [4, 'Doppelt', '2', '', ''],
+      [5, 'Suche', '', '', ''], [7, '', '', '2', '']];
+    const quoted = (fields) => fields.map((f) => `"${String(f).replace(/"/g, '""')}"`).join(',') + '\r\n';
+    const csv = path.join(folder, 'marken.csv');
+    fs.writeFileSync(csv, '\ufeff' + quoted([...columns, 'Status', 'Anzahl', 'Zustand', 'Notiz', 'Ohne Dose'])
+      + rows.map(([can, ...mark]) => quoted([...table.cans[can], ...mark, ''])).join(''));
+    const list = path.join(folder, 'markiert.txt');
+    fs.writeFileSync(list, listFile(table.cans));
+    const database = path.join(folder, 'marken.sqlite');
+    execFileSync(converter, ['--marks', database, '--import-marks', csv, list]);
+    const url = phoneList('markiert', table.cans, ['--marks', database]);
+    const {page, errors} = await openPage(url);
+    for (const filter of ['status:habe', 'status:suche', 'status:doppelt', 'status:""', '-status:suche -status:""']) {
+      const written = path.join(folder, 'gefiltert.html');
+      execFileSync(converter, ['-f', 'handy', '--marks', database, '-F', filter, '-o', written, list]);
+      const window = [...fs.readFileSync(written, 'utf8').matchAll(/<li data-dose=(\d+)/g)]
+        .map((match) => Number(match[1])).sort((a, b) => a - b);
+      await page.$eval('#q', (field, text) => { field.value = text; field.dispatchEvent(new Event('input')); }, filter);
+      assert.deepEqual(await shownCans(page), window, filter);
+      assert.ok(window.length > 0 && window.length < table.cans.length, filter);
+    }
+    await page.click('#fehl');
+    assert.deepEqual(await shownCans(page), [3, 6]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
 function writeOlder(cans) {
   const older = path.join(folder, `aelter-${cans.length}.txt`);
   fs.writeFileSync(older, listFile(cans, '01.11.2026'));

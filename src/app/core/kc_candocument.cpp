@@ -330,6 +330,10 @@ ListFileInfo CanListDocument::listFileInfo(FileType type) const
     if (type != FileType::PhoneList)
         return info;
     info.written = QDateTime::currentDateTime();
+    if (!m_marks.isEmpty()) {
+        info.marks = m_marks.fileColumns(m_list.recordCount());
+        info.wantStatus = statusName(MarkStatus::Want);
+    }
     if (m_older) {
         info.newRecords.resize(size_t(m_list.recordCount()));
         for (quint32 record = 0; record < quint32(info.newRecords.size()); ++record)

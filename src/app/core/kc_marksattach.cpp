@@ -119,6 +119,11 @@ MarkKeys markKeys(const CanValues &values)
     return keysOf([&](int column) { return TextView(QStringView(values[size_t(column)])); });
 }
 
+MarkKeys markKeys(const std::array<QStringView, ColumnCount> &values)
+{
+    return keysOf([&](int column) { return TextView(values[size_t(column)]); });
+}
+
 MarkKeys canKeys(const CanList &list, quint32 record)
 {
     const CanList::RecordCells cells = list.recordCells(record);

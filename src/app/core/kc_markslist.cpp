@@ -10,6 +10,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// Whether the values are the record's as they are: what nearly every mark
+// written holds, found without making the fingerprints of both.
+bool sameValues(const CanValues &values, const CanList &list, quint32 record)
+{
+    const CanList::RecordCells cells = list.recordCells(record);
+    for (size_t column = 0; column < size_t(ColumnCount); ++column)
+        if (!(cells[column] == values[column]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void ListMarks::clear()
 {
     m_loaded = false;
@@ -42,16 +57,19 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
     m_listKey = listKey;
     std::vector<MarkKeys> keys;
     std::vector<Entry> stored;
-    const bool read = store.read(listKey, [&](const MarkStore::Stored &s) {
-        keys.push_back(markKeys(s.mark.values));
-        Entry entry;
-        entry.id = s.mark.id;
-        entry.count = s.mark.count;
-        entry.grade = textIndex(s.mark.grade);
-        entry.note = textIndex(s.mark.note);
-        entry.status = s.mark.status;
-        stored.push_back(entry);
-    });
+    const bool read = store.read(
+        listKey,
+        [&](const MarkStore::Stored &s) {
+            keys.push_back(markKeys(s.views));
+            Entry entry;
+            entry.id = s.mark.id;
+            entry.count = s.mark.count;
+            entry.grade = textIndex(s.mark.grade);
+            entry.note = textIndex(s.mark.note);
+            entry.status = s.mark.status;
+            stored.push_back(entry);
+        },
+        true);
     if (!read) {
         clear();
         m_loaded = true;
@@ -83,12 +101,24 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
         m_entries.push_back(entry);
     }
     if (!changed.isEmpty() || !withoutCan.isEmpty()) {
-        store.read(listKey, [&](const MarkStore::Stored &s) {
-            if (changed.contains(s.mark.id))
-                m_before.insert(s.mark.id, s.mark.values);
-            else if (withoutCan.contains(s.mark.id))
-                m_withoutCan.push_back(s.mark);
-        });
+        const auto values = [](const MarkStore::Stored &s) {
+            CanValues v;
+            for (size_t column = 0; column < size_t(ColumnCount); ++column)
+                v[column] = s.views[column].toString();
+            return v;
+        };
+        store.read(
+            listKey,
+            [&](const MarkStore::Stored &s) {
+                if (changed.contains(s.mark.id)) {
+                    m_before.insert(s.mark.id, values(s));
+                } else if (withoutCan.contains(s.mark.id)) {
+                    Mark mark = s.mark;
+                    mark.values = values(s);
+                    m_withoutCan.push_back(std::move(mark));
+                }
+            },
+            true);
     }
     return true;
 }
@@ -206,7 +236,7 @@ std::vector<quint8> ListMarks::matching(const FilterTerms &terms, qsizetype reco
     return flags;
 }
 
-Mark ListMarks::markOf(const Entry &entry, const CanList &list) const
+Mark ListMarks::markOf(const Entry &entry, const CanList &list, bool withValues) const
 {
     Mark mark;
     mark.id = entry.id;
@@ -214,11 +244,14 @@ Mark ListMarks::markOf(const Entry &entry, const CanList &list) const
     mark.count = entry.count;
     mark.grade = m_texts[qsizetype(entry.grade)];
     mark.note = m_texts[qsizetype(entry.note)];
-    mark.values = entry.changed ? m_before.value(entry.id) : canValues(list, entry.record);
+    if (entry.changed)
+        mark.values = m_before.value(entry.id);
+    else if (withValues)
+        mark.values = canValues(list, entry.record);
     return mark;
 }
 
-void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint64 id)
+void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint64 id, bool canValues)
 {
     if (m_markOfRecord.empty())
         m_markOfRecord.assign(size_t(list.recordCount()), -1);
@@ -243,7 +276,8 @@ void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint
     entry.grade = textIndex(mark.grade);
     entry.note = textIndex(mark.note);
     entry.status = mark.status;
-    entry.changed = markKeys(mark.values).values != canKeys(list, record).values;
+    entry.changed = !canValues && !sameValues(mark.values, list, record)
+        && markKeys(mark.values).values != canKeys(list, record).values;
     if (index >= 0 && m_entries[size_t(index)].id != id)
         m_before.remove(m_entries[size_t(index)].id);
     if (entry.changed)
@@ -259,9 +293,10 @@ void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint
 }
 
 void ListMarks::store(MarkStore &store, const CanList &list, std::span<const quint32> records, std::vector<Mark> marks,
-                      std::vector<qint64> removeWithoutCan)
+                      std::vector<qint64> removeWithoutCan, const std::vector<quint8> &canValues)
 {
     std::vector<MarkStore::Stored> put;
+    put.reserve(records.size());
     std::vector<size_t> putOf(records.size(), size_t(-1));
     std::vector<qint64> remove = std::move(removeWithoutCan);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -277,13 +312,15 @@ void ListMarks::store(MarkStore &store, const CanList &list, std::span<const qui
             remove.push_back(old);
         putOf[i] = put.size();
         put.push_back({std::move(mark), qint64(records[i])});
+        if (i < canValues.size() && canValues[i])
+            put.back().valuesOf = &list;
     }
     store.write(m_listKey, put, remove);
     for (size_t i = 0; i < records.size(); ++i) {
         if (putOf[i] == size_t(-1))
             take(list, records[i], Mark(), 0);
         else
-            take(list, records[i], put[putOf[i]].mark, put[putOf[i]].mark.id);
+            take(list, records[i], put[putOf[i]].mark, put[putOf[i]].mark.id, put[putOf[i]].valuesOf != nullptr);
     }
 }
 
@@ -296,12 +333,16 @@ ListMarks::Undo ListMarks::apply(MarkStore &store, const CanList &list, std::spa
     std::vector<Mark> after;
     after.reserve(records.size());
     undo.before.reserve(records.size());
+    // The marks of cans that have not changed take the values of the list
+    // when they are written: a million of them would cost more than the
+    // list.
+    undo.canValues.reserve(records.size());
     for (const quint32 record : records) {
         const qint32 index = markIndex(record);
-        Mark mark = index < 0 ? Mark() : markOf(m_entries[size_t(index)], list);
+        const bool ofCan = index < 0 || !m_entries[size_t(index)].changed;
+        Mark mark = index < 0 ? Mark() : markOf(m_entries[size_t(index)], list, false);
         undo.before.push_back(mark);
-        if (index < 0)
-            mark.values = canValues(list, record);
+        undo.canValues.push_back(quint8(ofCan));
         switch (edit.kind) {
         case Edit::SetStatus:
             mark.status = edit.status;
@@ -319,7 +360,7 @@ ListMarks::Undo ListMarks::apply(MarkStore &store, const CanList &list, std::spa
         }
         after.push_back(std::move(mark));
     }
-    this->store(store, list, records, std::move(after));
+    this->store(store, list, records, std::move(after), {}, undo.canValues);
     return undo;
 }
 
@@ -327,7 +368,7 @@ void ListMarks::undo(MarkStore &store, const CanList &list, const Undo &undo)
 {
     if (undo.listKey != m_listKey || undo.isEmpty())
         return;
-    this->store(store, list, undo.records, undo.before);
+    this->store(store, list, undo.records, undo.before, {}, undo.canValues);
 }
 
 void ListMarks::confirmChange(MarkStore &store, const CanList &list, std::span<const quint32> records)

@@ -84,6 +84,9 @@ public:
         QString listKey;
         std::vector<quint32> records;
         std::vector<Mark> before;  // per record; id 0: it had no mark
+        // Per record: its mark held the can's values as they are, which
+        // are read from the list again instead of kept.
+        std::vector<quint8> canValues;
         bool isEmpty() const { return records.empty(); }
     };
 
@@ -131,12 +134,16 @@ private:
 
     qint32 markIndex(quint32 record) const { return record < m_markOfRecord.size() ? m_markOfRecord[record] : -1; }
     quint32 textIndex(const QString &text);
-    Mark markOf(const Entry &entry, const CanList &list) const;
+    // Without withValues, the values of a mark whose can has not changed
+    // are left empty: they are the can's.
+    Mark markOf(const Entry &entry, const CanList &list, bool withValues = true) const;
     // Writes the marks of the records (a mark with nothing in it removes
     // the record's mark) and then takes them here.
+    // canValues, if given, tells per record that its mark has the can's
+    // values and leaves them empty.
     void store(MarkStore &store, const CanList &list, std::span<const quint32> records, std::vector<Mark> marks,
-               std::vector<qint64> removeWithoutCan = {});
-    void take(const CanList &list, quint32 record, const Mark &mark, qint64 id);
+               std::vector<qint64> removeWithoutCan = {}, const std::vector<quint8> &canValues = {});
+    void take(const CanList &list, quint32 record, const Mark &mark, qint64 id, bool canValues = false);
 
     QString m_listKey;
     bool m_loaded = false;

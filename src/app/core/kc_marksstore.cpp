@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -275,20 +277,39 @@ bool MarkStore::prepareSchema()
     return true;
 }
 
-bool MarkStore::read(const QString &listKey, const std::function<void(const Stored &)> &visit)
+bool MarkStore::read(const QString &listKey, const std::function<void(const Stored &)> &visit, bool valueViews)
 {
     if (!QSqlDatabase::contains(m_connection) || m_access == Access::Off)
         return m_access != Access::Off;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(u"SELECT m.id, m.place, m.status, m.count, m.grade, m.note, %1 FROM marks m"
-                  " JOIN lists l ON l.id = m.list WHERE l.key = ? ORDER BY m.place, m.id"_s.arg(kValueColumns));
+    // The ten values come as one text, each ended by a NUL: one text per
+    // mark instead of ten costs the driver far less. A value that holds a
+    // NUL itself is read alone.
+    query.prepare(u"SELECT m.id, m.place, m.status, m.count, m.grade, m.note,"
+                  " v0 || char(0) || v1 || char(0) || v2 || char(0) || v3 || char(0) || v4 || char(0) ||"
+                  " v5 || char(0) || v6 || char(0) || v7 || char(0) || v8 || char(0) || v9 || char(0)"
+                  " FROM marks m JOIN lists l ON l.id = m.list WHERE l.key = ? ORDER BY m.place, m.id"_s);
     query.addBindValue(listKey);
     if (!query.exec()) {
         fail(Access::Off, reason(query.lastError()));
         return false;
     }
+    QSqlQuery alone(db);
+    bool aloneReady = false;
+    const auto readAlone = [&](qint64 id, Stored &stored) {
+        if (!aloneReady && !alone.prepare(u"SELECT %1 FROM marks WHERE id = ?"_s.arg(kValueColumns)))
+            return false;
+        aloneReady = true;
+        alone.bindValue(0, id);
+        if (!alone.exec() || !alone.next())
+            return false;
+        for (int column = 0; column < ColumnCount; ++column)
+            stored.mark.values[size_t(column)] = alone.value(column).toString();
+        alone.finish();
+        return true;
+    };
     Stored stored;
     while (query.next()) {
         stored.mark.id = query.value(0).toLongLong();
@@ -298,9 +319,32 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
         stored.mark.count = std::max(1, query.value(3).toInt());
         stored.mark.grade = query.value(4).toString();
         stored.mark.note = query.value(5).toString();
-        for (int column = 0; column < ColumnCount; ++column)
-            stored.mark.values[size_t(column)] = query.value(6 + column).toString();
+        const QString joined = query.value(6).toString();
+        const QStringView all(joined);
+        qsizetype start = 0;
+        int column = 0;
+        for (; column < ColumnCount; ++column) {
+            const qsizetype end = all.indexOf(QChar(0), start);
+            if (end < 0)
+                break;
+            stored.views[size_t(column)] = all.sliced(start, end - start);
+            start = end + 1;
+        }
+        const bool whole = column == ColumnCount && start == all.size();
+        if (!whole) {
+            if (!readAlone(stored.mark.id, stored)) {
+                fail(Access::Off, reason(alone.lastError().isValid() ? alone.lastError() : query.lastError()));
+                return false;
+            }
+            for (size_t c = 0; c < size_t(ColumnCount); ++c)
+                stored.views[c] = stored.mark.values[c];
+        } else if (!valueViews) {
+            for (size_t c = 0; c < size_t(ColumnCount); ++c)
+                stored.mark.values[c] = stored.views[c].toString();
+        }
         visit(stored);
+        if (valueViews && !whole)
+            stored.mark.values = CanValues();
     }
     if (query.lastError().isValid()) {
         fail(Access::Off, reason(query.lastError()));
@@ -350,57 +394,161 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
         list = query.lastInsertId().toLongLong();
     }
     query.finish();
+    // Many rows per statement: a million marks are a million rows, and each
+    // statement costs the driver more than its rows do. SQLite takes at
+    // least 999 values per statement.
+    constexpr size_t kMaxValues = 999;
+    const auto rowsOf = [](size_t rows, int perRow) {
+        QString text;
+        text.reserve(qsizetype(rows) * (perRow * 2 + 3));
+        for (size_t row = 0; row < rows; ++row) {
+            text += row == 0 ? u"("_s : u",("_s;
+            for (int i = 0; i < perRow; ++i)
+                text += i == 0 ? u"?"_s : u",?"_s;
+            text += u')';
+        }
+        return text;
+    };
+    // The statement for a batch of that many rows: one for the full
+    // batches, one more for the last.
+    struct Batched
+    {
+        size_t rows = 0;
+        QSqlQuery query;
+    };
+    const auto statement = [&](Batched &full, Batched &last, size_t rows, size_t fullRows,
+                               const auto &text) -> QSqlQuery & {
+        Batched &b = rows == fullRows ? full : last;
+        if (b.rows != rows) {
+            b.query = QSqlQuery(db);
+            if (!b.query.prepare(text(rows)))
+                failed(b.query.lastError());
+            b.rows = rows;
+        }
+        return b.query;
+    };
     if (!remove.empty()) {
-        QSqlQuery del(db);
-        del.prepare(u"DELETE FROM marks WHERE id = ?"_s);
-        for (const qint64 id : remove) {
-            del.bindValue(0, id);
+        const size_t perStatement = kMaxValues;
+        Batched full;
+        Batched last;
+        for (size_t at = 0; at < remove.size(); at += perStatement) {
+            const size_t rows = std::min(perStatement, remove.size() - at);
+            QSqlQuery &del = statement(full, last, rows, perStatement, [&](size_t n) -> QString {
+                QString text = u"DELETE FROM marks WHERE id IN ("_s;
+                for (size_t i = 0; i < n; ++i)
+                    text += i == 0 ? u"?"_s : u",?"_s;
+                text += u')';
+                return text;
+            });
+            for (size_t i = 0; i < rows; ++i)
+                del.bindValue(int(i), remove[at + i]);
             if (!del.exec())
                 failed(del.lastError());
         }
     }
-    QSqlQuery update(db);
-    QSqlQuery insert(db);
-    if (!put.empty()) {
-        update.prepare(u"UPDATE marks SET place = ?, status = ?, count = ?, grade = ?, note = ?,"
-                       " v0 = ?, v1 = ?, v2 = ?, v3 = ?, v4 = ?, v5 = ?, v6 = ?, v7 = ?, v8 = ?, v9 = ?"
-                       " WHERE id = ? AND list = ?"_s);
-        insert.prepare(u"INSERT INTO marks (place, status, count, grade, note, %1, list)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kValueColumns));
-    }
-    std::vector<qint64> newIds(put.size(), 0);
-    for (size_t i = 0; i < put.size(); ++i) {
-        const Stored &stored = put[i];
-        const auto bind = [&](QSqlQuery &q) {
-            q.bindValue(0, stored.place);
-            q.bindValue(1, int(stored.mark.status));
-            q.bindValue(2, stored.mark.count);
-            q.bindValue(3, stored.mark.grade.isNull() ? u""_s : stored.mark.grade);
-            q.bindValue(4, stored.mark.note.isNull() ? u""_s : stored.mark.note);
+    constexpr int kPerRow = 15;  // place, status, count, grade, note, the ten values
+    const auto bind = [&](QSqlQuery &q, int first, const Stored &stored) {
+        q.bindValue(first, stored.place);
+        q.bindValue(first + 1, int(stored.mark.status));
+        q.bindValue(first + 2, stored.mark.count);
+        q.bindValue(first + 3, stored.mark.grade.isNull() ? u""_s : stored.mark.grade);
+        q.bindValue(first + 4, stored.mark.note.isNull() ? u""_s : stored.mark.note);
+        if (stored.valuesOf) {
+            const CanList::RecordCells cells = stored.valuesOf->recordCells(quint32(stored.place));
             for (int column = 0; column < ColumnCount; ++column) {
-                const QString &value = stored.mark.values[size_t(column)];
-                q.bindValue(5 + column, value.isNull() ? u""_s : value);
+                const QString value = cells[size_t(column)].toString();
+                q.bindValue(first + 5 + column, value.isNull() ? u""_s : value);
             }
-        };
-        if (stored.mark.id != 0) {
-            bind(update);
-            update.bindValue(15, stored.mark.id);
-            update.bindValue(16, list);
+            return;
+        }
+        for (int column = 0; column < ColumnCount; ++column) {
+            const QString &value = stored.mark.values[size_t(column)];
+            q.bindValue(first + 5 + column, value.isNull() ? u""_s : value);
+        }
+    };
+    std::vector<qint64> newIds(put.size(), 0);
+    std::vector<size_t> updates;
+    std::vector<size_t> inserts;
+    for (size_t i = 0; i < put.size(); ++i)
+        (put[i].mark.id != 0 ? updates : inserts).push_back(i);
+    if (!updates.empty()) {
+        // A mark that another program has removed meanwhile is added anew:
+        // a batch that changed fewer rows than it has is done row by row to
+        // find it.
+        QSqlQuery one(db);
+        one.prepare(u"UPDATE marks SET place = ?, status = ?, count = ?, grade = ?, note = ?,"
+                    " v0 = ?, v1 = ?, v2 = ?, v3 = ?, v4 = ?, v5 = ?, v6 = ?, v7 = ?, v8 = ?, v9 = ?"
+                    " WHERE id = ? AND list = ?"_s);
+        const size_t perStatement = (kMaxValues - 1) / (kPerRow + 1);
+        Batched full;
+        Batched last;
+        for (size_t at = 0; at < updates.size(); at += perStatement) {
+            const size_t rows = std::min(perStatement, updates.size() - at);
+            QSqlQuery &update = statement(full, last, rows, perStatement, [&](size_t n) -> QString {
+                return u"UPDATE marks SET place = n.column2, status = n.column3, count = n.column4,"
+                       " grade = n.column5, note = n.column6, v0 = n.column7, v1 = n.column8, v2 = n.column9,"
+                       " v3 = n.column10, v4 = n.column11, v5 = n.column12, v6 = n.column13, v7 = n.column14,"
+                       " v8 = n.column15, v9 = n.column16 FROM (VALUES "_s
+                    + rowsOf(n, kPerRow + 1) + u") AS n WHERE marks.id = n.column1 AND marks.list = ?"_s;
+            });
+            for (size_t i = 0; i < rows; ++i) {
+                const Stored &stored = put[updates[at + i]];
+                update.bindValue(int(i) * (kPerRow + 1), stored.mark.id);
+                bind(update, int(i) * (kPerRow + 1) + 1, stored);
+            }
+            update.bindValue(int(rows) * (kPerRow + 1), list);
             if (!update.exec())
                 failed(update.lastError());
-            if (update.numRowsAffected() > 0) {
-                newIds[i] = stored.mark.id;
+            if (size_t(update.numRowsAffected()) == rows) {
+                for (size_t i = 0; i < rows; ++i)
+                    newIds[updates[at + i]] = put[updates[at + i]].mark.id;
                 continue;
             }
+            for (size_t i = 0; i < rows; ++i) {
+                const size_t index = updates[at + i];
+                bind(one, 0, put[index]);
+                one.bindValue(kPerRow, put[index].mark.id);
+                one.bindValue(kPerRow + 1, list);
+                if (!one.exec())
+                    failed(one.lastError());
+                if (one.numRowsAffected() > 0)
+                    newIds[index] = put[index].mark.id;
+                else
+                    inserts.push_back(index);
+            }
         }
-        bind(insert);
-        insert.bindValue(15, list);
-        if (!insert.exec())
-            failed(insert.lastError());
-        newIds[i] = insert.lastInsertId().toLongLong();
+        one.finish();
+        std::sort(inserts.begin(), inserts.end());
     }
-    update.finish();
-    insert.finish();
+    if (!inserts.empty()) {
+        // The new marks get the numbers after the highest, in order, as
+        // SQLite would give them one by one.
+        if (!query.exec(u"SELECT coalesce(max(id), 0) FROM marks"_s) || !query.next())
+            failed(query.lastError());
+        qint64 nextId = query.value(0).toLongLong() + 1;
+        query.finish();
+        const size_t perStatement = kMaxValues / (kPerRow + 2);
+        Batched full;
+        Batched last;
+        for (size_t at = 0; at < inserts.size(); at += perStatement) {
+            const size_t rows = std::min(perStatement, inserts.size() - at);
+            QSqlQuery &insert = statement(full, last, rows, perStatement, [&](size_t n) -> QString {
+                return u"INSERT INTO marks (id, list, place, status, count, grade, note, %1) VALUES "_s.arg(
+                           kValueColumns)
+                    + rowsOf(n, kPerRow + 2);
+            });
+            for (size_t i = 0; i < rows; ++i) {
+                const size_t index = inserts[at + i];
+                const int first = int(i) * (kPerRow + 2);
+                newIds[index] = nextId++;
+                insert.bindValue(first, newIds[index]);
+                insert.bindValue(first + 1, list);
+                bind(insert, first + 2, put[index]);
+            }
+            if (!insert.exec())
+                failed(insert.lastError());
+        }
+    }
     if (beforeCommit)
         beforeCommit();
     if (!query.exec(u"COMMIT"_s))

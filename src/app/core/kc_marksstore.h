@@ -52,12 +52,19 @@ public:
     // record's number when it was set (place), then the order of setting.
     // False when they cannot be read; access() is then Off and problem()
     // says why.
+    // With valueViews, the mark's values are left empty and views holds
+    // them instead, valid during the call only: a million marks read that
+    // way cost no text of their own.
     struct Stored
     {
         Mark mark;
         qint64 place = 0;
+        std::array<QStringView, ColumnCount> views{};
+        // For write: the mark's values are those of the record place of
+        // this list, read from it as they are written.
+        const CanList *valuesOf = nullptr;
     };
-    bool read(const QString &listKey, const std::function<void(const Stored &)> &visit);
+    bool read(const QString &listKey, const std::function<void(const Stored &)> &visit, bool valueViews = false);
 
     // One command's changes, in one transaction: the marks to store (a mark
     // without id, or whose id another program has removed meanwhile, is

@@ -19,4 +19,10 @@ struct ListFileInfo
     // empty without a comparison.
     std::vector<quint8> newRecords;
     ExtraColumns extra;
+    // The collector's marks for the phone list: per record the columns
+    // status ("Habe", "Suche", "Doppelt", as the filter's "status:" names
+    // them; empty for none), number (for "Doppelt"), grade and note; empty
+    // without marks. wantStatus is the status of the cans a collector lacks.
+    ExtraColumns marks;
+    QString wantStatus;
 };

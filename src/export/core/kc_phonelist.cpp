@@ -351,6 +351,30 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
     QByteArray masks;
     masks.reserve(rows.rowCount());
     QByteArray exact;
+    // The marks of the cans written, by record number; each text as JSON
+    // once.
+    QByteArray marks;
+    const qsizetype markColumns = info.marks.headers.size();
+    std::vector<QByteArray> markTexts;
+    if (markColumns > 0) {
+        markTexts.reserve(size_t(info.marks.texts.size()));
+        for (const QString &text : info.marks.texts)
+            markTexts.push_back(jsonString(text));
+    }
+    const auto addMark = [&](quint32 record) {
+        if (markColumns == 0 || (size_t(record) + 1) * size_t(markColumns) > info.marks.cells.size())
+            return;
+        const quint32 *cells = &info.marks.cells[size_t(record) * size_t(markColumns)];
+        qsizetype used = markColumns;
+        while (used > 0 && cells[used - 1] == 0)
+            --used;
+        if (used == 0)
+            return;
+        marks += (marks.isEmpty() ? "\"" : ",\"") + QByteArray::number(record + 1) + "\":[";
+        for (qsizetype col = 0; col < used; ++col)
+            marks += (col == 0 ? "" : ",") + markTexts[cells[col]];
+        marks += ']';
+    };
     qsizetype cardIndex = 0;
     for (size_t c = 0; c < countryOrder.size(); ++c) {
         const Group &land = countries[size_t(countryOrder[c])];
@@ -398,6 +422,7 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
                         exact += (col == 0 ? "" : ",") + jsonString(cells[col].toString());
                     exact += ']';
                 }
+                addMark(record);
                 ++cardIndex;
                 flushWhenFull(html, out);
             });
@@ -405,7 +430,11 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
         }
         html.append("</details>\n");
     }
-    html.append(QByteArray("</main>\n<script type=\"application/json\" id=\"daten\">{\"m\":\"" + masks + "\",\"x\":{"
-                           + exact + "}}</script>\n<script>" + script + "</script>\n</body>\n</html>\n"));
+    QByteArray data = "{";
+    if (markColumns > 0)
+        data += "\"marken\":{\"fehl\":" + jsonString(info.wantStatus) + ",\"dosen\":{" + marks + "}},";
+    html.append(QByteArray("</main>\n<script type=\"application/json\" id=\"daten\">" + data + "\"m\":\"" + masks
+                           + "\",\"x\":{" + exact + "}}</script>\n<script>" + script
+                           + "</script>\n</body>\n</html>\n"));
     out.write(html.bytes());
 }
