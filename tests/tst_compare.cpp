@@ -10,9 +10,9 @@
 #include "kvtestgui.h"
 #include "kvworkbook.h"
 
-#include <QDir>
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFont>
 #include <QHeaderView>
 #include <QIcon>

@@ -242,8 +242,8 @@ void TestDocument::namesEveryFileTypeOnce()
         names.append(info.name.toString());
         filters.append(fileTypeFilter(info.type));
     }
-    QCOMPARE(names, (QStringList{u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s, u"csv-semicolon"_s, u"handy"_s,
-                                 u"xlsx"_s}));
+    QCOMPARE(names,
+             (QStringList{u"txt"_s, u"csv"_s, u"listdb"_s, u"csv-all"_s, u"csv-semicolon"_s, u"handy"_s, u"xlsx"_s}));
     QCOMPARE(filters.removeDuplicates(), 0);
     QCOMPARE(fileTypeNamed(u"xls"), nullptr);
 }

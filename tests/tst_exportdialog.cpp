@@ -272,7 +272,7 @@ void TestExportDialog::layout()
         else
             QCOMPARE(widget->geometry(), geometry);
         // A path field shows a long path shortened, the whole as tooltip.
-        QCOMPARE(widget->toolTip().isEmpty() ? textOf(widget) : widget->toolTip(), text);
+        QCOMPARE(kvtest::toolTipShown(widget).isEmpty() ? textOf(widget) : kvtest::toolTipShown(widget), text);
     };
     run.exec(*window);
     QCOMPARE(run.dialogsOpened, 1);
@@ -375,7 +375,7 @@ void TestExportDialog::firstOpening()
     ExportRun run;
     run.drive = [&](TwExportList &d) {
         QCOMPARE(d.Converter(), ExePathFile(u"listdb.exe"_s));
-        QCOMPARE(d.txListDB->toolTip(), ExePathFile(u"listdb.exe"_s));
+        QCOMPARE(kvtest::toolTipShown(d.txListDB), ExePathFile(u"listdb.exe"_s));
         QCOMPARE(d.Destination(), QString());
         QCOMPARE(d.txPdb->text(), u"(leer)"_s);
         QCOMPARE(d.DBName(), u"Davizazavadezu"_s);
@@ -418,9 +418,9 @@ void TestExportDialog::settingsReadAtOpening()
     ExportRun run;
     run.drive = [&](TwExportList &d) {
         QCOMPARE(d.Converter(), converter);
-        QCOMPARE(d.txListDB->toolTip(), converter);
+        QCOMPARE(kvtest::toolTipShown(d.txListDB), converter);
         QCOMPARE(d.Destination(), destination);
-        QCOMPARE(d.txPdb->toolTip(), destination);
+        QCOMPARE(kvtest::toolTipShown(d.txPdb), destination);
         if (destination.isEmpty())
             QCOMPARE(d.txPdb->text(), u"(leer)"_s);
         QCOMPARE(d.edBezeichnung->text(), name);
@@ -466,11 +466,11 @@ void TestExportDialog::choosingFilesWritesSettings()
     run.drive = [&](TwExportList &d) {
         QVERIFY(!d.btConvert->isEnabled());
         d.btListDB->click();
-        QCOMPARE(d.txListDB->toolTip(), kFake);
+        QCOMPARE(kvtest::toolTipShown(d.txListDB), kFake);
         QCOMPARE(TIniFile(m_ini).ReadString(u"Export"_s, u"Converter"_s, u"<fehlt>"_s), kFake);
         QVERIFY(!d.btConvert->isEnabled());
         d.btPdb->click();
-        QCOMPARE(d.txPdb->toolTip(), destination);
+        QCOMPARE(kvtest::toolTipShown(d.txPdb), destination);
         QCOMPARE(TIniFile(m_ini).ReadString(u"Export"_s, u"Destination"_s, u"<fehlt>"_s), destination);
         QVERIFY(d.btConvert->isEnabled());
         // The name is stored only by a conversion.
@@ -686,8 +686,8 @@ void TestExportDialog::showsOutputWhileTheConverterRuns()
     bool seenWhileRunning = false;
     run.drive = [&](TwExportList &d) {
         QTimer::singleShot(0, &d, [&] {
-            seenWhileRunning = kvtest::waitUntil(
-                [&] { return d.edOutput->toPlainText() == u"Konvertierung läuft\n"_s; });
+            seenWhileRunning =
+                kvtest::waitUntil([&] { return d.edOutput->toPlainText() == u"Konvertierung läuft\n"_s; });
             kvtest::writeFile(go, {});
         });
         d.btConvert->click();
@@ -721,7 +721,7 @@ void TestExportDialog::longPathsShortenedInTheMiddle()
             QVERIFY(!start.isEmpty() && whole.startsWith(start));
             QVERIFY(!end.isEmpty() && whole.endsWith(end));
             QVERIFY(label->geometry().right() < button->geometry().left());
-            QCOMPARE(label->toolTip(), whole);
+            QCOMPARE(kvtest::toolTipShown(label), whole);
         }
     };
     run.exec(*window);
@@ -889,9 +889,9 @@ void TestExportDialog::settingsThatCannotBeWritten()
     run.fileAnswers = {converter, destination};
     run.drive = [&](TwExportList &d) {
         d.btListDB->click();
-        QCOMPARE(d.txListDB->toolTip(), converter);
+        QCOMPARE(kvtest::toolTipShown(d.txListDB), converter);
         d.btPdb->click();
-        QCOMPARE(d.txPdb->toolTip(), destination);
+        QCOMPARE(kvtest::toolTipShown(d.txPdb), destination);
         QVERIFY(d.btConvert->isEnabled());
         d.btConvert->click();
         QCOMPARE(d.edOutput->toPlainText(), u"-c "_s + destination + u' ' + path(u"dosen.csv"_s) + u'\n');

@@ -5,9 +5,9 @@
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
-#include <QDir>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>

@@ -7,10 +7,10 @@
 #include "kvhttpserver.h"
 #include "kvtestgui.h"
 
-#include <QDir>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -133,7 +133,7 @@ void TestMainWindow::showsWindowColumnsAndMenu()
         menus,
         (QStringList{
             u"&Datei: [&Öffnen...|Ctrl+O] [&Zuletzt geöffnet|] [&Download von www.ruvs-bier.example|Ctrl+D] "
-            "[&Speichern...|Ctrl+S] [Aus&wahl speichern...|] [&Exportieren...|Ctrl+E] [-] "
+            "[&Speichern...|Ctrl+S] [Aus&wahl speichern...|] [&Handyliste speichern…|] [&Exportieren...|Ctrl+E] [-] "
             "[Mit älterer Ausgabe ver&gleichen...|Ctrl+K] [En&tfernte Dosen...|] [&Geänderte Dosen...|] [Vergleich "
             "bee&nden|] [-] "
             "[Dr&ucken...|Ctrl+P] [Auswahl dru&cken...|] [Als &PDF speichern...|Ctrl+Shift+P] "
@@ -143,7 +143,8 @@ void TestMainWindow::showsWindowColumnsAndMenu()
             u"&Ansicht: [&Spalten|] [Sortieren &nach|] [&Absteigend|] [&Daten und Nummern nach Wert|] [-] [&Statistik...|F9]"_s,
             u"&Markieren: [&Habe ich|Ctrl+1] [&Suche ich|Ctrl+2] [&Doppelt…|Ctrl+3] [&Zustand…|] [&Notiz…|] "
             "[Markierung &entfernen|] [Dose geändert: neue Werte &übernehmen|] [-] [Markieren &rückgängig|Ctrl+Z] [-] "
-            "[&Fehlliste|] [&Tauschliste|] [-] [Markierungen e&xportieren…|] [Markierungen &importieren…|]"_s,
+            "[&Fehlliste|] [&Tauschliste|] [-] [Markierungen e&xportieren…|] [Markierungen &importieren…|] "
+            "[Markierungen &ohne Dose…|]"_s,
             u"&Hilfe: [&kelvra.example-Homepage...|] [&Ruv's Bier Homepage...|] "
             "[&List Homepage...|] [Li&zenz...|] [&Info...|]"_s}));
 }

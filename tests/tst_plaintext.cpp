@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <atomic>
 #include <chrono>
@@ -72,22 +73,33 @@ private:
 
 // The names of the labels in the widget that show the text but would read
 // it as markup.
+// A tooltip as a reader sees it: Qt shows one that looks like markup as
+// rich text.
+QString tipShown(const QString &tip)
+{
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
+
 QStringList labelsTakingMarkup(const QWidget *widget, const QString &typed)
 {
     QStringList wrong;
     for (const QLabel *label : widget->findChildren<QLabel *>()) {
         if (label->text().contains(typed) && label->textFormat() != Qt::PlainText)
             wrong.append(label->objectName());
+        if (label->toolTip().contains(typed) && !tipShown(label->toolTip()).contains(typed))
+            wrong.append(label->objectName() + u" (tooltip)"_s);
     }
     return wrong;
 }
 
-// Whether a label of the widget shows the text, as typed.
+// Whether a label of the widget shows the text, as typed: in its text, or
+// in its tooltip where the text is shortened to fit.
 bool labelShows(const QWidget *widget, const QString &typed)
 {
     const QList<QLabel *> labels = widget->findChildren<QLabel *>();
     return std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
-        return label->isVisibleTo(widget) && label->text().contains(typed);
+        return label->isVisibleTo(widget)
+            && (label->text().contains(typed) || tipShown(label->toolTip()).contains(typed));
     });
 }
 

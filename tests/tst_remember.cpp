@@ -203,8 +203,7 @@ void TestRemember::startsDialogsInAFolderThatExists()
             QDir().rmdir(documents);
     });
     QVERIFY(QFileInfo(documents).isDir());
-    QCOMPARE(RecentFiles::startFolder(inDir(listFile), inDir(lastFolder)),
-             start.isNull() ? documents : inDir(start));
+    QCOMPARE(RecentFiles::startFolder(inDir(listFile), inDir(lastFolder)), start.isNull() ? documents : inDir(start));
 }
 
 void TestRemember::keepsTheWindowLayout_data()

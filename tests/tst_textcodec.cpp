@@ -440,9 +440,9 @@ void TestTextCodec::consoleGetsCharacters_data()
     QTest::addRow("UTF-8 without mark") << text.toUtf8() << int(TextEncoding::Utf8);
     QTest::addRow("Windows-1252") << encodeAnsi(text) << int(TextEncoding::Ansi);
     QTest::addRow("UTF-16 LE with mark") << encodingBom(TextEncoding::Utf16LE) + encodeText(text, TextEncoding::Utf16LE)
-                                        << int(TextEncoding::Ansi);
+                                         << int(TextEncoding::Ansi);
     QTest::addRow("UTF-16 BE with mark") << encodingBom(TextEncoding::Utf16BE) + encodeText(text, TextEncoding::Utf16BE)
-                                        << int(TextEncoding::Utf8);
+                                         << int(TextEncoding::Utf8);
 }
 
 // A file written to a console window comes out as its characters: no

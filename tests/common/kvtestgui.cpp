@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -190,6 +191,12 @@ QList<MessageBoxes::Asked> saveAs(TwKelvraCanMain &window, const QString &path, 
         window.acFileSave->trigger();
     }
     return MessageBoxes::takeAsked();
+}
+
+QString toolTipShown(const QWidget *widget)
+{
+    const QString tip = widget->toolTip();
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
 }  // namespace kvtest

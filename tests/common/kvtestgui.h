@@ -63,6 +63,9 @@ bool waitForActive(QWidget *window, int timeoutMs = 5000);
 
 // The texts of a widget's labels that are not hidden, in creation order.
 QStringList labelTexts(const QWidget *widget);
+// A widget's tooltip as a reader sees it: Qt shows one that looks like
+// markup as rich text.
+QString toolTipShown(const QWidget *widget);
 
 // Answers every modal widget that opens while it lives by calling answer on
 // it; answer must close the widget, unless it is a progress dialog, which

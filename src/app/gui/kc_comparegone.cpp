@@ -169,8 +169,8 @@ void TwGoneCans::btSaveClick(bool onlySelected)
         const BusyCursor busy;
         // Taken after the dialog: comparing again may have changed the rows.
         if (onlySelected)
-            replaced =
-                writeRowsFile(type, tableSelection(*lvGone, document().view()).view(), path, {}, document().listFileInfo(type));
+            replaced = writeRowsFile(type, tableSelection(*lvGone, document().view()).view(), path, {},
+                                     document().listFileInfo(type));
         else
             replaced = document().writeFile(type, path);
     }

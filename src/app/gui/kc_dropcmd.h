@@ -19,6 +19,5 @@ public:
     void dropEvent(QDropEvent *event);
 
 private:
-
     MainWindowParts *m_parts;
 };

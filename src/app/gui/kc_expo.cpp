@@ -9,6 +9,7 @@
 #include "kl_filechooser.h"
 #include "kl_fonts.h"
 #include "kl_msgbx.h"
+#include "kl_plaintip.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -208,7 +209,7 @@ void TwExportList::showPath(QLabel *label, const QString &path, const QString &s
     // its file name, and shows whole as the tooltip.
     constexpr int kFieldWidth = 252;
     label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, kFieldWidth));
-    label->setToolTip(path);
+    label->setToolTip(plainToolTip(path));
     label->setAccessibleName(shown);
     label->adjustSize();
 }

@@ -1,6 +1,7 @@
 #include "kc_filterbar.h"
 
 #include "kc_cancount.h"
+#include "kl_plaintip.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -252,7 +253,7 @@ void FilterBar::setComparedFile(const QString &name)
 {
     m_compared->setText(tr("Verglichen mit der älteren Ausgabe „%1“").arg(name));
     // Where the counts and buttons leave it too little room, the whole text.
-    m_compared->setToolTip(m_compared->text());
+    m_compared->setToolTip(plainToolTip(m_compared->text()));
     m_comparison->setVisible(!name.isNull());
     m_newOnly->setVisible(!name.isNull());
 }

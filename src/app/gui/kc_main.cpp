@@ -151,8 +151,7 @@ void TwKelvraCanMain::createComponents()
         add(miHelp, "acHelpRuvsBier", tr("&Ruv's Bier Homepage..."), {}, &TwKelvraCanMain::acHelpRuvsBierExecute);
     acHelpListHomepage =
         add(miHelp, "acHelpListHomepage", tr("&List Homepage..."), {}, &TwKelvraCanMain::acHelpListHomepageExecute);
-    acHelpLicence =
-        add(miHelp, "acHelpLicence", tr("Li&zenz..."), {}, &TwKelvraCanMain::acHelpLicenceExecute);
+    acHelpLicence = add(miHelp, "acHelpLicence", tr("Li&zenz..."), {}, &TwKelvraCanMain::acHelpLicenceExecute);
     acHelpInfo = add(miHelp, "acHelpInfo", tr("&Info..."), {}, &TwKelvraCanMain::acHelpInfoExecute);
 
     m_parts = new MainWindowParts(*this, *lvDosen, *fileMenu, *N1, *miHelp, *alActions, dOpen, dSave);

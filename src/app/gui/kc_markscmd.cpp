@@ -261,18 +261,7 @@ void MarkCommands::undo()
 {
     if (m_undo.isEmpty())
         return;
-    BusyCursor busy;
-    try {
-        m_parts.model().relayout([&](CanListDocument &doc) {
-            doc.marks().undo(store(), doc.list(), m_undo);
-            doc.marksChanged();
-        });
-        m_undo = {};
-        m_undoAction->setEnabled(false);
-    } catch (const KvError &e) {
-        ShowMessageDlg(e.message(), mtWarning, {mbOK}, 0);
-    }
-    showMarksState();
+    changeWithoutCan([this](CanListDocument &doc) { doc.marks().undo(store(), doc.list(), m_undo); });
 }
 
 void MarkCommands::confirmChanges()

@@ -1,6 +1,7 @@
 #include "kc_marksign.h"
 
 #include "kc_comparemark.h"
+#include "kl_plaintip.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -59,6 +60,7 @@ QVariant markSign(int role, const ListMarks &marks, quint32 record)
     case Qt::DecorationRole:
         return signOf(marks.status(record));
     case Qt::ToolTipRole:
+        return plainToolTip(words(marks, record));
     case Qt::AccessibleDescriptionRole:
         return words(marks, record);
     default:

@@ -19,6 +19,5 @@ public:
     bool closing();
 
 private:
-
     MainWindowParts *m_parts;
 };

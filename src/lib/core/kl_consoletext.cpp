@@ -20,9 +20,7 @@ QStringConverter::Encoding qtEncoding(TextEncoding encoding)
 
 }  // namespace
 
-ConsoleTextSink::ConsoleTextSink(std::FILE *stream, TextEncoding unmarked) : m_stream(stream), m_encoding(unmarked)
-{
-}
+ConsoleTextSink::ConsoleTextSink(std::FILE *stream, TextEncoding unmarked) : m_stream(stream), m_encoding(unmarked) {}
 
 void ConsoleTextSink::write(QByteArrayView bytes)
 {

@@ -146,8 +146,8 @@ void TwKelvraAbout::createControls()
     txCopyright = addLabel(pnBody, "txCopyright", tr("Copyright © 2026 %1").arg(kMakerDomain), {152, 28, 258, 13});
     // The GPL asks an interactive program to show its licence; "Hilfe"
     // offers the text.
-    txFreeware = addLabel(pnBody, "txFreeware", tr("Freie Software: GNU GPL, Version 3 oder später."),
-                          {152, 48, 253, 33});
+    txFreeware =
+        addLabel(pnBody, "txFreeware", tr("Freie Software: GNU GPL, Version 3 oder später."), {152, 48, 253, 33});
     txFreeware->setWordWrap(true);
     txFreeware->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txEMailLabel = addLabel(pnBody, "txEMailLabel", tr("E-Mail:"), {152, 100, 0, 0});
