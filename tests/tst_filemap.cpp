@@ -191,38 +191,62 @@ void TestFileMap::converterBlamesTheListCutShort()
     QCOMPARE(kvtest::readFile(output), "alt"_ba);
 }
 
-// A sparse list of 4 GiB: its text ends at the first hole, which reads as
-// NULs. The converter maps no more than that: no gigabytes of zeros become
-// memory, none of the holes becomes room taken on the disk, and the output
-// is that of the text before the NUL.
-void TestFileMap::sparseListCostsNoMemory()
+namespace {
+struct Run
 {
-    const QByteArray text = largeList();
-    const QString list = kvtest::writeFile(m_dir.filePath(u"löchrig.txt"_s), text);
-    QVERIFY(QFile::resize(list, (qint64(1) << 32) - 1));
-    struct stat before = {};
-    QCOMPARE(::stat(QFile::encodeName(list).constData(), &before), 0);
-    const QString output = m_dir.filePath(u"löchrig.csv"_s);
+    int exitCode = -1;
+    long maxResidentKiB = 0;
+};
+
+// Spawned and waited for here, so that the memory it took is its own, not
+// the most of any program this test ran.
+Run convert(const QString &list, const QString &output)
+{
     const QByteArray program = QFile::encodeName(kvtest::companionPath(QStringLiteral(KV_CONVERT)));
     const QByteArray listArgument = QFile::encodeName(list);
     const QByteArray outputArgument = QFile::encodeName(output);
     char *const arguments[] = {const_cast<char *>(program.constData()), const_cast<char *>(listArgument.constData()),
                                const_cast<char *>("-o"), const_cast<char *>(outputArgument.constData()), nullptr};
-    // Spawned and waited for here, so that the memory it took is its own,
-    // not the most of any program this test ran.
+    Run run;
     pid_t pid = 0;
-    QCOMPARE(::posix_spawn(&pid, program.constData(), nullptr, nullptr, arguments, environ), 0);
+    if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, arguments, environ) != 0)
+        return run;
     int status = 0;
     struct rusage usage = {};
-    QCOMPARE(::wait4(pid, &status, 0, &usage), pid);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY2(usage.ru_maxrss < 200 * 1024, qPrintable(u"%1 KiB at most"_s.arg(usage.ru_maxrss)));
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return run;
+    run.exitCode = WEXITSTATUS(status);
+    run.maxResidentKiB = usage.ru_maxrss;
+    return run;
+}
+} // namespace
+
+// A sparse list of 4 GiB: its text ends at the first hole, which reads as
+// NULs. The converter maps no more than that: no gigabytes of zeros become
+// memory (it takes about what the text alone takes, whatever the build's
+// own overhead), none of the holes becomes room taken on the disk, and the
+// output is that of the text before the NUL.
+void TestFileMap::sparseListCostsNoMemory()
+{
+    const QByteArray text = largeList();
+    const QString whole = kvtest::writeFile(m_dir.filePath(u"ganz.txt"_s), text);
+    const Run alone = convert(whole, m_dir.filePath(u"ganz.csv"_s));
+    QCOMPARE(alone.exitCode, 0);
+
+    const QString list = kvtest::writeFile(m_dir.filePath(u"löchrig.txt"_s), text);
+    QVERIFY(QFile::resize(list, (qint64(1) << 32) - 1));
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(list).constData(), &before), 0);
+    const QString output = m_dir.filePath(u"löchrig.csv"_s);
+    const Run sparse = convert(list, output);
+    QCOMPARE(sparse.exitCode, 0);
+    QVERIFY2(sparse.maxResidentKiB < alone.maxResidentKiB + 64 * 1024,
+             qPrintable(u"%1 KiB at most, %2 KiB for the text alone"_s.arg(sparse.maxResidentKiB)
+                            .arg(alone.maxResidentKiB)));
     struct stat after = {};
     QCOMPARE(::stat(QFile::encodeName(list).constData(), &after), 0);
     QCOMPARE(after.st_blocks, before.st_blocks);
-    const QString copy = kvtest::writeFile(m_dir.filePath(u"ganz.txt"_s), text);
-    QCOMPARE(kvtest::readFile(output), kvtest::runProgram(QStringLiteral(KV_CONVERT), {copy}).out);
+    QCOMPARE(kvtest::readFile(output), kvtest::readFile(m_dir.filePath(u"ganz.csv"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestFileMap)
