@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -137,9 +138,13 @@ bool meetsColumn(const FilterTerm &term, const Folded &values)
 
 // The rule itself, record by record: each condition holds (a word or phrase
 // in one of the values, a column's value) or, for an exclusion, does not.
-// Empty when the text has no conditions.
-std::vector<quint8> expectedFlags(const std::vector<Folded> &records, const FilterTerms &terms)
+// Empty when the text has no conditions on the list's values: those on the
+// marks (status, grade, note) are met by the marks, not by the filter.
+std::vector<quint8> expectedFlags(const std::vector<Folded> &records, const FilterTerms &allTerms)
 {
+    FilterTerms terms;
+    std::copy_if(allTerms.begin(), allTerms.end(), std::back_inserter(terms),
+                 [](const FilterTerm &term) { return term.column < ColumnCount; });
     if (terms.empty())
         return {};
     std::vector<quint8> flags;
