@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void ansiSubstitutesWhatItCannotHold();
     void writesInPlace_data();
     void writesInPlace();
+    void copyPlainStopsWhereAByteNeedsWork();
+    void ansiUtf8TableMatchesTheEncoder();
 };
 
 void TestCodePage::ansiDecodesLikeWindows1252AtAnyPosition()
@@ -112,6 +115,57 @@ void TestCodePage::writesInPlace()
     QCOMPARE(ansi, expected);
     QCOMPARE(replaced, expectedReplaced);
     QCOMPARE(encodesInAnsi(text), expectedReplaced == 0);
+}
+
+namespace {
+
+// How many bytes from the start need nothing done, one byte at a time.
+qsizetype plainBytes(QByteArrayView bytes, bool ascii, QByteArrayView special)
+{
+    qsizetype n = 0;
+    while (n < bytes.size() && !(ascii && uchar(bytes[n]) >= 0x80) && !special.contains(bytes[n]))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+void TestCodePage::copyPlainStopsWhereAByteNeedsWork()
+{
+    // The copy goes sixteen and eight bytes at a time and takes the last
+    // bytes as one word: a stop byte at every position of every length up to
+    // three blocks, and none, must stop it there, or, among the last bytes,
+    // before them; what it copied is the source's.
+    for (const char stop : {'"', ',', '\r', '\n', char(0x80), char(0xE4), char(0xFF)}) {
+        for (qsizetype size = 0; size <= 48; ++size) {
+            for (qsizetype at = 0; at <= size; ++at) {
+                QByteArray source(size, 'a');
+                if (at < size)
+                    source[at] = stop;
+                const qsizetype blocks = size / 8 * 8;
+                const auto expected = [&](QByteArrayView special, bool ascii) {
+                    const qsizetype first = plainBytes(source, ascii, special);
+                    return first == size ? size : std::min(first, blocks);
+                };
+                QByteArray copy(size, '\0');
+                const qsizetype quotes = copyPlain<NonAscii::Stops, '"'>(copy.data(), source.constData(), size);
+                QCOMPARE(quotes, expected("\"", true));
+                QCOMPARE(copy.first(quotes), source.first(quotes));
+                const qsizetype fields =
+                    copyPlain<NonAscii::Passes, ',', '\r', '\n'>(copy.data(), source.constData(), size);
+                QCOMPARE(fields, expected(",\r\n", false));
+                QCOMPARE(copy.first(fields), source.first(fields));
+            }
+        }
+    }
+}
+
+void TestCodePage::ansiUtf8TableMatchesTheEncoder()
+{
+    for (int b = 0; b < 256; ++b) {
+        const Utf8Bytes &u = kAnsiUtf8[size_t(b)];
+        QCOMPARE(QByteArray(u.bytes.data(), u.size), decodeAnsi(QByteArray(1, char(b))).toUtf8());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCodePage)

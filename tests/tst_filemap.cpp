@@ -219,7 +219,7 @@ Run convert(const QString &list, const QString &output)
     run.maxResidentKiB = usage.ru_maxrss;
     return run;
 }
-} // namespace
+}  // namespace
 
 // A sparse list of 4 GiB: its text ends at the first hole, which reads as
 // NULs. The converter maps no more than that: no gigabytes of zeros become
@@ -241,8 +241,8 @@ void TestFileMap::sparseListCostsNoMemory()
     const Run sparse = convert(list, output);
     QCOMPARE(sparse.exitCode, 0);
     QVERIFY2(sparse.maxResidentKiB < alone.maxResidentKiB + 64 * 1024,
-             qPrintable(u"%1 KiB at most, %2 KiB for the text alone"_s.arg(sparse.maxResidentKiB)
-                            .arg(alone.maxResidentKiB)));
+             qPrintable(
+                 u"%1 KiB at most, %2 KiB for the text alone"_s.arg(sparse.maxResidentKiB).arg(alone.maxResidentKiB)));
     struct stat after = {};
     QCOMPARE(::stat(QFile::encodeName(list).constData(), &after), 0);
     QCOMPARE(after.st_blocks, before.st_blocks);

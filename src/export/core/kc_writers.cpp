@@ -4,15 +4,9 @@
 #include "kc_categories.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <bit>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -67,117 +61,6 @@ void writeRowLines(const CanView &rows, int columns, ByteSink &out, const Append
         }
     };
     writeBlocksInOrder((count + kRowsPerBlock - 1) / kRowsPerBlock, makeBlock, out);
-}
-
-// The end of the run of non-ASCII units that starts at from. The cell
-// writers below handle ASCII, the bulk of a list, unit by unit and hand such
-// runs to the encoders whole, so that a surrogate pair stays together.
-const char16_t *nonAsciiRunEnd(const char16_t *from, const char16_t *end)
-{
-    while (from != end && *from >= 0x80)
-        ++from;
-    return from;
-}
-
-// The UTF-8 bytes of each character of the 8-bit code page.
-struct Utf8Bytes
-{
-    std::array<char, 3> bytes{};
-    quint8 size = 0;
-};
-constexpr std::array<Utf8Bytes, 256> kAnsiUtf8 = [] {
-    std::array<Utf8Bytes, 256> table{};
-    for (size_t b = 0; b < table.size(); ++b) {
-        const char16_t c = kAnsiUnits[b];
-        Utf8Bytes &u = table[b];
-        if (c < 0x80) {
-            u = {{char(c)}, 1};
-        } else if (c < 0x800) {
-            u = {{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))}, 2};
-        } else {
-            u = {{char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))}, 3};
-        }
-    }
-    return table;
-}();
-
-// The high bit of each byte of the word that is the byte b. Wrong only for
-// bytes above (later than) a byte that is b, which the callers never look at.
-template <typename Word>
-Word bytesThatAre(Word word, char b)
-{
-    constexpr Word kOnes = Word(~Word(0)) / 0xFF;
-    constexpr Word kHighs = kOnes * 0x80;
-    const Word x = word ^ Word(kOnes * uchar(b));
-    return Word((x - kOnes) & ~x & kHighs);
-}
-
-// Whether a writer copies bytes beyond ASCII as they are.
-enum class NonAscii { Stops, Passes };
-
-// The high bit of each byte of the word that needs something done: one of
-// the Special bytes, or one beyond ASCII where those stop the copy.
-template <NonAscii kNonAscii, char... Special, typename Word>
-Word bytesToStopAt(Word word)
-{
-    constexpr Word kHighs = Word(~Word(0)) / 0xFF * 0x80;
-    const Word nonAscii = kNonAscii == NonAscii::Stops ? Word(word & kHighs) : Word(0);
-    return Word(nonAscii | (bytesThatAre(word, Special) | ...));
-}
-
-// Copies the n bytes as two words that overlap (n between the size of one
-// and of two), when none of them needs something done.
-template <typename Word, NonAscii kNonAscii, char... Special>
-bool copyPlainWords(char *d, const char *s, qsizetype n)
-{
-    Word first;
-    Word last;
-    std::memcpy(&first, s, sizeof first);
-    std::memcpy(&last, s + n - qsizetype(sizeof last), sizeof last);
-    if ((bytesToStopAt<kNonAscii, Special...>(first) | bytesToStopAt<kNonAscii, Special...>(last)) != 0)
-        return false;
-    std::memcpy(d, &first, sizeof first);
-    std::memcpy(d + n - qsizetype(sizeof last), &last, sizeof last);
-    return true;
-}
-
-// Copies bytes while they need nothing done: none of the Special bytes, and
-// only ASCII unless kNonAscii passes. Returns the bytes copied, up to the
-// first that needs something done. Sixteen or eight bytes at a time, and the
-// last bytes as a word that ends with them: a cell is mostly a word or two,
-// often shorter than eight bytes, and bytes handled one by one cost more
-// than the words. May write up to n bytes behind d, whatever it returns.
-template <NonAscii kNonAscii, char... Special>
-qsizetype copyPlain(char *d, const char *s, qsizetype n)
-{
-    qsizetype done = 0;
-#if defined(__SSE2__)
-    for (; done + 16 <= n; done += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + done));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + done), sixteen);
-        const int nonAscii = kNonAscii == NonAscii::Stops ? _mm_movemask_epi8(sixteen) : 0;
-        if (const auto stop =
-                unsigned(nonAscii | (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(Special))) | ...)))
-            return done + std::countr_zero(stop);
-    }
-#endif
-    for (; done + 8 <= n; done += 8) {
-        quint64 word;
-        std::memcpy(&word, s + done, sizeof word);
-        std::memcpy(d + done, &word, sizeof word);
-        if (const quint64 stop = bytesToStopAt<kNonAscii, Special...>(word))
-            return done + std::countr_zero(stop) / 8;
-    }
-    if (done == n)
-        return n;
-    // The rest: the bytes before it are plain, and may be copied again.
-    if (n >= 8)
-        return copyPlainWords<quint64, kNonAscii, Special...>(d, s, n) ? n : done;
-    if (n >= 4)
-        return copyPlainWords<quint32, kNonAscii, Special...>(d, s, n) ? n : 0;
-    if (n >= 2)
-        return copyPlainWords<quint16, kNonAscii, Special...>(d, s, n) ? n : 0;
-    return bytesToStopAt<kNonAscii, Special...>(quint8(*s)) == 0 ? (*d = *s, 1) : 0;
 }
 
 // A CSV cell in UTF-8 from the bytes of the code page.
