@@ -25,7 +25,7 @@ const QList<QStringList> kCans{
      u"Büro 1"_s},
     {u"Lager"_s, u"Ottakringer"_s, u"Wien"_s, u"Österreich"_s, {}, u"2013"_s, {}, u"2"_s, u"Karton 2"_s},
     {u"Stout"_s, u"Liffey"_s, u"Dublin"_s, {}, {}, {}, {}, u"3"_s, {}, u"0,5 l"_s},
-    {u"Helles"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, {}, {}, {}, u"4"_s, u"x · y"_s},
+    {u"Helles"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, {}, {}, {}, u"4"_s, u"x; y"_s},
     {u"Kriek"_s, u"De Linde"_s, u"Gent"_s, u"Belgien"_s, {}, {}, {}, u"5"_s},
     {u"Bock\u0001"_s, u"Adler"_s, u"Kulmbach"_s, u"Deutschland"_s, {}, {}, {}, u"6"_s},
 };
@@ -39,16 +39,18 @@ QString page(const CanListDocument &document)
 QList<int> cards(const QString &html)
 {
     QList<int> found;
-    static const QRegularExpression card(u"<li data-dose=(\\d+)"_s);
+    static const QRegularExpression card(u"<dd data-dose=(\\d+)"_s);
     for (const QRegularExpressionMatch &match : card.globalMatch(html))
         found.append(match.captured(1).toInt());
     return found;
 }
 
-QStringList groups(const QString &html, const QString &attribute)
+// The names of the countries' or the breweries' headings, in the order of
+// the page.
+QStringList groups(const QString &html, const QString &heading)
 {
     QStringList found;
-    const QRegularExpression group(attribute + u"=\"([^\"]*)\""_s);
+    const QRegularExpression group(u"<"_s + heading + u">([^<]*)"_s);
     for (const QRegularExpressionMatch &match : group.globalMatch(html))
         found.append(match.captured(1));
     return found;
@@ -119,16 +121,16 @@ private Q_SLOTS:
         document.sortByColumn(ColInvNo);
         document.setFilterText(u"-kriek"_s);
         const QString html = page(document);
-        QCOMPARE(groups(html, u"data-land"_s), (QStringList{u"Deutschland"_s, u"Österreich"_s, u""_s}));
-        QCOMPARE(groups(html, u"data-brauerei"_s),
+        QCOMPARE(groups(html, u"h2"_s), (QStringList{u"Deutschland"_s, u"Österreich"_s, u"(ohne Angabe)"_s}));
+        QCOMPARE(groups(html, u"dt"_s),
                  (QStringList{u"Adler"_s, u"Brauerei Nord"_s, u"Ottakringer"_s, u"Liffey"_s}));
         QCOMPARE(cards(html), (QList<int>{6, 1, 4, 2, 3}));
-        QVERIFY(html.contains(u"<summary><h2>(ohne Angabe) (1)</h2></summary>"_s));
-        QVERIFY(html.contains(u"Deutschland (3)"_s));
+        QVERIFY(html.contains(u"<summary><h2>(ohne Angabe)</h2> (1)</summary>"_s));
+        QVERIFY(html.contains(u"<h2>Deutschland</h2> (3)"_s));
         QVERIFY(html.contains(u"<p class=\"info\">Ausgabe 01.12.2026 · 5 Dosen · geschrieben am "_s));
-        // The card: caption, place, then the details that are there.
-        QVERIFY(html.contains(u"<li data-dose=1><b>Pils</b><p>München<p>01.02.14 · 07.12 · Büro 1 · 1\n"_s));
-        QVERIFY(html.contains(u"<li data-dose=3><b>Stout</b><p>Dublin<p>3 · 0,5 l\n"_s));
+        // The card: caption, then place and the details that are there.
+        QVERIFY(html.contains(u"<dd data-dose=1>Pils<p>München\n01.02.14; 07.12; Büro 1; 1<"_s));
+        QVERIFY(html.contains(u"<dd data-dose=3>Stout<p>Dublin\n3; 0,5 l<"_s));
     }
 
     // Where a card cannot give a can's values back exactly (the separator
@@ -139,7 +141,7 @@ private Q_SLOTS:
         static const QRegularExpression data(u"<script type=\"application/json\" id=\"daten\">(.*?)</script>"_s);
         const QString json = data.match(html).captured(1);
         QVERIFY(json.contains(
-            u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x · y\",\"\"]"_s));
+            u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x; y\",\"\"]"_s));
         QVERIFY(json.contains(u"\"Bock\\u0001\""_s));
         QVERIFY(!json.contains(u"Pils"_s));
     }
@@ -153,7 +155,7 @@ private Q_SLOTS:
         CanListDocument document = kvtest::documentOf(kCans);
         document.compareWith(OlderEdition::read(older, document.sortOrder()));
         QCOMPARE(cards(page(document)).size(), 6);
-        static const QRegularExpression marked(u"<li data-dose=(\\d+) data-neu>"_s);
+        static const QRegularExpression marked(u"<dd data-dose=(\\d+) data-neu>"_s);
         QStringList neu;
         for (const QRegularExpressionMatch &match : marked.globalMatch(page(document)))
             neu.append(match.captured(1));
