@@ -122,8 +122,7 @@ private Q_SLOTS:
         document.setFilterText(u"-kriek"_s);
         const QString html = page(document);
         QCOMPARE(groups(html, u"h2"_s), (QStringList{u"Deutschland"_s, u"Österreich"_s, u"(ohne Angabe)"_s}));
-        QCOMPARE(groups(html, u"dt"_s),
-                 (QStringList{u"Adler"_s, u"Brauerei Nord"_s, u"Ottakringer"_s, u"Liffey"_s}));
+        QCOMPARE(groups(html, u"dt"_s), (QStringList{u"Adler"_s, u"Brauerei Nord"_s, u"Ottakringer"_s, u"Liffey"_s}));
         QCOMPARE(cards(html), (QList<int>{6, 1, 4, 2, 3}));
         QVERIFY(html.contains(u"<summary><h2>(ohne Angabe)</h2> (1)</summary>"_s));
         QVERIFY(html.contains(u"<h2>Deutschland</h2> (3)"_s));
