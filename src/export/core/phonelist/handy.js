@@ -338,6 +338,7 @@ if (typeof document !== 'undefined') (function () {
   var nameOf = function (heading) { return heading === NO_NAME ? '' : heading; };
   var lands = [];
   var lists = [];
+  var listOf = new Map();
   var breweries = [];
   var cans = [];
   var anyNew = false;
@@ -349,8 +350,9 @@ if (typeof document !== 'undefined') (function () {
     lands.push(landPart);
     for (var list = land.querySelector('dl'); list; list = list.nextElementSibling) {
       var listPart = {element: list, land: landPart, shown: true, count: 0, first: cans.length,
-        firstBrewery: breweries.length};
+        firstBrewery: breweries.length, index: lists.length};
       lists.push(listPart);
+      listOf.set(list, listPart);
       var brewery = null;
       for (var item = list.firstElementChild; item; item = item.nextElementSibling) {
         if (item.tagName === 'DT') {
@@ -456,6 +458,63 @@ if (typeof document !== 'undefined') (function () {
     }
   }
 
+  // The cards of a list follow the state of their cans: a brewery's
+  // heading and its cards are siblings, each shown by its own state.
+  function settle(part) {
+    unsettled.delete(part);
+    for (var b = part.firstBrewery; b < part.endBrewery; ++b)
+      setShown(breweries[b], breweries[b].count > 0);
+    for (var c = part.first; c < part.end; ++c) {
+      var can = cans[c];
+      if (can.wanted !== can.shown) {
+        can.card.hidden = !can.wanted;
+        can.shown = can.wanted;
+      }
+    }
+  }
+
+  // More cans than a phone shows at once.
+  var SCREEN_CANS = 40;
+  // The lists whose cards may not follow their cans' state yet (a hidden
+  // list keeps its cards as they were), and those near the screen.
+  var unsettled = new Set();
+  var near = new Set();
+  var settling = false;
+  var idle = window.requestIdleCallback || function (work) {
+    return setTimeout(function () { work({timeRemaining: function () { return 8; }}); }, 0);
+  };
+  function settleLater() {
+    if (settling || unsettled.size === 0)
+      return;
+    settling = true;
+    idle(function settleSome(deadline) {
+      var order = Array.from(unsettled).filter(function (part) { return part.shown; })
+        .sort(function (a, b) { return a.index - b.index; });
+      for (var i = 0; i < order.length && deadline.timeRemaining() > 1; ++i)
+        settle(order[i]);
+      var left = Array.from(unsettled).some(function (part) { return part.shown; });
+      if (left)
+        idle(settleSome);
+      else
+        settling = false;
+    });
+  }
+  if (window.IntersectionObserver) {
+    var observer = new IntersectionObserver(function (entries) {
+      entries.forEach(function (entry) {
+        var part = listOf.get(entry.target);
+        if (!entry.isIntersecting) {
+          near.delete(part);
+          return;
+        }
+        near.add(part);
+        if (unsettled.has(part) && part.shown)
+          settle(part);
+      });
+    }, {rootMargin: '100% 0px'});
+    lists.forEach(function (part) { observer.observe(part.element); });
+  }
+
   function apply(updateAddress) {
     var text = field.value;
     var terms = Handy.parse(text, marks !== null);
@@ -467,43 +526,47 @@ if (typeof document !== 'undefined') (function () {
     var tried = wantsNew === appliedNew && Handy.narrows(terms, appliedTerms) ? found : cans;
     appliedTerms = terms;
     appliedNew = wantsNew;
-    var parts = [lands, lists, breweries];
-    parts.forEach(function (all) { all.forEach(function (part) { part.count = 0; }); });
-    if (tried === cans)
-      cans.forEach(function (can) { can.wanted = false; });
+    // The counts of the parts go down by the cans no longer found, or are
+    // counted anew.
+    var step = -1;
+    if (tried === cans) {
+      [lands, lists, breweries].forEach(function (all) { all.forEach(function (part) { part.count = 0; }); });
+      step = 1;
+    }
     var now = [];
     for (var i = 0; i < tried.length; ++i) {
       var can = tried[i];
       var show = (!wantsNew || can.isNew) && (!test || test(can.folded));
-      can.wanted = show;
-      if (show) {
+      if (show)
         now.push(can);
-        ++can.brewery.count;
-        ++can.list.count;
-        ++can.brewery.land.count;
+      if (show === (step > 0)) {
+        can.brewery.count += step;
+        can.list.count += step;
+        can.brewery.land.count += step;
       }
+      can.wanted = show;
     }
     found = now;
     // A list none of whose cans is shown is hidden whole, and so is a
-    // country; what a hidden list holds keeps its state until it shows
-    // again, which spares the page work.
+    // country. The cards of the lists on the screen follow at once, from
+    // the first of them on until more cans than fit on it are shown; the
+    // others while the page waits, or as they come near the screen.
     lands.forEach(function (part) { setShown(part, part.count > 0); });
+    var first = lists.length;
+    near.forEach(function (part) { first = Math.min(first, part.index); });
+    if (first === lists.length)
+      first = 0;
+    var onScreen = 0;
     lists.forEach(function (part) {
       setShown(part, part.count > 0);
-      if (part.count === 0)
-        return;
-      // A brewery's heading and its cards are siblings: each follows its
-      // own state.
-      for (var b = part.firstBrewery; b < part.endBrewery; ++b)
-        setShown(breweries[b], breweries[b].count > 0);
-      for (var c = part.first; c < part.end; ++c) {
-        var can = cans[c];
-        if (can.wanted !== can.shown) {
-          can.card.hidden = !can.wanted;
-          can.shown = can.wanted;
-        }
+      if (part.count > 0 && (near.has(part) || (part.index >= first && onScreen < SCREEN_CANS))) {
+        settle(part);
+        onScreen += part.index >= first ? part.count : 0;
+      } else {
+        unsettled.add(part);
       }
     });
+    settleLater();
     var shown = found.length;
     count.textContent = Handy.countLine(shown, cans.length, wantsNew, test !== null);
     if (updateAddress) {
