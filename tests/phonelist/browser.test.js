@@ -93,6 +93,34 @@ test('the shared filter cases find the same cans as the window', async () => {
   await page.close();
 });
 
+test('a long list: the cards off the screen follow the search soon after, and as they come near', async () => {
+  // Six hundred cans, two in three of them a Pils, in lists of their own
+  // far below the screen.
+  const cans = Array.from({length: 600}, (_, i) => [i % 3 === 0 ? `Export ${i + 1}` : `Pils ${i + 1}`,
+    `Brauerei ${Math.floor(i / 2)}`, 'Ort', 'Deutschland', '', '', '', String(i + 1), '', '']);
+  const url = phoneList('lang', cans);
+  const {page, errors} = await openPage(url);
+  const pils = cans.flatMap((values, i) => (values[0].startsWith('Pils') ? [i + 1] : []));
+  const notPils = (cards) => cards.filter((dose) => !cans[dose - 1][0].startsWith('Pils'));
+  await page.$eval('#q', (field) => { field.value = 'pils'; field.dispatchEvent(new Event('input')); });
+  assert.equal(await page.$eval('#zahl', (line) => line.textContent), '400 von 600 Dosen');
+  // The first cards at once.
+  const first = await page.$$eval('dd[data-dose]', (cards) => cards.slice(0, 30)
+    .filter((card) => card.offsetParent !== null).map((card) => Number(card.getAttribute('data-dose'))));
+  assert.deepEqual(notPils(first), []);
+  await page.waitForFunction((n) => document.querySelectorAll('dd[data-dose]:not([hidden])').length === n, {},
+    pils.length);
+  assert.deepEqual(await shownCans(page), pils);
+  // Typed on and back: the lists far below follow again.
+  await page.$eval('#q', (field) => { field.value = 'pils 59'; field.dispatchEvent(new Event('input')); });
+  await page.$eval('#q', (field) => { field.value = 'export'; field.dispatchEvent(new Event('input')); });
+  await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+  await page.waitForFunction(() => document.querySelectorAll('dd[data-dose]:not([hidden])').length === 200);
+  assert.deepEqual(await shownCans(page), cans.flatMap((values, i) => (values[0].startsWith('Export') ? [i + 1] : [])));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the address holds the search, and typing updates it', async () => {
   const url = phoneList('adresse', table.cans);
   const {page} = await openPage(url + '#suche=land%3Aoesterreich');
