@@ -2,11 +2,10 @@
 
 #include "kc_bytebuffer.h"
 #include "kc_columns.h"
+#include "kc_sortcollation.h"
 
-#include <QCollator>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -192,15 +191,23 @@ QString countText(qsizetype n)
     return n == 1 ? u"1 Dose"_s : thousands(n) + u" Dosen"_s;
 }
 
+// The groups' places in German collation: a list of a million cans has
+// hundreds of thousands of breweries, too many to collate pair by pair.
+std::vector<quint32> collationRanks(const std::vector<Group> &groups)
+{
+    quint32 rankCount = 0;
+    return germanCollationRanks(
+        quint32(groups.size()), [&](quint32 i) { return groups[i].name; }, rankCount);
+}
+
 // Countries and breweries in German collation, those without a name last.
-void sortByName(std::vector<qsizetype> &order, const std::vector<Group> &groups, const QCollator &collator)
+void sortByName(std::vector<qsizetype> &order, const std::vector<Group> &groups, const std::vector<quint32> &ranks)
 {
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const QString &x = groups[size_t(a)].text;
-        const QString &y = groups[size_t(b)].text;
-        if (x.isEmpty() != y.isEmpty())
-            return y.isEmpty();
-        return collator.compare(x, y) < 0;
+        const bool noName = groups[size_t(a)].text.isEmpty();
+        if (noName != groups[size_t(b)].text.isEmpty())
+            return !noName;
+        return ranks[size_t(a)] < ranks[size_t(b)];
     });
 }
 
@@ -328,13 +335,12 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
         breweries[size_t(b)].rows.push_back(row);
         ++countries[size_t(c)].cans;
     });
-    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<qsizetype> countryOrder(countries.size());
     std::iota(countryOrder.begin(), countryOrder.end(), qsizetype(0));
-    sortByName(countryOrder, countries, collator);
+    sortByName(countryOrder, countries, collationRanks(countries));
+    const std::vector<quint32> breweryRanks = collationRanks(breweries);
     for (Group &land : countries)
-        sortByName(land.breweries, breweries, collator);
+        sortByName(land.breweries, breweries, breweryRanks);
 
     ByteBuffer html;
     const QString edition = info.edition.trimmed();
@@ -406,8 +412,9 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
         const Group &land = countries[size_t(countryOrder[c])];
         // The page reads a group's name from its heading, where "(ohne
         // Angabe)" stands for none.
+        static const QString noName = shownName({});
         const auto readsBack = [](const Group &group) {
-            return (flagsOf(group.name) & kChangedByParser) == 0 && group.text != shownName({});
+            return group.text != noName && (flagsOf(group.name) & kChangedByParser) == 0;
         };
         const bool landReadsBack = readsBack(land);
         html.append(QByteArray("<details class=l open id=l" + QByteArray::number(c + 1) + "><summary><h2>"
