@@ -111,12 +111,23 @@ test('a long list: the cards off the screen follow the search soon after, and as
   await page.waitForFunction((n) => document.querySelectorAll('dd[data-dose]:not([hidden])').length === n, {},
     pils.length);
   assert.deepEqual(await shownCans(page), pils);
-  // Typed on and back: the lists far below follow again.
+  // Typed on and back: the lists far below follow again, at once when the
+  // page is printed.
+  const exports = cans.flatMap((values, i) => (values[0].startsWith('Export') ? [i + 1] : []));
   await page.$eval('#q', (field) => { field.value = 'pils 59'; field.dispatchEvent(new Event('input')); });
-  await page.$eval('#q', (field) => { field.value = 'export'; field.dispatchEvent(new Event('input')); });
+  assert.deepEqual(await page.evaluate(() => {
+    const field = document.getElementById('q');
+    field.value = 'export';
+    field.dispatchEvent(new Event('input'));
+    window.dispatchEvent(new Event('beforeprint'));
+    return Array.from(document.querySelectorAll('dd[data-dose]:not([hidden])'), (card) => Number(card.dataset.dose))
+      .sort((a, b) => a - b);
+  }), exports);
+  await page.$eval('#q', (field) => { field.value = 'pils'; field.dispatchEvent(new Event('input')); });
   await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-  await page.waitForFunction(() => document.querySelectorAll('dd[data-dose]:not([hidden])').length === 200);
-  assert.deepEqual(await shownCans(page), cans.flatMap((values, i) => (values[0].startsWith('Export') ? [i + 1] : [])));
+  await page.waitForFunction((n) => document.querySelectorAll('dd[data-dose]:not([hidden])').length === n, {},
+    pils.length);
+  assert.deepEqual(await shownCans(page), pils);
   assert.deepEqual(errors, []);
   await page.close();
 });

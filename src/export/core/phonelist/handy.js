@@ -588,8 +588,13 @@ if (typeof document !== 'undefined') (function () {
   field.addEventListener('input', function () { apply(true); });
   onlyNew.addEventListener('change', function () { apply(false); });
   window.addEventListener('hashchange', fromAddress);
+  // A printout holds every card shown, the far ones brought in line first.
   window.addEventListener('beforeprint', function () {
     document.querySelectorAll('details').forEach(function (d) { d.open = true; });
+    Array.from(unsettled).forEach(function (part) {
+      if (part.shown)
+        settle(part);
+    });
   });
   if (!fromAddress())
     count.textContent = Handy.countLine(cans.length, cans.length, false, false);
