@@ -69,27 +69,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QByteArray>("htmlText");
         QTest::addColumn<QByteArray>("json");
         QTest::addRow("markup") << u"<b>fett</b> & co"_s << "&lt;b&gt;fett&lt;/b&gt; &amp; co"_ba
+                                << "&lt;b>fett&lt;/b> &amp; co"_ba
                                 << "\"\\u003cb\\u003efett\\u003c/b\\u003e \\u0026 co\""_ba;
         QTest::addRow("quotes") << u"\"Zum Hirsch\" 'alt'\\"_s << "&quot;Zum Hirsch&quot; &#39;alt&#39;\\"_ba
+                                << "\"Zum Hirsch\" 'alt'\\"_ba
                                 << "\"\\\"Zum Hirsch\\\" 'alt'\\\\\""_ba;
         QTest::addRow("end of script") << u"</script><!--"_s << "&lt;/script&gt;&lt;!--"_ba
+                                       << "&lt;/script>&lt;!--"_ba
                                        << "\"\\u003c/script\\u003e\\u003c!--\""_ba;
+        QTest::addRow("entity") << u"&amp; &#60;"_s << "&amp;amp; &amp;#60;"_ba
+                                << "&amp;amp; &amp;#60;"_ba
+                                << "\"\\u0026amp; \\u0026#60;\""_ba;
         QTest::addRow("line separators") << u"a\u2028b\u2029c"_s << u"a\u2028b\u2029c"_s.toUtf8()
-                                         << "\"a\\u2028b\\u2029c\""_ba;
+                                         << u"a\u2028b\u2029c"_s.toUtf8() << "\"a\\u2028b\\u2029c\""_ba;
         QTest::addRow("controls") << u"a\tb\u0001"_s << "a\tb\x01"_ba
+                                  << "a\tb\x01"_ba
                                   << "\"a\\u0009b\\u0001\""_ba;
         QTest::addRow("Windows-1252") << u"€ „Zitat“ ‚x‘ – Œ"_s << u"€ „Zitat“ ‚x‘ – Œ"_s.toUtf8()
-                                      << u"\"€ „Zitat“ ‚x‘ – Œ\""_s.toUtf8();
-        QTest::addRow("beyond the BMP") << u"\U0001F37A"_s << u"\U0001F37A"_s.toUtf8() << "\"\\ud83c\\udf7a\""_ba;
+                                      << u"€ „Zitat“ ‚x‘ – Œ"_s.toUtf8() << u"\"€ „Zitat“ ‚x‘ – Œ\""_s.toUtf8();
+        QTest::addRow("beyond the BMP") << u"\U0001F37A"_s << u"\U0001F37A"_s.toUtf8() << u"\U0001F37A"_s.toUtf8()
+                                        << "\"\\ud83c\\udf7a\""_ba;
     }
     void escapesMarkup()
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, html);
+        QFETCH(QByteArray, htmlText);
         QFETCH(QByteArray, json);
         QCOMPARE(escapedHtml(text), html);
+        QCOMPARE(escapedText(text), htmlText);
         QCOMPARE(jsonString(text), json);
     }
 
@@ -143,6 +154,12 @@ private Q_SLOTS:
             u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x; y\",\"\"]"_s));
         QVERIFY(json.contains(u"\"Bock\\u0001\""_s));
         QVERIFY(!json.contains(u"Pils"_s));
+        // A brewery whose name is what the page shows for none.
+        const QString named = page(kvtest::documentOf(
+            {{u"Alt"_s, u"(ohne Angabe)"_s, u"Ort"_s, u"Land"_s}, {u"Kölsch"_s, {}, u"Ort"_s, u"Land"_s}}));
+        const QString withName = data.match(named).captured(1);
+        QVERIFY(withName.contains(u"[\"Alt\",\"(ohne Angabe)\",\"Ort\",\"Land\""_s));
+        QVERIFY(!withName.contains(u"Kölsch"_s));
     }
 
     // A comparison marks its new cans; "Nur neue" writes them alone.
