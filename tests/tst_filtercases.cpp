@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QList<int> found;
         const QString page = QString::fromUtf8(kvtest::readFile(output));
-        static const QRegularExpression card(u"<li data-dose=(\\d+)"_s);
+        static const QRegularExpression card(u"<dd data-dose=(\\d+)"_s);
         for (const QRegularExpressionMatch &match : card.globalMatch(page))
             found.append(match.captured(1).toInt());
         std::sort(found.begin(), found.end());

@@ -25,7 +25,7 @@ const QList<QStringList> kCans{
      u"Büro 1"_s},
     {u"Lager"_s, u"Ottakringer"_s, u"Wien"_s, u"Österreich"_s, {}, u"2013"_s, {}, u"2"_s, u"Karton 2"_s},
     {u"Stout"_s, u"Liffey"_s, u"Dublin"_s, {}, {}, {}, {}, u"3"_s, {}, u"0,5 l"_s},
-    {u"Helles"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, {}, {}, {}, u"4"_s, u"x · y"_s},
+    {u"Helles"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, {}, {}, {}, u"4"_s, u"x; y"_s},
     {u"Kriek"_s, u"De Linde"_s, u"Gent"_s, u"Belgien"_s, {}, {}, {}, u"5"_s},
     {u"Bock\u0001"_s, u"Adler"_s, u"Kulmbach"_s, u"Deutschland"_s, {}, {}, {}, u"6"_s},
 };
@@ -39,16 +39,18 @@ QString page(const CanListDocument &document)
 QList<int> cards(const QString &html)
 {
     QList<int> found;
-    static const QRegularExpression card(u"<li data-dose=(\\d+)"_s);
+    static const QRegularExpression card(u"<dd data-dose=(\\d+)"_s);
     for (const QRegularExpressionMatch &match : card.globalMatch(html))
         found.append(match.captured(1).toInt());
     return found;
 }
 
-QStringList groups(const QString &html, const QString &attribute)
+// The names of the countries' or the breweries' headings, in the order of
+// the page.
+QStringList groups(const QString &html, const QString &heading)
 {
     QStringList found;
-    const QRegularExpression group(attribute + u"=\"([^\"]*)\""_s);
+    const QRegularExpression group(u"<"_s + heading + u">([^<]*)"_s);
     for (const QRegularExpressionMatch &match : group.globalMatch(html))
         found.append(match.captured(1));
     return found;
@@ -67,27 +69,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QByteArray>("htmlText");
         QTest::addColumn<QByteArray>("json");
         QTest::addRow("markup") << u"<b>fett</b> & co"_s << "&lt;b&gt;fett&lt;/b&gt; &amp; co"_ba
+                                << "&lt;b>fett&lt;/b> &amp; co"_ba
                                 << "\"\\u003cb\\u003efett\\u003c/b\\u003e \\u0026 co\""_ba;
         QTest::addRow("quotes") << u"\"Zum Hirsch\" 'alt'\\"_s << "&quot;Zum Hirsch&quot; &#39;alt&#39;\\"_ba
+                                << "\"Zum Hirsch\" 'alt'\\"_ba
                                 << "\"\\\"Zum Hirsch\\\" 'alt'\\\\\""_ba;
         QTest::addRow("end of script") << u"</script><!--"_s << "&lt;/script&gt;&lt;!--"_ba
+                                       << "&lt;/script>&lt;!--"_ba
                                        << "\"\\u003c/script\\u003e\\u003c!--\""_ba;
+        QTest::addRow("entity") << u"&amp; &#60;"_s << "&amp;amp; &amp;#60;"_ba
+                                << "&amp;amp; &amp;#60;"_ba
+                                << "\"\\u0026amp; \\u0026#60;\""_ba;
         QTest::addRow("line separators") << u"a\u2028b\u2029c"_s << u"a\u2028b\u2029c"_s.toUtf8()
-                                         << "\"a\\u2028b\\u2029c\""_ba;
+                                         << u"a\u2028b\u2029c"_s.toUtf8() << "\"a\\u2028b\\u2029c\""_ba;
         QTest::addRow("controls") << u"a\tb\u0001"_s << "a\tb\x01"_ba
+                                  << "a\tb\x01"_ba
                                   << "\"a\\u0009b\\u0001\""_ba;
         QTest::addRow("Windows-1252") << u"€ „Zitat“ ‚x‘ – Œ"_s << u"€ „Zitat“ ‚x‘ – Œ"_s.toUtf8()
-                                      << u"\"€ „Zitat“ ‚x‘ – Œ\""_s.toUtf8();
-        QTest::addRow("beyond the BMP") << u"\U0001F37A"_s << u"\U0001F37A"_s.toUtf8() << "\"\\ud83c\\udf7a\""_ba;
+                                      << u"€ „Zitat“ ‚x‘ – Œ"_s.toUtf8() << u"\"€ „Zitat“ ‚x‘ – Œ\""_s.toUtf8();
+        QTest::addRow("beyond the BMP") << u"\U0001F37A"_s << u"\U0001F37A"_s.toUtf8() << u"\U0001F37A"_s.toUtf8()
+                                        << "\"\\ud83c\\udf7a\""_ba;
     }
     void escapesMarkup()
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, html);
+        QFETCH(QByteArray, htmlText);
         QFETCH(QByteArray, json);
         QCOMPARE(escapedHtml(text), html);
+        QCOMPARE(escapedText(text), htmlText);
         QCOMPARE(jsonString(text), json);
     }
 
@@ -119,16 +132,15 @@ private Q_SLOTS:
         document.sortByColumn(ColInvNo);
         document.setFilterText(u"-kriek"_s);
         const QString html = page(document);
-        QCOMPARE(groups(html, u"data-land"_s), (QStringList{u"Deutschland"_s, u"Österreich"_s, u""_s}));
-        QCOMPARE(groups(html, u"data-brauerei"_s),
-                 (QStringList{u"Adler"_s, u"Brauerei Nord"_s, u"Ottakringer"_s, u"Liffey"_s}));
+        QCOMPARE(groups(html, u"h2"_s), (QStringList{u"Deutschland"_s, u"Österreich"_s, u"(ohne Angabe)"_s}));
+        QCOMPARE(groups(html, u"dt"_s), (QStringList{u"Adler"_s, u"Brauerei Nord"_s, u"Ottakringer"_s, u"Liffey"_s}));
         QCOMPARE(cards(html), (QList<int>{6, 1, 4, 2, 3}));
-        QVERIFY(html.contains(u"<summary><h2>(ohne Angabe) (1)</h2></summary>"_s));
-        QVERIFY(html.contains(u"Deutschland (3)"_s));
+        QVERIFY(html.contains(u"<summary><h2>(ohne Angabe)</h2> (1)</summary>"_s));
+        QVERIFY(html.contains(u"<h2>Deutschland</h2> (3)"_s));
         QVERIFY(html.contains(u"<p class=\"info\">Ausgabe 01.12.2026 · 5 Dosen · geschrieben am "_s));
-        // The card: caption, place, then the details that are there.
-        QVERIFY(html.contains(u"<li data-dose=1><b>Pils</b><p>München<p>01.02.14 · 07.12 · Büro 1 · 1\n"_s));
-        QVERIFY(html.contains(u"<li data-dose=3><b>Stout</b><p>Dublin<p>3 · 0,5 l\n"_s));
+        // The card: caption, then place and the details that are there.
+        QVERIFY(html.contains(u"<dd data-dose=1>Pils<p>München\n01.02.14; 07.12; Büro 1; 1<"_s));
+        QVERIFY(html.contains(u"<dd data-dose=3>Stout<p>Dublin\n3; 0,5 l<"_s));
     }
 
     // Where a card cannot give a can's values back exactly (the separator
@@ -139,9 +151,15 @@ private Q_SLOTS:
         static const QRegularExpression data(u"<script type=\"application/json\" id=\"daten\">(.*?)</script>"_s);
         const QString json = data.match(html).captured(1);
         QVERIFY(json.contains(
-            u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x · y\",\"\"]"_s));
+            u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x; y\",\"\"]"_s));
         QVERIFY(json.contains(u"\"Bock\\u0001\""_s));
         QVERIFY(!json.contains(u"Pils"_s));
+        // A brewery whose name is what the page shows for none.
+        const QString named = page(kvtest::documentOf(
+            {{u"Alt"_s, u"(ohne Angabe)"_s, u"Ort"_s, u"Land"_s}, {u"Kölsch"_s, {}, u"Ort"_s, u"Land"_s}}));
+        const QString withName = data.match(named).captured(1);
+        QVERIFY(withName.contains(u"[\"Alt\",\"(ohne Angabe)\",\"Ort\",\"Land\""_s));
+        QVERIFY(!withName.contains(u"Kölsch"_s));
     }
 
     // A comparison marks its new cans; "Nur neue" writes them alone.
@@ -153,7 +171,7 @@ private Q_SLOTS:
         CanListDocument document = kvtest::documentOf(kCans);
         document.compareWith(OlderEdition::read(older, document.sortOrder()));
         QCOMPARE(cards(page(document)).size(), 6);
-        static const QRegularExpression marked(u"<li data-dose=(\\d+) data-neu>"_s);
+        static const QRegularExpression marked(u"<dd data-dose=(\\d+) data-neu>"_s);
         QStringList neu;
         for (const QRegularExpressionMatch &match : marked.globalMatch(page(document)))
             neu.append(match.captured(1));

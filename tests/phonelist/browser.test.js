@@ -72,7 +72,7 @@ async function openPage(url, {javaScript = true, dark = false} = {}) {
 }
 
 async function shownCans(page) {
-  return page.$$eval('li[data-dose]', (cards) => cards.filter((card) => card.offsetParent !== null)
+  return page.$$eval('dd[data-dose]', (cards) => cards.filter((card) => card.offsetParent !== null)
     .map((card) => Number(card.getAttribute('data-dose'))).sort((a, b) => a - b));
 }
 
@@ -89,6 +89,45 @@ test('the shared filter cases find the same cans as the window', async () => {
       filter === '' ? '10 Dosen' : `${cans.length} von 10 Dosen`, filter);
   }
   assert.deepEqual(outside, []);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a long list: the cards off the screen follow the search soon after, and as they come near', async () => {
+  // Six hundred cans, two in three of them a Pils, in lists of their own
+  // far below the screen.
+  const cans = Array.from({length: 600}, (_, i) => [i % 3 === 0 ? `Export ${i + 1}` : `Pils ${i + 1}`,
+    `Brauerei ${Math.floor(i / 2)}`, 'Ort', 'Deutschland', '', '', '', String(i + 1), '', '']);
+  const url = phoneList('lang', cans);
+  const {page, errors} = await openPage(url);
+  const pils = cans.flatMap((values, i) => (values[0].startsWith('Pils') ? [i + 1] : []));
+  const notPils = (cards) => cards.filter((dose) => !cans[dose - 1][0].startsWith('Pils'));
+  await page.$eval('#q', (field) => { field.value = 'pils'; field.dispatchEvent(new Event('input')); });
+  assert.equal(await page.$eval('#zahl', (line) => line.textContent), '400 von 600 Dosen');
+  // The first cards at once.
+  const first = await page.$$eval('dd[data-dose]', (cards) => cards.slice(0, 30)
+    .filter((card) => card.offsetParent !== null).map((card) => Number(card.getAttribute('data-dose'))));
+  assert.deepEqual(notPils(first), []);
+  await page.waitForFunction((n) => document.querySelectorAll('dd[data-dose]:not([hidden])').length === n, {},
+    pils.length);
+  assert.deepEqual(await shownCans(page), pils);
+  // Typed on and back: the lists far below follow again, at once when the
+  // page is printed.
+  const exports = cans.flatMap((values, i) => (values[0].startsWith('Export') ? [i + 1] : []));
+  await page.$eval('#q', (field) => { field.value = 'pils 59'; field.dispatchEvent(new Event('input')); });
+  assert.deepEqual(await page.evaluate(() => {
+    const field = document.getElementById('q');
+    field.value = 'export';
+    field.dispatchEvent(new Event('input'));
+    window.dispatchEvent(new Event('beforeprint'));
+    return Array.from(document.querySelectorAll('dd[data-dose]:not([hidden])'), (card) => Number(card.dataset.dose))
+      .sort((a, b) => a - b);
+  }), exports);
+  await page.$eval('#q', (field) => { field.value = 'pils'; field.dispatchEvent(new Event('input')); });
+  await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+  await page.waitForFunction((n) => document.querySelectorAll('dd[data-dose]:not([hidden])').length === n, {},
+    pils.length);
+  assert.deepEqual(await shownCans(page), pils);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -113,20 +152,28 @@ test('the address holds the search, and typing updates it', async () => {
 test('without JavaScript every can is there, grouped by country and brewery', async () => {
   const url = phoneList('ohnejs', table.cans);
   const {page, outside} = await openPage(url, {javaScript: false});
-  const cards = await page.$$eval('li[data-dose]', (all) => all.map((card) => ({
+  const cards = await page.$$eval('dd[data-dose]', (all) => all.map((card) => ({
     dose: Number(card.getAttribute('data-dose')),
     visible: card.offsetParent !== null,
-    land: card.closest('details.l').getAttribute('data-land'),
-    brewery: card.closest('details.b').getAttribute('data-brauerei'),
-    caption: card.querySelector('b').textContent,
+    land: card.closest('details').querySelector('h2').textContent,
+    brewery: (() => {
+      let heading = card;
+      while (heading.tagName !== 'DT')
+        heading = heading.previousElementSibling;
+      return heading.textContent;
+    })(),
+    caption: card.firstChild.textContent,
+    bold: Number(getComputedStyle(card).fontWeight) >= 600,
   })));
   assert.deepEqual(cards.map((card) => card.dose).sort((a, b) => a - b), table.cans.map((_, i) => i + 1));
   for (const card of cards) {
     const values = table.cans[card.dose - 1];
     assert.ok(card.visible, `can ${card.dose} is shown`);
     assert.equal(card.caption, values[0]);
-    assert.equal(card.brewery, values[1]);
-    assert.equal(card.land, values[3]);
+    assert.ok(card.bold, `the caption of can ${card.dose} is bold`);
+    // A group without a name says so.
+    assert.equal(card.brewery, values[1] || '(ohne Angabe)');
+    assert.equal(card.land, values[3] || '(ohne Angabe)');
   }
   // The search needs the script: without it the page does not offer it.
   assert.equal(await page.$eval('#suche', (bar) => bar.offsetParent), null);
@@ -160,6 +207,7 @@ test('values are text: markup, quotes, script ends, separators and Windows-1252 
     '<!-- ]]> -->',
     'x · y',
     'Tab\there',
+    'a; b;',
   ];
   // Each value in the caption, the brewery and the extra information.
   const cans = values.map((value, i) => [value, value, 'Ort', 'Land', '', '', '', String(i + 1), '', value]);
@@ -167,13 +215,18 @@ test('values are text: markup, quotes, script ends, separators and Windows-1252 
   const {page, outside, errors} = await openPage(url);
   let dialogs = 0;
   page.on('dialog', async (dialog) => { ++dialogs; await dialog.dismiss(); });
-  const cards = await page.$$eval('li[data-dose]', (all) => all.map((card) => ({
-    dose: Number(card.getAttribute('data-dose')),
-    caption: card.querySelector('b').textContent,
-    elements: card.querySelectorAll('*').length,
-    brewery: card.closest('details.b').getAttribute('data-brauerei'),
-    text: card.textContent,
-  })));
+  const cards = await page.$$eval('dd[data-dose]', (all) => all.map((card) => {
+    let heading = card;
+    while (heading.tagName !== 'DT')
+      heading = heading.previousElementSibling;
+    return {
+      dose: Number(card.getAttribute('data-dose')),
+      caption: card.firstChild.textContent,
+      elements: card.querySelectorAll('*').length,
+      brewery: heading.textContent,
+      text: card.textContent,
+    };
+  }));
   assert.equal(cards.length, values.length);
   for (const card of cards) {
     const value = values[card.dose - 1];
@@ -192,6 +245,7 @@ test('values are text: markup, quotes, script ends, separators and Windows-1252 
   assert.deepEqual(await found('„zitat“'), [5]);
   assert.deepEqual(await found('bezeichnung:"<b>fett</b> & <i>"'), [1]);
   assert.deepEqual(await found('"Tab\there"'), [8]);
+  assert.deepEqual(await found('zusatz:"a; b;"'), [9]);
   assert.equal(dialogs, 0);
   assert.deepEqual(outside, []);
   assert.deepEqual(errors, []);
@@ -204,14 +258,14 @@ test('at 360 x 740 nothing runs off the side, light or dark, with or without scr
     '31.12.2029', '12.2019', 'Ein sehr langer Sponsor', '123456', 'Karton 123456789', 'Zusatzinformation lang']]);
   // Two of them new, as the window writes a list compared with an older one.
   const file = new URL(phoneList('breite', cans)).pathname;
-  fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace(/<li data-dose=(1|11)>/g, '<li data-dose=$1 data-neu>'));
+  fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace(/<dd data-dose=(1|11)>/g, '<dd data-dose=$1 data-neu>'));
   const url = pathToFileURL(file).href;
   for (const javaScript of [true, false]) {
     for (const dark of [false, true]) {
       const {page} = await openPage(url, {javaScript, dark});
       const width = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(width <= 360, `${width} px wide (${javaScript ? 'script' : 'no script'}, ${dark ? 'dark' : 'light'})`);
-      const smallest = await page.$$eval('li *, summary, #q, label, button, nav a', (all) => Math.min(
+      const smallest = await page.$$eval('dd, dd *, dt, summary, #q, label, button, nav a', (all) => Math.min(
         ...all.filter((e) => e.offsetParent !== null).map((e) => parseFloat(getComputedStyle(e).fontSize))));
       assert.ok(smallest >= 13, `text of ${smallest} px`);
       const targets = await page.$$eval('summary, #q, label, button, nav a', (all) => all
@@ -231,7 +285,7 @@ test('new cans carry "neu", and "Nur neue" shows them alone', async () => {
   const older = writeOlder(table.cans.slice(0, 8));
   const url = phoneList('neu', table.cans, ['--new-since', older]);
   const {page} = await openPage(url);
-  assert.deepEqual(await page.$$eval('li[data-neu]', (all) => all.map((c) => Number(c.getAttribute('data-dose')))
+  assert.deepEqual(await page.$$eval('dd[data-neu]', (all) => all.map((c) => Number(c.getAttribute('data-dose')))
     .sort((a, b) => a - b)), [9, 10]);
   // --new-since writes the new cans only; both carry the sign.
   assert.deepEqual(await shownCans(page), [9, 10]);
@@ -244,7 +298,7 @@ test('new cans carry "neu", and "Nur neue" shows them alone', async () => {
 
   // The window writes every can shown, the new ones marked: two of ten here.
   const file = new URL(whole).pathname;
-  const marked = fs.readFileSync(file, 'utf8').replace(/<li data-dose=(3|7)>/g, '<li data-dose=$1 data-neu>');
+  const marked = fs.readFileSync(file, 'utf8').replace(/<dd data-dose=(3|7)>/g, '<dd data-dose=$1 data-neu>');
   fs.writeFileSync(path.join(folder, 'markiert.html'), marked);
   const {page: both} = await openPage(pathToFileURL(path.join(folder, 'markiert.html')).href);
   assert.deepEqual(await shownCans(both), table.cans.map((_, i) => i + 1));
@@ -277,7 +331,7 @@ test('the converter hands the marks of its database to the page, whose status: f
     for (const filter of ['status:habe', 'status:suche', 'status:doppelt', 'status:""', '-status:suche -status:""']) {
       const written = path.join(folder, 'gefiltert.html');
       execFileSync(converter, ['-f', 'handy', '--marks', database, '-F', filter, '-o', written, list]);
-      const window = [...fs.readFileSync(written, 'utf8').matchAll(/<li data-dose=(\d+)/g)]
+      const window = [...fs.readFileSync(written, 'utf8').matchAll(/<dd data-dose=(\d+)/g)]
         .map((match) => Number(match[1])).sort((a, b) => a - b);
       await page.$eval('#q', (field, text) => { field.value = text; field.dispatchEvent(new Event('input')); }, filter);
       assert.deepEqual(await shownCans(page), window, filter);
@@ -304,9 +358,9 @@ test('marks in the data show as badges, answer status: and make the "Fehlliste"'
     `{"marken":${JSON.stringify(marks).replace(/</g, '\\u003c')},"m":"`));
   const {page, errors} = await openPage(pathToFileURL(file).href);
   const badges = await page.$$eval('.marke', (all) => all.map((badge) => [
-    Number(badge.closest('li').getAttribute('data-dose')), badge.textContent]).sort((a, b) => a[0] - b[0]));
+    Number(badge.closest('dd').getAttribute('data-dose')), badge.textContent]).sort((a, b) => a[0] - b[0]));
   assert.deepEqual(badges, [[1, 'habe 2× 1-'], [3, 'suche'], [9, 'tausche']]);
-  assert.equal(await page.$eval('li[data-dose="1"] .notiz', (note) => note.textContent), 'Delle <links>');
+  assert.equal(await page.$eval('dd[data-dose="1"] .notiz', (note) => note.textContent), 'Delle <links>');
   const found = async (text) => {
     await page.$eval('#q', (field, t) => { field.value = t; field.dispatchEvent(new Event('input')); }, text);
     return shownCans(page);

@@ -82,11 +82,51 @@ test('count line and address', () => {
   assert.equal(Handy.hashOfSearch(''), '');
 });
 
-test('a card read back: the details by the letter of their columns', () => {
+test('a card read back: the place, then the details by the letter of their columns', () => {
   // Best before, sponsor and Inv.Nr. there (bits 0, 2 and 4).
   const letter = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'[1 + 4 + 16];
-  assert.deepEqual(Handy.valuesOfCard('Pils', 'Ort', '01.02.14 · Onkel · 417', 'Brauerei', 'Land', letter),
-    ['Pils', 'Brauerei', 'Ort', 'Land', '01.02.14', '', 'Onkel', '417', '', '']);
-  assert.deepEqual(Handy.valuesOfCard('Pils', '', null, '', '', 'A'),
-    ['Pils', '', '', '', '', '', '', '', '', '']);
+  const cases = [
+    [['Pils', 'Ort\n01.02.14; Onkel; 417', letter], ['Pils', 'B', 'Ort', 'L', '01.02.14', '', 'Onkel', '417', '', '']],
+    // Without a place the details stand alone; without details the place.
+    [['Pils', '01.02.14; Onkel; 417', letter], ['Pils', 'B', '', 'L', '01.02.14', '', 'Onkel', '417', '', '']],
+    [['', 'Ort; mit Semikolon', 'A'], ['', 'B', 'Ort; mit Semikolon', 'L', '', '', '', '', '', '']],
+    [['Pils', null, 'A'], ['Pils', 'B', '', 'L', '', '', '', '', '', '']],
+    // A value that ends with the separator's first character.
+    [['Pils', 'Ort\nx;; y', 'D'], ['Pils', 'B', 'Ort', 'L', 'x;', 'y', '', '', '', '']],
+  ];
+  for (const [[caption, text, mask], values] of cases)
+    assert.deepEqual(Handy.valuesOfCard(caption, text, 'B', 'L', mask), values, String(text));
+});
+
+test('a text typed longer is tried on the cans found before only where it finds no others', () => {
+  const narrows = (text, before) => Handy.narrows(Handy.parse(text), before === null ? null : Handy.parse(before));
+  const cases = [
+    ['mae', 'ma', true],
+    ['maerzen 1', 'maerzen', true],
+    ['maerzen  ', 'maerzen', true],
+    ['"ab c', '"ab', true],
+    ['ma', 'mae', false],
+    ['-mae', '-ma', false],
+    ['land:jap', 'land:ja', false],
+    ['xma', 'ma', true],
+    ['ma', 'mb', false],
+    ['a mae', 'ma', false],
+    ['ma', '', false],
+    ['ma', null, false],
+  ];
+  for (const [text, before, expected] of cases)
+    assert.equal(narrows(text, before), expected, `${before} -> ${text}`);
+  // Whatever it says, the cans found are those that the whole text finds.
+  const cans = table.cans.map((values) => Handy.prepare(values));
+  const findWith = (text) => cans.flatMap((can, i) => (Handy.matcher(text)(can) ? [i + 1] : []));
+  for (const {filter} of table.cases) {
+    const terms = Handy.parse(filter);
+    for (let cut = 1; cut < filter.length; ++cut) {
+      const before = filter.slice(0, cut);
+      if (terms.length > 0 && Handy.parse(before).length > 0 && Handy.narrows(terms, Handy.parse(before))) {
+        const earlier = new Set(findWith(before));
+        assert.ok(findWith(filter).every((can) => earlier.has(can)), `${before} -> ${filter}`);
+      }
+    }
+  }
 });

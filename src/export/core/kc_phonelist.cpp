@@ -2,11 +2,10 @@
 
 #include "kc_bytebuffer.h"
 #include "kc_columns.h"
+#include "kc_sortcollation.h"
 
-#include <QCollator>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -22,12 +21,18 @@ namespace {
 // The bytes pass to the sink in blocks of about this size.
 constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
 
-// The card's second line: best before, bought, sponsor, storage, Inv.Nr.,
+// The card's details: best before, bought, sponsor, storage, Inv.Nr.,
 // extra; its letter in the script's data tells which are there (the page
 // script reads them back in this order).
 constexpr std::array<int, 6> kDetailColumns = {ColBestBefore, ColAcquired, ColSponsor, ColStorage, ColInvNo, ColExtra};
 constexpr char kMaskLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-const QString kDetailSeparator = u" \u00b7 "_s;
+// One character and a blank between the details: nearly every value of a
+// real list is its own, so the page's size is its values and what stands
+// between them.
+constexpr QByteArrayView kDetailSeparator = "; ";
+// The cards go into lists of about this many, each of which the browser
+// lays out only while it is near the screen.
+constexpr qsizetype kCardsPerList = 100;
 
 QByteArray resource(const QString &name)
 {
@@ -42,8 +47,6 @@ QByteArray sha256(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toBase64();
 }
 
-const QByteArray kDetailSeparatorBytes = kDetailSeparator.toUtf8();
-
 // Characters an HTML parser may change or drop (controls, NUL, lone
 // surrogates, noncharacters): a card cannot give them back.
 bool changedByParser(char16_t u)
@@ -52,13 +55,13 @@ bool changedByParser(char16_t u)
 }
 
 // What a value holds that a card cannot give back: a character a parser
-// changes, or (in the details line) the middle dot that separates values.
+// changes, or (in the details) a semicolon, which may start the separator.
 constexpr quint8 kChangedByParser = 1;
-constexpr quint8 kMiddleDot = 2;
+constexpr quint8 kSemicolon = 2;
 
 quint8 flagsOf(char16_t u)
 {
-    return quint8((changedByParser(u) ? kChangedByParser : 0) | (u == 0xB7 ? kMiddleDot : 0));
+    return quint8((changedByParser(u) ? kChangedByParser : 0) | (u == u';' ? kSemicolon : 0));
 }
 
 quint8 flagsOf(QStringView text)
@@ -79,8 +82,8 @@ quint8 flagsOf(TextView text)
     return flags;
 }
 
-// Per byte of the code page: its character escaped for HTML, as UTF-8, and
-// its flags.
+// Per byte of the code page: its character escaped for HTML text, as UTF-8,
+// and its flags.
 struct AnsiHtml
 {
     std::array<std::array<char, 8>, 256> bytes{};
@@ -93,7 +96,7 @@ const AnsiHtml &ansiHtml()
     static const AnsiHtml table = [] {
         AnsiHtml made;
         for (size_t b = 0; b < 256; ++b) {
-            const QByteArray escaped = escapedHtml(QStringView(&kAnsiUnits[b], 1));
+            const QByteArray escaped = escapedText(QStringView(&kAnsiUnits[b], 1));
             std::copy(escaped.begin(), escaped.end(), made.bytes[b].begin());
             made.size[b] = quint8(escaped.size());
             made.flags[b] = flagsOf(kAnsiUnits[b]);
@@ -103,12 +106,18 @@ const AnsiHtml &ansiHtml()
     return table;
 }
 
+// Whether a value with a semicolon holds the separator of the details.
+bool holdsSeparator(TextView text)
+{
+    return text.toString().contains(QLatin1StringView(kDetailSeparator));
+}
+
 // Appends the value escaped, as UTF-8 (a value in the code page byte by
 // byte, through the table); returns its flags.
 quint8 appendEscaped(ByteBuffer &out, TextView text)
 {
     if (!text.isAnsi()) {
-        out.append(escapedHtml(text.utf16()));
+        out.append(escapedText(text.utf16()));
         return flagsOf(text.utf16());
     }
     const AnsiHtml &table = ansiHtml();
@@ -182,15 +191,23 @@ QString countText(qsizetype n)
     return n == 1 ? u"1 Dose"_s : thousands(n) + u" Dosen"_s;
 }
 
+// The groups' places in German collation: a list of a million cans has
+// hundreds of thousands of breweries, too many to collate pair by pair.
+std::vector<quint32> collationRanks(const std::vector<Group> &groups)
+{
+    quint32 rankCount = 0;
+    return germanCollationRanks(
+        quint32(groups.size()), [&](quint32 i) { return groups[i].name; }, rankCount);
+}
+
 // Countries and breweries in German collation, those without a name last.
-void sortByName(std::vector<qsizetype> &order, const std::vector<Group> &groups, const QCollator &collator)
+void sortByName(std::vector<qsizetype> &order, const std::vector<Group> &groups, const std::vector<quint32> &ranks)
 {
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const QString &x = groups[size_t(a)].text;
-        const QString &y = groups[size_t(b)].text;
-        if (x.isEmpty() != y.isEmpty())
-            return y.isEmpty();
-        return collator.compare(x, y) < 0;
+        const bool noName = groups[size_t(a)].text.isEmpty();
+        if (noName != groups[size_t(b)].text.isEmpty())
+            return !noName;
+        return ranks[size_t(a)] < ranks[size_t(b)];
     });
 }
 
@@ -258,6 +275,22 @@ QByteArray escapedHtml(QStringView text)
     return out;
 }
 
+QByteArray escapedText(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 QByteArray jsonString(QStringView text)
 {
     QByteArray out = "\"";
@@ -302,13 +335,12 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
         breweries[size_t(b)].rows.push_back(row);
         ++countries[size_t(c)].cans;
     });
-    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<qsizetype> countryOrder(countries.size());
     std::iota(countryOrder.begin(), countryOrder.end(), qsizetype(0));
-    sortByName(countryOrder, countries, collator);
+    sortByName(countryOrder, countries, collationRanks(countries));
+    const std::vector<quint32> breweryRanks = collationRanks(breweries);
     for (Group &land : countries)
-        sortByName(land.breweries, breweries, collator);
+        sortByName(land.breweries, breweries, breweryRanks);
 
     ByteBuffer html;
     const QString edition = info.edition.trimmed();
@@ -328,7 +360,7 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
           "<title>"
         + escapedHtml(title) + "</title>\n<style>" + style
         + "</style>\n</head>\n<body>\n<header>\n<h1>Dosenliste</h1>\n" + "<p class=\"info\">"
-        + escapedHtml(infoParts.join(kDetailSeparator)) + "</p>\n</header>\n"
+        + escapedHtml(infoParts.join(u" \u00b7 "_s)) + "</p>\n</header>\n"
         + "<div id=\"suche\" hidden>\n<input id=\"q\" type=\"search\" placeholder=\"Suchen…\" aria-label=\"Suchen\" "
           "autocomplete=\"off\" enterkeyhint=\"search\">\n<div class=\"zeile\">\n<p id=\"zahl\" aria-live=\"polite\">"
         + escapedHtml(countText(rows.rowCount()))
@@ -378,43 +410,64 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
     qsizetype cardIndex = 0;
     for (size_t c = 0; c < countryOrder.size(); ++c) {
         const Group &land = countries[size_t(countryOrder[c])];
-        const bool landReadsBack = (flagsOf(land.name) & kChangedByParser) == 0;
-        html.append(QByteArray("<details class=\"l\" open id=\"l" + QByteArray::number(c + 1) + "\" data-land=\""
-                               + escapedHtml(land.text) + "\"><summary><h2>" + escapedHtml(shownName(land.text)) + " ("
-                               + thousands(land.cans).toUtf8() + ")</h2></summary>\n"));
+        // The page reads a group's name from its heading, where "(ohne
+        // Angabe)" stands for none.
+        static const QString noName = shownName({});
+        const auto readsBack = [](const Group &group) {
+            return group.text != noName && (flagsOf(group.name) & kChangedByParser) == 0;
+        };
+        const bool landReadsBack = readsBack(land);
+        html.append(QByteArray("<details class=l open id=l" + QByteArray::number(c + 1) + "><summary><h2>"
+                               + escapedText(shownName(land.text)) + "</h2> (" + thousands(land.cans).toUtf8()
+                               + ")</summary><dl>"));
+        qsizetype cardsInList = 0;
         for (const qsizetype b : land.breweries) {
             const Group &brewery = breweries[size_t(b)];
-            const bool groupReadsBack = landReadsBack && (flagsOf(brewery.name) & kChangedByParser) == 0;
-            html.append(QByteArray("<details class=\"b\" open data-brauerei=\"" + escapedHtml(brewery.text)
-                                   + "\"><summary><h3>" + escapedHtml(shownName(brewery.text)) + " ("
-                                   + thousands(qsizetype(brewery.rows.size())).toUtf8() + ")</h3></summary>\n<ul>\n"));
+            const bool groupReadsBack = landReadsBack && readsBack(brewery);
+            if (cardsInList >= kCardsPerList) {
+                html.append("</dl><dl>");
+                cardsInList = 0;
+            }
+            cardsInList += qsizetype(brewery.rows.size());
+            html.append(QByteArray("<dt>" + escapedText(shownName(brewery.text))));
             const auto recordOfCard = [&](qsizetype i) { return rows.recordAt(brewery.rows[size_t(i)]); };
             visitScattered(list, qsizetype(brewery.rows.size()), ColumnCount, recordOfCard, [&](qsizetype i) {
                 const quint32 record = recordOfCard(i);
                 const CanList::RecordCells cells = list.recordCells(record);
                 char *to = html.room(40);
-                to = copyBytes(to, "<li data-dose=");
+                to = copyBytes(to, "<dd data-dose=");
                 to = appendNumber(to, record + 1);
                 if (record < info.newRecords.size() && info.newRecords[record])
                     to = copyBytes(to, " data-neu");
-                html.advance(copyBytes(to, "><b>"));
+                html.advance(copyBytes(to, ">"));
+                // The caption is the card's own text, in bold; place and
+                // details follow as one paragraph of two lines.
                 quint8 changed = appendEscaped(html, cells[size_t(ColCaption)]);
-                html.append("</b><p>");
-                changed |= appendEscaped(html, cells[size_t(ColPlace)]);
+                const TextView place = cells[size_t(ColPlace)];
+                int mask = 0;
+                for (size_t d = 0; d < kDetailColumns.size(); ++d) {
+                    if (!cells[size_t(kDetailColumns[d])].isEmpty())
+                        mask |= 1 << d;
+                }
+                if (!place.isEmpty() || mask != 0)
+                    html.append("<p>");
+                changed |= appendEscaped(html, place) & kChangedByParser;
+                if (!place.isEmpty() && mask != 0)
+                    html.append("\n");
                 // The page splits the details at the separator again.
                 bool split = true;
-                int mask = 0;
+                bool first = true;
                 for (size_t d = 0; d < kDetailColumns.size(); ++d) {
                     const TextView value = cells[size_t(kDetailColumns[d])];
                     if (value.isEmpty())
                         continue;
-                    html.append(mask == 0 ? QByteArrayView("<p>") : QByteArrayView(kDetailSeparatorBytes));
-                    mask |= 1 << d;
+                    if (!first)
+                        html.append(kDetailSeparator);
+                    first = false;
                     const quint8 flags = appendEscaped(html, value);
                     changed |= flags;
-                    split = split && (flags & kMiddleDot) == 0;
+                    split = split && ((flags & kSemicolon) == 0 || !holdsSeparator(value));
                 }
-                html.advance(copyBytes(html.room(1), "\n"));
                 masks += kMaskLetters[mask];
                 if (!groupReadsBack || !split || (changed & kChangedByParser) != 0) {
                     exact += (exact.isEmpty() ? "\"" : ",\"") + QByteArray::number(cardIndex) + "\":[";
@@ -426,9 +479,8 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
                 ++cardIndex;
                 flushWhenFull(html, out);
             });
-            html.append("</ul></details>\n");
         }
-        html.append("</details>\n");
+        html.append("</dl></details>\n");
     }
     QByteArray data = "{";
     if (markColumns > 0)

@@ -215,7 +215,10 @@ var Handy = (function () {
   // A test of a prepared can against a filter text; null for a text
   // without conditions, which every can meets.
   function matcher(text, withStatus) {
-    var terms = parse(text, withStatus);
+    return matcherOf(parse(text, withStatus));
+  }
+
+  function matcherOf(terms) {
     if (terms.length === 0)
       return null;
     return function (can) {
@@ -227,6 +230,27 @@ var Handy = (function () {
       }
       return true;
     };
+  }
+
+  // Whether every can the terms find is one the terms before found too, as
+  // when a word is typed longer or another word is added: then only the
+  // cans found before need to be tried again.
+  function narrows(terms, before) {
+    if (before === null || before.length === 0 || terms.length < before.length)
+      return false;
+    for (var i = 0; i < before.length; ++i) {
+      var was = before[i];
+      var is = terms[i];
+      if (was.column !== is.column || was.exclude !== is.exclude)
+        return false;
+      if (was.text === is.text)
+        continue;
+      // A word anywhere found in a longer one is found wherever that is; an
+      // exclusion or a column's value is not.
+      if (i !== before.length - 1 || was.column >= 0 || was.exclude || is.text.indexOf(was.text) < 0)
+        return false;
+    }
+    return true;
   }
 
   function thousands(n) {
@@ -258,19 +282,25 @@ var Handy = (function () {
     return text === '' ? '' : '#suche=' + encodeURIComponent(text);
   }
 
-  // The order of the values on a card's second line: each bit of a can's
-  // letter in the data tells whether one of them is there.
+  // The order of the details on a card: each bit of a can's letter in the
+  // data tells whether one of them is there.
   var DETAIL_COLUMNS = [4, 5, 6, 8, 7, 9];
-  var DETAIL_SEP = ' \u00b7 ';
+  var DETAIL_SEP = '; ';
   var MASK_LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
 
-  // The ten values of a card: the caption, the place and the details from
-  // the card, brewery and country from its groups.
-  function valuesOfCard(caption, place, details, brewery, country, letter) {
-    var values = ['', brewery, place, country, '', '', '', '', '', ''];
-    values[0] = caption;
+  // The ten values of a card: the caption and the paragraph below it (the
+  // place, a line break, the details; either may be missing) from the
+  // card, brewery and country from its headings.
+  function valuesOfCard(caption, text, brewery, country, letter) {
+    var values = [caption, brewery, '', country, '', '', '', '', '', ''];
     var mask = MASK_LETTERS.indexOf(letter);
-    var parts = details === null ? [] : details.split(DETAIL_SEP);
+    var details = null;
+    if (text !== null) {
+      var lineBreak = mask > 0 ? text.indexOf('\n') : text.length;
+      values[2] = lineBreak < 0 ? '' : text.slice(0, lineBreak);
+      details = lineBreak < 0 ? text : text.slice(lineBreak + 1);
+    }
+    var parts = details === null || mask <= 0 ? [] : details.split(DETAIL_SEP);
     var next = 0;
     for (var bit = 0; bit < DETAIL_COLUMNS.length; ++bit) {
       if (mask & (1 << bit))
@@ -280,7 +310,8 @@ var Handy = (function () {
   }
 
   return {
-    fold: fold, foldSpelledOut: foldSpelledOut, parse: parse, matcher: matcher, prepare: prepare,
+    fold: fold, foldSpelledOut: foldSpelledOut, parse: parse, matcher: matcher, matcherOf: matcherOf,
+    narrows: narrows, prepare: prepare,
     prepareAll: prepareAll,
     countLine: countLine, searchOfHash: searchOfHash, hashOfSearch: hashOfSearch, valuesOfCard: valuesOfCard,
     thousands: thousands, yearOfDate: yearOfDate
@@ -299,40 +330,59 @@ if (typeof document !== 'undefined') (function () {
   var missing = document.getElementById('fehl');
   document.getElementById('suche').hidden = false;
 
-  // The cans in the order of their cards; each read from its card, and its
-  // values folded, when first needed (or while the page waits for a key).
+  // The page from the top down: countries, lists of cards (each laid out
+  // only near the screen), breweries and cans in the order of the cards,
+  // each a part with its element and the number of cans it shows, so that
+  // a search touches only the elements whose state changes.
+  var NO_NAME = '(ohne Angabe)';
+  var nameOf = function (heading) { return heading === NO_NAME ? '' : heading; };
+  var lands = [];
+  var lists = [];
+  var listOf = new Map();
+  var breweries = [];
   var cans = [];
-  var groups = [];
   var anyNew = false;
-  document.querySelectorAll('details.l').forEach(function (land) {
-    var landGroup = {element: land, breweries: []};
-    groups.push(landGroup);
-    land.querySelectorAll('details.b').forEach(function (brewery) {
-      var group = {element: brewery, land: land, cans: []};
-      landGroup.breweries.push(group);
-      var cards = brewery.getElementsByTagName('li');
-      for (var i = 0; i < cards.length; ++i) {
-        var card = cards[i];
-        var isNew = card.hasAttribute('data-neu');
+  var main = document.querySelector('main');
+  for (var land = main.firstElementChild; land; land = land.nextElementSibling) {
+    if (land.tagName !== 'DETAILS')
+      continue;
+    var landPart = {element: land, name: nameOf(land.querySelector('h2').textContent), shown: true, count: 0};
+    lands.push(landPart);
+    for (var list = land.querySelector('dl'); list; list = list.nextElementSibling) {
+      var listPart = {element: list, land: landPart, shown: true, count: 0, first: cans.length,
+        firstBrewery: breweries.length, index: lists.length};
+      lists.push(listPart);
+      listOf.set(list, listPart);
+      var brewery = null;
+      for (var item = list.firstElementChild; item; item = item.nextElementSibling) {
+        if (item.tagName === 'DT') {
+          brewery = {element: item, name: nameOf(item.textContent), land: landPart, shown: true, count: 0};
+          breweries.push(brewery);
+          continue;
+        }
+        var isNew = item.hasAttribute('data-neu');
         anyNew = anyNew || isNew;
-        var can = {card: card, group: group, index: cans.length, isNew: isNew, values: null, folded: null,
-          shown: true};
-        cans.push(can);
-        group.cans.push(can);
+        cans.push({card: item, brewery: brewery, list: listPart, index: cans.length, isNew: isNew, folded: null,
+          shown: true, wanted: true});
       }
-    });
-  });
+      listPart.end = cans.length;
+      listPart.endBrewery = breweries.length;
+    }
+  }
 
   function valuesOf(can) {
     var values = data.x && data.x[can.index];
     if (!values) {
-      // The line break after a card ends its last line; no value holds one.
-      var lines = Array.prototype.map.call(can.card.getElementsByTagName('p'), function (line) {
-        return line.textContent.replace(/\n$/, '');
-      });
-      values = Handy.valuesOfCard(can.card.firstChild.textContent, lines.length > 0 ? lines[0] : '',
-        lines.length > 1 ? lines[1] : null, can.group.element.getAttribute('data-brauerei'),
-        can.group.land.getAttribute('data-land'), data.m.charAt(can.index));
+      var card = can.card;
+      var caption = card.firstChild && card.firstChild.nodeType === 3 ? card.firstChild.data : '';
+      var text = null;
+      for (var part = card.firstElementChild; part; part = part.nextElementSibling) {
+        if (part.tagName === 'P' && part.className !== 'notiz') {
+          text = part.textContent;
+          break;
+        }
+      }
+      values = Handy.valuesOfCard(caption, text, can.brewery.name, can.brewery.land.name, data.m.charAt(can.index));
     }
     if (marks) {
       var mark = marks.dosen ? marks.dosen[can.card.getAttribute('data-dose')] : null;
@@ -366,7 +416,11 @@ if (typeof document !== 'undefined') (function () {
     if (mark[2])
       parts.push(mark[2]);
     badge.textContent = parts.filter(function (p) { return p !== '' && p !== undefined && p !== null; }).join(' ');
-    card.firstChild.after(badge);
+    var below = card.firstElementChild;
+    if (below)
+      card.insertBefore(badge, below);
+    else
+      card.appendChild(badge);
     if (mark[3]) {
       var note = document.createElement('p');
       note.className = 'notiz';
@@ -392,43 +446,128 @@ if (typeof document !== 'undefined') (function () {
     });
   }
 
+  // What the cans were last tried against, and the cans it found.
+  var appliedTerms = null;
+  var appliedNew = false;
+  var found = cans;
+
+  function setShown(part, show) {
+    if (part.shown !== show) {
+      part.element.hidden = !show;
+      part.shown = show;
+    }
+  }
+
+  // The cards of a list follow the state of their cans: a brewery's
+  // heading and its cards are siblings, each shown by its own state.
+  function settle(part) {
+    unsettled.delete(part);
+    for (var b = part.firstBrewery; b < part.endBrewery; ++b)
+      setShown(breweries[b], breweries[b].count > 0);
+    for (var c = part.first; c < part.end; ++c) {
+      var can = cans[c];
+      if (can.wanted !== can.shown) {
+        can.card.hidden = !can.wanted;
+        can.shown = can.wanted;
+      }
+    }
+  }
+
+  // More cans than a phone shows at once.
+  var SCREEN_CANS = 40;
+  // The lists whose cards may not follow their cans' state yet (a hidden
+  // list keeps its cards as they were), and those near the screen.
+  var unsettled = new Set();
+  var near = new Set();
+  var settling = false;
+  var idle = window.requestIdleCallback || function (work) {
+    return setTimeout(function () { work({timeRemaining: function () { return 8; }}); }, 0);
+  };
+  function settleLater() {
+    if (settling || unsettled.size === 0)
+      return;
+    settling = true;
+    idle(function settleSome(deadline) {
+      var order = Array.from(unsettled).filter(function (part) { return part.shown; })
+        .sort(function (a, b) { return a.index - b.index; });
+      for (var i = 0; i < order.length && deadline.timeRemaining() > 1; ++i)
+        settle(order[i]);
+      var left = Array.from(unsettled).some(function (part) { return part.shown; });
+      if (left)
+        idle(settleSome);
+      else
+        settling = false;
+    });
+  }
+  if (window.IntersectionObserver) {
+    var observer = new IntersectionObserver(function (entries) {
+      entries.forEach(function (entry) {
+        var part = listOf.get(entry.target);
+        if (!entry.isIntersecting) {
+          near.delete(part);
+          return;
+        }
+        near.add(part);
+        if (unsettled.has(part) && part.shown)
+          settle(part);
+      });
+    }, {rootMargin: '100% 0px'});
+    lists.forEach(function (part) { observer.observe(part.element); });
+  }
+
   function apply(updateAddress) {
     var text = field.value;
-    var test = Handy.matcher(text, marks !== null);
+    var terms = Handy.parse(text, marks !== null);
+    var test = Handy.matcherOf(terms);
     if (test)
       foldAll();
     var wantsNew = onlyNew.checked;
-    var shown = 0;
-    // A brewery none of whose cans is shown is hidden whole; its cards keep
-    // their state until it shows again, which spares the page work.
-    groups.forEach(function (land) {
-      var anyInLand = false;
-      land.breweries.forEach(function (group) {
-        var list = group.cans;
-        var some = 0;
-        for (var i = 0; i < list.length; ++i) {
-          var can = list[i];
-          var show = (!wantsNew || can.isNew) && (!test || test(can.folded));
-          can.wanted = show;
-          if (show)
-            ++some;
-        }
-        shown += some;
-        if (group.element.hidden !== (some === 0))
-          group.element.hidden = some === 0;
-        if (some === 0)
-          return;
-        anyInLand = true;
-        for (var j = 0; j < list.length; ++j) {
-          if (list[j].wanted !== list[j].shown) {
-            list[j].card.hidden = !list[j].wanted;
-            list[j].shown = list[j].wanted;
-          }
-        }
-      });
-      if (land.element.hidden === anyInLand)
-        land.element.hidden = !anyInLand;
+    // Typed longer, the text is tried on the cans found before only.
+    var tried = wantsNew === appliedNew && Handy.narrows(terms, appliedTerms) ? found : cans;
+    appliedTerms = terms;
+    appliedNew = wantsNew;
+    // The counts of the parts go down by the cans no longer found, or are
+    // counted anew.
+    var step = -1;
+    if (tried === cans) {
+      [lands, lists, breweries].forEach(function (all) { all.forEach(function (part) { part.count = 0; }); });
+      step = 1;
+    }
+    var now = [];
+    for (var i = 0; i < tried.length; ++i) {
+      var can = tried[i];
+      var show = (!wantsNew || can.isNew) && (!test || test(can.folded));
+      if (show)
+        now.push(can);
+      if (show === (step > 0)) {
+        can.brewery.count += step;
+        can.list.count += step;
+        can.brewery.land.count += step;
+      }
+      can.wanted = show;
+    }
+    found = now;
+    // A list none of whose cans is shown is hidden whole, and so is a
+    // country. The cards of the lists on the screen follow at once, from
+    // the first of them on until more cans than fit on it are shown; the
+    // others while the page waits, or as they come near the screen.
+    lands.forEach(function (part) { setShown(part, part.count > 0); });
+    var first = lists.length;
+    near.forEach(function (part) { first = Math.min(first, part.index); });
+    if (first === lists.length)
+      first = 0;
+    var onScreen = 0;
+    lists.forEach(function (part) {
+      setShown(part, part.count > 0);
+      if (part.count > 0 && (near.has(part) || (part.index >= first && onScreen < SCREEN_CANS))) {
+        settle(part);
+        onScreen += part.index >= first ? part.count : 0;
+      } else {
+        unsettled.add(part);
+      }
     });
+    settleLater();
+    var shown = found.length;
     count.textContent = Handy.countLine(shown, cans.length, wantsNew, test !== null);
     if (updateAddress) {
       var hash = Handy.hashOfSearch(text);
@@ -449,8 +588,13 @@ if (typeof document !== 'undefined') (function () {
   field.addEventListener('input', function () { apply(true); });
   onlyNew.addEventListener('change', function () { apply(false); });
   window.addEventListener('hashchange', fromAddress);
+  // A printout holds every card shown, the far ones brought in line first.
   window.addEventListener('beforeprint', function () {
     document.querySelectorAll('details').forEach(function (d) { d.open = true; });
+    Array.from(unsettled).forEach(function (part) {
+      if (part.shown)
+        settle(part);
+    });
   });
   if (!fromAddress())
     count.textContent = Handy.countLine(cans.length, cans.length, false, false);
