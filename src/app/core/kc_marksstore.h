@@ -76,7 +76,7 @@ public:
                const std::function<void()> &beforeCommit = {});
 
     // The version of the schema this program writes.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
 private:
     bool connect(bool create, bool readOnly = false);
@@ -88,6 +88,7 @@ private:
     QString m_connection;
     Access m_access = Access::Absent;
     QString m_problem;
+    int m_version = 0;  // of the schema found, once connected
     int m_lockWait = 5000;
     qint64 m_pageLimit = 0;
 };
