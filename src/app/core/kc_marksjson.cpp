@@ -2,6 +2,8 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -9,48 +11,6 @@ constexpr char kHex[] = "0123456789abcdef";
 bool plainAscii(uchar c)
 {
     return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-}
-
-void appendEscaped(QByteArray &out, char16_t c)
-{
-    switch (c) {
-    case u'"':
-        out.append("\\\"");
-        return;
-    case u'\\':
-        out.append("\\\\");
-        return;
-    case u'\n':
-        out.append("\\n");
-        return;
-    case u'\r':
-        out.append("\\r");
-        return;
-    case u'\t':
-        out.append("\\t");
-        return;
-    default:
-        break;
-    }
-    const char code[] = {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
-    out.append(code, sizeof code);
-}
-
-void appendUtf8(QByteArray &out, char32_t c)
-{
-    if (c < 0x80) {
-        out.append(char(c));
-    } else if (c < 0x800) {
-        const char bytes[] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-        out.append(bytes, 2);
-    } else if (c < 0x10000) {
-        const char bytes[] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-        out.append(bytes, 3);
-    } else {
-        const char bytes[] = {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
-                              char(0x80 | (c & 0x3F))};
-        out.append(bytes, 4);
-    }
 }
 
 int hexDigit(char c)
@@ -68,45 +28,88 @@ int hexDigit(char c)
 
 void appendJsonString(QByteArray &out, TextView text)
 {
-    out.append('"');
+    // Written in place: a million cans are ten million values, and appending
+    // piece by piece costs more than the characters.
     const qsizetype n = text.size();
-    qsizetype i = 0;
+    const qsizetype at = out.size();
+    // At most six bytes a character (a control character escaped), and the
+    // quotes.
+    const qsizetype room = at + 6 * n + 2;
+    if (out.capacity() < room)
+        out.reserve(std::max(room, 2 * out.capacity()));
+    out.resize(room);
+    char *p = out.data() + at;
+    const auto escaped = [&](char16_t c) {
+        *p++ = '\\';
+        switch (c) {
+        case u'"':
+        case u'\\':
+            *p++ = char(c);
+            return;
+        case u'\n':
+            *p++ = 'n';
+            return;
+        case u'\r':
+            *p++ = 'r';
+            return;
+        case u'\t':
+            *p++ = 't';
+            return;
+        default:
+            break;
+        }
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = kHex[(c >> 4) & 0xF];
+        *p++ = kHex[c & 0xF];
+    };
+    const auto utf8 = [&](char32_t c) {
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *p++ = char(0x80 | (c & 0x3F));
+    };
+    *p++ = '"';
     if (text.isAnsi()) {
         const char *bytes = text.ansiBytes().data();
-        while (i < n) {
-            qsizetype run = i;
-            while (run < n && plainAscii(uchar(bytes[run])))
-                ++run;
-            out.append(bytes + i, run - i);
-            if (run == n)
-                break;
-            const char16_t c = ansiUnit(bytes[run]);
-            if (c < 0x80)
-                appendEscaped(out, c);
+        for (qsizetype i = 0; i < n; ++i) {
+            const uchar b = uchar(bytes[i]);
+            if (plainAscii(b))
+                *p++ = char(b);
+            else if (b < 0x80)
+                escaped(b);
             else
-                appendUtf8(out, c);
-            i = run + 1;
+                utf8(ansiUnit(char(b)));
         }
     } else {
         const char16_t *units = text.utf16().utf16();
-        for (; i < n; ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = units[i];
-            if (plainAscii(uchar(c)) && c < 0x80) {
-                out.append(char(c));
+            if (c < 0x80 && plainAscii(uchar(c))) {
+                *p++ = char(c);
             } else if (c < 0x80) {
-                appendEscaped(out, c);
+                escaped(c);
             } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
-                appendUtf8(out, QChar::surrogateToUcs4(c, units[i + 1]));
+                utf8(QChar::surrogateToUcs4(c, units[i + 1]));
                 ++i;
             } else if (QChar::isSurrogate(c)) {
                 // A surrogate without its pair is no character UTF-8 can hold.
-                appendUtf8(out, QChar::ReplacementCharacter);
+                utf8(QChar::ReplacementCharacter);
             } else {
-                appendUtf8(out, c);
+                utf8(c);
             }
         }
     }
-    out.append('"');
+    *p++ = '"';
+    out.resize(p - out.data());
 }
 
 void JsonReader::skipSpace()

@@ -27,6 +27,7 @@ bool sameValues(const CanValues &values, const CanList &list, quint32 record)
 
 void ListMarks::clear()
 {
+    ++m_loadCount;
     m_loaded = false;
     m_listKey.clear();
     m_entries.clear();
@@ -251,12 +252,23 @@ Mark ListMarks::markOf(const Entry &entry, const CanList &list, bool withValues)
     return mark;
 }
 
-void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint64 id, bool canValues)
+ListMarks::State ListMarks::stateOf(const Entry &entry) const
+{
+    State state;
+    state.id = entry.id;
+    state.count = entry.count;
+    state.grade = entry.grade;
+    state.note = entry.note;
+    state.status = entry.status;
+    return state;
+}
+
+void ListMarks::take(const CanList &list, quint32 record, const State &state, qint64 id)
 {
     if (m_markOfRecord.empty())
         m_markOfRecord.assign(size_t(list.recordCount()), -1);
     const qint32 index = markIndex(record);
-    if (mark.isEmpty()) {
+    if (state.isEmpty()) {
         if (index < 0)
             return;
         m_before.remove(m_entries[size_t(index)].id);
@@ -272,17 +284,19 @@ void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint
     Entry entry;
     entry.id = id;
     entry.record = record;
-    entry.count = mark.count;
-    entry.grade = textIndex(mark.grade);
-    entry.note = textIndex(mark.note);
-    entry.status = mark.status;
-    entry.changed = !canValues && !sameValues(mark.values, list, record)
-        && markKeys(mark.values).values != canKeys(list, record).values;
+    entry.count = state.count;
+    entry.grade = state.grade;
+    entry.note = state.note;
+    entry.status = state.status;
+    entry.changed = state.values && !sameValues(*state.values, list, record)
+        && markKeys(*state.values).values != canKeys(list, record).values;
+    // The values may be those kept here: copied before the keeping changes.
+    const CanValues remembered = entry.changed ? *state.values : CanValues();
     if (index >= 0 && m_entries[size_t(index)].id != id)
         m_before.remove(m_entries[size_t(index)].id);
     if (entry.changed)
-        m_before.insert(id, mark.values);
-    else
+        m_before.insert(id, remembered);
+    else if (!m_before.isEmpty())
         m_before.remove(id);
     if (index >= 0) {
         m_entries[size_t(index)] = entry;
@@ -292,36 +306,40 @@ void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint
     }
 }
 
-void ListMarks::store(MarkStore &store, const CanList &list, std::span<const quint32> records, std::vector<Mark> marks,
-                      std::vector<qint64> removeWithoutCan, const std::vector<quint8> &canValues)
+void ListMarks::commit(MarkStore &store, const CanList &list, std::span<const quint32> records,
+                       const std::vector<State> &states, std::vector<qint64> remove)
 {
-    std::vector<MarkStore::Stored> put;
-    put.reserve(records.size());
-    std::vector<size_t> putOf(records.size(), size_t(-1));
-    std::vector<qint64> remove = std::move(removeWithoutCan);
+    std::vector<MarkStore::Row> rows;
+    rows.reserve(records.size());
+    std::vector<size_t> rowOf(records.size(), size_t(-1));
     for (size_t i = 0; i < records.size(); ++i) {
         const qint32 index = markIndex(records[i]);
         const qint64 old = index < 0 ? 0 : m_entries[size_t(index)].id;
-        Mark &mark = marks[i];
-        if (mark.isEmpty()) {
+        const State &state = states[i];
+        if (state.isEmpty()) {
             if (old != 0)
                 remove.push_back(old);
             continue;
         }
-        if (old != 0 && mark.id != old)
+        if (old != 0 && state.id != old)
             remove.push_back(old);
-        putOf[i] = put.size();
-        put.push_back({std::move(mark), qint64(records[i])});
-        if (i < canValues.size() && canValues[i])
-            put.back().valuesOf = &list;
+        MarkStore::Row row;
+        row.id = state.id;
+        row.place = qint64(records[i]);
+        row.grade = &m_texts[qsizetype(state.grade)];
+        row.note = &m_texts[qsizetype(state.note)];
+        row.values = state.values;
+        row.valuesOf = &list;
+        row.count = state.count;
+        row.status = state.status;
+        row.valuesStored = state.valuesStored;
+        rowOf[i] = rows.size();
+        rows.push_back(row);
     }
-    store.write(m_listKey, put, remove);
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (putOf[i] == size_t(-1))
-            take(list, records[i], Mark(), 0);
-        else
-            take(list, records[i], put[putOf[i]].mark, put[putOf[i]].mark.id, put[putOf[i]].valuesOf != nullptr);
-    }
+    store.write(m_listKey, rows, remove);
+    for (size_t i = 0; i < records.size(); ++i)
+        take(list, records[i], rowOf[i] == size_t(-1) ? State() : states[i],
+             rowOf[i] == size_t(-1) ? 0 : rows[rowOf[i]].id);
 }
 
 ListMarks::Undo ListMarks::apply(MarkStore &store, const CanList &list, std::span<const quint32> records,
@@ -329,71 +347,92 @@ ListMarks::Undo ListMarks::apply(MarkStore &store, const CanList &list, std::spa
 {
     Undo undo;
     undo.listKey = m_listKey;
+    undo.loaded = m_loadCount;
     undo.records.assign(records.begin(), records.end());
-    std::vector<Mark> after;
-    after.reserve(records.size());
     undo.before.reserve(records.size());
-    // The marks of cans that have not changed take the values of the list
-    // when they are written: a million of them would cost more than the
-    // list.
-    undo.canValues.reserve(records.size());
+    const quint32 text = edit.kind == Edit::SetGrade || edit.kind == Edit::SetNote ? textIndex(edit.text) : 0;
+    std::vector<State> after;
+    after.reserve(records.size());
     for (const quint32 record : records) {
         const qint32 index = markIndex(record);
-        const bool ofCan = index < 0 || !m_entries[size_t(index)].changed;
-        Mark mark = index < 0 ? Mark() : markOf(m_entries[size_t(index)], list, false);
-        undo.before.push_back(mark);
-        undo.canValues.push_back(quint8(ofCan));
+        State state = index < 0 ? State() : stateOf(m_entries[size_t(index)]);
+        // A mark keeps the values it holds; only those of a changed can are
+        // its own, which the undo keeps as well.
+        state.valuesStored = index >= 0;
+        Undo::Before before{state.id, state.count, state.grade, state.note, -1, state.status};
+        if (index >= 0 && m_entries[size_t(index)].changed) {
+            before.values = qint32(undo.values.size());
+            undo.values.push_back(m_before.value(state.id));
+            state.values = &undo.values.back();
+        }
+        undo.before.push_back(before);
         switch (edit.kind) {
         case Edit::SetStatus:
-            mark.status = edit.status;
-            mark.count = edit.status == MarkStatus::Double ? std::max(1, edit.count) : 1;
+            state.status = edit.status;
+            state.count = edit.status == MarkStatus::Double ? std::max(1, edit.count) : 1;
             break;
         case Edit::SetGrade:
-            mark.grade = edit.text;
+            state.grade = text;
             break;
         case Edit::SetNote:
-            mark.note = edit.text;
+            state.note = text;
             break;
         case Edit::Remove:
-            mark = Mark();
+            state = State();
             break;
         }
-        after.push_back(std::move(mark));
+        after.push_back(state);
     }
-    this->store(store, list, records, std::move(after), {}, undo.canValues);
+    commit(store, list, records, after);
     return undo;
 }
 
 void ListMarks::undo(MarkStore &store, const CanList &list, const Undo &undo)
 {
-    if (undo.listKey != m_listKey || undo.isEmpty())
+    if (undo.listKey != m_listKey || undo.loaded != m_loadCount || undo.isEmpty())
         return;
-    this->store(store, list, undo.records, undo.before, {}, undo.canValues);
+    std::vector<State> before;
+    before.reserve(undo.before.size());
+    for (const Undo::Before &b : undo.before) {
+        State state;
+        state.id = b.id;
+        state.count = b.count;
+        state.grade = b.grade;
+        state.note = b.note;
+        state.status = b.status;
+        state.values = b.values < 0 ? nullptr : &undo.values[size_t(b.values)];
+        state.valuesStored = true;
+        before.push_back(state);
+    }
+    commit(store, list, undo.records, before);
 }
 
 void ListMarks::confirmChange(MarkStore &store, const CanList &list, std::span<const quint32> records)
 {
     std::vector<quint32> changed;
-    std::vector<Mark> marks;
+    std::vector<State> states;
     for (const quint32 record : records) {
         const qint32 index = markIndex(record);
         if (index < 0 || !m_entries[size_t(index)].changed)
             continue;
-        Mark mark = markOf(m_entries[size_t(index)], list);
-        mark.values = canValues(list, record);
         changed.push_back(record);
-        marks.push_back(std::move(mark));
+        states.push_back(stateOf(m_entries[size_t(index)]));
     }
     if (!changed.empty())
-        this->store(store, list, changed, std::move(marks));
+        commit(store, list, changed, states);
 }
 
 void ListMarks::assign(MarkStore &store, const CanList &list, qsizetype withoutCanIndex, quint32 record)
 {
-    Mark mark = m_withoutCan.at(size_t(withoutCanIndex));
-    mark.values = canValues(list, record);
+    const Mark &mark = m_withoutCan.at(size_t(withoutCanIndex));
+    State state;
+    state.id = mark.id;
+    state.count = mark.count;
+    state.grade = textIndex(mark.grade);
+    state.note = textIndex(mark.note);
+    state.status = mark.status;
     const quint32 records[] = {record};
-    this->store(store, list, records, {mark});
+    commit(store, list, records, {state});
     m_withoutCan.erase(m_withoutCan.begin() + withoutCanIndex);
 }
 
@@ -453,8 +492,16 @@ ListMarks::Imported ListMarks::import(MarkStore &store, const CanList &list, con
     const size_t firstOrphan = put.size();
     put.insert(put.end(), orphans.begin(), orphans.end());
     store.write(m_listKey, put, remove);
-    for (size_t i = 0; i < records.size(); ++i)
-        take(list, records[i], put[i].mark, put[i].mark.id);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Mark &mark = put[i].mark;
+        State state;
+        state.count = mark.count;
+        state.grade = textIndex(mark.grade);
+        state.note = textIndex(mark.note);
+        state.status = mark.status;
+        state.values = &mark.values;
+        take(list, records[i], state, mark.id);
+    }
     for (size_t i = firstOrphan; i < put.size(); ++i) {
         const auto same = std::find_if(m_withoutCan.begin(), m_withoutCan.end(),
                                        [&](const Mark &m) { return m.id == put[i].mark.id; });

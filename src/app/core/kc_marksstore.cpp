@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <unordered_map>
 
@@ -308,6 +309,13 @@ QSqlError damaged()
     return QSqlError(QString(), QString(), QSqlError::UnknownError, QString::number(kCorrupt));
 }
 
+void appendNumber(QByteArray &out, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end - digits);
+}
+
 // Appends the can's values as a JSON array of ten strings.
 template <typename Value>
 void appendCan(QByteArray &out, Value &&value)
@@ -321,14 +329,20 @@ void appendCan(QByteArray &out, Value &&value)
     out.append(']');
 }
 
-void appendCan(QByteArray &out, const MarkStore::Stored &stored)
+void appendCan(QByteArray &out, const MarkStore::Row &row)
 {
-    if (stored.valuesOf) {
-        const CanList::RecordCells cells = stored.valuesOf->recordCells(quint32(stored.place));
-        appendCan(out, [&](int column) { return cells[size_t(column)]; });
+    if (row.values) {
+        appendCan(out, [&](int column) { return TextView((*row.values)[size_t(column)]); });
     } else {
-        appendCan(out, [&](int column) { return TextView(stored.mark.values[size_t(column)]); });
+        const CanList::RecordCells cells = row.valuesOf->recordCells(quint32(row.place));
+        appendCan(out, [&](int column) { return cells[size_t(column)]; });
     }
+}
+
+const QString &textOf(const QString *text)
+{
+    static const QString none = u""_s;
+    return text && !text->isNull() ? *text : none;
 }
 
 // What a command writes alike to many marks: SQLite takes it once per
@@ -340,7 +354,10 @@ struct Shared
     const QString *grade;
     const QString *note;
 
-    explicit Shared(const Mark &mark) : status(mark.status), count(mark.count), grade(&mark.grade), note(&mark.note) {}
+    explicit Shared(const MarkStore::Row &row)
+        : status(row.status), count(row.count), grade(&textOf(row.grade)), note(&textOf(row.note))
+    {
+    }
     bool operator==(const Shared &other) const
     {
         return status == other.status && count == other.count && *grade == *other.grade && *note == *other.note;
@@ -349,8 +366,8 @@ struct Shared
     {
         query.bindValue(first, int(status));
         query.bindValue(first + 1, count);
-        query.bindValue(first + 2, grade->isNull() ? u""_s : *grade);
-        query.bindValue(first + 3, note->isNull() ? u""_s : *note);
+        query.bindValue(first + 2, *grade);
+        query.bindValue(first + 3, *note);
     }
 };
 
@@ -458,6 +475,28 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
 void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const std::vector<qint64> &remove,
                       const std::function<void()> &beforeCommit)
 {
+    std::vector<Row> rows;
+    rows.reserve(put.size());
+    for (const Stored &stored : put) {
+        Row row;
+        row.id = stored.mark.id;
+        row.place = stored.place;
+        row.grade = &stored.mark.grade;
+        row.note = &stored.mark.note;
+        row.values = stored.valuesOf ? nullptr : &stored.mark.values;
+        row.valuesOf = stored.valuesOf;
+        row.count = stored.mark.count;
+        row.status = stored.mark.status;
+        rows.push_back(row);
+    }
+    write(listKey, rows, remove, beforeCommit);
+    for (size_t i = 0; i < put.size(); ++i)
+        put[i].mark.id = rows[i].id;
+}
+
+void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::vector<qint64> &remove,
+                      const std::function<void()> &beforeCommit)
+{
     if (!canWrite())
         throw KvError(m_problem);
     if (m_access == Access::Absent) {
@@ -513,7 +552,7 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
             for (size_t i = at; i < std::min(remove.size(), at + size_t(kChunkRows)); ++i) {
                 if (i > at)
                     json.append(',');
-                json.append(QByteArray::number(remove[i]));
+                appendNumber(json, remove[i]);
             }
             json.append(']');
             del.bindValue(0, json);
@@ -528,10 +567,10 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
     // their ends; one with values of its own writes them.
     std::unordered_map<Shared, std::array<std::vector<size_t>, 2>, SharedHash> updates;
     for (size_t i = 0; i < put.size(); ++i) {
-        if (put[i].mark.id == 0)
+        if (put[i].id == 0)
             inserts.push_back(i);
         else
-            updates[Shared(put[i].mark)][put[i].valuesOf ? 0 : 1].push_back(i);
+            updates[Shared(put[i])][put[i].valuesStored ? 0 : 1].push_back(i);
     }
     if (!updates.empty()) {
         QSqlQuery placeOnly(db);
@@ -557,14 +596,18 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
                     const size_t end = std::min(indexes.size(), at + size_t(kChunkRows));
                     json = "{";
                     for (size_t i = at; i < end; ++i) {
-                        const Stored &stored = put[indexes[i]];
+                        const Row &stored = put[indexes[i]];
                         if (i > at)
                             json.append(',');
-                        json.append('"').append(QByteArray::number(stored.mark.id)).append("\":");
+                        json.append('"');
+                        appendNumber(json, stored.id);
+                        json.append("\":");
                         if (kind == 0) {
-                            json.append(QByteArray::number(stored.place));
+                            appendNumber(json, stored.place);
                         } else {
-                            json.append('[').append(QByteArray::number(stored.place)).append(',');
+                            json.append('[');
+                            appendNumber(json, stored.place);
+                            json.append(',');
                             appendCan(json, stored);
                             json.append(']');
                         }
@@ -576,7 +619,7 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
                     run(update);
                     if (size_t(update.numRowsAffected()) == end - at) {
                         for (size_t i = at; i < end; ++i)
-                            newIds[indexes[i]] = put[indexes[i]].mark.id;
+                            newIds[indexes[i]] = put[indexes[i]].id;
                         continue;
                     }
                     present.bindValue(0, json);
@@ -587,8 +630,8 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
                         found.insert(present.value(0).toLongLong());
                     present.finish();
                     for (size_t i = at; i < end; ++i) {
-                        if (found.contains(put[indexes[i]].mark.id))
-                            newIds[indexes[i]] = put[indexes[i]].mark.id;
+                        if (found.contains(put[indexes[i]].id))
+                            newIds[indexes[i]] = put[indexes[i]].id;
                         else
                             inserts.push_back(indexes[i]);
                     }
@@ -610,17 +653,19 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
                  u"INSERT INTO marks (status, count, grade, note, list, place, can)"
                  " SELECT ?, ?, ?, ?, ?, CAST(key AS INTEGER), value FROM json_each(CAST(? AS TEXT))"_s);
         for (size_t at = 0; at < inserts.size();) {
-            const Shared shared(put[inserts[at]].mark);
+            const Shared shared(put[inserts[at]]);
             size_t end = at;
             json = "{";
-            for (; end < inserts.size() && end - at < size_t(kChunkRows) && Shared(put[inserts[end]].mark) == shared;
+            for (; end < inserts.size() && end - at < size_t(kChunkRows) && Shared(put[inserts[end]]) == shared;
                  ++end) {
-                const Stored &stored = put[inserts[end]];
+                const Row &stored = put[inserts[end]];
                 if (end > at)
                     json.append(',');
                 // Places repeat (the marks without a can share one): JSON
                 // allows a name more than once, and SQLite goes through each.
-                json.append('"').append(QByteArray::number(stored.place)).append("\":");
+                json.append('"');
+                appendNumber(json, stored.place);
+                json.append("\":");
                 appendCan(json, stored);
             }
             json.append('}');
@@ -641,5 +686,5 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
     if (!query.exec(u"COMMIT"_s))
         failed(query.lastError());
     for (size_t i = 0; i < put.size(); ++i)
-        put[i].mark.id = newIds[i];
+        put[i].id = newIds[i];
 }
