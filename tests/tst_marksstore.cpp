@@ -221,8 +221,8 @@ void TestMarkStore::takesADatabaseOfTheFirstShape()
               u"INSERT INTO lists (id, key) VALUES (1, 'Ruvs Dosen'), (2, 'Tauschliste Ole')"_s})
             QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
         const QStringList values[] = {
-            {u"Pils \"Spezial\""_s, u"Brauerei Müller"_s, u"Deutschland"_s, u"Regal 1"_s, u"33"_s, u"0,5"_s,
-             u"2013"_s, u"401"_s, u"31.03.13"_s, u"zwei\nZeilen"_s},
+            {u"Pils \"Spezial\""_s, u"Brauerei Müller"_s, u"Deutschland"_s, u"Regal 1"_s, u"33"_s, u"0,5"_s, u"2013"_s,
+             u"401"_s, u"31.03.13"_s, u"zwei\nZeilen"_s},
             {u"Hell"_s, QStringLiteral("mit\0NUL"), u"Österreich"_s, u""_s, u""_s, u""_s, u""_s, u"402"_s, u""_s,
              u"a\\b"_s},
         };
