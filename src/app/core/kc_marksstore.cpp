@@ -302,6 +302,9 @@ namespace {
 // kilobytes, small beside the list, and few enough statements that their
 // cost vanishes.
 constexpr qsizetype kChunkRows = 4096;
+// Marks per text read: small enough that the memory of each chunk is used
+// again for the next, not asked of the system anew.
+constexpr qsizetype kReadRows = 256;
 
 // A failure of the store's own texts: read as a damaged database.
 QSqlError damaged()
@@ -408,49 +411,61 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     }
     const qint64 list = query.value(0).toLongLong();
     query.finish();
-    // A chunk of marks as one text, a line per mark: id, place, status,
-    // count, grade and note as JSON strings, and the can's JSON array.
+    // A chunk of marks as a text per column: SQLite joins each column's
+    // values without making a text per mark. Grades and notes are JSON
+    // strings, the cans JSON arrays.
     const QString can = m_version < 2 ? u"json_array(v0, v1, v2, v3, v4, v5, v6, v7, v8, v9)"_s : u"can"_s;
-    if (!query.prepare(
-            u"SELECT CAST(group_concat(r, char(10)) AS BLOB) FROM (SELECT id || ',' || place || ',' || status || ','"
-            " || count || ',' || CASE grade WHEN '' THEN '\"\"' ELSE json_quote(grade) END || ','"
-            " || CASE note WHEN '' THEN '\"\"' ELSE json_quote(note) END || ',' || %1 AS r"
-            " FROM marks WHERE list = ? AND (place, id) > (?, ?) ORDER BY place, id LIMIT %2)"_s.arg(can)
-                .arg(kChunkRows)))
+    if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB), CAST(group_concat(place) AS BLOB),"
+                       " CAST(group_concat(status) AS BLOB), CAST(group_concat(count) AS BLOB),"
+                       " CAST(group_concat(CASE grade WHEN '' THEN '\"\"' ELSE json_quote(grade) END) AS BLOB),"
+                       " CAST(group_concat(CASE note WHEN '' THEN '\"\"' ELSE json_quote(note) END) AS BLOB),"
+                       " CAST(group_concat(can) AS BLOB), count(*)"
+                       " FROM (SELECT id, place, status, count, grade, note, %1 AS can FROM marks"
+                       " WHERE list = ? AND (place, id) > (?, ?) ORDER BY place, id LIMIT %2)"_s.arg(can)
+                           .arg(kReadRows)))
         return failed(query.lastError());
     Stored stored;
     QString text;  // the values of the mark, one after the other
     std::array<qsizetype, ColumnCount + 1> bounds{};
     qint64 afterPlace = std::numeric_limits<qint64>::min();
     qint64 afterId = std::numeric_limits<qint64>::min();
+    std::array<QByteArray, 7> columns;
     for (;;) {
         query.bindValue(0, list);
         query.bindValue(1, afterPlace);
         query.bindValue(2, afterId);
         if (!query.exec() || !query.next())
             return failed(query.lastError());
-        const QByteArray chunk = query.value(0).toByteArray();
+        for (int c = 0; c < 7; ++c)
+            columns[size_t(c)] = query.value(c).toByteArray();
+        const qint64 rows = query.value(7).toLongLong();
         query.finish();
-        JsonReader in(chunk);
-        qsizetype rows = 0;
-        while (!in.atEnd()) {
+        JsonReader ids(columns[0]);
+        JsonReader places(columns[1]);
+        JsonReader statuses(columns[2]);
+        JsonReader counts(columns[3]);
+        JsonReader grades(columns[4]);
+        JsonReader notes(columns[5]);
+        JsonReader cans(columns[6]);
+        for (qint64 row = 0; row < rows; ++row) {
             qint64 status = 0;
             qint64 count = 0;
             stored.mark.grade.resize(0);
             stored.mark.note.resize(0);
             text.resize(0);
-            bool ok = in.readInteger(stored.mark.id) && in.take(',') && in.readInteger(stored.place) && in.take(',')
-                && in.readInteger(status) && in.take(',') && in.readInteger(count) && in.take(',')
-                && in.readString(stored.mark.grade) && in.take(',') && in.readString(stored.mark.note) && in.take(',')
-                && in.take('[');
+            const bool next = row > 0;
+            bool ok = (!next || ids.take(',')) && ids.readInteger(stored.mark.id) && (!next || places.take(','))
+                && places.readInteger(stored.place) && (!next || statuses.take(',')) && statuses.readInteger(status)
+                && (!next || counts.take(',')) && counts.readInteger(count) && (!next || grades.take(','))
+                && grades.readString(stored.mark.grade) && (!next || notes.take(','))
+                && notes.readString(stored.mark.note) && (!next || cans.take(',')) && cans.take('[');
             for (int column = 0; ok && column < ColumnCount; ++column) {
                 bounds[size_t(column)] = text.size();
-                ok = (column == 0 || in.take(',')) && in.readString(text);
+                ok = (column == 0 || cans.take(',')) && cans.readString(text);
             }
-            if (!ok || !in.take(']'))
+            if (!ok || !cans.take(']'))
                 return failed(damaged());
             bounds[ColumnCount] = text.size();
-            ++rows;
             stored.mark.status =
                 status >= 0 && status <= int(MarkStatus::Double) ? MarkStatus(status) : MarkStatus::None;
             stored.mark.count = int(std::clamp<qint64>(count, 1, std::numeric_limits<int>::max()));
@@ -465,7 +480,7 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
             }
             visit(stored);
         }
-        if (rows < kChunkRows)
+        if (rows < kReadRows)
             break;
     }
     query.exec(u"COMMIT"_s);
