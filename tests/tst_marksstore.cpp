@@ -95,7 +95,7 @@ void TestMarkStore::storesAndReadsMarks()
     std::vector<MarkStore::Stored> put{stored(u"Zwickel"_s, MarkStatus::Double, 7, u"mit \"Delle\""_s),
                                        stored(u"Äppler"_s, MarkStatus::Want, 2)};
     store.write(kList, put, {});
-    QVERIFY(put[0].mark.id > 0 && put[1].mark.id > put[0].mark.id);
+    QVERIFY(put[0].mark.id > 0 && put[1].mark.id > 0 && put[0].mark.id != put[1].mark.id);
     QCOMPARE(store.access(), MarkStore::Access::Writable);
 
     MarkStore again(path);

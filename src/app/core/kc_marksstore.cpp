@@ -411,6 +411,29 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     }
     const qint64 list = query.value(0).toLongLong();
     query.finish();
+    // The marks are read in the order of their places. Where that is the
+    // order of their numbers too, as for marks set or imported together,
+    // the table is read as it lies, without a look-up by number per mark.
+    bool byNumber = true;
+    if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB) FROM (SELECT id FROM marks WHERE list = ?"
+                       " ORDER BY place, id)"_s))
+        return failed(query.lastError());
+    query.addBindValue(list);
+    if (!query.exec() || !query.next())
+        return failed(query.lastError());
+    {
+        const QByteArray ids = query.value(0).toByteArray();
+        query.finish();
+        JsonReader in(ids);
+        qint64 previous = std::numeric_limits<qint64>::min();
+        for (bool first = true; byNumber && !in.atEnd(); first = false) {
+            qint64 id = 0;
+            if ((!first && !in.take(',')) || !in.readInteger(id))
+                return failed(damaged());
+            byNumber = id > previous;
+            previous = id;
+        }
+    }
     // A chunk of marks as a text per column: SQLite joins each column's
     // values without making a text per mark. Grades and notes are JSON
     // strings, the cans JSON arrays.
@@ -421,7 +444,10 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
                        " CAST(group_concat(CASE note WHEN '' THEN '\"\"' ELSE json_quote(note) END) AS BLOB),"
                        " CAST(group_concat(can) AS BLOB), count(*)"
                        " FROM (SELECT id, place, status, count, grade, note, %1 AS can FROM marks"
-                       " WHERE list = ? AND (place, id) > (?, ?) ORDER BY place, id LIMIT %2)"_s.arg(can)
+                       " WHERE %2 LIMIT %3)"_s
+                           .arg(can,
+                                byNumber ? u"+list = ? AND id > ? ORDER BY id"_s
+                                         : u"list = ? AND (place, id) > (?, ?) ORDER BY place, id"_s)
                            .arg(kReadRows)))
         return failed(query.lastError());
     Stored stored;
@@ -432,8 +458,12 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     std::array<QByteArray, 7> columns;
     for (;;) {
         query.bindValue(0, list);
-        query.bindValue(1, afterPlace);
-        query.bindValue(2, afterId);
+        if (byNumber) {
+            query.bindValue(1, afterId);
+        } else {
+            query.bindValue(1, afterPlace);
+            query.bindValue(2, afterId);
+        }
         if (!query.exec() || !query.next())
             return failed(query.lastError());
         for (int c = 0; c < 7; ++c)
@@ -663,6 +693,11 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
             failed(query.lastError());
         qint64 nextId = query.value(0).toLongLong() + 1;
         query.finish();
+        // Numbered in the order of their places, whatever order the rows
+        // were chosen in: the marks are then read in the order they lie.
+        // Those of one place keep the order they were given in.
+        std::stable_sort(inserts.begin(), inserts.end(),
+                         [&](size_t a, size_t b) { return put[a].place < put[b].place; });
         QSqlQuery insert(db);
         prepared(insert,
                  u"INSERT INTO marks (status, count, grade, note, list, place, can)"
