@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -326,8 +327,8 @@ void ListMarks::commit(MarkStore &store, const CanList &list, std::span<const qu
         MarkStore::Row row;
         row.id = state.id;
         row.place = qint64(records[i]);
-        row.grade = &m_texts[qsizetype(state.grade)];
-        row.note = &m_texts[qsizetype(state.note)];
+        row.grade = &std::as_const(m_texts)[qsizetype(state.grade)];
+        row.note = &std::as_const(m_texts)[qsizetype(state.note)];
         row.values = state.values;
         row.valuesOf = &list;
         row.count = state.count;
