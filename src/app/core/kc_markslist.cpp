@@ -88,6 +88,8 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
     // than the list.
     QSet<qint64> changed;
     QSet<qint64> withoutCan;
+    // The marks with a can stay where they were read, in place.
+    size_t kept = 0;
     for (size_t mark = 0; mark < stored.size(); ++mark) {
         const qint32 record = attachment.recordOfMark[mark];
         if (record == Attachment::kNone) {
@@ -99,9 +101,11 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
         entry.changed = attachment.changed[mark] != 0;
         if (entry.changed)
             changed.insert(entry.id);
-        m_markOfRecord[size_t(record)] = qint32(m_entries.size());
-        m_entries.push_back(entry);
+        m_markOfRecord[size_t(record)] = qint32(kept);
+        stored[kept++] = entry;
     }
+    stored.resize(kept);
+    m_entries = std::move(stored);
     if (!changed.isEmpty() || !withoutCan.isEmpty()) {
         const auto values = [](const MarkStore::Stored &s) {
             CanValues v;
