@@ -145,7 +145,14 @@ void TestMarkStore::keepsManyMarksExactly()
     put[18].mark.values[4] = u"zwei\nZeilen"_s;
     put[19].mark.values[5] = u"O'Haras ''Stout' -- ; DROP TABLE marks"_s;
     put[20].mark.note = u"'"_s;
-    store.write(kList, put, {});
+    // The later half first: the marks' numbers then run against their
+    // places, and they are still read in the order of their places.
+    for (const auto &[from, to] : {std::pair(150, 300), std::pair(0, 150)}) {
+        std::vector<MarkStore::Stored> half(put.begin() + from, put.begin() + to);
+        store.write(kList, half, {});
+        for (int i = from; i < to; ++i)
+            put[size_t(i)].mark.id = half[size_t(i - from)].mark.id;
+    }
     // Every second one changed, the first few removed, in one command.
     std::vector<MarkStore::Stored> change;
     for (size_t i = 10; i < put.size(); i += 2) {
