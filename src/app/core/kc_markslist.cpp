@@ -455,65 +455,75 @@ ListMarks::Imported ListMarks::import(MarkStore &store, const CanList &list, con
     for (const MarksCsvRow &row : rows)
         keys.push_back(markKeys(row.mark.values));
     const Attachment attachment = attachMarks(keys, list);
-    std::vector<quint32> records;
-    std::vector<Mark> marks;
-    std::vector<MarkStore::Stored> orphans;
+    // One command: the marks of the cans and those without one together,
+    // each row referring to the file's mark instead of copying it.
+    std::vector<MarkStore::Row> put;
+    put.reserve(rows.size());
+    std::vector<size_t> fromRow;  // per row put: its row of the file
+    fromRow.reserve(rows.size());
     std::vector<qint64> replacedOrphans;
     Imported result;
+    const auto rowOf = [&](const Mark &mark, qint64 id, qint64 place, const CanValues *values) {
+        MarkStore::Row row;
+        row.id = id;
+        row.place = place;
+        row.grade = &mark.grade;
+        row.note = &mark.note;
+        row.values = values;
+        row.valuesOf = &list;
+        row.count = mark.count;
+        row.status = mark.status;
+        return row;
+    };
     for (size_t i = 0; i < rows.size(); ++i) {
-        Mark mark = rows[i].mark;
+        const Mark &mark = rows[i].mark;
         const qint32 record = attachment.recordOfMark[i];
-        if (record != Attachment::kNone) {
-            const qint32 index = markIndex(quint32(record));
-            mark.id = index < 0 ? 0 : m_entries[size_t(index)].id;
-            if (!attachment.changed[i])
-                mark.values = canValues(list, quint32(record));
-            records.push_back(quint32(record));
-            marks.push_back(std::move(mark));
-            ++result.taken;
+        if (record == Attachment::kNone)
             continue;
-        }
-        mark.id = 0;
+        const qint32 index = markIndex(quint32(record));
+        // A can as it is gives its values; one that changed keeps the file's.
+        put.push_back(rowOf(mark, index < 0 ? 0 : m_entries[size_t(index)].id, record,
+                            attachment.changed[i] ? &mark.values : nullptr));
+        fromRow.push_back(i);
+        ++result.taken;
+    }
+    const size_t firstOrphan = put.size();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (attachment.recordOfMark[i] != Attachment::kNone)
+            continue;
+        qint64 id = 0;
         const quint64 key = keys[i].values;
         for (const Mark &orphan : m_withoutCan)
             if (markKeys(orphan.values).values == key
                 && std::find(replacedOrphans.cbegin(), replacedOrphans.cend(), orphan.id) == replacedOrphans.cend()) {
-                mark.id = orphan.id;
+                id = orphan.id;
                 replacedOrphans.push_back(orphan.id);
                 break;
             }
-        orphans.push_back({std::move(mark), list.recordCount()});
+        put.push_back(rowOf(rows[i].mark, id, list.recordCount(), &rows[i].mark.values));
+        fromRow.push_back(i);
         ++result.withoutCan;
     }
-    // One command: the marks of the cans and those without one together.
-    std::vector<MarkStore::Stored> put;
-    std::vector<qint64> remove;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const qint32 index = markIndex(records[i]);
-        if (index >= 0 && m_entries[size_t(index)].id != marks[i].id)
-            remove.push_back(m_entries[size_t(index)].id);
-        put.push_back({marks[i], qint64(records[i])});
-    }
-    const size_t firstOrphan = put.size();
-    put.insert(put.end(), orphans.begin(), orphans.end());
-    store.write(m_listKey, put, remove);
-    for (size_t i = 0; i < records.size(); ++i) {
-        const Mark &mark = put[i].mark;
+    store.write(m_listKey, put, {});
+    for (size_t k = 0; k < firstOrphan; ++k) {
+        const Mark &mark = rows[fromRow[k]].mark;
         State state;
         state.count = mark.count;
         state.grade = textIndex(mark.grade);
         state.note = textIndex(mark.note);
         state.status = mark.status;
-        state.values = &mark.values;
-        take(list, records[i], state, mark.id);
+        state.values = put[k].values;
+        take(list, quint32(put[k].place), state, put[k].id);
     }
-    for (size_t i = firstOrphan; i < put.size(); ++i) {
-        const auto same = std::find_if(m_withoutCan.begin(), m_withoutCan.end(),
-                                       [&](const Mark &m) { return m.id == put[i].mark.id; });
+    for (size_t k = firstOrphan; k < put.size(); ++k) {
+        Mark mark = rows[fromRow[k]].mark;
+        mark.id = put[k].id;
+        const auto same =
+            std::find_if(m_withoutCan.begin(), m_withoutCan.end(), [&](const Mark &m) { return m.id == mark.id; });
         if (same != m_withoutCan.end())
-            *same = put[i].mark;
+            *same = std::move(mark);
         else
-            m_withoutCan.push_back(put[i].mark);
+            m_withoutCan.push_back(std::move(mark));
     }
     return result;
 }
