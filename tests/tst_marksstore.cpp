@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void keepsManyMarksExactly();
     void keepsListsApart();
     void readingMakesNoFile();
+    void takesADatabaseOfTheFirstShape();
     void putsBackAMarkRemovedMeanwhile();
     void faultsLeaveTheFileAlone_data();
     void faultsLeaveTheFileAlone();
@@ -93,7 +95,7 @@ void TestMarkStore::storesAndReadsMarks()
     std::vector<MarkStore::Stored> put{stored(u"Zwickel"_s, MarkStatus::Double, 7, u"mit \"Delle\""_s),
                                        stored(u"Äppler"_s, MarkStatus::Want, 2)};
     store.write(kList, put, {});
-    QVERIFY(put[0].mark.id > 0 && put[1].mark.id > put[0].mark.id);
+    QVERIFY(put[0].mark.id > 0 && put[1].mark.id > 0 && put[0].mark.id != put[1].mark.id);
     QCOMPARE(store.access(), MarkStore::Access::Writable);
 
     MarkStore again(path);
@@ -143,7 +145,14 @@ void TestMarkStore::keepsManyMarksExactly()
     put[18].mark.values[4] = u"zwei\nZeilen"_s;
     put[19].mark.values[5] = u"O'Haras ''Stout' -- ; DROP TABLE marks"_s;
     put[20].mark.note = u"'"_s;
-    store.write(kList, put, {});
+    // The later half first: the marks' numbers then run against their
+    // places, and they are still read in the order of their places.
+    for (const auto &[from, to] : {std::pair(150, 300), std::pair(0, 150)}) {
+        std::vector<MarkStore::Stored> half(put.begin() + from, put.begin() + to);
+        store.write(kList, half, {});
+        for (int i = from; i < to; ++i)
+            put[size_t(i)].mark.id = half[size_t(i - from)].mark.id;
+    }
     // Every second one changed, the first few removed, in one command.
     std::vector<MarkStore::Stored> change;
     for (size_t i = 10; i < put.size(); i += 2) {
@@ -192,6 +201,87 @@ void TestMarkStore::readingMakesNoFile()
     QVERIFY(store.read(kList, [](const MarkStore::Stored &) { QFAIL("no marks"); }));
     QVERIFY(store.canWrite());
     QVERIFY(!QFile::exists(path));
+}
+
+// The first schema kept the ten values in ten columns: a reader takes such
+// a database as it is, a writer moves its marks to the present shape.
+void TestMarkStore::takesADatabaseOfTheFirstShape()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kvcan-marks.sqlite"_s);
+    std::vector<Mark> expected;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"first"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &statement :
+             {u"PRAGMA journal_mode = WAL"_s, u"CREATE TABLE schema_version (version INTEGER NOT NULL)"_s,
+              u"INSERT INTO schema_version (version) VALUES (1)"_s,
+              u"CREATE TABLE lists (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE)"_s,
+              u"CREATE TABLE marks (id INTEGER PRIMARY KEY, list INTEGER NOT NULL REFERENCES lists(id),"
+              " place INTEGER NOT NULL, status INTEGER NOT NULL, count INTEGER NOT NULL DEFAULT 1,"
+              " grade TEXT NOT NULL DEFAULT '', note TEXT NOT NULL DEFAULT '',"
+              " v0 TEXT NOT NULL, v1 TEXT NOT NULL, v2 TEXT NOT NULL, v3 TEXT NOT NULL, v4 TEXT NOT NULL,"
+              " v5 TEXT NOT NULL, v6 TEXT NOT NULL, v7 TEXT NOT NULL, v8 TEXT NOT NULL, v9 TEXT NOT NULL)"_s,
+              u"CREATE INDEX marks_of_list ON marks(list, place, id)"_s,
+              u"INSERT INTO lists (id, key) VALUES (1, 'Ruvs Dosen'), (2, 'Tauschliste Ole')"_s})
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        const QStringList values[] = {
+            {u"Pils \"Spezial\""_s, u"Brauerei Müller"_s, u"Deutschland"_s, u"Regal 1"_s, u"33"_s, u"0,5"_s, u"2013"_s,
+             u"401"_s, u"31.03.13"_s, u"zwei\nZeilen"_s},
+            {u"Hell"_s, QStringLiteral("mit\0NUL"), u"Österreich"_s, u""_s, u""_s, u""_s, u""_s, u"402"_s, u""_s,
+             u"a\\b"_s},
+        };
+        query.prepare(u"INSERT INTO marks VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        for (int i = 0; i < 2; ++i) {
+            Mark mark;
+            mark.id = 5 + i;
+            mark.status = i == 0 ? MarkStatus::Double : MarkStatus::Want;
+            mark.count = i == 0 ? 3 : 1;
+            mark.grade = i == 0 ? u"1-"_s : QString();
+            mark.note = i == 0 ? QString() : u"vom \"Flohmarkt\""_s;
+            query.bindValue(0, mark.id);
+            query.bindValue(1, 10 + i);
+            query.bindValue(2, int(mark.status));
+            query.bindValue(3, mark.count);
+            query.bindValue(4, mark.grade.isNull() ? u""_s : mark.grade);
+            query.bindValue(5, mark.note.isNull() ? u""_s : mark.note);
+            for (int column = 0; column < ColumnCount; ++column) {
+                mark.values[size_t(column)] = values[i][column];
+                query.bindValue(6 + column, values[i][column]);
+            }
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+            expected.push_back(mark);
+        }
+        QVERIFY(query.exec(u"INSERT INTO marks (list, place, status, v0, v1, v2, v3, v4, v5, v6, v7, v8, v9)"
+                           " VALUES (2, 0, 1, 'Ale', '', '', '', '', '', '', '', '', '')"_s));
+        query.finish();
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase(u"first"_s);
+    }
+    const auto readAll = [](MarkStore &store) {
+        std::vector<Mark> read;
+        store.read(kList, [&](const MarkStore::Stored &s) { read.push_back(s.mark); });
+        return read;
+    };
+    const QByteArray before = kvtest::readFile(path);
+    {
+        MarkStore reader(path, true);
+        QCOMPARE(reader.access(), MarkStore::Access::ReadOnly);
+        QCOMPARE(readAll(reader), expected);
+    }
+    QVERIFY(kvtest::readFile(path) == before);
+
+    MarkStore store(path);
+    QCOMPARE(store.access(), MarkStore::Access::Writable);
+    QCOMPARE(readAll(store), expected);
+    QCOMPARE(captions(store, u"Tauschliste Ole"_s), QStringList{u"Ale"_s});
+    std::vector<MarkStore::Stored> put{stored(u"Bock"_s, MarkStatus::Have, 12)};
+    store.write(kList, put, {});
+    QCOMPARE(put[0].mark.id, 8);
+    QCOMPARE(captionsIn(path), (QStringList{u"Pils \"Spezial\""_s, u"Hell"_s, u"Bock"_s}));
 }
 
 void TestMarkStore::putsBackAMarkRemovedMeanwhile()

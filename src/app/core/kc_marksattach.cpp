@@ -71,9 +71,9 @@ struct Keyed
 
 // Pairs the marks left with the records left of equal key: the n-th with
 // the n-th, or only where each side holds the key once.
-template <typename Key>
-void pairLeft(Attachment &result, const std::vector<MarkKeys> &marks, const std::vector<MarkKeys> &records, Key key,
-              bool onlyUnique, bool changed)
+template <typename Key, typename RecordKeys>
+void pairLeft(Attachment &result, const std::vector<MarkKeys> &marks, size_t records, const RecordKeys &recordKeys,
+              Key key, bool onlyUnique, bool changed)
 {
     std::vector<Keyed> markSide;
     for (size_t m = 0; m < marks.size(); ++m)
@@ -82,9 +82,13 @@ void pairLeft(Attachment &result, const std::vector<MarkKeys> &marks, const std:
     if (markSide.empty())
         return;
     std::vector<Keyed> recordSide;
-    for (size_t r = 0; r < records.size(); ++r)
-        if (result.markOfRecord[r] == Attachment::kNone && key(records[r]) != 0)
-            recordSide.push_back({key(records[r]), qint32(r)});
+    for (size_t r = 0; r < records; ++r) {
+        if (result.markOfRecord[r] != Attachment::kNone)
+            continue;
+        const quint64 k = key(recordKeys(r));
+        if (k != 0)
+            recordSide.push_back({k, qint32(r)});
+    }
     std::sort(markSide.begin(), markSide.end());
     std::sort(recordSide.begin(), recordSide.end());
     auto m = markSide.cbegin();
@@ -135,30 +139,40 @@ qsizetype Attachment::withoutCan() const
     return std::count(recordOfMark.cbegin(), recordOfMark.cend(), kNone);
 }
 
-Attachment attachMarks(const std::vector<MarkKeys> &marks, const std::vector<MarkKeys> &records)
+namespace {
+
+template <typename RecordKeys>
+Attachment attach(const std::vector<MarkKeys> &marks, size_t records, const RecordKeys &recordKeys)
 {
     Attachment result;
     result.recordOfMark.assign(marks.size(), Attachment::kNone);
-    result.markOfRecord.assign(records.size(), Attachment::kNone);
+    result.markOfRecord.assign(records, Attachment::kNone);
     result.changed.assign(marks.size(), 0);
     pairLeft(
-        result, marks, records, [](const MarkKeys &k) { return k.values; }, false, false);
+        result, marks, records, recordKeys, [](const MarkKeys &k) { return k.values; }, false, false);
     pairLeft(
-        result, marks, records, [](const MarkKeys &k) { return k.invNo; }, true, true);
+        result, marks, records, recordKeys, [](const MarkKeys &k) { return k.invNo; }, true, true);
     pairLeft(
-        result, marks, records, [](const MarkKeys &k) { return k.name; }, true, true);
+        result, marks, records, recordKeys, [](const MarkKeys &k) { return k.name; }, true, true);
     return result;
+}
+
+}  // namespace
+
+Attachment attachMarks(const std::vector<MarkKeys> &marks, const std::vector<MarkKeys> &records)
+{
+    return attach(marks, records.size(), [&](size_t r) -> const MarkKeys & { return records[r]; });
 }
 
 Attachment attachMarks(const std::vector<MarkKeys> &marks, const CanList &list)
 {
-    std::vector<MarkKeys> records;
-    if (!marks.empty()) {
-        records.reserve(size_t(list.recordCount()));
-        for (qsizetype record = 0; record < list.recordCount(); ++record)
-            records.push_back(canKeys(list, quint32(record)));
+    // The records' keys are made as each step needs them, not kept: a
+    // million of them would cost as much as the marks. The later steps
+    // make them only for the records left, and only while marks are left.
+    if (marks.empty()) {
+        Attachment result;
+        result.markOfRecord.assign(size_t(list.recordCount()), Attachment::kNone);
+        return result;
     }
-    Attachment result = attachMarks(marks, records);
-    result.markOfRecord.resize(size_t(list.recordCount()), Attachment::kNone);
-    return result;
+    return attach(marks, size_t(list.recordCount()), [&](size_t r) { return canKeys(list, quint32(r)); });
 }

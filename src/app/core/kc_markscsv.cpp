@@ -49,10 +49,13 @@ void appendLine(QByteArray &out, const QStringList &fields)
     out.append("\r\n");
 }
 
-// Splits the text into records of fields by the rules of CSV: a field in
-// double quotes may hold commas, line breaks and doubled quotes. False for
-// a quote in the middle of a field or one left open.
-bool splitCsv(QStringView text, std::vector<QStringList> &records, qsizetype &badLine)
+// Splits the text into records of fields by the rules of CSV and hands
+// each to take as it ends, so that a million records are never held at
+// once: a field in double quotes may hold commas, line breaks and doubled
+// quotes. False for a quote in the middle of a field or one left open, or
+// when take refuses a record.
+template <typename Take>
+bool splitCsv(QStringView text, Take &&take, qsizetype &badLine)
 {
     QStringList fields;
     QString field;
@@ -63,10 +66,11 @@ bool splitCsv(QStringView text, std::vector<QStringList> &records, qsizetype &ba
     qsizetype i = 0;
     const auto endRecord = [&] {
         fields.append(field);
-        records.push_back(std::move(fields));
+        const bool taken = take(fields);
         fields.clear();
         field.clear();
         wasQuoted = false;
+        return taken;
     };
     while (i < text.size()) {
         const QChar c = text[i];
@@ -101,7 +105,8 @@ bool splitCsv(QStringView text, std::vector<QStringList> &records, qsizetype &ba
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            endRecord();
+            if (!endRecord())
+                return false;
             ++line;
         } else if (wasQuoted) {
             badLine = line;
@@ -116,7 +121,7 @@ bool splitCsv(QStringView text, std::vector<QStringList> &records, qsizetype &ba
         return false;
     }
     if (!field.isEmpty() || !fields.isEmpty() || wasQuoted)
-        endRecord();
+        return endRecord();
     return true;
 }
 
@@ -156,43 +161,61 @@ MarksCsvRead parseMarksCsv(const QByteArray &bytes, const QString &path)
     const QString text = decoder.decode(body);
     if (decoder.hasError())
         return fail(tr("Sie ist nicht in UTF-8 geschrieben."));
-    std::vector<QStringList> records;
-    qsizetype badLine = 0;
-    if (!splitCsv(text, records, badLine))
-        return fail(tr("In Zeile %1 steht ein Anführungszeichen an falscher Stelle.").arg(badLine));
-    if (records.empty() || records.front() != headers())
-        return fail(tr("Die erste Zeile nennt nicht die Spalten einer Markierungsdatei."));
-    for (size_t r = 1; r < records.size(); ++r) {
-        const QStringList &fields = records[r];
-        const qsizetype number = qsizetype(r) + 1;
-        if (fields.size() != kFields)
-            return fail(tr("Zeile %1 hat %2 statt %3 Werte.").arg(number).arg(fields.size()).arg(kFields));
+    qsizetype number = 0;  // of the line
+    QString refusal;
+    const QStringList names = headers();
+    const auto take = [&](const QStringList &fields) {
+        ++number;
+        if (number == 1) {
+            if (fields != names)
+                refusal = tr("Die erste Zeile nennt nicht die Spalten einer Markierungsdatei.");
+            return refusal.isEmpty();
+        }
+        if (fields.size() != kFields) {
+            refusal = tr("Zeile %1 hat %2 statt %3 Werte.").arg(number).arg(fields.size()).arg(kFields);
+            return false;
+        }
         MarksCsvRow row;
         for (int column = 0; column < ColumnCount; ++column)
             row.mark.values[size_t(column)] = fields[column];
         const std::optional<MarkStatus> status = statusNamed(fields[ColumnCount]);
-        if (!status)
-            return fail(
-                tr("Zeile %1 nennt den Status \"%2\", den es nicht gibt.").arg(number).arg(fields[ColumnCount]));
+        if (!status) {
+            refusal = tr("Zeile %1 nennt den Status \"%2\", den es nicht gibt.").arg(number).arg(fields[ColumnCount]);
+            return false;
+        }
         row.mark.status = *status;
         const QString count = fields[ColumnCount + 1].trimmed();
         if (row.mark.status == MarkStatus::Double) {
             bool ok = true;
             row.mark.count = count.isEmpty() ? 1 : count.toInt(&ok);
-            if (!ok || row.mark.count < 1)
-                return fail(tr("Zeile %1 hat die Anzahl \"%2\"; sie muss mindestens 1 sein.").arg(number).arg(count));
+            if (!ok || row.mark.count < 1) {
+                refusal = tr("Zeile %1 hat die Anzahl \"%2\"; sie muss mindestens 1 sein.").arg(number).arg(count);
+                return false;
+            }
         } else if (!count.isEmpty()) {
-            return fail(tr("Zeile %1 hat eine Anzahl, aber nicht den Status \"Doppelt\".").arg(number));
+            refusal = tr("Zeile %1 hat eine Anzahl, aber nicht den Status \"Doppelt\".").arg(number);
+            return false;
         }
         row.mark.grade = fields[ColumnCount + 2];
         row.mark.note = fields[ColumnCount + 3];
         const QString without = fields[ColumnCount + 4].trimmed();
-        if (!without.isEmpty() && without.compare(tr("ja"), Qt::CaseInsensitive) != 0)
-            return fail(tr("Zeile %1 hat in \"Ohne Dose\" weder \"ja\" noch nichts.").arg(number));
+        if (!without.isEmpty() && without.compare(tr("ja"), Qt::CaseInsensitive) != 0) {
+            refusal = tr("Zeile %1 hat in \"Ohne Dose\" weder \"ja\" noch nichts.").arg(number);
+            return false;
+        }
         row.withoutCan = !without.isEmpty();
         if (!row.mark.isEmpty())
             read.rows.push_back(std::move(row));
-    }
+        return true;
+    };
+    qsizetype badLine = 0;
+    const bool split = splitCsv(text, take, badLine);
+    if (!refusal.isEmpty())
+        return fail(refusal);
+    if (!split)
+        return fail(tr("In Zeile %1 steht ein Anführungszeichen an falscher Stelle.").arg(badLine));
+    if (number == 0)
+        return fail(tr("Die erste Zeile nennt nicht die Spalten einer Markierungsdatei."));
     return read;
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,7 @@ bool sameValues(const CanValues &values, const CanList &list, quint32 record)
 
 void ListMarks::clear()
 {
+    ++m_loadCount;
     m_loaded = false;
     m_listKey.clear();
     m_entries.clear();
@@ -86,6 +88,8 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
     // than the list.
     QSet<qint64> changed;
     QSet<qint64> withoutCan;
+    // The marks with a can stay where they were read, in place.
+    size_t kept = 0;
     for (size_t mark = 0; mark < stored.size(); ++mark) {
         const qint32 record = attachment.recordOfMark[mark];
         if (record == Attachment::kNone) {
@@ -97,9 +101,11 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
         entry.changed = attachment.changed[mark] != 0;
         if (entry.changed)
             changed.insert(entry.id);
-        m_markOfRecord[size_t(record)] = qint32(m_entries.size());
-        m_entries.push_back(entry);
+        m_markOfRecord[size_t(record)] = qint32(kept);
+        stored[kept++] = entry;
     }
+    stored.resize(kept);
+    m_entries = std::move(stored);
     if (!changed.isEmpty() || !withoutCan.isEmpty()) {
         const auto values = [](const MarkStore::Stored &s) {
             CanValues v;
@@ -251,12 +257,23 @@ Mark ListMarks::markOf(const Entry &entry, const CanList &list, bool withValues)
     return mark;
 }
 
-void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint64 id, bool canValues)
+ListMarks::State ListMarks::stateOf(const Entry &entry) const
+{
+    State state;
+    state.id = entry.id;
+    state.count = entry.count;
+    state.grade = entry.grade;
+    state.note = entry.note;
+    state.status = entry.status;
+    return state;
+}
+
+void ListMarks::take(const CanList &list, quint32 record, const State &state, qint64 id)
 {
     if (m_markOfRecord.empty())
         m_markOfRecord.assign(size_t(list.recordCount()), -1);
     const qint32 index = markIndex(record);
-    if (mark.isEmpty()) {
+    if (state.isEmpty()) {
         if (index < 0)
             return;
         m_before.remove(m_entries[size_t(index)].id);
@@ -272,17 +289,19 @@ void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint
     Entry entry;
     entry.id = id;
     entry.record = record;
-    entry.count = mark.count;
-    entry.grade = textIndex(mark.grade);
-    entry.note = textIndex(mark.note);
-    entry.status = mark.status;
-    entry.changed = !canValues && !sameValues(mark.values, list, record)
-        && markKeys(mark.values).values != canKeys(list, record).values;
+    entry.count = state.count;
+    entry.grade = state.grade;
+    entry.note = state.note;
+    entry.status = state.status;
+    entry.changed = state.values && !sameValues(*state.values, list, record)
+        && markKeys(*state.values).values != canKeys(list, record).values;
+    // The values may be those kept here: copied before the keeping changes.
+    const CanValues remembered = entry.changed ? *state.values : CanValues();
     if (index >= 0 && m_entries[size_t(index)].id != id)
         m_before.remove(m_entries[size_t(index)].id);
     if (entry.changed)
-        m_before.insert(id, mark.values);
-    else
+        m_before.insert(id, remembered);
+    else if (!m_before.isEmpty())
         m_before.remove(id);
     if (index >= 0) {
         m_entries[size_t(index)] = entry;
@@ -292,36 +311,40 @@ void ListMarks::take(const CanList &list, quint32 record, const Mark &mark, qint
     }
 }
 
-void ListMarks::store(MarkStore &store, const CanList &list, std::span<const quint32> records, std::vector<Mark> marks,
-                      std::vector<qint64> removeWithoutCan, const std::vector<quint8> &canValues)
+void ListMarks::commit(MarkStore &store, const CanList &list, std::span<const quint32> records,
+                       const std::vector<State> &states, std::vector<qint64> remove)
 {
-    std::vector<MarkStore::Stored> put;
-    put.reserve(records.size());
-    std::vector<size_t> putOf(records.size(), size_t(-1));
-    std::vector<qint64> remove = std::move(removeWithoutCan);
+    std::vector<MarkStore::Row> rows;
+    rows.reserve(records.size());
+    std::vector<size_t> rowOf(records.size(), size_t(-1));
     for (size_t i = 0; i < records.size(); ++i) {
         const qint32 index = markIndex(records[i]);
         const qint64 old = index < 0 ? 0 : m_entries[size_t(index)].id;
-        Mark &mark = marks[i];
-        if (mark.isEmpty()) {
+        const State &state = states[i];
+        if (state.isEmpty()) {
             if (old != 0)
                 remove.push_back(old);
             continue;
         }
-        if (old != 0 && mark.id != old)
+        if (old != 0 && state.id != old)
             remove.push_back(old);
-        putOf[i] = put.size();
-        put.push_back({std::move(mark), qint64(records[i])});
-        if (i < canValues.size() && canValues[i])
-            put.back().valuesOf = &list;
+        MarkStore::Row row;
+        row.id = state.id;
+        row.place = qint64(records[i]);
+        row.grade = &std::as_const(m_texts)[qsizetype(state.grade)];
+        row.note = &std::as_const(m_texts)[qsizetype(state.note)];
+        row.values = state.values;
+        row.valuesOf = &list;
+        row.count = state.count;
+        row.status = state.status;
+        row.valuesStored = state.valuesStored;
+        rowOf[i] = rows.size();
+        rows.push_back(row);
     }
-    store.write(m_listKey, put, remove);
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (putOf[i] == size_t(-1))
-            take(list, records[i], Mark(), 0);
-        else
-            take(list, records[i], put[putOf[i]].mark, put[putOf[i]].mark.id, put[putOf[i]].valuesOf != nullptr);
-    }
+    store.write(m_listKey, rows, remove);
+    for (size_t i = 0; i < records.size(); ++i)
+        take(list, records[i], rowOf[i] == size_t(-1) ? State() : states[i],
+             rowOf[i] == size_t(-1) ? 0 : rows[rowOf[i]].id);
 }
 
 ListMarks::Undo ListMarks::apply(MarkStore &store, const CanList &list, std::span<const quint32> records,
@@ -329,71 +352,92 @@ ListMarks::Undo ListMarks::apply(MarkStore &store, const CanList &list, std::spa
 {
     Undo undo;
     undo.listKey = m_listKey;
+    undo.loaded = m_loadCount;
     undo.records.assign(records.begin(), records.end());
-    std::vector<Mark> after;
-    after.reserve(records.size());
     undo.before.reserve(records.size());
-    // The marks of cans that have not changed take the values of the list
-    // when they are written: a million of them would cost more than the
-    // list.
-    undo.canValues.reserve(records.size());
+    const quint32 text = edit.kind == Edit::SetGrade || edit.kind == Edit::SetNote ? textIndex(edit.text) : 0;
+    std::vector<State> after;
+    after.reserve(records.size());
     for (const quint32 record : records) {
         const qint32 index = markIndex(record);
-        const bool ofCan = index < 0 || !m_entries[size_t(index)].changed;
-        Mark mark = index < 0 ? Mark() : markOf(m_entries[size_t(index)], list, false);
-        undo.before.push_back(mark);
-        undo.canValues.push_back(quint8(ofCan));
+        State state = index < 0 ? State() : stateOf(m_entries[size_t(index)]);
+        // A mark keeps the values it holds; only those of a changed can are
+        // its own, which the undo keeps as well.
+        state.valuesStored = index >= 0;
+        Undo::Before before{state.id, state.count, state.grade, state.note, -1, state.status};
+        if (index >= 0 && m_entries[size_t(index)].changed) {
+            before.values = qint32(undo.values.size());
+            undo.values.push_back(m_before.value(state.id));
+            state.values = &undo.values.back();
+        }
+        undo.before.push_back(before);
         switch (edit.kind) {
         case Edit::SetStatus:
-            mark.status = edit.status;
-            mark.count = edit.status == MarkStatus::Double ? std::max(1, edit.count) : 1;
+            state.status = edit.status;
+            state.count = edit.status == MarkStatus::Double ? std::max(1, edit.count) : 1;
             break;
         case Edit::SetGrade:
-            mark.grade = edit.text;
+            state.grade = text;
             break;
         case Edit::SetNote:
-            mark.note = edit.text;
+            state.note = text;
             break;
         case Edit::Remove:
-            mark = Mark();
+            state = State();
             break;
         }
-        after.push_back(std::move(mark));
+        after.push_back(state);
     }
-    this->store(store, list, records, std::move(after), {}, undo.canValues);
+    commit(store, list, records, after);
     return undo;
 }
 
 void ListMarks::undo(MarkStore &store, const CanList &list, const Undo &undo)
 {
-    if (undo.listKey != m_listKey || undo.isEmpty())
+    if (undo.listKey != m_listKey || undo.loaded != m_loadCount || undo.isEmpty())
         return;
-    this->store(store, list, undo.records, undo.before, {}, undo.canValues);
+    std::vector<State> before;
+    before.reserve(undo.before.size());
+    for (const Undo::Before &b : undo.before) {
+        State state;
+        state.id = b.id;
+        state.count = b.count;
+        state.grade = b.grade;
+        state.note = b.note;
+        state.status = b.status;
+        state.values = b.values < 0 ? nullptr : &undo.values[size_t(b.values)];
+        state.valuesStored = true;
+        before.push_back(state);
+    }
+    commit(store, list, undo.records, before);
 }
 
 void ListMarks::confirmChange(MarkStore &store, const CanList &list, std::span<const quint32> records)
 {
     std::vector<quint32> changed;
-    std::vector<Mark> marks;
+    std::vector<State> states;
     for (const quint32 record : records) {
         const qint32 index = markIndex(record);
         if (index < 0 || !m_entries[size_t(index)].changed)
             continue;
-        Mark mark = markOf(m_entries[size_t(index)], list);
-        mark.values = canValues(list, record);
         changed.push_back(record);
-        marks.push_back(std::move(mark));
+        states.push_back(stateOf(m_entries[size_t(index)]));
     }
     if (!changed.empty())
-        this->store(store, list, changed, std::move(marks));
+        commit(store, list, changed, states);
 }
 
 void ListMarks::assign(MarkStore &store, const CanList &list, qsizetype withoutCanIndex, quint32 record)
 {
-    Mark mark = m_withoutCan.at(size_t(withoutCanIndex));
-    mark.values = canValues(list, record);
+    const Mark &mark = m_withoutCan.at(size_t(withoutCanIndex));
+    State state;
+    state.id = mark.id;
+    state.count = mark.count;
+    state.grade = textIndex(mark.grade);
+    state.note = textIndex(mark.note);
+    state.status = mark.status;
     const quint32 records[] = {record};
-    this->store(store, list, records, {mark});
+    commit(store, list, records, {state});
     m_withoutCan.erase(m_withoutCan.begin() + withoutCanIndex);
 }
 
@@ -411,57 +455,75 @@ ListMarks::Imported ListMarks::import(MarkStore &store, const CanList &list, con
     for (const MarksCsvRow &row : rows)
         keys.push_back(markKeys(row.mark.values));
     const Attachment attachment = attachMarks(keys, list);
-    std::vector<quint32> records;
-    std::vector<Mark> marks;
-    std::vector<MarkStore::Stored> orphans;
+    // One command: the marks of the cans and those without one together,
+    // each row referring to the file's mark instead of copying it.
+    std::vector<MarkStore::Row> put;
+    put.reserve(rows.size());
+    std::vector<size_t> fromRow;  // per row put: its row of the file
+    fromRow.reserve(rows.size());
     std::vector<qint64> replacedOrphans;
     Imported result;
+    const auto rowOf = [&](const Mark &mark, qint64 id, qint64 place, const CanValues *values) {
+        MarkStore::Row row;
+        row.id = id;
+        row.place = place;
+        row.grade = &mark.grade;
+        row.note = &mark.note;
+        row.values = values;
+        row.valuesOf = &list;
+        row.count = mark.count;
+        row.status = mark.status;
+        return row;
+    };
     for (size_t i = 0; i < rows.size(); ++i) {
-        Mark mark = rows[i].mark;
+        const Mark &mark = rows[i].mark;
         const qint32 record = attachment.recordOfMark[i];
-        if (record != Attachment::kNone) {
-            const qint32 index = markIndex(quint32(record));
-            mark.id = index < 0 ? 0 : m_entries[size_t(index)].id;
-            if (!attachment.changed[i])
-                mark.values = canValues(list, quint32(record));
-            records.push_back(quint32(record));
-            marks.push_back(std::move(mark));
-            ++result.taken;
+        if (record == Attachment::kNone)
             continue;
-        }
-        mark.id = 0;
+        const qint32 index = markIndex(quint32(record));
+        // A can as it is gives its values; one that changed keeps the file's.
+        put.push_back(rowOf(mark, index < 0 ? 0 : m_entries[size_t(index)].id, record,
+                            attachment.changed[i] ? &mark.values : nullptr));
+        fromRow.push_back(i);
+        ++result.taken;
+    }
+    const size_t firstOrphan = put.size();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (attachment.recordOfMark[i] != Attachment::kNone)
+            continue;
+        qint64 id = 0;
         const quint64 key = keys[i].values;
         for (const Mark &orphan : m_withoutCan)
             if (markKeys(orphan.values).values == key
                 && std::find(replacedOrphans.cbegin(), replacedOrphans.cend(), orphan.id) == replacedOrphans.cend()) {
-                mark.id = orphan.id;
+                id = orphan.id;
                 replacedOrphans.push_back(orphan.id);
                 break;
             }
-        orphans.push_back({std::move(mark), list.recordCount()});
+        put.push_back(rowOf(rows[i].mark, id, list.recordCount(), &rows[i].mark.values));
+        fromRow.push_back(i);
         ++result.withoutCan;
     }
-    // One command: the marks of the cans and those without one together.
-    std::vector<MarkStore::Stored> put;
-    std::vector<qint64> remove;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const qint32 index = markIndex(records[i]);
-        if (index >= 0 && m_entries[size_t(index)].id != marks[i].id)
-            remove.push_back(m_entries[size_t(index)].id);
-        put.push_back({marks[i], qint64(records[i])});
+    store.write(m_listKey, put, {});
+    for (size_t k = 0; k < firstOrphan; ++k) {
+        const Mark &mark = rows[fromRow[k]].mark;
+        State state;
+        state.count = mark.count;
+        state.grade = textIndex(mark.grade);
+        state.note = textIndex(mark.note);
+        state.status = mark.status;
+        state.values = put[k].values;
+        take(list, quint32(put[k].place), state, put[k].id);
     }
-    const size_t firstOrphan = put.size();
-    put.insert(put.end(), orphans.begin(), orphans.end());
-    store.write(m_listKey, put, remove);
-    for (size_t i = 0; i < records.size(); ++i)
-        take(list, records[i], put[i].mark, put[i].mark.id);
-    for (size_t i = firstOrphan; i < put.size(); ++i) {
-        const auto same = std::find_if(m_withoutCan.begin(), m_withoutCan.end(),
-                                       [&](const Mark &m) { return m.id == put[i].mark.id; });
+    for (size_t k = firstOrphan; k < put.size(); ++k) {
+        Mark mark = rows[fromRow[k]].mark;
+        mark.id = put[k].id;
+        const auto same =
+            std::find_if(m_withoutCan.begin(), m_withoutCan.end(), [&](const Mark &m) { return m.id == mark.id; });
         if (same != m_withoutCan.end())
-            *same = put[i].mark;
+            *same = std::move(mark);
         else
-            m_withoutCan.push_back(put[i].mark);
+            m_withoutCan.push_back(std::move(mark));
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -78,15 +79,24 @@ public:
     // The marks without a can, in the order they were stored.
     const std::vector<Mark> &withoutCan() const { return m_withoutCan; }
 
-    // The state of marks before a command, to undo it.
+    // The state of marks before a command, to undo it: per record its mark
+    // as a few numbers, and the values of those whose can had changed.
     struct Undo
     {
+        struct Before
+        {
+            qint64 id = 0;  // 0: it had no mark
+            qint32 count = 1;
+            quint32 grade = 0;
+            quint32 note = 0;
+            qint32 values = -1;  // in values: those it remembered; -1: the can's
+            MarkStatus status = MarkStatus::None;
+        };
         QString listKey;
+        quint64 loaded = 0;  // which load of the marks the texts' numbers belong to
         std::vector<quint32> records;
-        std::vector<Mark> before;  // per record; id 0: it had no mark
-        // Per record: its mark held the can's values as they are, which
-        // are read from the list again instead of kept.
-        std::vector<quint8> canValues;
+        std::vector<Before> before;
+        std::deque<CanValues> values;
         bool isEmpty() const { return records.empty(); }
     };
 
@@ -132,21 +142,37 @@ private:
         bool changed = false;
     };
 
+    // What a command leaves of a record's mark.
+    struct State
+    {
+        qint64 id = 0;  // 0: a new mark
+        qint32 count = 1;
+        quint32 grade = 0;  // in m_texts
+        quint32 note = 0;
+        // The values it remembers; null: the can's.
+        const CanValues *values = nullptr;
+        MarkStatus status = MarkStatus::None;
+        // The store holds them already.
+        bool valuesStored = false;
+
+        // A mark with no status, condition or note says nothing and is
+        // removed.
+        bool isEmpty() const { return status == MarkStatus::None && grade == 0 && note == 0; }
+    };
+
     qint32 markIndex(quint32 record) const { return record < m_markOfRecord.size() ? m_markOfRecord[record] : -1; }
     quint32 textIndex(const QString &text);
-    // Without withValues, the values of a mark whose can has not changed
-    // are left empty: they are the can's.
     Mark markOf(const Entry &entry, const CanList &list, bool withValues = true) const;
-    // Writes the marks of the records (a mark with nothing in it removes
-    // the record's mark) and then takes them here.
-    // canValues, if given, tells per record that its mark has the can's
-    // values and leaves them empty.
-    void store(MarkStore &store, const CanList &list, std::span<const quint32> records, std::vector<Mark> marks,
-               std::vector<qint64> removeWithoutCan = {}, const std::vector<quint8> &canValues = {});
-    void take(const CanList &list, quint32 record, const Mark &mark, qint64 id, bool canValues = false);
+    State stateOf(const Entry &entry) const;
+    // Writes the states of the records (an empty one removes the record's
+    // mark) together with the removals, and then takes them here.
+    void commit(MarkStore &store, const CanList &list, std::span<const quint32> records,
+                const std::vector<State> &states, std::vector<qint64> remove = {});
+    void take(const CanList &list, quint32 record, const State &state, qint64 id);
 
     QString m_listKey;
     bool m_loaded = false;
+    quint64 m_loadCount = 0;
     std::vector<Entry> m_entries;
     std::vector<qint32> m_markOfRecord;   // per record; -1: none
     QStringList m_texts{QString()};       // grades and notes, each once

@@ -1,5 +1,6 @@
 #include "kc_marksstore.h"
 
+#include "kc_marksjson.h"
 #include "kl_error.h"
 #include "kl_fileio.h"
 #include "kl_fileio_platform.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +18,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -55,8 +60,6 @@ QString &marksFileInUse()
     return path;
 }
 
-const QString kValueColumns = u"v0, v1, v2, v3, v4, v5, v6, v7, v8, v9"_s;
-
 // Every step from one version of the schema to the next, in order: step k
 // makes version k + 1 of version k (version 0: no tables yet).
 const char *const kMigrations[] = {
@@ -66,6 +69,17 @@ const char *const kMigrations[] = {
     " grade TEXT NOT NULL DEFAULT '', note TEXT NOT NULL DEFAULT '',"
     " v0 TEXT NOT NULL, v1 TEXT NOT NULL, v2 TEXT NOT NULL, v3 TEXT NOT NULL, v4 TEXT NOT NULL,"
     " v5 TEXT NOT NULL, v6 TEXT NOT NULL, v7 TEXT NOT NULL, v8 TEXT NOT NULL, v9 TEXT NOT NULL);"
+    "CREATE INDEX marks_of_list ON marks(list, place, id)",
+    // The ten values of a can in one column, a JSON array of ten strings:
+    // a million marks are written and read as a few thousand texts, which
+    // ten columns would make ten million values.
+    "CREATE TABLE marks_can (id INTEGER PRIMARY KEY, list INTEGER NOT NULL REFERENCES lists(id),"
+    " place INTEGER NOT NULL, status INTEGER NOT NULL, count INTEGER NOT NULL DEFAULT 1,"
+    " grade TEXT NOT NULL DEFAULT '', note TEXT NOT NULL DEFAULT '', can TEXT NOT NULL);"
+    "INSERT INTO marks_can SELECT id, list, place, status, count, grade, note,"
+    " json_array(v0, v1, v2, v3, v4, v5, v6, v7, v8, v9) FROM marks;"
+    "DROP TABLE marks;"
+    "ALTER TABLE marks_can RENAME TO marks;"
     "CREATE INDEX marks_of_list ON marks(list, place, id)",
 };
 static_assert(std::size(kMigrations) == MarkStore::kSchemaVersion);
@@ -228,6 +242,7 @@ bool MarkStore::prepareSchema()
         }
         version = query.value(0).toInt();
     }
+    m_version = version;
     if (version > kSchemaVersion) {
         fail(Access::ReadOnly,
              tr("Die Markierungen in %1 stammen von einer neueren Version von kelvraCan; sie werden "
@@ -236,7 +251,8 @@ bool MarkStore::prepareSchema()
         return true;
     }
     if (m_access == Access::ReadOnly) {
-        if (version < kSchemaVersion) {
+        // An older schema is read as it is, never changed by a reader.
+        if (version == 0) {
             // Nothing to show without the tables, and no way to make them.
             fail(Access::Off, m_problem);
             return false;
@@ -253,8 +269,10 @@ bool MarkStore::prepareSchema()
         fail(Access::Off, reason(query.lastError()));
         return false;
     }
-    if (!db.transaction()) {
-        fail(Access::Off, reason(db.lastError()));
+    // IMMEDIATE: two programs that find an older schema at once migrate it
+    // one after the other.
+    if (!query.exec(u"BEGIN IMMEDIATE"_s)) {
+        fail(Access::Off, reason(query.lastError()));
         return false;
     }
     // Another program may have made the tables meanwhile.
@@ -274,8 +292,97 @@ bool MarkStore::prepareSchema()
         fail(Access::Off, reason(error));
         return false;
     }
+    m_version = kSchemaVersion;
     return true;
 }
+
+namespace {
+
+// Rows per statement: a few thousand marks make one text of a few hundred
+// kilobytes, small beside the list, and few enough statements that their
+// cost vanishes.
+constexpr qsizetype kChunkRows = 4096;
+// Marks per text read: small enough that the memory of each chunk is used
+// again for the next, not asked of the system anew.
+constexpr qsizetype kReadRows = 256;
+
+// A failure of the store's own texts: read as a damaged database.
+QSqlError damaged()
+{
+    return QSqlError(QString(), QString(), QSqlError::UnknownError, QString::number(kCorrupt));
+}
+
+void appendNumber(QByteArray &out, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end - digits);
+}
+
+// Appends the can's values as a JSON array of ten strings.
+template <typename Value>
+void appendCan(QByteArray &out, Value &&value)
+{
+    out.append('[');
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (column > 0)
+            out.append(',');
+        appendJsonString(out, value(column));
+    }
+    out.append(']');
+}
+
+void appendCan(QByteArray &out, const MarkStore::Row &row)
+{
+    if (row.values) {
+        appendCan(out, [&](int column) { return TextView((*row.values)[size_t(column)]); });
+    } else {
+        const CanList::RecordCells cells = row.valuesOf->recordCells(quint32(row.place));
+        appendCan(out, [&](int column) { return cells[size_t(column)]; });
+    }
+}
+
+const QString &textOf(const QString *text)
+{
+    static const QString none = u""_s;
+    return text && !text->isNull() ? *text : none;
+}
+
+// What a command writes alike to many marks: SQLite takes it once per
+// statement, and each mark gives only its own number, place and can.
+struct Shared
+{
+    MarkStatus status;
+    int count;
+    const QString *grade;
+    const QString *note;
+
+    explicit Shared(const MarkStore::Row &row)
+        : status(row.status), count(row.count), grade(&textOf(row.grade)), note(&textOf(row.note))
+    {
+    }
+    bool operator==(const Shared &other) const
+    {
+        return status == other.status && count == other.count && *grade == *other.grade && *note == *other.note;
+    }
+    void bind(QSqlQuery &query, int first) const
+    {
+        query.bindValue(first, int(status));
+        query.bindValue(first + 1, count);
+        query.bindValue(first + 2, *grade);
+        query.bindValue(first + 3, *note);
+    }
+};
+
+struct SharedHash
+{
+    size_t operator()(const Shared &shared) const
+    {
+        return qHashMulti(0, int(shared.status), shared.count, *shared.grade, *shared.note);
+    }
+};
+
+}  // namespace
 
 bool MarkStore::read(const QString &listKey, const std::function<void(const Stored &)> &visit, bool valueViews)
 {
@@ -284,76 +391,155 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // The ten values come as one text, each ended by a NUL: one text per
-    // mark instead of ten costs the driver far less. A value that holds a
-    // NUL itself is read alone.
-    query.prepare(u"SELECT m.id, m.place, m.status, m.count, m.grade, m.note,"
-                  " v0 || char(0) || v1 || char(0) || v2 || char(0) || v3 || char(0) || v4 || char(0) ||"
-                  " v5 || char(0) || v6 || char(0) || v7 || char(0) || v8 || char(0) || v9 || char(0)"
-                  " FROM marks m JOIN lists l ON l.id = m.list WHERE l.key = ? ORDER BY m.place, m.id"_s);
-    query.addBindValue(listKey);
-    if (!query.exec()) {
-        fail(Access::Off, reason(query.lastError()));
+    const auto failed = [&](const QSqlError &error) {
+        QSqlQuery(db).exec(u"ROLLBACK"_s);
+        fail(Access::Off, reason(error));
         return false;
-    }
-    QSqlQuery alone(db);
-    bool aloneReady = false;
-    const auto readAlone = [&](qint64 id, Stored &stored) {
-        if (!aloneReady && !alone.prepare(u"SELECT %1 FROM marks WHERE id = ?"_s.arg(kValueColumns)))
-            return false;
-        aloneReady = true;
-        alone.bindValue(0, id);
-        if (!alone.exec() || !alone.next())
-            return false;
-        for (int column = 0; column < ColumnCount; ++column)
-            stored.mark.values[size_t(column)] = alone.value(column).toString();
-        alone.finish();
-        return true;
     };
+    // One snapshot for all the chunks, whatever another program writes
+    // meanwhile.
+    if (!query.exec(u"BEGIN"_s))
+        return failed(query.lastError());
+    query.prepare(u"SELECT id FROM lists WHERE key = ?"_s);
+    query.addBindValue(listKey);
+    if (!query.exec())
+        return failed(query.lastError());
+    if (!query.next()) {
+        query.finish();
+        query.exec(u"COMMIT"_s);
+        return true;
+    }
+    const qint64 list = query.value(0).toLongLong();
+    query.finish();
+    // The marks are read in the order of their places. Where that is the
+    // order of their numbers too, as for marks set or imported together,
+    // the table is read as it lies, without a look-up by number per mark.
+    bool byNumber = true;
+    if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB) FROM (SELECT id FROM marks WHERE list = ?"
+                       " ORDER BY place, id)"_s))
+        return failed(query.lastError());
+    query.addBindValue(list);
+    if (!query.exec() || !query.next())
+        return failed(query.lastError());
+    {
+        const QByteArray ids = query.value(0).toByteArray();
+        query.finish();
+        JsonReader in(ids);
+        qint64 previous = std::numeric_limits<qint64>::min();
+        for (bool first = true; byNumber && !in.atEnd(); first = false) {
+            qint64 id = 0;
+            if ((!first && !in.take(',')) || !in.readInteger(id))
+                return failed(damaged());
+            byNumber = id > previous;
+            previous = id;
+        }
+    }
+    // A chunk of marks as a text per column: SQLite joins each column's
+    // values without making a text per mark. Grades and notes are JSON
+    // strings, the cans JSON arrays.
+    const QString can = m_version < 2 ? u"json_array(v0, v1, v2, v3, v4, v5, v6, v7, v8, v9)"_s : u"can"_s;
+    if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB), CAST(group_concat(place) AS BLOB),"
+                       " CAST(group_concat(status) AS BLOB), CAST(group_concat(count) AS BLOB),"
+                       " CAST(group_concat(CASE grade WHEN '' THEN '\"\"' ELSE json_quote(grade) END) AS BLOB),"
+                       " CAST(group_concat(CASE note WHEN '' THEN '\"\"' ELSE json_quote(note) END) AS BLOB),"
+                       " CAST(group_concat(can) AS BLOB), count(*)"
+                       " FROM (SELECT id, place, status, count, grade, note, %1 AS can FROM marks"
+                       " WHERE %2 LIMIT %3)"_s
+                           .arg(can,
+                                byNumber ? u"+list = ? AND id > ? ORDER BY id"_s
+                                         : u"list = ? AND (place, id) > (?, ?) ORDER BY place, id"_s)
+                           .arg(kReadRows)))
+        return failed(query.lastError());
     Stored stored;
-    while (query.next()) {
-        stored.mark.id = query.value(0).toLongLong();
-        stored.place = query.value(1).toLongLong();
-        const int status = query.value(2).toInt();
-        stored.mark.status = status >= 0 && status <= int(MarkStatus::Double) ? MarkStatus(status) : MarkStatus::None;
-        stored.mark.count = std::max(1, query.value(3).toInt());
-        stored.mark.grade = query.value(4).toString();
-        stored.mark.note = query.value(5).toString();
-        const QString joined = query.value(6).toString();
-        const QStringView all(joined);
-        qsizetype start = 0;
-        int column = 0;
-        for (; column < ColumnCount; ++column) {
-            const qsizetype end = all.indexOf(QChar(0), start);
-            if (end < 0)
-                break;
-            stored.views[size_t(column)] = all.sliced(start, end - start);
-            start = end + 1;
+    QString text;  // the values of the mark, one after the other
+    std::array<qsizetype, ColumnCount + 1> bounds{};
+    qint64 afterPlace = std::numeric_limits<qint64>::min();
+    qint64 afterId = std::numeric_limits<qint64>::min();
+    std::array<QByteArray, 7> columns;
+    for (;;) {
+        query.bindValue(0, list);
+        if (byNumber) {
+            query.bindValue(1, afterId);
+        } else {
+            query.bindValue(1, afterPlace);
+            query.bindValue(2, afterId);
         }
-        const bool whole = column == ColumnCount && start == all.size();
-        if (!whole) {
-            if (!readAlone(stored.mark.id, stored)) {
-                fail(Access::Off, reason(alone.lastError().isValid() ? alone.lastError() : query.lastError()));
-                return false;
+        if (!query.exec() || !query.next())
+            return failed(query.lastError());
+        for (int c = 0; c < 7; ++c)
+            columns[size_t(c)] = query.value(c).toByteArray();
+        const qint64 rows = query.value(7).toLongLong();
+        query.finish();
+        JsonReader ids(columns[0]);
+        JsonReader places(columns[1]);
+        JsonReader statuses(columns[2]);
+        JsonReader counts(columns[3]);
+        JsonReader grades(columns[4]);
+        JsonReader notes(columns[5]);
+        JsonReader cans(columns[6]);
+        for (qint64 row = 0; row < rows; ++row) {
+            qint64 status = 0;
+            qint64 count = 0;
+            stored.mark.grade.resize(0);
+            stored.mark.note.resize(0);
+            text.resize(0);
+            const bool next = row > 0;
+            bool ok = (!next || ids.take(',')) && ids.readInteger(stored.mark.id) && (!next || places.take(','))
+                && places.readInteger(stored.place) && (!next || statuses.take(',')) && statuses.readInteger(status)
+                && (!next || counts.take(',')) && counts.readInteger(count) && (!next || grades.take(','))
+                && grades.readString(stored.mark.grade) && (!next || notes.take(','))
+                && notes.readString(stored.mark.note) && (!next || cans.take(',')) && cans.take('[');
+            for (int column = 0; ok && column < ColumnCount; ++column) {
+                bounds[size_t(column)] = text.size();
+                ok = (column == 0 || cans.take(',')) && cans.readString(text);
             }
-            for (size_t c = 0; c < size_t(ColumnCount); ++c)
-                stored.views[c] = stored.mark.values[c];
-        } else if (!valueViews) {
-            for (size_t c = 0; c < size_t(ColumnCount); ++c)
-                stored.mark.values[c] = stored.views[c].toString();
+            if (!ok || !cans.take(']'))
+                return failed(damaged());
+            bounds[ColumnCount] = text.size();
+            stored.mark.status =
+                status >= 0 && status <= int(MarkStatus::Double) ? MarkStatus(status) : MarkStatus::None;
+            stored.mark.count = int(std::clamp<qint64>(count, 1, std::numeric_limits<int>::max()));
+            for (size_t c = 0; c < size_t(ColumnCount); ++c) {
+                stored.views[c] = QStringView(text).sliced(bounds[c], bounds[c + 1] - bounds[c]);
+                if (!valueViews)
+                    stored.mark.values[c] = stored.views[c].toString();
+            }
+            if (std::pair(stored.place, stored.mark.id) > std::pair(afterPlace, afterId)) {
+                afterPlace = stored.place;
+                afterId = stored.mark.id;
+            }
+            visit(stored);
         }
-        visit(stored);
-        if (valueViews && !whole)
-            stored.mark.values = CanValues();
+        if (rows < kReadRows)
+            break;
     }
-    if (query.lastError().isValid()) {
-        fail(Access::Off, reason(query.lastError()));
-        return false;
-    }
+    query.exec(u"COMMIT"_s);
     return true;
 }
 
 void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const std::vector<qint64> &remove,
+                      const std::function<void()> &beforeCommit)
+{
+    std::vector<Row> rows;
+    rows.reserve(put.size());
+    for (const Stored &stored : put) {
+        Row row;
+        row.id = stored.mark.id;
+        row.place = stored.place;
+        row.grade = &stored.mark.grade;
+        row.note = &stored.mark.note;
+        row.values = stored.valuesOf ? nullptr : &stored.mark.values;
+        row.valuesOf = stored.valuesOf;
+        row.count = stored.mark.count;
+        row.status = stored.mark.status;
+        rows.push_back(row);
+    }
+    write(listKey, rows, remove, beforeCommit);
+    for (size_t i = 0; i < put.size(); ++i)
+        put[i].mark.id = rows[i].id;
+}
+
+void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::vector<qint64> &remove,
                       const std::function<void()> &beforeCommit)
 {
     if (!canWrite())
@@ -366,7 +552,7 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     const auto failed = [&](const QSqlError &error) {
-        db.rollback();
+        QSqlQuery(db).exec(u"ROLLBACK"_s);
         const QString why = reason(error);
         const int code = sqliteCode(error);
         if (code == kNotADatabase || code == kCorrupt)
@@ -375,178 +561,174 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
             fail(Access::ReadOnly, why);
         throw KvError(why);
     };
+    const auto prepared = [&](QSqlQuery &q, const QString &statement) {
+        if (!q.prepare(statement))
+            failed(q.lastError());
+    };
+    const auto run = [&](QSqlQuery &q) {
+        if (!q.exec())
+            failed(q.lastError());
+    };
     // IMMEDIATE: the write lock at once, so that waiting for another
     // program happens before any change, not at the commit.
     if (!query.exec(u"BEGIN IMMEDIATE"_s))
         failed(query.lastError());
     qint64 list = 0;
-    query.prepare(u"SELECT id FROM lists WHERE key = ?"_s);
+    prepared(query, u"SELECT id FROM lists WHERE key = ?"_s);
     query.addBindValue(listKey);
-    if (!query.exec())
-        failed(query.lastError());
+    run(query);
     if (query.next()) {
         list = query.value(0).toLongLong();
     } else {
-        query.prepare(u"INSERT INTO lists (key) VALUES (?)"_s);
+        prepared(query, u"INSERT INTO lists (key) VALUES (?)"_s);
         query.addBindValue(listKey);
-        if (!query.exec())
-            failed(query.lastError());
+        run(query);
         list = query.lastInsertId().toLongLong();
     }
     query.finish();
-    // Many rows per statement: a million marks are a million rows, and each
-    // statement costs the driver more than its rows do. SQLite takes at
-    // least 999 values per statement.
-    constexpr size_t kMaxValues = 999;
-    const auto rowsOf = [](size_t rows, int perRow) {
-        QString text;
-        text.reserve(qsizetype(rows) * (perRow * 2 + 3));
-        for (size_t row = 0; row < rows; ++row) {
-            text += row == 0 ? u"("_s : u",("_s;
-            for (int i = 0; i < perRow; ++i)
-                text += i == 0 ? u"?"_s : u",?"_s;
-            text += u')';
-        }
-        return text;
-    };
-    // The statement for a batch of that many rows: one for the full
-    // batches, one more for the last.
-    struct Batched
-    {
-        size_t rows = 0;
-        QSqlQuery query;
-    };
-    const auto statement = [&](Batched &full, Batched &last, size_t rows, size_t fullRows,
-                               const auto &text) -> QSqlQuery & {
-        Batched &b = rows == fullRows ? full : last;
-        if (b.rows != rows) {
-            b.query = QSqlQuery(db);
-            if (!b.query.prepare(text(rows)))
-                failed(b.query.lastError());
-            b.rows = rows;
-        }
-        return b.query;
-    };
+
+    QByteArray json;
+    json.reserve(kChunkRows * 256);
     if (!remove.empty()) {
-        const size_t perStatement = kMaxValues;
-        Batched full;
-        Batched last;
-        for (size_t at = 0; at < remove.size(); at += perStatement) {
-            const size_t rows = std::min(perStatement, remove.size() - at);
-            QSqlQuery &del = statement(full, last, rows, perStatement, [&](size_t n) -> QString {
-                QString text = u"DELETE FROM marks WHERE id IN ("_s;
-                for (size_t i = 0; i < n; ++i)
-                    text += i == 0 ? u"?"_s : u",?"_s;
-                text += u')';
-                return text;
-            });
-            for (size_t i = 0; i < rows; ++i)
-                del.bindValue(int(i), remove[at + i]);
-            if (!del.exec())
-                failed(del.lastError());
+        QSqlQuery del(db);
+        prepared(del, u"DELETE FROM marks WHERE id IN (SELECT value FROM json_each(CAST(? AS TEXT)))"_s);
+        for (size_t at = 0; at < remove.size(); at += size_t(kChunkRows)) {
+            json = "[";
+            for (size_t i = at; i < std::min(remove.size(), at + size_t(kChunkRows)); ++i) {
+                if (i > at)
+                    json.append(',');
+                appendNumber(json, remove[i]);
+            }
+            json.append(']');
+            del.bindValue(0, json);
+            run(del);
         }
     }
-    constexpr int kPerRow = 15;  // place, status, count, grade, note, the ten values
-    const auto bind = [&](QSqlQuery &q, int first, const Stored &stored) {
-        q.bindValue(first, stored.place);
-        q.bindValue(first + 1, int(stored.mark.status));
-        q.bindValue(first + 2, stored.mark.count);
-        q.bindValue(first + 3, stored.mark.grade.isNull() ? u""_s : stored.mark.grade);
-        q.bindValue(first + 4, stored.mark.note.isNull() ? u""_s : stored.mark.note);
-        if (stored.valuesOf) {
-            const CanList::RecordCells cells = stored.valuesOf->recordCells(quint32(stored.place));
-            for (int column = 0; column < ColumnCount; ++column) {
-                const QString value = cells[size_t(column)].toString();
-                q.bindValue(first + 5 + column, value.isNull() ? u""_s : value);
-            }
-            return;
-        }
-        for (int column = 0; column < ColumnCount; ++column) {
-            const QString &value = stored.mark.values[size_t(column)];
-            q.bindValue(first + 5 + column, value.isNull() ? u""_s : value);
-        }
-    };
+
     std::vector<qint64> newIds(put.size(), 0);
-    std::vector<size_t> updates;
     std::vector<size_t> inserts;
-    for (size_t i = 0; i < put.size(); ++i)
-        (put[i].mark.id != 0 ? updates : inserts).push_back(i);
+    // The marks to change, by what they share. A mark of a can as it is
+    // keeps the values it holds, which are the can's but for blanks at
+    // their ends; one with values of its own writes them.
+    std::unordered_map<Shared, std::array<std::vector<size_t>, 2>, SharedHash> updates;
+    for (size_t i = 0; i < put.size(); ++i) {
+        if (put[i].id == 0)
+            inserts.push_back(i);
+        else
+            updates[Shared(put[i])][put[i].valuesStored ? 0 : 1].push_back(i);
+    }
     if (!updates.empty()) {
-        // A mark that another program has removed meanwhile is added anew:
-        // a batch that changed fewer rows than it has is done row by row to
-        // find it.
-        QSqlQuery one(db);
-        one.prepare(u"UPDATE marks SET place = ?, status = ?, count = ?, grade = ?, note = ?,"
-                    " v0 = ?, v1 = ?, v2 = ?, v3 = ?, v4 = ?, v5 = ?, v6 = ?, v7 = ?, v8 = ?, v9 = ?"
-                    " WHERE id = ? AND list = ?"_s);
-        const size_t perStatement = (kMaxValues - 1) / (kPerRow + 1);
-        Batched full;
-        Batched last;
-        for (size_t at = 0; at < updates.size(); at += perStatement) {
-            const size_t rows = std::min(perStatement, updates.size() - at);
-            QSqlQuery &update = statement(full, last, rows, perStatement, [&](size_t n) -> QString {
-                return u"UPDATE marks SET place = n.column2, status = n.column3, count = n.column4,"
-                       " grade = n.column5, note = n.column6, v0 = n.column7, v1 = n.column8, v2 = n.column9,"
-                       " v3 = n.column10, v4 = n.column11, v5 = n.column12, v6 = n.column13, v7 = n.column14,"
-                       " v8 = n.column15, v9 = n.column16 FROM (VALUES "_s
-                    + rowsOf(n, kPerRow + 1) + u") AS n WHERE marks.id = n.column1 AND marks.list = ?"_s;
-            });
-            for (size_t i = 0; i < rows; ++i) {
-                const Stored &stored = put[updates[at + i]];
-                update.bindValue(int(i) * (kPerRow + 1), stored.mark.id);
-                bind(update, int(i) * (kPerRow + 1) + 1, stored);
-            }
-            update.bindValue(int(rows) * (kPerRow + 1), list);
-            if (!update.exec())
-                failed(update.lastError());
-            if (size_t(update.numRowsAffected()) == rows) {
-                for (size_t i = 0; i < rows; ++i)
-                    newIds[updates[at + i]] = put[updates[at + i]].mark.id;
-                continue;
-            }
-            for (size_t i = 0; i < rows; ++i) {
-                const size_t index = updates[at + i];
-                bind(one, 0, put[index]);
-                one.bindValue(kPerRow, put[index].mark.id);
-                one.bindValue(kPerRow + 1, list);
-                if (!one.exec())
-                    failed(one.lastError());
-                if (one.numRowsAffected() > 0)
-                    newIds[index] = put[index].mark.id;
-                else
-                    inserts.push_back(index);
+        QSqlQuery placeOnly(db);
+        prepared(placeOnly,
+                 u"UPDATE marks SET place = j.value, status = ?, count = ?, grade = ?, note = ?"
+                 " FROM json_each(CAST(? AS TEXT)) AS j"
+                 " WHERE marks.id = CAST(j.key AS INTEGER) AND +marks.list = ?"_s);
+        QSqlQuery withCan(db);
+        prepared(withCan,
+                 u"UPDATE marks SET place = j.value ->> 0, can = j.value -> 1, status = ?, count = ?,"
+                 " grade = ?, note = ? FROM json_each(CAST(? AS TEXT)) AS j"
+                 " WHERE marks.id = CAST(j.key AS INTEGER) AND +marks.list = ?"_s);
+        // A mark that another program has removed meanwhile is added anew.
+        QSqlQuery present(db);
+        prepared(present,
+                 u"SELECT CAST(j.key AS INTEGER) FROM json_each(CAST(? AS TEXT)) AS j WHERE EXISTS"
+                 " (SELECT 1 FROM marks WHERE id = CAST(j.key AS INTEGER) AND list = ?)"_s);
+        for (const auto &[shared, kinds] : updates) {
+            for (int kind = 0; kind < 2; ++kind) {
+                const std::vector<size_t> &indexes = kinds[size_t(kind)];
+                QSqlQuery &update = kind == 0 ? placeOnly : withCan;
+                for (size_t at = 0; at < indexes.size(); at += size_t(kChunkRows)) {
+                    const size_t end = std::min(indexes.size(), at + size_t(kChunkRows));
+                    json = "{";
+                    for (size_t i = at; i < end; ++i) {
+                        const Row &stored = put[indexes[i]];
+                        if (i > at)
+                            json.append(',');
+                        json.append('"');
+                        appendNumber(json, stored.id);
+                        json.append("\":");
+                        if (kind == 0) {
+                            appendNumber(json, stored.place);
+                        } else {
+                            json.append('[');
+                            appendNumber(json, stored.place);
+                            json.append(',');
+                            appendCan(json, stored);
+                            json.append(']');
+                        }
+                    }
+                    json.append('}');
+                    shared.bind(update, 0);
+                    update.bindValue(4, json);
+                    update.bindValue(5, list);
+                    run(update);
+                    if (size_t(update.numRowsAffected()) == end - at) {
+                        for (size_t i = at; i < end; ++i)
+                            newIds[indexes[i]] = put[indexes[i]].id;
+                        continue;
+                    }
+                    present.bindValue(0, json);
+                    present.bindValue(1, list);
+                    run(present);
+                    QSet<qint64> found;
+                    while (present.next())
+                        found.insert(present.value(0).toLongLong());
+                    present.finish();
+                    for (size_t i = at; i < end; ++i) {
+                        if (found.contains(put[indexes[i]].id))
+                            newIds[indexes[i]] = put[indexes[i]].id;
+                        else
+                            inserts.push_back(indexes[i]);
+                    }
+                }
             }
         }
-        one.finish();
         std::sort(inserts.begin(), inserts.end());
     }
     if (!inserts.empty()) {
         // The new marks get the numbers after the highest, in order, as
-        // SQLite would give them one by one.
+        // SQLite gives them; a run of marks that share their status,
+        // condition and note is one statement.
         if (!query.exec(u"SELECT coalesce(max(id), 0) FROM marks"_s) || !query.next())
             failed(query.lastError());
         qint64 nextId = query.value(0).toLongLong() + 1;
         query.finish();
-        const size_t perStatement = kMaxValues / (kPerRow + 2);
-        Batched full;
-        Batched last;
-        for (size_t at = 0; at < inserts.size(); at += perStatement) {
-            const size_t rows = std::min(perStatement, inserts.size() - at);
-            QSqlQuery &insert = statement(full, last, rows, perStatement, [&](size_t n) -> QString {
-                return u"INSERT INTO marks (id, list, place, status, count, grade, note, %1) VALUES "_s.arg(
-                           kValueColumns)
-                    + rowsOf(n, kPerRow + 2);
-            });
-            for (size_t i = 0; i < rows; ++i) {
-                const size_t index = inserts[at + i];
-                const int first = int(i) * (kPerRow + 2);
-                newIds[index] = nextId++;
-                insert.bindValue(first, newIds[index]);
-                insert.bindValue(first + 1, list);
-                bind(insert, first + 2, put[index]);
+        // Numbered in the order of their places, whatever order the rows
+        // were chosen in: the marks are then read in the order they lie.
+        // Those of one place keep the order they were given in.
+        std::stable_sort(inserts.begin(), inserts.end(),
+                         [&](size_t a, size_t b) { return put[a].place < put[b].place; });
+        QSqlQuery insert(db);
+        prepared(insert,
+                 u"INSERT INTO marks (status, count, grade, note, list, place, can)"
+                 " SELECT ?, ?, ?, ?, ?, CAST(key AS INTEGER), value FROM json_each(CAST(? AS TEXT))"_s);
+        for (size_t at = 0; at < inserts.size();) {
+            const Shared shared(put[inserts[at]]);
+            size_t end = at;
+            json = "{";
+            for (; end < inserts.size() && end - at < size_t(kChunkRows) && Shared(put[inserts[end]]) == shared;
+                 ++end) {
+                const Row &stored = put[inserts[end]];
+                if (end > at)
+                    json.append(',');
+                // Places repeat (the marks without a can share one): JSON
+                // allows a name more than once, and SQLite goes through each.
+                json.append('"');
+                appendNumber(json, stored.place);
+                json.append("\":");
+                appendCan(json, stored);
             }
-            if (!insert.exec())
-                failed(insert.lastError());
+            json.append('}');
+            shared.bind(insert, 0);
+            insert.bindValue(4, list);
+            insert.bindValue(5, json);
+            run(insert);
+            const qint64 last = nextId + qint64(end - at) - 1;
+            if (insert.lastInsertId().toLongLong() != last)
+                failed(damaged());
+            for (size_t i = at; i < end; ++i)
+                newIds[inserts[i]] = nextId++;
+            at = end;
         }
     }
     if (beforeCommit)
@@ -554,5 +736,5 @@ void MarkStore::write(const QString &listKey, std::vector<Stored> &put, const st
     if (!query.exec(u"COMMIT"_s))
         failed(query.lastError());
     for (size_t i = 0; i < put.size(); ++i)
-        put[i].mark.id = newIds[i];
+        put[i].id = newIds[i];
 }

@@ -75,8 +75,29 @@ public:
     void write(const QString &listKey, std::vector<Stored> &put, const std::vector<qint64> &remove,
                const std::function<void()> &beforeCommit = {});
 
+    // A mark to write as a command of a million rows gives it: what it
+    // holds is referred to, not copied.
+    struct Row
+    {
+        qint64 id = 0;  // 0: a new mark; after write() its number
+        qint64 place = 0;
+        const QString *grade = nullptr;  // null: none
+        const QString *note = nullptr;
+        // The values it remembers, or else those of the record place of
+        // valuesOf.
+        const CanValues *values = nullptr;
+        const CanList *valuesOf = nullptr;
+        qint32 count = 1;
+        MarkStatus status = MarkStatus::None;
+        // The store holds the mark with these values already: a change
+        // leaves them.
+        bool valuesStored = false;
+    };
+    void write(const QString &listKey, std::vector<Row> &rows, const std::vector<qint64> &remove,
+               const std::function<void()> &beforeCommit = {});
+
     // The version of the schema this program writes.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
 private:
     bool connect(bool create, bool readOnly = false);
@@ -88,6 +109,7 @@ private:
     QString m_connection;
     Access m_access = Access::Absent;
     QString m_problem;
+    int m_version = 0;  // of the schema found, once connected
     int m_lockWait = 5000;
     qint64 m_pageLimit = 0;
 };
