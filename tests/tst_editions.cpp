@@ -2,6 +2,7 @@
 #include "kc_compare.h"
 #include "kc_comparechanged.h"
 #include "kc_compareolder.h"
+#include "kl_utils.h"
 #include "kvseams.h"
 #include "kvtest.h"
 
@@ -58,6 +59,8 @@ class TestEditions : public QObject
 private Q_SLOTS:
     void pairsRowsAsAMultiset_data();
     void pairsRowsAsAMultiset();
+    void knowsACanByItsValuesWhateverItsLine_data();
+    void knowsACanByItsValuesWhateverItsLine();
     void pairsChangedCans_data();
     void pairsChangedCans();
     void countsAnEditedCaptionWithItsNewText();
@@ -112,6 +115,48 @@ void TestEditions::pairsRowsAsAMultiset()
         QCOMPARE(flagged(comparison.isGone), goneRows);
         QCOMPARE(comparison.newCount, newRows.size());
         QCOMPARE(comparison.goneCount, goneRows.size());
+    }
+}
+
+void TestEditions::knowsACanByItsValuesWhateverItsLine_data()
+{
+    QTest::addColumn<QString>("currentLine");
+    QTest::addColumn<QString>("olderLine");
+    QTest::addColumn<bool>("same");
+    const QString alt = kvtest::recordLine(can(u"Alt"_s));
+    // "Alt" ends the caption's field and "Brauerei Alt" begins one later.
+    QString shifted = alt;
+    shifted.replace(kFieldSpans[ColCaption].start, 3, u"   "_s).replace(kFieldSpans[ColBrewery].start - 3, 3, u"Alt"_s);
+    QString tabbed = alt;
+    tabbed[kFieldSpans[ColPlace].start] = u'\t';
+    QTest::addRow("cut after its last value") << alt << TrimRightSpaces(alt) << true;
+    QTest::addRow("longer than its last field") << alt + u"   Rest"_s << alt << true;
+    QTest::addRow("other characters before the first field") << u"XY"_s + alt.mid(2) << alt << true;
+    QTest::addRow("a value moved within the line") << shifted << alt << false;
+    QTest::addRow("a tab is no padding") << tabbed << alt << false;
+    QTest::addRow("cut inside a field") << alt.left(kFieldSpans[ColBrewery].start + 4) << alt << false;
+}
+
+void TestEditions::knowsACanByItsValuesWhateverItsLine()
+{
+    QFETCH(QString, currentLine);
+    QFETCH(QString, olderLine);
+    QFETCH(bool, same);
+    const auto listOfLine = [](const QString &line, bool bytes) {
+        QStringList lines = kvtest::frameLines();
+        lines.append(line);
+        CanList list;
+        list.appendRecords(bytes ? kvtest::ansiLines(lines) : ListLines(lines));
+        return list;
+    };
+    const QList<int> expected = same ? QList<int>{} : QList<int>{0};
+    for (const bool currentBytes : {false, true}) {
+        for (const bool olderBytes : {false, true}) {
+            const EditionComparison comparison =
+                compareEditions(listOfLine(currentLine, currentBytes), listOfLine(olderLine, olderBytes));
+            QCOMPARE(flagged(comparison.isNew), expected);
+            QCOMPARE(flagged(comparison.isGone), expected);
+        }
     }
 }
 

@@ -450,7 +450,10 @@ int main(int argc, char *argv[])
         }
         const QString &olderFile = options.newSince.isNull() ? options.goneSince : options.newSince;
         if (!olderFile.isNull()) {
-            older = loadOlderEdition(olderFile, options.order, error);
+            // The older edition's rows are written only when they are the
+            // gone ones; for the new ones its order would be sorted for nothing.
+            const SortOrder olderOrder = options.goneSince.isNull() ? SortOrder::fileOrder() : options.order;
+            older = loadOlderEdition(olderFile, olderOrder, error);
             if (!older) {
                 printError(error);
                 return InputRejected;

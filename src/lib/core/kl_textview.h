@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 // A text as a list keeps it: the bytes of a list file in the 8-bit code page,
@@ -87,6 +88,17 @@ private:
 // The text without the blanks (U+0020) at its end; other white space stays.
 TextView trimRightBlanks(TextView text);
 
+// Four UTF-16 units as a 64-bit word in the machine's order: the word that
+// copying them into it would give. Made in registers: a word read back from
+// units just stored one by one waits for the stores to reach memory.
+inline quint64 unitWord(char16_t a, char16_t b, char16_t c, char16_t d)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return quint64(a) | quint64(b) << 16 | quint64(c) << 32 | quint64(d) << 48;
+    else
+        return quint64(d) | quint64(c) << 16 | quint64(b) << 32 | quint64(a) << 48;
+}
+
 // Calls mix(word) with the text's UTF-16 units, four to a 64-bit word in the
 // machine's order, the last word padded with zero units: the same words for
 // the same text in either form, so that a hash made of them finds equal
@@ -98,13 +110,8 @@ void forEachUnitWord(TextView text, Mix &&mix)
     qsizetype i = 0;
     if (text.isAnsi()) {
         const char *bytes = text.ansiBytes().data();
-        for (; i + 4 <= n; i += 4) {
-            const char16_t units[4] = {ansiUnit(bytes[i]), ansiUnit(bytes[i + 1]), ansiUnit(bytes[i + 2]),
-                                       ansiUnit(bytes[i + 3])};
-            quint64 word;
-            std::memcpy(&word, units, sizeof word);
-            mix(word);
-        }
+        for (; i + 4 <= n; i += 4)
+            mix(unitWord(ansiUnit(bytes[i]), ansiUnit(bytes[i + 1]), ansiUnit(bytes[i + 2]), ansiUnit(bytes[i + 3])));
     } else {
         const char16_t *units = text.utf16().utf16();
         for (; i + 4 <= n; i += 4) {
@@ -113,10 +120,6 @@ void forEachUnitWord(TextView text, Mix &&mix)
             mix(word);
         }
     }
-    char16_t rest[4] = {};
-    for (qsizetype r = 0; i < n; ++i, ++r)
-        rest[r] = text[i];
-    quint64 word;
-    std::memcpy(&word, rest, sizeof word);
-    mix(word);
+    const auto unit = [&](qsizetype at) { return at < n ? text[at] : char16_t(0); };
+    mix(unitWord(unit(i), unit(i + 1), unit(i + 2), unit(i + 3)));
 }

@@ -329,7 +329,13 @@ void CanList::sort(const SortOrder &order)
         return m_lines.text(qsizetype(m_recordStart[record]) + std::min<qsizetype>(span.start, m_recordLength[record]),
                             length);
     };
+    // Texts asked for again out of file order find where they lie in
+    // memory first: a record's start, its line's length and its cell's.
+    const auto askAhead = [&](quint32 record) {
+        prefetchRecordStart(record);
+        prefetch(&cellLength[record]);
+    };
     m_order = order.byValue
         ? orderByValue(count, order.column, textOf, order.descending, sortKeyRoom(m_lines.unitCount(), recordCount()))
-        : orderByCanText(count, textOf, order.descending);
+        : orderByCanText(count, textOf, order.descending, nullptr, askAhead);
 }

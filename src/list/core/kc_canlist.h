@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -85,6 +86,21 @@ public:
         const FieldSpan span = kFieldSpans[size_t(column)];
         prefetchUnits(m_lines.address(m_recordStart[record] + span.start), span.length);
     }
+
+    // A record's ten values as its line holds them: the line from the first
+    // field on, without the blanks at its end. Each field lies at its place,
+    // filled up with blanks, so two such texts are equal exactly when all
+    // ten values are, and a comparison of editions tells cans apart by them
+    // without cutting their cells. Only while valuesInLines().
+    TextView recordValues(quint32 record) const
+    {
+        const TextView line = recordLine(record);
+        return trimRightBlanks(line.sliced(std::min(kFieldSpans[0].start, line.size())));
+    }
+    // Whether every record's line holds its values: no caption was edited.
+    bool valuesInLines() const { return m_captions.isEmpty(); }
+    // Whether the lines are bytes of the 8-bit code page (else UTF-16).
+    bool keepsBytes() const { return m_lines.isAnsi() || m_lines.isFileBytes(); }
 
     void setCaption(qsizetype row, const QString &caption) { setRecordCaption(recordAt(row), caption); }
     void setRecordCaption(quint32 record, const QString &caption);

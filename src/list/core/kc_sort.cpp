@@ -208,9 +208,9 @@ void sortKeysOnly(PrefixKey *first, PrefixKey *last, std::vector<PrefixKey> &scr
 class TextSorter
 {
 public:
-    TextSorter(const std::function<TextView(quint32)> &textOf, const KeyMaker &maker, bool descending,
-               std::vector<bool> *newText)
-        : m_textOf(textOf), m_maker(maker), m_descending(descending), m_newText(newText)
+    TextSorter(const std::function<TextView(quint32)> &textOf, const std::function<void(quint32)> &askAhead,
+               const KeyMaker &maker, bool descending, std::vector<bool> *newText)
+        : m_textOf(textOf), m_askAhead(askAhead), m_maker(maker), m_descending(descending), m_newText(newText)
     {
     }
 
@@ -312,14 +312,27 @@ private:
             __builtin_prefetch(slot.sliced(std::min(offset, slot.size())).data());
 #endif
         };
+        // What leads to a text is asked for another kAhead keys earlier.
+        Cursor early{0, ranges.front().first};
+        const auto askEarly = [&] {
+            if (!early.key || !m_askAhead)
+                return;
+            m_askAhead(early.key->number());
+            advance(early);
+        };
+        for (size_t i = 0; i < kAhead; ++i)
+            askEarly();
         Cursor ahead{0, ranges.front().first};
         Cursor current = ahead;
         size_t asked = 0;
-        for (; ahead.key && asked < kAhead; advance(ahead), ++asked)
+        for (; ahead.key && asked < kAhead; advance(ahead), ++asked) {
+            askEarly();
             ask(texts[asked], *ahead.key);
+        }
         for (size_t i = 0; current.key; advance(current), ++i) {
             const TextView text = texts[i % kAhead];
             if (ahead.key) {
+                askEarly();
                 ask(texts[i % kAhead], *ahead.key);
                 advance(ahead);
             }
@@ -328,6 +341,7 @@ private:
     }
 
     const std::function<TextView(quint32)> &m_textOf;
+    const std::function<void(quint32)> &m_askAhead;
     const KeyMaker &m_maker;
     bool m_descending;
     std::vector<bool> *m_newText;
@@ -337,7 +351,7 @@ private:
 }  // namespace
 
 std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(quint32)> &textOf, bool descending,
-                                    std::vector<bool> *newText)
+                                    std::vector<bool> *newText, const std::function<void(quint32)> &askAhead)
 {
     Q_ASSERT(count <= PrefixKey::kMaxNumbers);
     // One pass over the texts to learn which units they hold, one to make the
@@ -352,7 +366,7 @@ std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(
         newText->assign(count, false);
     if (count == 0)
         return {};
-    TextSorter sorter(textOf, maker, descending, newText);
+    TextSorter sorter(textOf, askAhead, maker, descending, newText);
     std::vector<PrefixKey> keys;
     keys.reserve(count);
     for (quint32 i = 0; i < count; ++i)

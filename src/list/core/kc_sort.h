@@ -23,6 +23,11 @@ int compareCanText(TextView a, TextView b);
 // ascending or descending; numbers whose texts compare equal stay in
 // ascending order either way. newText, when given, receives for each place
 // of the order whether its text differs from the one before (true at the
-// first). At most PrefixKey::kMaxNumbers numbers.
+// first). At most PrefixKey::kMaxNumbers numbers. askAhead, when given, asks
+// the processor for what textOf(number) will read, without waiting for it:
+// the texts whose first units are equal are asked for again in the order of
+// their keys, scattered over the list, and what leads to a text is best
+// fetched a few texts before the text itself.
 std::vector<quint32> orderByCanText(quint32 count, const std::function<TextView(quint32)> &textOf,
-                                    bool descending = false, std::vector<bool> *newText = nullptr);
+                                    bool descending = false, std::vector<bool> *newText = nullptr,
+                                    const std::function<void(quint32)> &askAhead = {});

@@ -14,5 +14,9 @@ struct SortOrder
     // collation; blanks last.
     bool byValue = false;
 
+    // The rows as the file has them: for a list whose rows nobody reads in
+    // order, such as an older edition that only tells which cans are new.
+    static SortOrder fileOrder() { return {-1}; }
+
     friend bool operator==(const SortOrder &, const SortOrder &) = default;
 };
