@@ -4,14 +4,6 @@
 
 namespace {
 
-TextView trimBlanks(TextView text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text[start] == u' ')
-        ++start;
-    return trimRightBlanks(text.sliced(start));
-}
-
 class Fingerprint
 {
 public:

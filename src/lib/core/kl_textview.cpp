@@ -33,3 +33,11 @@ TextView trimRightBlanks(TextView text)
         return TrimRightSpaces(text.utf16());
     return text.first(lengthWithoutTrailingBlanks(text.ansiBytes().data(), text.size()));
 }
+
+TextView trimBlanks(TextView text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u' ')
+        ++start;
+    return trimRightBlanks(text.sliced(start));
+}

@@ -87,6 +87,8 @@ private:
 
 // The text without the blanks (U+0020) at its end; other white space stays.
 TextView trimRightBlanks(TextView text);
+// The text without the blanks at either end.
+TextView trimBlanks(TextView text);
 
 // Four UTF-16 units as a 64-bit word in the machine's order: the word that
 // copying them into it would give. Made in registers: a word read back from

@@ -8,14 +8,6 @@
 
 namespace {
 
-TextView trimBlanks(TextView text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text[start] == u' ')
-        ++start;
-    return trimRightBlanks(text.sliced(start));
-}
-
 bool isAsciiDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
