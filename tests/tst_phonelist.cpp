@@ -25,7 +25,7 @@ const QList<QStringList> kCans{
      u"Büro 1"_s},
     {u"Lager"_s, u"Ottakringer"_s, u"Wien"_s, u"Österreich"_s, {}, u"2013"_s, {}, u"2"_s, u"Karton 2"_s},
     {u"Stout"_s, u"Liffey"_s, u"Dublin"_s, {}, {}, {}, {}, u"3"_s, {}, u"0,5 l"_s},
-    {u"Helles"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, {}, {}, {}, u"4"_s, u"x; y"_s},
+    {u"Helles"_s, u"Brauerei Nord"_s, u"München"_s, u"Deutschland"_s, {}, {}, {}, u"4"_s, u"x|y"_s},
     {u"Kriek"_s, u"De Linde"_s, u"Gent"_s, u"Belgien"_s, {}, {}, {}, u"5"_s},
     {u"Bock\u0001"_s, u"Adler"_s, u"Kulmbach"_s, u"Deutschland"_s, {}, {}, {}, u"6"_s},
 };
@@ -46,11 +46,11 @@ QList<int> cards(const QString &html)
 }
 
 // The names of the countries' or the breweries' headings, in the order of
-// the page.
+// the page (a brewery's place on a line of its own left out).
 QStringList groups(const QString &html, const QString &heading)
 {
     QStringList found;
-    const QRegularExpression group(u"<"_s + heading + u">([^<]*)"_s);
+    const QRegularExpression group(u"<"_s + heading + u">([^<\n]*)"_s);
     for (const QRegularExpressionMatch &match : group.globalMatch(html))
         found.append(match.captured(1));
     return found;
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("htmlText");
         QTest::addColumn<QByteArray>("json");
         QTest::addRow("markup") << u"<b>fett</b> & co"_s << "&lt;b&gt;fett&lt;/b&gt; &amp; co"_ba
-                                << "&lt;b>fett&lt;/b> &amp; co"_ba
+                                << "&lt;b>fett&lt;/b> & co"_ba
                                 << "\"\\u003cb\\u003efett\\u003c/b\\u003e \\u0026 co\""_ba;
         QTest::addRow("quotes") << u"\"Zum Hirsch\" 'alt'\\"_s << "&quot;Zum Hirsch&quot; &#39;alt&#39;\\"_ba
                                 << "\"Zum Hirsch\" 'alt'\\"_ba
@@ -80,9 +80,9 @@ private Q_SLOTS:
         QTest::addRow("end of script") << u"</script><!--"_s << "&lt;/script&gt;&lt;!--"_ba
                                        << "&lt;/script>&lt;!--"_ba
                                        << "\"\\u003c/script\\u003e\\u003c!--\""_ba;
-        QTest::addRow("entity") << u"&amp; &#60;"_s << "&amp;amp; &amp;#60;"_ba
-                                << "&amp;amp; &amp;#60;"_ba
-                                << "\"\\u0026amp; \\u0026#60;\""_ba;
+        QTest::addRow("entity") << u"&amp; &#60; &"_s << "&amp;amp; &amp;#60; &amp;"_ba
+                                << "&amp;amp; &amp;#60; &amp;"_ba
+                                << "\"\\u0026amp; \\u0026#60; \\u0026\""_ba;
         QTest::addRow("line separators") << u"a\u2028b\u2029c"_s << u"a\u2028b\u2029c"_s.toUtf8()
                                          << u"a\u2028b\u2029c"_s.toUtf8() << "\"a\\u2028b\\u2029c\""_ba;
         QTest::addRow("controls") << u"a\tb\u0001"_s << "a\tb\x01"_ba
@@ -138,9 +138,17 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"<summary><h2>(ohne Angabe)</h2> (1)</summary>"_s));
         QVERIFY(html.contains(u"<h2>Deutschland</h2> (3)"_s));
         QVERIFY(html.contains(u"<p class=\"info\">Ausgabe 01.12.2026 · 5 Dosen · geschrieben am "_s));
-        // The card: caption, then place and the details that are there.
-        QVERIFY(html.contains(u"<dd data-dose=1>Pils<p>München\n01.02.14; 07.12; Büro 1; 1<"_s));
-        QVERIFY(html.contains(u"<dd data-dose=3>Stout<p>Dublin\n3; 0,5 l<"_s));
+        // The card: caption, then the details up to the last that is
+        // there; the place all a brewery's cans share below its name, or
+        // as the end of its name.
+        QVERIFY(html.contains(u"<dt>Brauerei Nord\nMünchen<dd data-dose=1>Pils<p>01.02.14|07.12|Büro 1|1<"_s));
+        QVERIFY(html.contains(u"<dt>Liffey\nDublin<dd data-dose=3>Stout<p>|||3|0,5 l<"_s));
+        const QString named = page(kvtest::documentOf({{u"Kölsch"_s, u"Brauhaus Bad Ems"_s, u"Bad Ems"_s, u"DE"_s},
+                                                       {u"Alt"_s, u"Brauhaus Bad Ems"_s, u"Bad Ems"_s, u"DE"_s},
+                                                       {u"Pils"_s, u"Brauerei Alt"_s, u"Ems"_s, u"DE"_s, u"1.2.03"_s},
+                                                       {u"Bock"_s, u"Brauerei Alt"_s, {}, u"DE"_s, u"1.2.04"_s}}));
+        QVERIFY(named.contains(u"<dt>Brauerei Alt<dd data-dose=4>Bock<p>\n1.2.04<dd data-dose=3>Pils<p>Ems\n1.2.03"
+                               u"<dt>Brauhaus Bad Ems<dd data-dose=2>Alt<dd data-dose=1>Kölsch</dl>"_s));
     }
 
     // Where a card cannot give a can's values back exactly (the separator
@@ -151,7 +159,7 @@ private Q_SLOTS:
         static const QRegularExpression data(u"<script type=\"application/json\" id=\"daten\">(.*?)</script>"_s);
         const QString json = data.match(html).captured(1);
         QVERIFY(json.contains(
-            u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x; y\",\"\"]"_s));
+            u"[\"Helles\",\"Brauerei Nord\",\"München\",\"Deutschland\",\"\",\"\",\"\",\"4\",\"x|y\",\"\"]"_s));
         QVERIFY(json.contains(u"\"Bock\\u0001\""_s));
         QVERIFY(!json.contains(u"Pils"_s));
         // A brewery whose name is what the page shows for none.
@@ -206,7 +214,7 @@ private Q_SLOTS:
         const QString json = data.match(html).captured(1);
         const QString marks =
             u"{\"marken\":{\"fehl\":\"Suche\",\"dosen\":{\"6\":[\"\",\"\",\"2\"],\"4\":[\"Suche\"],\"1\":[\"Habe\","
-            u"\"\",\"\",\"Delle \\u003c/script\\u003e\"],\"3\":[\"Doppelt\",\"3\",\"1-\"]}},\"m\":"_s;
+            u"\"\",\"\",\"Delle \\u003c/script\\u003e\"],\"3\":[\"Doppelt\",\"3\",\"1-\"]}},\"o\":"_s;
         QCOMPARE(json.left(marks.size()), marks);
     }
 

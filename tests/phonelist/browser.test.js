@@ -160,7 +160,7 @@ test('without JavaScript every can is there, grouped by country and brewery', as
       let heading = card;
       while (heading.tagName !== 'DT')
         heading = heading.previousElementSibling;
-      return heading.textContent;
+      return heading.textContent.split('\n')[0];
     })(),
     caption: card.firstChild.textContent,
     bold: Number(getComputedStyle(card).fontWeight) >= 600,
@@ -208,6 +208,7 @@ test('values are text: markup, quotes, script ends, separators and Windows-1252 
     'x · y',
     'Tab\there',
     'a; b;',
+    'a|b|',
   ];
   // Each value in the caption, the brewery and the extra information.
   const cans = values.map((value, i) => [value, value, 'Ort', 'Land', '', '', '', String(i + 1), '', value]);
@@ -223,7 +224,7 @@ test('values are text: markup, quotes, script ends, separators and Windows-1252 
       dose: Number(card.getAttribute('data-dose')),
       caption: card.firstChild.textContent,
       elements: card.querySelectorAll('*').length,
-      brewery: heading.textContent,
+      brewery: heading.textContent.split('\n')[0],
       text: card.textContent,
     };
   }));
@@ -246,6 +247,7 @@ test('values are text: markup, quotes, script ends, separators and Windows-1252 
   assert.deepEqual(await found('bezeichnung:"<b>fett</b> & <i>"'), [1]);
   assert.deepEqual(await found('"Tab\there"'), [8]);
   assert.deepEqual(await found('zusatz:"a; b;"'), [9]);
+  assert.deepEqual(await found('bezeichnung:"a|b|" zusatz:"a|b|"'), [10]);
   assert.equal(dialogs, 0);
   assert.deepEqual(outside, []);
   assert.deepEqual(errors, []);
@@ -354,8 +356,8 @@ test('marks in the data show as badges, answer status: and make the "Fehlliste"'
   // grade and note, and which status the "Fehlliste" shows.
   const file = new URL(phoneList('marken', table.cans)).pathname;
   const marks = {fehl: 'suche', dosen: {1: ['habe', 2, '1-', 'Delle <links>'], 3: ['suche'], 9: ['tausche', 1]}};
-  fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace('{"m":"',
-    `{"marken":${JSON.stringify(marks).replace(/</g, '\\u003c')},"m":"`));
+  fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace('{"o":"',
+    `{"marken":${JSON.stringify(marks).replace(/</g, '\\u003c')},"o":"`));
   const {page, errors} = await openPage(pathToFileURL(file).href);
   const badges = await page.$$eval('.marke', (all) => all.map((badge) => [
     Number(badge.closest('dd').getAttribute('data-dose')), badge.textContent]).sort((a, b) => a[0] - b[0]));

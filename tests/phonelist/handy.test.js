@@ -82,20 +82,35 @@ test('count line and address', () => {
   assert.equal(Handy.hashOfSearch(''), '');
 });
 
-test('a card read back: the place, then the details by the letter of their columns', () => {
-  // Best before, sponsor and Inv.Nr. there (bits 0, 2 and 4).
-  const letter = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'[1 + 4 + 16];
+test('a card read back: the place, then the details in their order up to the last there', () => {
+  // Best before, bought, storage, Inv.Nr., extra, sponsor.
   const cases = [
-    [['Pils', 'Ort\n01.02.14; Onkel; 417', letter], ['Pils', 'B', 'Ort', 'L', '01.02.14', '', 'Onkel', '417', '', '']],
-    // Without a place the details stand alone; without details the place.
-    [['Pils', '01.02.14; Onkel; 417', letter], ['Pils', 'B', '', 'L', '01.02.14', '', 'Onkel', '417', '', '']],
-    [['', 'Ort; mit Semikolon', 'A'], ['', 'B', 'Ort; mit Semikolon', 'L', '', '', '', '', '', '']],
-    [['Pils', null, 'A'], ['Pils', 'B', '', 'L', '', '', '', '', '', '']],
-    // A value that ends with the separator's first character.
-    [['Pils', 'Ort\nx;; y', 'D'], ['Pils', 'B', 'Ort', 'L', 'x;', 'y', '', '', '', '']],
+    [['Pils', 'Ort\n01.02.14||Karton 1|417', null], ['Pils', 'B', 'Ort', 'L', '01.02.14', '', '', '417', 'Karton 1', '']],
+    // The place from the heading: the paragraph holds the details only.
+    [['Pils', '|03.13||||Onkel', 'Ort'], ['Pils', 'B', 'Ort', 'L', '', '03.13', 'Onkel', '', '', '']],
+    [['Pils', 'Ort; mit Semikolon', null], ['Pils', 'B', 'Ort; mit Semikolon', 'L', '', '', '', '', '', '']],
+    [['Pils', '\n01.02.14', null], ['Pils', 'B', '', 'L', '01.02.14', '', '', '', '', '']],
+    [['Pils', null, null], ['Pils', 'B', '', 'L', '', '', '', '', '', '']],
+    [['Pils', null, ''], ['Pils', 'B', '', 'L', '', '', '', '', '', '']],
   ];
-  for (const [[caption, text, mask], values] of cases)
-    assert.deepEqual(Handy.valuesOfCard(caption, text, 'B', 'L', mask), values, String(text));
+  for (const [[caption, text, place], values] of cases)
+    assert.deepEqual(Handy.valuesOfCard(caption, text, 'B', 'L', place), values, String(text));
+});
+
+test("a brewery's heading: its name, and the place of its cans where it gives one", () => {
+  // Two bits per brewery, three to a letter: 0 on the cards, 1 or 2 the
+  // name's last words, 3 the line below the name.
+  const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+  const states = letters[0 | (1 << 2) | (2 << 4)] + letters[3 | (3 << 2)];
+  const cases = [
+    [['Brauerei Nord', 0], {name: 'Brauerei Nord', place: null}],
+    [['Brauhaus Mühlach', 1], {name: 'Brauhaus Mühlach', place: 'Mühlach'}],
+    [['Brauerei Alt, Bad Kreuz', 2], {name: 'Brauerei Alt, Bad Kreuz', place: 'Bad Kreuz'}],
+    [['Adler\nKulmbach', 3], {name: 'Adler', place: 'Kulmbach'}],
+    [['Adler', 4], {name: 'Adler', place: ''}],
+  ];
+  for (const [[heading, index], brewery] of cases)
+    assert.deepEqual(Handy.breweryOfHeading(heading, states, index), brewery, heading);
 });
 
 test('a text typed longer is tried on the cans found before only where it finds no others', () => {

@@ -21,15 +21,22 @@ namespace {
 // The bytes pass to the sink in blocks of about this size.
 constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
 
-// The card's details: best before, bought, sponsor, storage, Inv.Nr.,
-// extra; its letter in the script's data tells which are there (the page
-// script reads them back in this order).
-constexpr std::array<int, 6> kDetailColumns = {ColBestBefore, ColAcquired, ColSponsor, ColStorage, ColInvNo, ColExtra};
-constexpr char kMaskLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-// One character and a blank between the details: nearly every value of a
-// real list is its own, so the page's size is its values and what stands
-// between them.
-constexpr QByteArrayView kDetailSeparator = "; ";
+// The card's details in the order the page script reads them back: best
+// before, bought, storage, Inv.Nr., extra, sponsor (the one most often
+// missing last, where it costs nothing).
+constexpr std::array<int, 6> kDetailColumns = {ColBestBefore, ColAcquired, ColStorage, ColInvNo, ColExtra, ColSponsor};
+// Six bits to a letter of the script's data.
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// One character between the details: nearly every value of a real list is
+// its own, so the page's size is its values and what stands between them.
+constexpr char kDetailSeparator = '|';
+// Where the page finds a brewery's place, two bits for each, three breweries
+// to a letter of its data: on its cards, the last one or two words of its
+// name ("Brauerei Alt, Unterdorf"), or the heading's line below the name (no
+// line for none).
+constexpr int kPlaceOnCards = 0;
+constexpr int kMostPlaceWords = 2;
+constexpr int kPlaceInHeading = 3;
 // The cards go into lists of about this many, each of which the browser
 // lays out only while it is near the screen.
 constexpr qsizetype kCardsPerList = 100;
@@ -55,13 +62,13 @@ bool changedByParser(char16_t u)
 }
 
 // What a value holds that a card cannot give back: a character a parser
-// changes, or (in the details) a semicolon, which may start the separator.
+// changes, or (in the details) the separator.
 constexpr quint8 kChangedByParser = 1;
-constexpr quint8 kSemicolon = 2;
+constexpr quint8 kSeparator = 2;
 
 quint8 flagsOf(char16_t u)
 {
-    return quint8((changedByParser(u) ? kChangedByParser : 0) | (u == u';' ? kSemicolon : 0));
+    return quint8((changedByParser(u) ? kChangedByParser : 0) | (u == kDetailSeparator ? kSeparator : 0));
 }
 
 quint8 flagsOf(QStringView text)
@@ -80,6 +87,13 @@ quint8 flagsOf(TextView text)
     for (const char b : text.ansiBytes())
         flags |= flagsOf(kAnsiUnits[uchar(b)]);
     return flags;
+}
+
+// Whether an ampersand before the character may start a character
+// reference; an ampersand before anything else is text as it stands.
+bool startsReference(char next)
+{
+    return (next >= '0' && next <= '9') || (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next == '#';
 }
 
 // Per byte of the code page: its character escaped for HTML text, as UTF-8,
@@ -106,10 +120,17 @@ const AnsiHtml &ansiHtml()
     return table;
 }
 
-// Whether a value with a semicolon holds the separator of the details.
-bool holdsSeparator(TextView text)
+// How many of the name's last words (split at blanks) are the place; 0 for
+// none or more than the page reads back.
+int placeWordsOf(TextView name, TextView place)
 {
-    return text.toString().contains(QLatin1StringView(kDetailSeparator));
+    if (place.isEmpty() || place.size() >= name.size() || name[name.size() - place.size() - 1] != u' '
+        || !(name.sliced(name.size() - place.size()) == place))
+        return 0;
+    int words = 1;
+    for (qsizetype i = 0; i < place.size(); ++i)
+        words += place[i] == u' ' ? 1 : 0;
+    return words <= kMostPlaceWords && place[0] != u' ' ? words : 0;
 }
 
 // Appends the value escaped, as UTF-8 (a value in the code page byte by
@@ -125,7 +146,12 @@ quint8 appendEscaped(ByteBuffer &out, TextView text)
     // No byte takes more than six; each copy moves eight.
     char *to = out.room(bytes.size() * 6 + 8);
     quint8 flags = 0;
-    for (const char b : bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char b = bytes[i];
+        if (b == '&' && i + 1 < bytes.size() && !startsReference(bytes[i + 1])) {
+            *to++ = b;
+            continue;
+        }
         std::memcpy(to, table.bytes[uchar(b)].data(), 8);
         to += table.size[uchar(b)];
         flags |= table.flags[uchar(b)];
@@ -280,8 +306,9 @@ QByteArray escapedText(QStringView text)
     QByteArray out;
     out.reserve(text.size() + 8);
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        if (c == '&')
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c == '&' && (i + 1 == utf8.size() || startsReference(utf8[i + 1])))
             out += "&amp;";
         else if (c == '<')
             out += "&lt;";
@@ -380,8 +407,6 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
 
     // Per can in the order of the cards: which details it has, or its
     // values whole where a card cannot give them back.
-    QByteArray masks;
-    masks.reserve(rows.rowCount());
     QByteArray exact;
     // The marks of the cans written, by record number; each text as JSON
     // once.
@@ -407,6 +432,19 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
             marks += (col == 0 ? "" : ",") + markTexts[cells[col]];
         marks += ']';
     };
+    // Per brewery in the order of the headings, where the page finds its
+    // cans' place.
+    QByteArray placeStates;
+    int placeStatesPending = 0;
+    int placeStatesBits = 0;
+    const auto addPlaceState = [&](int state) {
+        placeStatesBits |= state << (2 * placeStatesPending);
+        if (++placeStatesPending == 3) {
+            placeStates += kLetters[placeStatesBits];
+            placeStatesPending = 0;
+            placeStatesBits = 0;
+        }
+    };
     qsizetype cardIndex = 0;
     for (size_t c = 0; c < countryOrder.size(); ++c) {
         const Group &land = countries[size_t(countryOrder[c])];
@@ -429,8 +467,24 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
                 cardsInList = 0;
             }
             cardsInList += qsizetype(brewery.rows.size());
-            html.append(QByteArray("<dt>" + escapedText(shownName(brewery.text))));
             const auto recordOfCard = [&](qsizetype i) { return rows.recordAt(brewery.rows[size_t(i)]); };
+            // A place all the brewery's cans share (none as well) is said
+            // once, in its heading: as the end of its name or on a line
+            // below it.
+            const TextView firstPlace = list.recordCell(recordOfCard(0), ColPlace);
+            bool shared = true;
+            for (qsizetype i = 1; i < qsizetype(brewery.rows.size()) && shared; ++i)
+                shared = list.recordCell(recordOfCard(i), ColPlace) == firstPlace;
+            const int words = shared && groupReadsBack ? placeWordsOf(brewery.name, firstPlace) : 0;
+            addPlaceState(!shared ? kPlaceOnCards : words > 0 ? words : kPlaceInHeading);
+            html.append(QByteArray("<dt>" + escapedText(shownName(brewery.text))));
+            quint8 placeChanged = 0;
+            if (shared && words == 0 && !firstPlace.isEmpty()) {
+                html.append("\n");
+                placeChanged = appendEscaped(html, firstPlace) & kChangedByParser;
+            } else if (shared) {
+                placeChanged = flagsOf(firstPlace) & kChangedByParser;
+            }
             visitScattered(list, qsizetype(brewery.rows.size()), ColumnCount, recordOfCard, [&](qsizetype i) {
                 const quint32 record = recordOfCard(i);
                 const CanList::RecordCells cells = list.recordCells(record);
@@ -440,35 +494,29 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
                 if (record < info.newRecords.size() && info.newRecords[record])
                     to = copyBytes(to, " data-neu");
                 html.advance(copyBytes(to, ">"));
-                // The caption is the card's own text, in bold; place and
-                // details follow as one paragraph of two lines.
-                quint8 changed = appendEscaped(html, cells[size_t(ColCaption)]);
-                const TextView place = cells[size_t(ColPlace)];
-                int mask = 0;
-                for (size_t d = 0; d < kDetailColumns.size(); ++d) {
-                    if (!cells[size_t(kDetailColumns[d])].isEmpty())
-                        mask |= 1 << d;
-                }
-                if (!place.isEmpty() || mask != 0)
+                // The caption is the card's own text, in bold; below it the
+                // place where the heading does not give it, and on a line
+                // of their own the details up to the last that is there, an
+                // empty one as nothing between two separators.
+                quint8 changed = appendEscaped(html, cells[size_t(ColCaption)]) | placeChanged;
+                const TextView place = shared ? TextView() : cells[size_t(ColPlace)];
+                qsizetype details = qsizetype(kDetailColumns.size());
+                while (details > 0 && cells[size_t(kDetailColumns[size_t(details - 1)])].isEmpty())
+                    --details;
+                if (!place.isEmpty() || details > 0)
                     html.append("<p>");
                 changed |= appendEscaped(html, place) & kChangedByParser;
-                if (!place.isEmpty() && mask != 0)
+                if (!shared && details > 0)
                     html.append("\n");
                 // The page splits the details at the separator again.
                 bool split = true;
-                bool first = true;
-                for (size_t d = 0; d < kDetailColumns.size(); ++d) {
-                    const TextView value = cells[size_t(kDetailColumns[d])];
-                    if (value.isEmpty())
-                        continue;
-                    if (!first)
-                        html.append(kDetailSeparator);
-                    first = false;
-                    const quint8 flags = appendEscaped(html, value);
+                for (qsizetype d = 0; d < details; ++d) {
+                    if (d > 0)
+                        html.append(QByteArrayView(&kDetailSeparator, 1));
+                    const quint8 flags = appendEscaped(html, cells[size_t(kDetailColumns[size_t(d)])]);
                     changed |= flags;
-                    split = split && ((flags & kSemicolon) == 0 || !holdsSeparator(value));
+                    split = split && (flags & kSeparator) == 0;
                 }
-                masks += kMaskLetters[mask];
                 if (!groupReadsBack || !split || (changed & kChangedByParser) != 0) {
                     exact += (exact.isEmpty() ? "\"" : ",\"") + QByteArray::number(cardIndex) + "\":[";
                     for (size_t col = 0; col < cells.size(); ++col)
@@ -482,10 +530,12 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
         }
         html.append("</dl></details>\n");
     }
+    if (placeStatesPending > 0)
+        placeStates += kLetters[placeStatesBits];
     QByteArray data = "{";
     if (markColumns > 0)
         data += "\"marken\":{\"fehl\":" + jsonString(info.wantStatus) + ",\"dosen\":{" + marks + "}},";
-    html.append(QByteArray("</main>\n<script type=\"application/json\" id=\"daten\">" + data + "\"m\":\"" + masks
+    html.append(QByteArray("</main>\n<script type=\"application/json\" id=\"daten\">" + data + "\"o\":\"" + placeStates
                            + "\",\"x\":{" + exact + "}}</script>\n<script>" + script
                            + "</script>\n</body>\n</html>\n"));
     out.write(html.bytes());

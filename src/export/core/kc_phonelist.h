@@ -14,9 +14,10 @@
 // policy that allows nothing else). Readable without its script: the cans
 // grouped by country (a section each) and brewery (a heading), each a card
 // with data-dose (its record number in the list file, from 1) and data-neu
-// for a new one; the card is the caption, then the place and the details in
-// one paragraph, as short as HTML allows, since a list's values are nearly
-// all different and its size is their size. Its script adds the window's
+// for a new one; the card is the caption, then the place (unless the
+// brewery's heading says it for all its cans) and the details in one
+// paragraph, as short as HTML allows, since a list's values are nearly all
+// different and its size is their size. Its script adds the window's
 // search; the values it searches are read back from the cards, and only
 // those of cans whose values the cards cannot give exactly are repeated in
 // the script's data. The page also shows a can's marks, when
@@ -28,7 +29,8 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
 
 // The text escaped for HTML text and quoted attribute values.
 QByteArray escapedHtml(QStringView text);
-// The text escaped for HTML text only: "&" and "<".
+// The text escaped for HTML text only: "<", and "&" where a character
+// reference could start with it.
 QByteArray escapedText(QStringView text);
 // The text as a JSON string, safe inside a script element: "<", ">", "&"
 // and the line and paragraph separators escaped, so that no value ends the

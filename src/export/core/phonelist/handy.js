@@ -282,31 +282,45 @@ var Handy = (function () {
     return text === '' ? '' : '#suche=' + encodeURIComponent(text);
   }
 
-  // The order of the details on a card: each bit of a can's letter in the
-  // data tells whether one of them is there.
-  var DETAIL_COLUMNS = [4, 5, 6, 8, 7, 9];
-  var DETAIL_SEP = '; ';
-  var MASK_LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+  // The order of the details on a card, up to the last that is there, an
+  // empty one as nothing between two separators.
+  var DETAIL_COLUMNS = [4, 5, 8, 7, 9, 6];
+  var DETAIL_SEP = '|';
+  var LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+  var PLACE_IN_HEADING = 3;
 
-  // The ten values of a card: the caption and the paragraph below it (the
-  // place, a line break, the details; either may be missing) from the
-  // card, brewery and country from its headings.
-  function valuesOfCard(caption, text, brewery, country, letter) {
-    var values = [caption, brewery, '', country, '', '', '', '', '', ''];
-    var mask = MASK_LETTERS.indexOf(letter);
-    var details = null;
-    if (text !== null) {
-      var lineBreak = mask > 0 ? text.indexOf('\n') : text.length;
-      values[2] = lineBreak < 0 ? '' : text.slice(0, lineBreak);
-      details = lineBreak < 0 ? text : text.slice(lineBreak + 1);
+  // The ten values of a card: the caption and the paragraph below it from
+  // the card, brewery and country from its headings. The place is the
+  // brewery's where it gives one (null: the paragraph's first line, the
+  // details on the next).
+  function valuesOfCard(caption, text, brewery, country, place) {
+    var values = [caption, brewery, place || '', country, '', '', '', '', '', ''];
+    var details = text;
+    if (place === null && text !== null) {
+      var lineBreak = text.indexOf('\n');
+      values[2] = lineBreak < 0 ? text : text.slice(0, lineBreak);
+      details = lineBreak < 0 ? null : text.slice(lineBreak + 1);
     }
-    var parts = details === null || mask <= 0 ? [] : details.split(DETAIL_SEP);
-    var next = 0;
-    for (var bit = 0; bit < DETAIL_COLUMNS.length; ++bit) {
-      if (mask & (1 << bit))
-        values[DETAIL_COLUMNS[bit]] = parts[next++] || '';
+    if (details !== null) {
+      details.split(DETAIL_SEP).forEach(function (value, i) {
+        if (i < DETAIL_COLUMNS.length)
+          values[DETAIL_COLUMNS[i]] = value;
+      });
     }
     return values;
+  }
+
+  // A brewery's name and the place of all its cans (null where each card
+  // gives its own), from its heading and its two bits in the data: the
+  // heading's line below the name, or the name's last one or two words.
+  function breweryOfHeading(heading, placeLetters, index) {
+    var lineBreak = heading.indexOf('\n');
+    var name = lineBreak < 0 ? heading : heading.slice(0, lineBreak);
+    var letter = placeLetters ? placeLetters.charAt(Math.floor(index / 3)) : '';
+    var state = letter === '' ? 0 : (LETTERS.indexOf(letter) >> (2 * (index % 3))) & 3;
+    if (state === PLACE_IN_HEADING)
+      return {name: name, place: lineBreak < 0 ? '' : heading.slice(lineBreak + 1)};
+    return {name: name, place: state > 0 ? name.split(' ').slice(-state).join(' ') : null};
   }
 
   return {
@@ -314,6 +328,7 @@ var Handy = (function () {
     narrows: narrows, prepare: prepare,
     prepareAll: prepareAll,
     countLine: countLine, searchOfHash: searchOfHash, hashOfSearch: hashOfSearch, valuesOfCard: valuesOfCard,
+    breweryOfHeading: breweryOfHeading,
     thousands: thousands, yearOfDate: yearOfDate
   };
 })();
@@ -356,7 +371,9 @@ if (typeof document !== 'undefined') (function () {
       var brewery = null;
       for (var item = list.firstElementChild; item; item = item.nextElementSibling) {
         if (item.tagName === 'DT') {
-          brewery = {element: item, name: nameOf(item.textContent), land: landPart, shown: true, count: 0};
+          var heading = Handy.breweryOfHeading(item.textContent, data.o, breweries.length);
+          brewery = {element: item, name: nameOf(heading.name), place: heading.place, land: landPart, shown: true,
+            count: 0};
           breweries.push(brewery);
           continue;
         }
@@ -382,7 +399,7 @@ if (typeof document !== 'undefined') (function () {
           break;
         }
       }
-      values = Handy.valuesOfCard(caption, text, can.brewery.name, can.brewery.land.name, data.m.charAt(can.index));
+      values = Handy.valuesOfCard(caption, text, can.brewery.name, can.brewery.land.name, can.brewery.place);
     }
     if (marks) {
       var mark = marks.dosen ? marks.dosen[can.card.getAttribute('data-dose')] : null;
