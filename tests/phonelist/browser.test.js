@@ -141,7 +141,7 @@ test('the address holds the search, and typing updates it', async () => {
   await page.click('#q', {clickCount: 3});
   await page.keyboard.type('maerzen');
   assert.deepEqual(await shownCans(page), [1, 2]);
-  assert.equal(await page.evaluate(() => location.hash), '#suche=maerzen');
+  await page.waitForFunction(() => location.hash === '#suche=maerzen');
   // A bookmark of another search, opened on the same page.
   await page.evaluate(() => { location.hash = '#suche=' + encodeURIComponent('ort:"münchen"'); });
   await page.waitForFunction(() => document.getElementById('q').value === 'ort:"münchen"');

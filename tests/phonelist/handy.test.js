@@ -56,6 +56,19 @@ test('the shared table of filter cases', () => {
   }
 });
 
+test('searching the joined texts finds what trying each can finds, among all cans or a few', () => {
+  const cans = table.cans.concat([['Ein Märzen'], ['mae rzen', 'x'], ['\u00df']]);
+  const all = Handy.joinAll(Handy.prepareAll(cans));
+  const everyCan = cans.map((_, i) => i);
+  for (const filter of table.cases.map((c) => c.filter).concat(['maerzen', 'ss -ss', 'x ein', '"e rz"'])) {
+    const test = Handy.matcher(filter);
+    const expected = everyCan.filter((i) => !test || test(all.cans[i]));
+    const terms = Handy.parse(filter);
+    assert.deepEqual(Handy.search(terms, all, everyCan), expected, filter);
+    assert.deepEqual(Handy.search(terms, all, [1, 12]), expected.filter((i) => i === 1 || i === 12), filter);
+  }
+});
+
 test('folding many cans at once gives what folding each gives', () => {
   const cans = table.cans.concat([['', 'Σ ΟΔΟΣ', 'İstanbul', 'ﬁ ẞ', 'a\u0308\u0308', '\u0308x'], ['x']]);
   assert.deepEqual(Handy.prepareAll(cans), cans.map((values) => Handy.prepare(values)));

@@ -232,6 +232,67 @@ var Handy = (function () {
     };
   }
 
+  // The prepared cans' texts joined, each with where every can starts in
+  // it: a word is looked for once in the whole text instead of in each can.
+  function joinAll(cans) {
+    var joined = function (textOf) {
+      var starts = new Int32Array(cans.length + 1);
+      var at = 0;
+      var texts = cans.map(function (can, i) {
+        var text = textOf(can);
+        starts[i] = at;
+        at += text.length + 1;
+        return text;
+      });
+      starts[cans.length] = at;
+      return {text: texts.join(SEP), starts: starts};
+    };
+    var anySpelled = cans.some(function (can) { return can.spelled !== null; });
+    return {cans: cans, plain: joined(function (can) { return can.plain; }),
+      spelled: anySpelled ? joined(function (can) { return can.spelled === null ? can.plain : can.spelled; }) : null};
+  }
+
+  // Sets mark[i] for each can i whose text holds the word.
+  function markHolding(joined, word, mark) {
+    var starts = joined.starts;
+    var c = 0;
+    for (var at = joined.text.indexOf(word); at >= 0; at = joined.text.indexOf(word, starts[c + 1])) {
+      while (starts[c + 1] <= at)
+        ++c;
+      mark[c] = 1;
+    }
+  }
+
+  // The cans among the candidates (their numbers in all.cans, ascending)
+  // that meet every term. A word anywhere is looked for in the joined text
+  // when the candidates are many, in each candidate's text when they are few.
+  function search(terms, all, candidates) {
+    var count = all.cans.length;
+    var marks = terms.map(function (term) {
+      if (term.column >= 0 || term.text.indexOf(SEP) >= 0 || candidates.length * 16 < count)
+        return null;
+      var mark = new Uint8Array(count);
+      markHolding(all.plain, term.text, mark);
+      if (all.spelled !== null)
+        markHolding(all.spelled, term.text, mark);
+      return mark;
+    });
+    var found = [];
+    for (var i = 0; i < candidates.length; ++i) {
+      var c = candidates[i];
+      var can = all.cans[c];
+      var meetsAll = true;
+      for (var t = 0; t < terms.length && meetsAll; ++t) {
+        var term = terms[t];
+        var has = marks[t] !== null ? marks[t][c] === 1 : term.column >= 0 ? meets(can, term) : holds(can, term.text);
+        meetsAll = has !== term.exclude;
+      }
+      if (meetsAll)
+        found.push(c);
+    }
+    return found;
+  }
+
   // Whether every can the terms find is one the terms before found too, as
   // when a word is typed longer or another word is added: then only the
   // cans found before need to be tried again.
@@ -325,8 +386,7 @@ var Handy = (function () {
 
   return {
     fold: fold, foldSpelledOut: foldSpelledOut, parse: parse, matcher: matcher, matcherOf: matcherOf,
-    narrows: narrows, prepare: prepare,
-    prepareAll: prepareAll,
+    narrows: narrows, prepare: prepare, prepareAll: prepareAll, joinAll: joinAll, search: search,
     countLine: countLine, searchOfHash: searchOfHash, hashOfSearch: hashOfSearch, valuesOfCard: valuesOfCard,
     breweryOfHeading: breweryOfHeading,
     thousands: thousands, yearOfDate: yearOfDate
@@ -361,11 +421,12 @@ if (typeof document !== 'undefined') (function () {
   for (var land = main.firstElementChild; land; land = land.nextElementSibling) {
     if (land.tagName !== 'DETAILS')
       continue;
-    var landPart = {element: land, name: nameOf(land.querySelector('h2').textContent), shown: true, count: 0};
+    var landPart = {element: land, name: nameOf(land.querySelector('h2').textContent), shown: true,
+      index: lands.length};
     lands.push(landPart);
     for (var list = land.querySelector('dl'); list; list = list.nextElementSibling) {
-      var listPart = {element: list, land: landPart, shown: true, count: 0, first: cans.length,
-        firstBrewery: breweries.length, index: lists.length};
+      var listPart = {element: list, land: landPart, shown: true, first: cans.length, firstBrewery: breweries.length,
+        index: lists.length};
       lists.push(listPart);
       listOf.set(list, listPart);
       var brewery = null;
@@ -373,14 +434,13 @@ if (typeof document !== 'undefined') (function () {
         if (item.tagName === 'DT') {
           var heading = Handy.breweryOfHeading(item.textContent, data.o, breweries.length);
           brewery = {element: item, name: nameOf(heading.name), place: heading.place, land: landPart, shown: true,
-            count: 0};
+            index: breweries.length};
           breweries.push(brewery);
           continue;
         }
         var isNew = item.hasAttribute('data-neu');
         anyNew = anyNew || isNew;
-        cans.push({card: item, brewery: brewery, list: listPart, index: cans.length, isNew: isNew, folded: null,
-          shown: true, wanted: true});
+        cans.push({card: item, brewery: brewery, list: listPart, index: cans.length, isNew: isNew});
       }
       listPart.end = cans.length;
       listPart.endBrewery = breweries.length;
@@ -412,13 +472,14 @@ if (typeof document !== 'undefined') (function () {
   // once.
   var read = 0;
   var valuesRead = [];
+  var joined = null;
   var allFolded = false;
   function foldAll() {
     if (allFolded)
       return;
     while (read < cans.length)
       valuesRead.push(valuesOf(cans[read++]));
-    Handy.prepareAll(valuesRead).forEach(function (prepared, i) { cans[i].folded = prepared; });
+    joined = Handy.joinAll(Handy.prepareAll(valuesRead));
     valuesRead = null;
     allFolded = true;
     document.documentElement.setAttribute('data-gefaltet', '');
@@ -463,10 +524,18 @@ if (typeof document !== 'undefined') (function () {
     });
   }
 
-  // What the cans were last tried against, and the cans it found.
+  // What the cans were last tried against, and the numbers of the cans it
+  // found. Per can whether it is to be shown and whether its card is; per
+  // part how many of its cans are to be shown.
   var appliedTerms = null;
   var appliedNew = false;
-  var found = cans;
+  var everyCan = cans.map(function (can) { return can.index; });
+  var found = everyCan;
+  var wanted = new Uint8Array(cans.length).fill(1);
+  var cardShown = new Uint8Array(cans.length).fill(1);
+  var landCount = new Int32Array(lands.length);
+  var listCount = new Int32Array(lists.length);
+  var breweryCount = new Int32Array(breweries.length);
 
   function setShown(part, show) {
     if (part.shown !== show) {
@@ -480,12 +549,11 @@ if (typeof document !== 'undefined') (function () {
   function settle(part) {
     unsettled.delete(part);
     for (var b = part.firstBrewery; b < part.endBrewery; ++b)
-      setShown(breweries[b], breweries[b].count > 0);
+      setShown(breweries[b], breweryCount[b] > 0);
     for (var c = part.first; c < part.end; ++c) {
-      var can = cans[c];
-      if (can.wanted !== can.shown) {
-        can.card.hidden = !can.wanted;
-        can.shown = can.wanted;
+      if (wanted[c] !== cardShown[c]) {
+        cans[c].card.hidden = wanted[c] === 0;
+        cardShown[c] = wanted[c];
       }
     }
   }
@@ -505,9 +573,12 @@ if (typeof document !== 'undefined') (function () {
       return;
     settling = true;
     idle(function settleSome(deadline) {
+      // A few lists at a time, so that a key pressed meanwhile waits for
+      // no more than a slice.
+      var until = performance.now() + 8;
       var order = Array.from(unsettled).filter(function (part) { return part.shown; })
         .sort(function (a, b) { return a.index - b.index; });
-      for (var i = 0; i < order.length && deadline.timeRemaining() > 1; ++i)
+      for (var i = 0; i < order.length && deadline.timeRemaining() > 1 && performance.now() < until; ++i)
         settle(order[i]);
       var left = Array.from(unsettled).some(function (part) { return part.shown; });
       if (left)
@@ -532,64 +603,65 @@ if (typeof document !== 'undefined') (function () {
     lists.forEach(function (part) { observer.observe(part.element); });
   }
 
+  var ADDRESS_PAUSE = 300;
+  var addressTimer = 0;
+
   function apply(updateAddress) {
     var text = field.value;
     var terms = Handy.parse(text, marks !== null);
-    var test = Handy.matcherOf(terms);
-    if (test)
+    if (terms.length > 0)
       foldAll();
     var wantsNew = onlyNew.checked;
     // Typed longer, the text is tried on the cans found before only.
-    var tried = wantsNew === appliedNew && Handy.narrows(terms, appliedTerms) ? found : cans;
+    var tried = wantsNew === appliedNew && Handy.narrows(terms, appliedTerms) ? found : everyCan;
+    if (wantsNew && tried === everyCan)
+      tried = everyCan.filter(function (c) { return cans[c].isNew; });
     appliedTerms = terms;
     appliedNew = wantsNew;
-    // The counts of the parts go down by the cans no longer found, or are
-    // counted anew.
-    var step = -1;
-    if (tried === cans) {
-      [lands, lists, breweries].forEach(function (all) { all.forEach(function (part) { part.count = 0; }); });
-      step = 1;
+    found = terms.length > 0 ? Handy.search(terms, joined, tried) : tried;
+    wanted.fill(0);
+    landCount.fill(0);
+    listCount.fill(0);
+    breweryCount.fill(0);
+    for (var i = 0; i < found.length; ++i) {
+      var can = cans[found[i]];
+      wanted[can.index] = 1;
+      ++breweryCount[can.brewery.index];
+      ++listCount[can.list.index];
+      ++landCount[can.list.land.index];
     }
-    var now = [];
-    for (var i = 0; i < tried.length; ++i) {
-      var can = tried[i];
-      var show = (!wantsNew || can.isNew) && (!test || test(can.folded));
-      if (show)
-        now.push(can);
-      if (show === (step > 0)) {
-        can.brewery.count += step;
-        can.list.count += step;
-        can.brewery.land.count += step;
-      }
-      can.wanted = show;
-    }
-    found = now;
     // A list none of whose cans is shown is hidden whole, and so is a
     // country. The cards of the lists on the screen follow at once, from
     // the first of them on until more cans than fit on it are shown; the
     // others while the page waits, or as they come near the screen.
-    lands.forEach(function (part) { setShown(part, part.count > 0); });
+    lands.forEach(function (part) { setShown(part, landCount[part.index] > 0); });
     var first = lists.length;
     near.forEach(function (part) { first = Math.min(first, part.index); });
     if (first === lists.length)
       first = 0;
     var onScreen = 0;
     lists.forEach(function (part) {
-      setShown(part, part.count > 0);
-      if (part.count > 0 && (near.has(part) || (part.index >= first && onScreen < SCREEN_CANS))) {
+      var shows = listCount[part.index];
+      setShown(part, shows > 0);
+      if (shows > 0 && (near.has(part) || (part.index >= first && onScreen < SCREEN_CANS))) {
         settle(part);
-        onScreen += part.index >= first ? part.count : 0;
+        onScreen += part.index >= first ? shows : 0;
       } else {
         unsettled.add(part);
       }
     });
     settleLater();
     var shown = found.length;
-    count.textContent = Handy.countLine(shown, cans.length, wantsNew, test !== null);
+    count.textContent = Handy.countLine(shown, cans.length, wantsNew, terms.length > 0);
     if (updateAddress) {
-      var hash = Handy.hashOfSearch(text);
-      if (hash !== location.hash && !(hash === '' && Handy.searchOfHash(location.hash) === null))
-        history.replaceState(null, '', hash === '' ? location.pathname + location.search : hash);
+      // Replacing the address takes a browser longer than the search:
+      // it follows once typing pauses.
+      clearTimeout(addressTimer);
+      addressTimer = setTimeout(function () {
+        var hash = Handy.hashOfSearch(text);
+        if (hash !== location.hash && !(hash === '' && Handy.searchOfHash(location.hash) === null))
+          history.replaceState(null, '', hash === '' ? location.pathname + location.search : hash);
+      }, ADDRESS_PAUSE);
     }
   }
 
@@ -597,6 +669,7 @@ if (typeof document !== 'undefined') (function () {
     var text = Handy.searchOfHash(location.hash);
     if (text === null)
       return false;
+    clearTimeout(addressTimer);
     field.value = text;
     apply(false);
     return true;
