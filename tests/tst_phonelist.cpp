@@ -141,13 +141,13 @@ private Q_SLOTS:
         // The card: caption, then the details up to the last that is
         // there; the place all a brewery's cans share below its name, or
         // as the end of its name.
-        QVERIFY(html.contains(u"<dt>Brauerei Nord\nMünchen<dd data-dose=1>Pils<p>01.02.14|07.12|Büro 1|1<"_s));
-        QVERIFY(html.contains(u"<dt>Liffey\nDublin<dd data-dose=3>Stout<p>|||3|0,5 l<"_s));
+        QVERIFY(html.contains(u"<dt>Brauerei Nord\nMünchen<dd data-dose=1>Pils\n01.02.14|07.12|Büro 1|1<"_s));
+        QVERIFY(html.contains(u"<dt>Liffey\nDublin<dd data-dose=3>Stout\n|||3|0,5 l<"_s));
         const QString named = page(kvtest::documentOf({{u"Kölsch"_s, u"Brauhaus Bad Ems"_s, u"Bad Ems"_s, u"DE"_s},
                                                        {u"Alt"_s, u"Brauhaus Bad Ems"_s, u"Bad Ems"_s, u"DE"_s},
                                                        {u"Pils"_s, u"Brauerei Alt"_s, u"Ems"_s, u"DE"_s, u"1.2.03"_s},
                                                        {u"Bock"_s, u"Brauerei Alt"_s, {}, u"DE"_s, u"1.2.04"_s}}));
-        QVERIFY(named.contains(u"<dt>Brauerei Alt<dd data-dose=4>Bock<p>\n1.2.04<dd data-dose=3>Pils<p>Ems\n1.2.03"
+        QVERIFY(named.contains(u"<dt>Brauerei Alt<dd data-dose=4>Bock\n\n1.2.04<dd data-dose=3>Pils\nEms\n1.2.03"
                                u"<dt>Brauhaus Bad Ems<dd data-dose=2>Alt<dd data-dose=1>Kölsch</dl>"_s));
     }
 

@@ -162,7 +162,7 @@ test('without JavaScript every can is there, grouped by country and brewery', as
         heading = heading.previousElementSibling;
       return heading.textContent.split('\n')[0];
     })(),
-    caption: card.firstChild.textContent,
+    caption: card.firstChild.textContent.split('\n')[0],
     bold: Number(getComputedStyle(card).fontWeight) >= 600,
   })));
   assert.deepEqual(cards.map((card) => card.dose).sort((a, b) => a - b), table.cans.map((_, i) => i + 1));
@@ -222,7 +222,7 @@ test('values are text: markup, quotes, script ends, separators and Windows-1252 
       heading = heading.previousElementSibling;
     return {
       dose: Number(card.getAttribute('data-dose')),
-      caption: card.firstChild.textContent,
+      caption: card.firstChild.textContent.split('\n')[0],
       elements: card.querySelectorAll('*').length,
       brewery: heading.textContent.split('\n')[0],
       text: card.textContent,

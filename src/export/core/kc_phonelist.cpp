@@ -494,17 +494,17 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
                 if (record < info.newRecords.size() && info.newRecords[record])
                     to = copyBytes(to, " data-neu");
                 html.advance(copyBytes(to, ">"));
-                // The caption is the card's own text, in bold; below it the
-                // place where the heading does not give it, and on a line
-                // of their own the details up to the last that is there, an
-                // empty one as nothing between two separators.
+                // The card is lines of text, its first the caption; below it
+                // the place where the heading does not give it, and on a
+                // line of their own the details up to the last that is
+                // there, an empty one as nothing between two separators.
                 quint8 changed = appendEscaped(html, cells[size_t(ColCaption)]) | placeChanged;
                 const TextView place = shared ? TextView() : cells[size_t(ColPlace)];
                 qsizetype details = qsizetype(kDetailColumns.size());
                 while (details > 0 && cells[size_t(kDetailColumns[size_t(details - 1)])].isEmpty())
                     --details;
                 if (!place.isEmpty() || details > 0)
-                    html.append("<p>");
+                    html.append("\n");
                 changed |= appendEscaped(html, place) & kChangedByParser;
                 if (!shared && details > 0)
                     html.append("\n");

@@ -14,10 +14,11 @@
 // policy that allows nothing else). Readable without its script: the cans
 // grouped by country (a section each) and brewery (a heading), each a card
 // with data-dose (its record number in the list file, from 1) and data-neu
-// for a new one; the card is the caption, then the place (unless the
-// brewery's heading says it for all its cans) and the details in one
-// paragraph, as short as HTML allows, since a list's values are nearly all
-// different and its size is their size. Its script adds the window's
+// for a new one; the card is lines of text, the caption (bold like all the
+// card, its first line in the text's colour), the place (unless the
+// brewery's heading says it for all its cans) and the details, as short as
+// HTML allows, since a list's values are nearly all different and its size
+// is their size. Its script adds the window's
 // search; the values it searches are read back from the cards, and only
 // those of cans whose values the cards cannot give exactly are repeated in
 // the script's data. The page also shows a can's marks, when

@@ -450,15 +450,13 @@ if (typeof document !== 'undefined') (function () {
   function valuesOf(can) {
     var values = data.x && data.x[can.index];
     if (!values) {
+      // The card's text: the caption, and below it the place and the
+      // details.
       var card = can.card;
-      var caption = card.firstChild && card.firstChild.nodeType === 3 ? card.firstChild.data : '';
-      var text = null;
-      for (var part = card.firstElementChild; part; part = part.nextElementSibling) {
-        if (part.tagName === 'P' && part.className !== 'notiz') {
-          text = part.textContent;
-          break;
-        }
-      }
+      var own = card.firstChild && card.firstChild.nodeType === 3 ? card.firstChild.data : '';
+      var lineBreak = own.indexOf('\n');
+      var caption = lineBreak < 0 ? own : own.slice(0, lineBreak);
+      var text = lineBreak < 0 ? null : own.slice(lineBreak + 1);
       values = Handy.valuesOfCard(caption, text, can.brewery.name, can.brewery.land.name, can.brewery.place);
     }
     if (marks) {
@@ -494,11 +492,7 @@ if (typeof document !== 'undefined') (function () {
     if (mark[2])
       parts.push(mark[2]);
     badge.textContent = parts.filter(function (p) { return p !== '' && p !== undefined && p !== null; }).join(' ');
-    var below = card.firstElementChild;
-    if (below)
-      card.insertBefore(badge, below);
-    else
-      card.appendChild(badge);
+    card.appendChild(badge);
     if (mark[3]) {
       var note = document.createElement('p');
       note.className = 'notiz';
