@@ -254,6 +254,28 @@ test('values are text: markup, quotes, script ends, separators and Windows-1252 
   await page.close();
 });
 
+test("a place said once in a brewery's heading is each of its cans' place", async () => {
+  // The place as the name's last word or two, on its own line, on each
+  // card where the cans differ, and none.
+  const cans = [
+    ['Alt', 'Brauhaus Bad Ems', 'Bad Ems', 'DE'], ['Kölsch', 'Brauhaus Bad Ems', 'Bad Ems', 'DE', '1.2.03'],
+    ['Pils', 'Brauerei Nord, Kiel', 'Kiel', 'DE', '', '', '', '3'], ['Bock', 'Brauerei Nord', 'Ems', 'DE'],
+    ['Export', 'Brauerei Nord', '', 'DE', '', '', 'Onkel'], ['Weizen', 'Adler', 'Ems', 'DE'],
+    ['Lager', 'Adler', 'Ems', 'AT'], ['Stout', 'Liffey', '', 'IE', '', '', '', '8'],
+  ].map((values) => values.concat(Array(10 - values.length).fill('')));
+  const {page, errors} = await openPage(phoneList('orte', cans));
+  const found = async (text) => {
+    await page.$eval('#q', (field, t) => { field.value = t; field.dispatchEvent(new Event('input')); }, text);
+    return shownCans(page);
+  };
+  for (const place of ['Bad Ems', 'Kiel', 'Ems', ''])
+    assert.deepEqual(await found(`ort:"${place}"`), cans.flatMap((values, i) => (values[2] === place ? [i + 1] : [])), place);
+  assert.deepEqual(await found('sponsor:onkel'), [5]);
+  assert.deepEqual(await found('inv:8 ort:""'), [8]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('at 360 x 740 nothing runs off the side, light or dark, with or without script', async () => {
   const cans = table.cans.concat([[
     'Ein sehr langer Name einer Dose', 'Brauerei mit einem langen Namen', 'Irgendwo-am-Berg', 'Deutschland',
