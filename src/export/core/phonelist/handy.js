@@ -562,24 +562,27 @@ if (typeof document !== 'undefined') (function () {
   var idle = window.requestIdleCallback || function (work) {
     return setTimeout(function () { work({timeRemaining: function () { return 8; }}); }, 0);
   };
+  // A few lists at a time, so that a key pressed meanwhile waits for no
+  // more than a slice.
+  function settleSome(deadline) {
+    var until = performance.now() + 8;
+    var order = Array.from(unsettled).filter(function (part) { return part.shown; })
+      .sort(function (a, b) { return a.index - b.index; });
+    for (var i = 0; i < order.length && deadline.timeRemaining() > 1 && performance.now() < until; ++i)
+      settle(order[i]);
+    var left = Array.from(unsettled).some(function (part) { return part.shown; });
+    if (left)
+      idle(settleSome);
+    else
+      settling = false;
+  }
+  // The first slice waits until the key's result is on the screen.
+  var SETTLE_PAUSE = 100;
   function settleLater() {
     if (settling || unsettled.size === 0)
       return;
     settling = true;
-    idle(function settleSome(deadline) {
-      // A few lists at a time, so that a key pressed meanwhile waits for
-      // no more than a slice.
-      var until = performance.now() + 8;
-      var order = Array.from(unsettled).filter(function (part) { return part.shown; })
-        .sort(function (a, b) { return a.index - b.index; });
-      for (var i = 0; i < order.length && deadline.timeRemaining() > 1 && performance.now() < until; ++i)
-        settle(order[i]);
-      var left = Array.from(unsettled).some(function (part) { return part.shown; });
-      if (left)
-        idle(settleSome);
-      else
-        settling = false;
-    });
+    setTimeout(function () { idle(settleSome); }, SETTLE_PAUSE);
   }
   if (window.IntersectionObserver) {
     var observer = new IntersectionObserver(function (entries) {
