@@ -405,8 +405,8 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
         top += "<p class=\"leer\">Keine Dosen.</p>\n";
     html.append(top);
 
-    // Per can in the order of the cards: which details it has, or its
-    // values whole where a card cannot give them back.
+    // Per can in the order of the cards, its values whole where a card
+    // cannot give them back.
     QByteArray exact;
     // The marks of the cans written, by record number; each text as JSON
     // once.
