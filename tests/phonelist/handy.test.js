@@ -60,7 +60,7 @@ test('searching the joined texts finds what trying each can finds, among all can
   const cans = table.cans.concat([['Ein Märzen'], ['mae rzen', 'x'], ['\u00df']]);
   const all = Handy.joinAll(Handy.prepareAll(cans));
   const everyCan = cans.map((_, i) => i);
-  for (const filter of table.cases.map((c) => c.filter).concat(['maerzen', 'ss -ss', 'x ein', '"e rz"'])) {
+  for (const filter of table.cases.map((c) => c.filter).concat(['maerzen', 'erzen', 'rzen', 'ss -ss', 'x ein', '"e rz"'])) {
     const test = Handy.matcher(filter);
     const expected = everyCan.filter((i) => !test || test(all.cans[i]));
     const terms = Handy.parse(filter);

@@ -263,6 +263,12 @@ var Handy = (function () {
     }
   }
 
+  // Whether a word may be in a text spelled out and not in the text as it
+  // is: the spelling only puts an "e" after an "a", "o" or "u".
+  function mayBeSpelledOnly(word) {
+    return word.charAt(0) === 'e' || /[aou]e/.test(word);
+  }
+
   // The cans among the candidates (their numbers in all.cans, ascending)
   // that meet every term. A word anywhere is looked for in the joined text
   // when the candidates are many, in each candidate's text when they are few.
@@ -273,7 +279,7 @@ var Handy = (function () {
         return null;
       var mark = new Uint8Array(count);
       markHolding(all.plain, term.text, mark);
-      if (all.spelled !== null)
+      if (all.spelled !== null && mayBeSpelledOnly(term.text))
         markHolding(all.spelled, term.text, mark);
       return mark;
     });
@@ -530,6 +536,9 @@ if (typeof document !== 'undefined') (function () {
   var landCount = new Int32Array(lands.length);
   var listCount = new Int32Array(lists.length);
   var breweryCount = new Int32Array(breweries.length);
+  var breweryOf = Int32Array.from(cans, function (can) { return can.brewery.index; });
+  var listOfCan = Int32Array.from(cans, function (can) { return can.list.index; });
+  var landOf = Int32Array.from(cans, function (can) { return can.list.land.index; });
 
   function setShown(part, show) {
     if (part.shown !== show) {
@@ -621,11 +630,11 @@ if (typeof document !== 'undefined') (function () {
     listCount.fill(0);
     breweryCount.fill(0);
     for (var i = 0; i < found.length; ++i) {
-      var can = cans[found[i]];
-      wanted[can.index] = 1;
-      ++breweryCount[can.brewery.index];
-      ++listCount[can.list.index];
-      ++landCount[can.list.land.index];
+      var c = found[i];
+      wanted[c] = 1;
+      ++breweryCount[breweryOf[c]];
+      ++listCount[listOfCan[c]];
+      ++landCount[landOf[c]];
     }
     // A list none of whose cans is shown is hidden whole, and so is a
     // country. The cards of the lists on the screen follow at once, from
