@@ -540,25 +540,29 @@ QString shownName(const QString &name)
 
 // Calls visit(i) for the cards of one group, i being the place of its
 // record in cards. Records taken in another order than the file's lie
-// scattered over the whole text: the lines of a stretch of cards are asked
-// for together, so that their page lookups overlap instead of stalling one
-// record after another, and where the lines start is asked for a stretch
-// earlier. The stretches run on across groups, most of which are short.
+// scattered over the whole text: each card asks for the line of a card a
+// few places on, and for where the line of one further on starts, so that
+// the lines have arrived when they are read. Asked card by card, across
+// the groups (most of which hold a card or two), the requests stay few
+// enough at a time for the processor to keep them all.
 template <typename Visit>
 void visitScattered(const CanList &list, const std::vector<quint32> &cards, std::span<const quint32> group, int columns,
                     const Visit &visit)
 {
-    constexpr qsizetype kStretch = 64;
+    constexpr qsizetype kAhead = 12;
     const auto count = qsizetype(cards.size());
     const qsizetype from = group.data() - cards.data();
     for (qsizetype i = from; i < from + qsizetype(group.size()); ++i) {
-        if (i % kStretch == 0) {
-            const qsizetype stretchEnd = std::min(count, i + kStretch);
-            for (qsizetype j = stretchEnd; j < std::min(count, stretchEnd + kStretch); ++j)
+        if (i == 0) {
+            for (qsizetype j = 0; j < std::min(count, 2 * kAhead); ++j)
                 list.prefetchRecordStart(cards[size_t(j)]);
-            for (qsizetype j = i; j < stretchEnd; ++j)
+            for (qsizetype j = 0; j < std::min(count, kAhead); ++j)
                 list.prefetchRecordLine(cards[size_t(j)], columns);
         }
+        if (i + 2 * kAhead < count)
+            list.prefetchRecordStart(cards[size_t(i + 2 * kAhead)]);
+        if (i + kAhead < count)
+            list.prefetchRecordLine(cards[size_t(i + kAhead)], columns);
         visit(i);
     }
 }
