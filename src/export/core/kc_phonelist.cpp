@@ -227,7 +227,7 @@ public:
             if ((slot & kTagBits) == (hash & kTagBits)) {
                 const auto header = quint32(slot);
                 if (headerWord(header + 2) == sizeAndForm
-                    && std::memcmp(&m_units[header + kHeaderUnits], text.data(), size_t(text.byteSize())) == 0)
+                    && sameBytes(&m_units[header + kHeaderUnits], text.data(), size_t(text.byteSize())))
                     return headerWord(header);
             }
         }
@@ -262,6 +262,26 @@ private:
 #else
         Q_UNUSED(address);
 #endif
+    }
+
+    // Names are short: word by word, without a call.
+    static bool sameBytes(const void *a, const void *b, size_t n)
+    {
+        const auto *x = static_cast<const char *>(a);
+        const auto *y = static_cast<const char *>(b);
+        for (; n >= 8; n -= 8, x += 8, y += 8) {
+            quint64 p = 0;
+            quint64 q = 0;
+            std::memcpy(&p, x, 8);
+            std::memcpy(&q, y, 8);
+            if (p != q)
+                return false;
+        }
+        for (; n > 0; --n) {
+            if (*x++ != *y++)
+                return false;
+        }
+        return true;
     }
 
     static quint32 sizeAndFormOf(TextView text)
