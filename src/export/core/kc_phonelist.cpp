@@ -170,7 +170,7 @@ struct Group
 // bytes or UTF-16. The bytes of each text are kept once more, side by side
 // behind its number and size, where a slot of the table leads straight to
 // them: a look-up reads no line of the list but the row's own, and its
-// reads can be asked for ahead (prefetchSlot, then prefetchText).
+// reads can be asked for ahead (prefetchSlot, then touchText).
 class DistinctTexts
 {
 public:
@@ -200,14 +200,18 @@ public:
         if (!m_slots.empty())
             prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
-    // Once the slot has arrived: the text it leads to, when it may be this one.
-    void prefetchText(quint64 hash) const
+    // Once the slot has arrived: reads the header of the text it leads to,
+    // when that may be this one. A read, not a prefetch: the texts lie on
+    // far more pages than the processor keeps at hand, and the reads of a
+    // batch, made one after the other, overlap; prefetching saved less.
+    quint32 touchText(quint64 hash) const
     {
         if (m_slots.empty())
-            return;
+            return 0;
         const quint64 slot = m_slots[hash & (m_slots.size() - 1)];
         if (slot != 0 && (slot & kTagBits) == (hash & kTagBits))
-            prefetch(&m_units[quint32(slot)]);
+            return headerWord(quint32(slot));
+        return 0;
     }
 
     quint32 find(TextView text, quint64 hash)
@@ -425,8 +429,12 @@ PageGroups groupCards(const CanView &rows)
         }
     };
     const auto askBatch = [&](const Batch &batch) {
+        quint32 read = 0;
         for (quint32 i = 0; i < batch.size; ++i)
-            page.breweryNames.prefetchText(batch.hashes[i]);
+            read |= page.breweryNames.touchText(batch.hashes[i]);
+        // Kept where the compiler cannot drop the reads.
+        volatile quint32 kept = read;
+        Q_UNUSED(kept);
     };
     const auto findBatch = [&](const Batch &batch) {
         for (quint32 i = 0; i < batch.size; ++i) {
