@@ -415,11 +415,18 @@ PageGroups groupCards(const CanView &rows)
     const auto recordCount = quint32(list.recordCount());
     const auto firstRowAt = [&](quint32 record) { return record == 0 ? 0 : rowStart[record - 1]; };
     quint32 nextRecord = 0;
+    // The lines follow each other, yet the processor stops fetching ahead
+    // by itself at the end of each page.
+    constexpr quint32 kCellsAhead = 16;
     const auto hashBatch = [&](Batch &batch) {
         batch.size = 0;
         for (; nextRecord < recordCount && batch.size < kBatch; ++nextRecord) {
             if (rowStart[nextRecord] == firstRowAt(nextRecord))
                 continue;
+            if (nextRecord + kCellsAhead < recordCount) {
+                list.prefetchRecordCell(nextRecord + kCellsAhead, ColBrewery);
+                list.prefetchRecordCell(nextRecord + kCellsAhead, ColCountry);
+            }
             const TextView name = list.recordCell(nextRecord, ColBrewery);
             const quint64 hash = DistinctTexts::hashOf(name);
             page.breweryNames.prefetchSlot(hash);
