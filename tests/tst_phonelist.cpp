@@ -151,6 +151,64 @@ private Q_SLOTS:
                                u"<dt>Brauhaus Bad Ems<dd data-dose=2>Alt<dd data-dose=1>Kölsch</dl>"_s));
     }
 
+    // Names that collate alike but are written differently stay groups of
+    // their own, in the order first shown; a brewery of the same name in two
+    // countries is a group in each; the rows of a group in the order shown,
+    // whatever order they have in the file.
+    void ordersTheGroups_data()
+    {
+        QTest::addColumn<QList<QStringList>>("cans");  // caption, brewery, country, Inv.Nr.
+        QTest::addColumn<bool>("descending");          // by Inv.Nr.
+        QTest::addColumn<QStringList>("countries");
+        QTest::addColumn<QStringList>("breweries");
+        QTest::addColumn<QList<int>>("cards");
+        const QList<QStringList> alike{{u"A"_s, u"brauerei nord"_s, u"Deutschland"_s, u"1"_s},
+                                       {u"B"_s, u"Brauerei Nord"_s, u"Deutschland"_s, u"3"_s},
+                                       {u"C"_s, u"brauerei nord"_s, u"Deutschland"_s, u"2"_s}};
+        QTest::addRow("alike, lower case shown first")
+            << alike << false << QStringList{u"Deutschland"_s} << QStringList{u"brauerei nord"_s, u"Brauerei Nord"_s}
+            << QList<int>{1, 3, 2};
+        QTest::addRow("alike, upper case shown first")
+            << alike << true << QStringList{u"Deutschland"_s} << QStringList{u"Brauerei Nord"_s, u"brauerei nord"_s}
+            << QList<int>{2, 3, 1};
+        QTest::addRow("countries alike") << QList<QStringList>{{u"A"_s, u"X"_s, u"deutschland"_s, u"2"_s},
+                                                               {u"B"_s, u"X"_s, u"Deutschland"_s, u"1"_s},
+                                                               {u"C"_s, u"X"_s, u"deutschland"_s, u"3"_s}}
+                                         << false << QStringList{u"Deutschland"_s, u"deutschland"_s}
+                                         << QStringList{u"X"_s, u"X"_s} << QList<int>{2, 1, 3};
+        QTest::addRow("one brewery in two countries")
+            << QList<QStringList>{{u"A"_s, u"Adler"_s, u"Österreich"_s, u"1"_s},
+                                  {u"B"_s, u"Adler"_s, u"Deutschland"_s, u"2"_s},
+                                  {u"C"_s, u"Zeder"_s, u"Deutschland"_s, u"3"_s},
+                                  {u"D"_s, u"Adler"_s, u"Deutschland"_s, u"4"_s}}
+            << true << QStringList{u"Deutschland"_s, u"Österreich"_s} << QStringList{u"Adler"_s, u"Zeder"_s, u"Adler"_s}
+            << QList<int>{4, 2, 3, 1};
+        QTest::addRow("umlauts, and no name last")
+            << QList<QStringList>{{u"A"_s, {}, {}, u"1"_s},
+                                  {u"B"_s, u"Zeder"_s, {}, u"2"_s},
+                                  {u"C"_s, {}, u"Belgien"_s, u"3"_s},
+                                  {u"D"_s, u"Ahorn"_s, u"Belgien"_s, u"4"_s},
+                                  {u"E"_s, u"Äbte"_s, u"Belgien"_s, u"5"_s}}
+            << false << QStringList{u"Belgien"_s, u"(ohne Angabe)"_s}
+            << QStringList{u"Äbte"_s, u"Ahorn"_s, u"(ohne Angabe)"_s, u"Zeder"_s, u"(ohne Angabe)"_s}
+            << QList<int>{5, 4, 3, 2, 1};
+    }
+
+    void ordersTheGroups()
+    {
+        QFETCH(QList<QStringList>, cans);
+        QFETCH(bool, descending);
+        QList<QStringList> records;
+        for (const QStringList &can : cans)
+            records.append({can[0], can[1], u"Ort"_s, can[2], {}, {}, {}, can[3]});
+        CanListDocument document = kvtest::documentOf(records);
+        document.setSortOrder({ColInvNo, descending});
+        const QString html = page(document);
+        QTEST(groups(html, u"h2"_s), "countries");
+        QTEST(groups(html, u"dt"_s), "breweries");
+        QTEST(cards(html), "cards");
+    }
+
     // Where a card cannot give a can's values back exactly (the separator
     // in a value, a control character), the script's data holds them.
     void keepsValuesTheCardsCannotGiveBack()

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstring>
 #include <numeric>
+#include <span>
 #include <string_view>
-#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -83,9 +83,16 @@ quint8 flagsOf(TextView text)
 {
     if (!text.isAnsi())
         return flagsOf(text.utf16());
+    // Per byte of the code page: a name is tested once per group it names.
+    static const std::array<quint8, 256> byteFlags = [] {
+        std::array<quint8, 256> made{};
+        for (size_t b = 0; b < made.size(); ++b)
+            made[b] = flagsOf(kAnsiUnits[b]);
+        return made;
+    }();
     quint8 flags = 0;
     for (const char b : text.ansiBytes())
-        flags |= flagsOf(kAnsiUnits[uchar(b)]);
+        flags |= byteFlags[uchar(b)];
     return flags;
 }
 
@@ -173,35 +180,181 @@ char *appendNumber(char *to, quint32 n)
     return to;
 }
 
-// A country or brewery: its name once, the rows it holds in the order shown.
+// A country or brewery: its name once; a country's breweries in the order
+// of the page, a brewery's cards (the records, in the order shown).
 struct Group
 {
     TextView name;
     QString text;
-    std::vector<qsizetype> rows;       // a brewery's rows
+    std::span<const quint32> rows;     // a brewery's cards
     std::vector<qsizetype> breweries;  // a country's breweries
     qsizetype cans = 0;
 };
 
-// The groups of one level found by their names' bytes, without making a
-// string of each row's value: a list holds a name in one form throughout,
-// its code page's bytes or UTF-16.
-class GroupIndex
+// The texts of one column told apart by their bytes, each numbered when
+// first met: a list holds a name in one form throughout, its code page's
+// bytes or UTF-16. The bytes of each text are kept once more, side by side
+// behind its number and size, where a slot of the table leads straight to
+// them: a look-up reads no line of the list but the row's own, and its
+// reads can be asked for ahead (prefetchSlot, then touchText).
+class DistinctTexts
 {
 public:
-    qsizetype find(TextView name, std::vector<Group> &groups)
+    DistinctTexts() : m_units(kHeaderUnits) {}
+
+    static quint64 hashOf(TextView text)
     {
-        auto &index = name.isAnsi() ? m_ansi : m_utf16;
-        const std::string_view key(static_cast<const char *>(name.data()), size_t(name.byteSize()));
-        const auto [it, added] = index.try_emplace(key, qsizetype(groups.size()));
-        if (added)
-            groups.push_back({name, name.toString(), {}, {}, 0});
-        return it->second;
+        const auto *bytes = static_cast<const char *>(text.data());
+        size_t n = size_t(text.byteSize());
+        quint64 hash = (quint64(n) << 1 | (text.isAnsi() ? 1 : 0)) * 0x9E3779B97F4A7C15ULL;
+        for (; n >= 8; n -= 8, bytes += 8) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes, 8);
+            hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+            hash ^= hash >> 31;
+        }
+        if (n > 0) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes, n);
+            hash = (hash ^ word) * 0x94D049BB133111EBULL;
+        }
+        return hash ^ (hash >> 29);
+    }
+
+    void prefetchSlot(quint64 hash) const
+    {
+        if (!m_slots.empty())
+            prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
+    // Once the slot has arrived: reads the header of the text it leads to,
+    // when that may be this one. A read, not a prefetch: the texts lie on
+    // far more pages than the processor keeps at hand, and the reads of a
+    // batch, made one after the other, overlap; prefetching saved less.
+    quint32 touchText(quint64 hash) const
+    {
+        if (m_slots.empty())
+            return 0;
+        const quint64 slot = m_slots[hash & (m_slots.size() - 1)];
+        if (slot != 0 && (slot & kTagBits) == (hash & kTagBits))
+            return headerWord(quint32(slot));
+        return 0;
+    }
+
+    quint32 find(TextView text, quint64 hash)
+    {
+        if (2 * (m_hashes.size() + 1) > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        const quint32 sizeAndForm = sizeAndFormOf(text);
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const quint64 slot = m_slots[at];
+            if (slot == 0) {
+                const auto id = quint32(m_hashes.size());
+                m_slots[at] = (hash & kTagBits) | add(id, text, sizeAndForm);
+                m_hashes.push_back(hash);
+                return id;
+            }
+            if ((slot & kTagBits) == (hash & kTagBits)) {
+                const auto header = quint32(slot);
+                if (headerWord(header + 2) == sizeAndForm
+                    && sameBytes(&m_units[header + kHeaderUnits], text.data(), size_t(text.byteSize())))
+                    return headerWord(header);
+            }
+        }
+    }
+
+    quint32 size() const { return quint32(m_hashes.size()); }
+
+    void prefetchName(quint32 id) const { prefetch(&m_units[m_headers[id]]); }
+
+    TextView text(quint32 id) const
+    {
+        const quint32 header = m_headers[id];
+        const quint32 sizeAndForm = headerWord(header + 2);
+        const char16_t *units = &m_units[header + kHeaderUnits];
+        const auto bytes = qsizetype(sizeAndForm >> 1);
+        if ((sizeAndForm & 1) != 0)
+            return TextView::ansi(reinterpret_cast<const char *>(units), bytes);
+        return QStringView(units, bytes / 2);
     }
 
 private:
-    std::unordered_map<std::string_view, qsizetype> m_ansi;
-    std::unordered_map<std::string_view, qsizetype> m_utf16;
+    // Before each text: its number and its size in bytes with its form, two
+    // units each. The first header starts after as many units, so that no
+    // slot in use is 0.
+    static constexpr quint32 kHeaderUnits = 4;
+    static constexpr quint64 kTagBits = ~quint64(0xFFFFFFFF);
+
+    static void prefetch(const void *address)
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    }
+
+    // Names are short: word by word, without a call.
+    static bool sameBytes(const void *a, const void *b, size_t n)
+    {
+        const auto *x = static_cast<const char *>(a);
+        const auto *y = static_cast<const char *>(b);
+        for (; n >= 8; n -= 8, x += 8, y += 8) {
+            quint64 p = 0;
+            quint64 q = 0;
+            std::memcpy(&p, x, 8);
+            std::memcpy(&q, y, 8);
+            if (p != q)
+                return false;
+        }
+        for (; n > 0; --n) {
+            if (*x++ != *y++)
+                return false;
+        }
+        return true;
+    }
+
+    static quint32 sizeAndFormOf(TextView text)
+    {
+        return quint32(text.byteSize()) << 1 | (text.isAnsi() ? 1U : 0U);
+    }
+
+    quint32 headerWord(quint32 at) const
+    {
+        quint32 word = 0;
+        std::memcpy(&word, &m_units[at], sizeof word);
+        return word;
+    }
+
+    quint32 add(quint32 id, TextView text, quint32 sizeAndForm)
+    {
+        const auto header = quint32(m_units.size());
+        const auto bytes = size_t(text.byteSize());
+        m_units.resize(m_units.size() + kHeaderUnits + (bytes + 1) / 2);
+        std::memcpy(&m_units[header], &id, sizeof id);
+        std::memcpy(&m_units[header + 2], &sizeAndForm, sizeof sizeAndForm);
+        std::memcpy(&m_units[header + kHeaderUnits], text.data(), bytes);
+        m_headers.push_back(header);
+        return header;
+    }
+
+    void grow()
+    {
+        m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), 0);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t id = 0; id < m_hashes.size(); ++id) {
+            const quint64 hash = m_hashes[id];
+            size_t at = hash & mask;
+            while (m_slots[at] != 0)
+                at = (at + 1) & mask;
+            m_slots[at] = (hash & kTagBits) | m_headers[id];
+        }
+    }
+
+    std::vector<quint64> m_slots;  // the hash's upper half and where the text's header is; 0 when free
+    std::vector<quint64> m_hashes;
+    std::vector<quint32> m_headers;
+    std::vector<char16_t> m_units;
 };
 
 QString thousands(qsizetype n)
@@ -217,24 +370,228 @@ QString countText(qsizetype n)
     return n == 1 ? u"1 Dose"_s : thousands(n) + u" Dosen"_s;
 }
 
-// The groups' places in German collation: a list of a million cans has
-// hundreds of thousands of breweries, too many to collate pair by pair.
-std::vector<quint32> collationRanks(const std::vector<Group> &groups)
+// The places of the texts 0 .. count-1 in German collation: a list of a
+// million cans has hundreds of thousands of breweries, too many to collate
+// pair by pair.
+std::vector<quint32> collationRanks(const DistinctTexts &texts, quint32 &rankCount)
 {
-    quint32 rankCount = 0;
     return germanCollationRanks(
-        quint32(groups.size()), [&](quint32 i) { return groups[i].name; }, rankCount);
+        texts.size(), [&](quint32 i) { return texts.text(i); }, rankCount);
 }
 
-// Countries and breweries in German collation, those without a name last.
-void sortByName(std::vector<qsizetype> &order, const std::vector<Group> &groups, const std::vector<quint32> &ranks)
+// The numbers counted into the places of their keys (each below keyCount),
+// those of one key in the order given.
+template <typename KeyOf>
+std::vector<quint32> orderByKey(const std::vector<quint32> &numbers, quint32 keyCount, const KeyOf &keyOf)
 {
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const bool noName = groups[size_t(a)].text.isEmpty();
-        if (noName != groups[size_t(b)].text.isEmpty())
-            return !noName;
-        return ranks[size_t(a)] < ranks[size_t(b)];
+    std::vector<quint32> start(size_t(keyCount) + 1);
+    for (const quint32 number : numbers)
+        ++start[keyOf(number) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<quint32> ordered(numbers.size());
+    for (const quint32 number : numbers)
+        ordered[start[keyOf(number)]++] = number;
+    return ordered;
+}
+
+// The cans of the page grouped: countries and breweries in German
+// collation, those without a name last, those that collate alike in the
+// order first shown; within a brewery the order shown.
+struct PageGroups
+{
+    DistinctTexts countryNames;
+    DistinctTexts breweryNames;
+    std::vector<Group> countries;  // numbered as their names
+    std::vector<qsizetype> countryOrder;
+    std::vector<Group> breweries;  // in the order of the page
+    std::vector<quint32> cards;    // the records, in the order of the page
+};
+
+PageGroups groupCards(const CanView &rows)
+{
+    PageGroups page;
+    const CanList &list = rows.list();
+    const auto rowCount = quint32(rows.rowCount());
+
+    // Each row's country and brewery name, numbered. The records are read
+    // in the order of their lines, not scattered as the rows show them.
+    std::vector<quint32> rowStart(size_t(list.recordCount()) + 1);
+    for (quint32 row = 0; row < rowCount; ++row)
+        ++rowStart[rows.recordAt(row) + 1];
+    std::partial_sum(rowStart.begin(), rowStart.end(), rowStart.begin());
+    std::vector<quint32> rowsByRecord(rowCount);
+    for (quint32 row = 0; row < rowCount; ++row)
+        rowsByRecord[rowStart[rows.recordAt(row)]++] = row;
+    // rowStart[r] is now where the rows of record r + 1 start.
+    std::vector<quint32> countryOf(rowCount);
+    std::vector<quint32> nameOf(rowCount);
+    std::vector<quint32> countryFirstRow;
+    // The brewery names are looked up in batches, each hashed two batches
+    // ahead and its text asked for one batch ahead, so that a look-up finds
+    // what it reads in the cache.
+    constexpr quint32 kBatch = 32;
+    struct Batch
+    {
+        std::array<quint32, kBatch> records{};
+        std::array<TextView, kBatch> names;
+        std::array<quint64, kBatch> hashes{};
+        quint32 size = 0;
+    };
+    std::array<Batch, 3> batches;
+    const auto recordCount = quint32(list.recordCount());
+    const auto firstRowAt = [&](quint32 record) { return record == 0 ? 0 : rowStart[record - 1]; };
+    quint32 nextRecord = 0;
+    // The lines follow each other, yet the processor stops fetching ahead
+    // by itself at the end of each page.
+    constexpr quint32 kCellsAhead = 16;
+    const auto hashBatch = [&](Batch &batch) {
+        batch.size = 0;
+        for (; nextRecord < recordCount && batch.size < kBatch; ++nextRecord) {
+            if (rowStart[nextRecord] == firstRowAt(nextRecord))
+                continue;
+            if (nextRecord + kCellsAhead < recordCount) {
+                list.prefetchRecordCell(nextRecord + kCellsAhead, ColBrewery);
+                list.prefetchRecordCell(nextRecord + kCellsAhead, ColCountry);
+            }
+            const TextView name = list.recordCell(nextRecord, ColBrewery);
+            const quint64 hash = DistinctTexts::hashOf(name);
+            page.breweryNames.prefetchSlot(hash);
+            batch.records[batch.size] = nextRecord;
+            batch.names[batch.size] = name;
+            batch.hashes[batch.size++] = hash;
+        }
+    };
+    const auto askBatch = [&](const Batch &batch) {
+        quint32 read = 0;
+        for (quint32 i = 0; i < batch.size; ++i)
+            read |= page.breweryNames.touchText(batch.hashes[i]);
+        // Kept where the compiler cannot drop the reads.
+        volatile quint32 kept = read;
+        Q_UNUSED(kept);
+    };
+    const auto findBatch = [&](const Batch &batch) {
+        for (quint32 i = 0; i < batch.size; ++i) {
+            const quint32 record = batch.records[i];
+            const TextView country = list.recordCell(record, ColCountry);
+            const quint32 c = page.countryNames.find(country, DistinctTexts::hashOf(country));
+            if (c == countryFirstRow.size())
+                countryFirstRow.push_back(~quint32(0));
+            const quint32 name = page.breweryNames.find(batch.names[i], batch.hashes[i]);
+            for (quint32 at = firstRowAt(record); at < rowStart[record]; ++at) {
+                const quint32 row = rowsByRecord[at];
+                countryOf[row] = c;
+                nameOf[row] = name;
+                countryFirstRow[c] = std::min(countryFirstRow[c], row);
+            }
+        }
+    };
+    hashBatch(batches[0]);
+    hashBatch(batches[1]);
+    askBatch(batches[0]);
+    for (size_t b = 0; batches[b % 3].size > 0; ++b) {
+        hashBatch(batches[(b + 2) % 3]);
+        askBatch(batches[(b + 1) % 3]);
+        findBatch(batches[b % 3]);
+    }
+    rowStart = {};
+    rowsByRecord = {};
+
+    // The countries, few, in order.
+    const quint32 countryCount = page.countryNames.size();
+    quint32 rankCount = 0;
+    const std::vector<quint32> countryRanks = collationRanks(page.countryNames, rankCount);
+    page.countryOrder.resize(countryCount);
+    std::iota(page.countryOrder.begin(), page.countryOrder.end(), qsizetype(0));
+    std::sort(page.countryOrder.begin(), page.countryOrder.end(), [&](qsizetype a, qsizetype b) {
+        const bool aNoName = page.countryNames.text(quint32(a)).isEmpty();
+        const bool bNoName = page.countryNames.text(quint32(b)).isEmpty();
+        if (aNoName != bNoName)
+            return !aNoName;
+        if (countryRanks[size_t(a)] != countryRanks[size_t(b)])
+            return countryRanks[size_t(a)] < countryRanks[size_t(b)];
+        return countryFirstRow[size_t(a)] < countryFirstRow[size_t(b)];
     });
+    std::vector<quint32> countryPlace(countryCount);
+    for (size_t place = 0; place < page.countryOrder.size(); ++place)
+        countryPlace[size_t(page.countryOrder[place])] = quint32(place);
+
+    // The brewery names in collation, each once however many countries
+    // share it; those without a name after all others.
+    const quint32 nameCount = page.breweryNames.size();
+    std::vector<quint32> nameKey = collationRanks(page.breweryNames, rankCount);
+    for (quint32 name = 0; name < nameCount; ++name) {
+        if (page.breweryNames.text(name).isEmpty())
+            nameKey[name] = rankCount;
+    }
+    std::vector<quint32> namePlace(nameCount);
+    {
+        std::vector<quint32> names(nameCount);
+        std::iota(names.begin(), names.end(), quint32(0));
+        names = orderByKey(names, rankCount + 1, [&](quint32 name) { return nameKey[name]; });
+        for (quint32 place = 0; place < nameCount; ++place)
+            namePlace[names[place]] = place;
+    }
+
+    // The rows by country, brewery name and the order shown: two counting
+    // passes, the second keeping what the first ordered.
+    std::vector<quint32> cards(rowCount);
+    std::iota(cards.begin(), cards.end(), quint32(0));
+    cards = orderByKey(cards, nameCount, [&](quint32 row) { return namePlace[nameOf[row]]; });
+    cards = orderByKey(cards, countryCount, [&](quint32 row) { return countryPlace[countryOf[row]]; });
+
+    // The breweries as runs of cards; names that collate alike in one
+    // country follow each other as first shown.
+    struct Run
+    {
+        quint32 country;
+        quint32 name;
+        quint32 begin;
+        quint32 end;
+    };
+    std::vector<Run> runs;
+    for (quint32 at = 0; at < rowCount; ++at) {
+        const quint32 row = cards[at];
+        if (runs.empty() || runs.back().country != countryOf[row] || runs.back().name != nameOf[row])
+            runs.push_back({countryOf[row], nameOf[row], at, at});
+        runs.back().end = at + 1;
+    }
+    for (size_t first = 0; first < runs.size();) {
+        size_t end = first + 1;
+        while (end < runs.size() && runs[end].country == runs[first].country
+               && nameKey[runs[end].name] == nameKey[runs[first].name])
+            ++end;
+        if (end - first > 1)
+            std::sort(runs.begin() + qsizetype(first), runs.begin() + qsizetype(end),
+                      [&](const Run &a, const Run &b) { return cards[a.begin] < cards[b.begin]; });
+        first = end;
+    }
+
+    for (quint32 &card : cards)
+        card = rows.recordAt(card);
+    page.cards = std::move(cards);
+    page.countries.resize(countryCount);
+    for (quint32 c = 0; c < countryCount; ++c) {
+        page.countries[c].name = page.countryNames.text(c);
+        page.countries[c].text = page.countries[c].name.toString();
+    }
+    // Each brewery's name is made a text of its own, in the order of the
+    // page, where the page reads it again (the name it tests is that
+    // text): the names as kept lie in the order first met.
+    page.breweries.resize(runs.size());
+    constexpr size_t kAhead = 8;
+    for (size_t b = 0; b < runs.size(); ++b) {
+        if (b + kAhead < runs.size())
+            page.breweryNames.prefetchName(runs[b + kAhead].name);
+        const Run &run = runs[b];
+        Group &brewery = page.breweries[b];
+        brewery.text = page.breweryNames.text(run.name).toString();
+        brewery.name = brewery.text;
+        brewery.rows = std::span<const quint32>(page.cards).subspan(run.begin, run.end - run.begin);
+        Group &land = page.countries[run.country];
+        land.breweries.push_back(qsizetype(b));
+        land.cans += qsizetype(run.end - run.begin);
+    }
+    return page;
 }
 
 QString shownName(const QString &name)
@@ -242,23 +599,32 @@ QString shownName(const QString &name)
     return name.isEmpty() ? QStringLiteral("(ohne Angabe)") : name;
 }
 
-// Calls visit(i) for i from 0 to count, i being the record recordOf(i).
-// Records taken in another order than the file's lie scattered over the
-// whole text: the lines of a group of them are asked for together, so that
-// their page lookups overlap instead of stalling one record after another,
-// and where the lines start is asked for a group earlier.
-template <typename RecordOf, typename Visit>
-void visitScattered(const CanList &list, qsizetype count, int columns, const RecordOf &recordOf, const Visit &visit)
+// Calls visit(i) for the cards of one group, i being the place of its
+// record in cards. Records taken in another order than the file's lie
+// scattered over the whole text: each card asks for the line of a card a
+// few places on, and for where the line of one further on starts, so that
+// the lines have arrived when they are read. Asked card by card, across
+// the groups (most of which hold a card or two), the requests stay few
+// enough at a time for the processor to keep them all.
+template <typename Visit>
+void visitScattered(const CanList &list, const std::vector<quint32> &cards, std::span<const quint32> group, int columns,
+                    const Visit &visit)
 {
-    constexpr qsizetype kGroup = 64;
-    for (qsizetype group = 0; group < count; group += kGroup) {
-        const qsizetype groupEnd = std::min(count, group + kGroup);
-        for (qsizetype i = groupEnd; i < std::min(count, groupEnd + kGroup); ++i)
-            list.prefetchRecordStart(recordOf(i));
-        for (qsizetype i = group; i < groupEnd; ++i)
-            list.prefetchRecordLine(recordOf(i), columns);
-        for (qsizetype i = group; i < groupEnd; ++i)
-            visit(i);
+    constexpr qsizetype kAhead = 12;
+    const auto count = qsizetype(cards.size());
+    const qsizetype from = group.data() - cards.data();
+    for (qsizetype i = from; i < from + qsizetype(group.size()); ++i) {
+        if (i == 0) {
+            for (qsizetype j = 0; j < std::min(count, 2 * kAhead); ++j)
+                list.prefetchRecordStart(cards[size_t(j)]);
+            for (qsizetype j = 0; j < std::min(count, kAhead); ++j)
+                list.prefetchRecordLine(cards[size_t(j)], columns);
+        }
+        if (i + 2 * kAhead < count)
+            list.prefetchRecordStart(cards[size_t(i + 2 * kAhead)]);
+        if (i + kAhead < count)
+            list.prefetchRecordLine(cards[size_t(i + kAhead)], columns);
+        visit(i);
     }
 }
 
@@ -342,32 +708,12 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
     const QByteArray style = resource(u"handy.css"_s);
     const QByteArray script = resource(u"handy.js"_s);
 
-    // The groups, in the order the rows are shown within each.
-    std::vector<Group> countries;
-    std::vector<Group> breweries;
-    GroupIndex countryIndex;
-    std::vector<GroupIndex> breweryIndex;
+    const PageGroups page = groupCards(rows);
+    const std::vector<Group> &countries = page.countries;
+    const std::vector<Group> &breweries = page.breweries;
+    const std::vector<qsizetype> &countryOrder = page.countryOrder;
+    const std::vector<quint32> &cards = page.cards;
     const CanList &list = rows.list();
-    const auto recordOfRow = [&](qsizetype row) { return rows.recordAt(row); };
-    visitScattered(list, rows.rowCount(), ColCountry + 1, recordOfRow, [&](qsizetype row) {
-        const quint32 record = rows.recordAt(row);
-        const qsizetype c = countryIndex.find(list.recordCell(record, ColCountry), countries);
-        if (size_t(c) == breweryIndex.size())
-            breweryIndex.emplace_back();
-        // A brewery of the same name in two countries is two groups.
-        const qsizetype before = qsizetype(breweries.size());
-        const qsizetype b = breweryIndex[size_t(c)].find(list.recordCell(record, ColBrewery), breweries);
-        if (b == before)
-            countries[size_t(c)].breweries.push_back(b);
-        breweries[size_t(b)].rows.push_back(row);
-        ++countries[size_t(c)].cans;
-    });
-    std::vector<qsizetype> countryOrder(countries.size());
-    std::iota(countryOrder.begin(), countryOrder.end(), qsizetype(0));
-    sortByName(countryOrder, countries, collationRanks(countries));
-    const std::vector<quint32> breweryRanks = collationRanks(breweries);
-    for (Group &land : countries)
-        sortByName(land.breweries, breweries, breweryRanks);
 
     ByteBuffer html;
     const QString edition = info.edition.trimmed();
@@ -467,14 +813,14 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
                 cardsInList = 0;
             }
             cardsInList += qsizetype(brewery.rows.size());
-            const auto recordOfCard = [&](qsizetype i) { return rows.recordAt(brewery.rows[size_t(i)]); };
+            const auto recordOfCard = [&](qsizetype i) { return cards[size_t(i)]; };
             // A place all the brewery's cans share (none as well) is said
             // once, in its heading: as the end of its name or on a line
             // below it.
-            const TextView firstPlace = list.recordCell(recordOfCard(0), ColPlace);
+            const TextView firstPlace = list.recordCell(brewery.rows[0], ColPlace);
             bool shared = true;
-            for (qsizetype i = 1; i < qsizetype(brewery.rows.size()) && shared; ++i)
-                shared = list.recordCell(recordOfCard(i), ColPlace) == firstPlace;
+            for (size_t i = 1; i < brewery.rows.size() && shared; ++i)
+                shared = list.recordCell(brewery.rows[i], ColPlace) == firstPlace;
             const int words = shared && groupReadsBack ? placeWordsOf(brewery.name, firstPlace) : 0;
             addPlaceState(!shared ? kPlaceOnCards : words > 0 ? words : kPlaceInHeading);
             html.append(QByteArray("<dt>" + escapedText(shownName(brewery.text))));
@@ -485,7 +831,7 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
             } else if (shared) {
                 placeChanged = flagsOf(firstPlace) & kChangedByParser;
             }
-            visitScattered(list, qsizetype(brewery.rows.size()), ColumnCount, recordOfCard, [&](qsizetype i) {
+            visitScattered(list, cards, brewery.rows, ColumnCount, [&](qsizetype i) {
                 const quint32 record = recordOfCard(i);
                 const CanList::RecordCells cells = list.recordCells(record);
                 char *to = html.room(40);
