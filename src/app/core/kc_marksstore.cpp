@@ -81,6 +81,12 @@ const char *const kMigrations[] = {
     "DROP TABLE marks;"
     "ALTER TABLE marks_can RENAME TO marks;"
     "CREATE INDEX marks_of_list ON marks(list, place, id)",
+    // What finds a mark's can again, kept beside its values: opening a list
+    // reads three numbers per mark, and the values only of the marks whose
+    // can is not found by them. The migration fills them in (storeKeys).
+    "ALTER TABLE marks ADD COLUMN kv INTEGER;"
+    "ALTER TABLE marks ADD COLUMN ki INTEGER;"
+    "ALTER TABLE marks ADD COLUMN kn INTEGER",
 };
 static_assert(std::size(kMigrations) == MarkStore::kSchemaVersion);
 
@@ -284,10 +290,15 @@ bool MarkStore::prepareSchema()
             && query.exec(u"INSERT INTO schema_version (version) VALUES (0)"_s);
     for (int step = version; ok && step < kSchemaVersion; ++step)
         ok = execAll(query, kMigrations[step]);
+    QSqlError keysError;
+    if (ok && version > 0 && version < 3) {
+        keysError = storeKeys();
+        ok = !keysError.isValid();
+    }
     if (ok)
         ok = query.exec(u"UPDATE schema_version SET version = %1"_s.arg(kSchemaVersion));
     if (!ok || !db.commit()) {
-        const QSqlError error = ok ? db.lastError() : query.lastError();
+        const QSqlError error = keysError.isValid() ? keysError : ok ? db.lastError() : query.lastError();
         db.rollback();
         fail(Access::Off, reason(error));
         return false;
@@ -342,6 +353,38 @@ void appendCan(QByteArray &out, const MarkStore::Row &row)
     }
 }
 
+// Reads a can's values, a JSON array of ten strings, one after the other
+// into text; bounds gets where each begins, and where the last ends.
+bool readCan(JsonReader &in, QString &text, std::array<qsizetype, ColumnCount + 1> &bounds)
+{
+    text.resize(0);
+    if (!in.take('['))
+        return false;
+    for (int column = 0; column < ColumnCount; ++column) {
+        bounds[size_t(column)] = text.size();
+        if ((column > 0 && !in.take(',')) || !in.readString(text))
+            return false;
+    }
+    bounds[ColumnCount] = text.size();
+    return in.take(']');
+}
+
+MarkKeys keysOf(const MarkStore::Row &row)
+{
+    return row.values ? markKeys(*row.values) : canKeys(*row.valuesOf, quint32(row.place));
+}
+
+// Appends the keys as three numbers of a JSON array, after a comma.
+void appendKeys(QByteArray &out, const MarkKeys &keys)
+{
+    out.append(',');
+    appendNumber(out, qint64(keys.values));
+    out.append(',');
+    appendNumber(out, qint64(keys.invNo));
+    out.append(',');
+    appendNumber(out, qint64(keys.name));
+}
+
 const QString &textOf(const QString *text)
 {
     static const QString none = u""_s;
@@ -384,10 +427,61 @@ struct SharedHash
 
 }  // namespace
 
-bool MarkStore::read(const QString &listKey, const std::function<void(const Stored &)> &visit, bool valueViews)
+QSqlError MarkStore::storeKeys()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(u"SELECT id, CAST(can AS BLOB) FROM marks WHERE kv IS NULL"_s))
+        return query.lastError();
+    // Each mark's number with its keys, as the update takes them.
+    QByteArray json;
+    std::vector<QByteArray> chunks;
+    QString text;
+    std::array<qsizetype, ColumnCount + 1> bounds{};
+    std::array<QStringView, ColumnCount> views{};
+    qsizetype rows = 0;
+    while (query.next()) {
+        const QByteArray can = query.value(1).toByteArray();
+        JsonReader in(can);
+        if (!readCan(in, text, bounds))
+            return damaged();
+        for (size_t c = 0; c < size_t(ColumnCount); ++c)
+            views[c] = QStringView(text).sliced(bounds[c], bounds[c + 1] - bounds[c]);
+        json.append(rows == 0 ? "{\"" : ",\"");
+        appendNumber(json, query.value(0).toLongLong());
+        json.append("\":[0");
+        appendKeys(json, markKeys(views));
+        json.append(']');
+        if (++rows == kChunkRows) {
+            chunks.push_back(json.append('}'));
+            json.clear();
+            rows = 0;
+        }
+    }
+    if (query.lastError().isValid())
+        return query.lastError();
+    if (rows > 0)
+        chunks.push_back(json.append('}'));
+    query.finish();
+    if (!query.prepare(u"UPDATE marks SET kv = j.value ->> 1, ki = j.value ->> 2, kn = j.value ->> 3"
+                       " FROM json_each(CAST(? AS TEXT)) AS j WHERE marks.id = CAST(j.key AS INTEGER)"_s))
+        return query.lastError();
+    for (const QByteArray &chunk : chunks) {
+        query.bindValue(0, chunk);
+        if (!query.exec())
+            return query.lastError();
+    }
+    return {};
+}
+
+bool MarkStore::read(const QString &listKey, const std::function<void(const Stored &)> &visit, Values values,
+                     const std::vector<qint64> *only)
 {
     if (!QSqlDatabase::contains(m_connection) || m_access == Access::Off)
         return m_access != Access::Off;
+    if (only && only->empty())
+        return true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -415,13 +509,13 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     // order of their numbers too, as for marks set or imported together,
     // the table is read as it lies, without a look-up by number per mark.
     bool byNumber = true;
-    if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB) FROM (SELECT id FROM marks WHERE list = ?"
-                       " ORDER BY place, id)"_s))
-        return failed(query.lastError());
-    query.addBindValue(list);
-    if (!query.exec() || !query.next())
-        return failed(query.lastError());
-    {
+    if (!only) {
+        if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB) FROM (SELECT id FROM marks WHERE list = ?"
+                           " ORDER BY place, id)"_s))
+            return failed(query.lastError());
+        query.addBindValue(list);
+        if (!query.exec() || !query.next())
+            return failed(query.lastError());
         const QByteArray ids = query.value(0).toByteArray();
         query.finish();
         JsonReader in(ids);
@@ -434,31 +528,55 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
             previous = id;
         }
     }
+    // An older schema, read as it is, has no keys: they are made of the
+    // values.
+    const bool keysStored = m_version >= 3;
+    const bool withCan = values != Values::KeysOnly || !keysStored;
     // A chunk of marks as a text per column: SQLite joins each column's
     // values without making a text per mark. Grades and notes are JSON
     // strings, the cans JSON arrays.
-    const QString can = m_version < 2 ? u"json_array(v0, v1, v2, v3, v4, v5, v6, v7, v8, v9)"_s : u"can"_s;
+    const QString can = !withCan ? u"''"_s
+        : m_version < 2          ? u"json_array(v0, v1, v2, v3, v4, v5, v6, v7, v8, v9)"_s
+                                 : u"can"_s;
+    const QString keys = keysStored ? u"ifnull(kv, 0) AS kv, ifnull(ki, 0) AS ki, ifnull(kn, 0) AS kn"_s
+                                    : u"0 AS kv, 0 AS ki, 0 AS kn"_s;
+    QString where;
+    if (only)
+        where = u"list = ? AND id IN (SELECT value FROM json_each(CAST(? AS TEXT))) ORDER BY place, id"_s;
+    else if (byNumber)
+        where = u"+list = ? AND id > ? ORDER BY id LIMIT %1"_s.arg(kReadRows);
+    else
+        where = u"list = ? AND (place, id) > (?, ?) ORDER BY place, id LIMIT %1"_s.arg(kReadRows);
     if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB), CAST(group_concat(place) AS BLOB),"
                        " CAST(group_concat(status) AS BLOB), CAST(group_concat(count) AS BLOB),"
                        " CAST(group_concat(CASE grade WHEN '' THEN '\"\"' ELSE json_quote(grade) END) AS BLOB),"
                        " CAST(group_concat(CASE note WHEN '' THEN '\"\"' ELSE json_quote(note) END) AS BLOB),"
-                       " CAST(group_concat(can) AS BLOB), count(*)"
-                       " FROM (SELECT id, place, status, count, grade, note, %1 AS can FROM marks"
-                       " WHERE %2 LIMIT %3)"_s
-                           .arg(can,
-                                byNumber ? u"+list = ? AND id > ? ORDER BY id"_s
-                                         : u"list = ? AND (place, id) > (?, ?) ORDER BY place, id"_s)
-                           .arg(kReadRows)))
+                       " CAST(group_concat(can) AS BLOB), CAST(group_concat(kv) AS BLOB),"
+                       " CAST(group_concat(ki) AS BLOB), CAST(group_concat(kn) AS BLOB), count(*)"
+                       " FROM (SELECT id, place, status, count, grade, note, %1 AS can, %2 FROM marks"
+                       " WHERE %3)"_s.arg(can, keys, where)))
         return failed(query.lastError());
     Stored stored;
     QString text;  // the values of the mark, one after the other
     std::array<qsizetype, ColumnCount + 1> bounds{};
     qint64 afterPlace = std::numeric_limits<qint64>::min();
     qint64 afterId = std::numeric_limits<qint64>::min();
-    std::array<QByteArray, 7> columns;
-    for (;;) {
+    std::array<QByteArray, 10> columns;
+    QByteArray ids;
+    for (size_t at = 0;;) {
         query.bindValue(0, list);
-        if (byNumber) {
+        if (only) {
+            const size_t end = std::min(only->size(), at + size_t(kReadRows));
+            ids = "[";
+            for (size_t i = at; i < end; ++i) {
+                if (i > at)
+                    ids.append(',');
+                appendNumber(ids, (*only)[i]);
+            }
+            ids.append(']');
+            query.bindValue(1, ids);
+            at = end;
+        } else if (byNumber) {
             query.bindValue(1, afterId);
         } else {
             query.bindValue(1, afterPlace);
@@ -466,51 +584,48 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
         }
         if (!query.exec() || !query.next())
             return failed(query.lastError());
-        for (int c = 0; c < 7; ++c)
+        for (int c = 0; c < 10; ++c)
             columns[size_t(c)] = query.value(c).toByteArray();
-        const qint64 rows = query.value(7).toLongLong();
+        const qint64 rows = query.value(10).toLongLong();
         query.finish();
-        JsonReader ids(columns[0]);
-        JsonReader places(columns[1]);
-        JsonReader statuses(columns[2]);
-        JsonReader counts(columns[3]);
-        JsonReader grades(columns[4]);
-        JsonReader notes(columns[5]);
-        JsonReader cans(columns[6]);
+        std::array<JsonReader, 10> in{JsonReader(columns[0]), JsonReader(columns[1]), JsonReader(columns[2]),
+                                      JsonReader(columns[3]), JsonReader(columns[4]), JsonReader(columns[5]),
+                                      JsonReader(columns[6]), JsonReader(columns[7]), JsonReader(columns[8]),
+                                      JsonReader(columns[9])};
         for (qint64 row = 0; row < rows; ++row) {
             qint64 status = 0;
             qint64 count = 0;
+            std::array<qint64, 3> key{};
             stored.mark.grade.resize(0);
             stored.mark.note.resize(0);
-            text.resize(0);
-            const bool next = row > 0;
-            bool ok = (!next || ids.take(',')) && ids.readInteger(stored.mark.id) && (!next || places.take(','))
-                && places.readInteger(stored.place) && (!next || statuses.take(',')) && statuses.readInteger(status)
-                && (!next || counts.take(',')) && counts.readInteger(count) && (!next || grades.take(','))
-                && grades.readString(stored.mark.grade) && (!next || notes.take(','))
-                && notes.readString(stored.mark.note) && (!next || cans.take(',')) && cans.take('[');
-            for (int column = 0; ok && column < ColumnCount; ++column) {
-                bounds[size_t(column)] = text.size();
-                ok = (column == 0 || cans.take(',')) && cans.readString(text);
-            }
-            if (!ok || !cans.take(']'))
+            if (row > 0 && !std::all_of(in.begin(), in.end(), [](JsonReader &r) { return r.take(','); }))
                 return failed(damaged());
-            bounds[ColumnCount] = text.size();
+            bool ok = in[0].readInteger(stored.mark.id) && in[1].readInteger(stored.place) && in[2].readInteger(status)
+                && in[3].readInteger(count) && in[4].readString(stored.mark.grade) && in[5].readString(stored.mark.note)
+                && in[7].readInteger(key[0]) && in[8].readInteger(key[1]) && in[9].readInteger(key[2]);
+            if (ok && withCan)
+                ok = readCan(in[6], text, bounds);
+            if (!ok)
+                return failed(damaged());
             stored.mark.status =
                 status >= 0 && status <= int(MarkStatus::Double) ? MarkStatus(status) : MarkStatus::None;
             stored.mark.count = int(std::clamp<qint64>(count, 1, std::numeric_limits<int>::max()));
-            for (size_t c = 0; c < size_t(ColumnCount); ++c) {
-                stored.views[c] = QStringView(text).sliced(bounds[c], bounds[c + 1] - bounds[c]);
-                if (!valueViews)
-                    stored.mark.values[c] = stored.views[c].toString();
+            if (withCan) {
+                for (size_t c = 0; c < size_t(ColumnCount); ++c) {
+                    stored.views[c] = QStringView(text).sliced(bounds[c], bounds[c + 1] - bounds[c]);
+                    if (values == Values::Copied)
+                        stored.mark.values[c] = stored.views[c].toString();
+                }
             }
+            stored.keys =
+                keysStored ? MarkKeys{quint64(key[0]), quint64(key[1]), quint64(key[2])} : markKeys(stored.views);
             if (std::pair(stored.place, stored.mark.id) > std::pair(afterPlace, afterId)) {
                 afterPlace = stored.place;
                 afterId = stored.mark.id;
             }
             visit(stored);
         }
-        if (rows < kReadRows)
+        if (only ? at >= only->size() : rows < kReadRows)
             break;
     }
     query.exec(u"COMMIT"_s);
@@ -625,7 +740,8 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                  " WHERE marks.id = CAST(j.key AS INTEGER) AND +marks.list = ?"_s);
         QSqlQuery withCan(db);
         prepared(withCan,
-                 u"UPDATE marks SET place = j.value ->> 0, can = j.value -> 1, status = ?, count = ?,"
+                 u"UPDATE marks SET place = j.value ->> 0, can = j.value -> 1, kv = j.value ->> 2,"
+                 " ki = j.value ->> 3, kn = j.value ->> 4, status = ?, count = ?,"
                  " grade = ?, note = ? FROM json_each(CAST(? AS TEXT)) AS j"
                  " WHERE marks.id = CAST(j.key AS INTEGER) AND +marks.list = ?"_s);
         // A mark that another program has removed meanwhile is added anew.
@@ -654,6 +770,7 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                             appendNumber(json, stored.place);
                             json.append(',');
                             appendCan(json, stored);
+                            appendKeys(json, keysOf(stored));
                             json.append(']');
                         }
                     }
@@ -700,8 +817,9 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                          [&](size_t a, size_t b) { return put[a].place < put[b].place; });
         QSqlQuery insert(db);
         prepared(insert,
-                 u"INSERT INTO marks (status, count, grade, note, list, place, can)"
-                 " SELECT ?, ?, ?, ?, ?, CAST(key AS INTEGER), value FROM json_each(CAST(? AS TEXT))"_s);
+                 u"INSERT INTO marks (status, count, grade, note, list, place, kv, ki, kn, can)"
+                 " SELECT ?, ?, ?, ?, ?, key ->> 0, key ->> 1, key ->> 2, key ->> 3, value"
+                 " FROM json_each(CAST(? AS TEXT))"_s);
         for (size_t at = 0; at < inserts.size();) {
             const Shared shared(put[inserts[at]]);
             size_t end = at;
@@ -711,11 +829,14 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                 const Row &stored = put[inserts[end]];
                 if (end > at)
                     json.append(',');
-                // Places repeat (the marks without a can share one): JSON
-                // allows a name more than once, and SQLite goes through each.
-                json.append('"');
+                // Each mark's place and keys as its name, a JSON array of
+                // numbers. Places repeat (the marks without a can share
+                // one): JSON allows a name more than once, and SQLite goes
+                // through each.
+                json.append("\"[");
                 appendNumber(json, stored.place);
-                json.append("\":");
+                appendKeys(json, keysOf(stored));
+                json.append("]\":");
                 appendCan(json, stored);
             }
             json.append('}');
