@@ -372,7 +372,8 @@ void TestMarkStore::takesADatabaseOfTheSecondShape()
     QVERIFY(db.open());
     {
         QSqlQuery query(db);
-        QVERIFY(query.exec(u"SELECT version, (SELECT count(*) FROM marks WHERE kv IS NULL) FROM schema_version"_s));
+        QVERIFY(query.exec(
+            u"SELECT version, (SELECT count(*) FROM marks WHERE length(keys) IS NOT 24) FROM schema_version"_s));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toInt(), MarkStore::kSchemaVersion);
         QCOMPARE(query.value(1).toInt(), 0);

@@ -82,11 +82,10 @@ const char *const kMigrations[] = {
     "ALTER TABLE marks_can RENAME TO marks;"
     "CREATE INDEX marks_of_list ON marks(list, place, id)",
     // What finds a mark's can again, kept beside its values: opening a list
-    // reads three numbers per mark, and the values only of the marks whose
-    // can is not found by them. The migration fills them in (storeKeys).
-    "ALTER TABLE marks ADD COLUMN kv INTEGER;"
-    "ALTER TABLE marks ADD COLUMN ki INTEGER;"
-    "ALTER TABLE marks ADD COLUMN kn INTEGER",
+    // reads a few bytes per mark, and the values only of the marks whose can
+    // is not found by them. The three fingerprints of eight bytes each, the
+    // lowest first (appendKeyBytes); the migration fills them in (storeKeys).
+    "ALTER TABLE marks ADD COLUMN keys BLOB",
 };
 static_assert(std::size(kMigrations) == MarkStore::kSchemaVersion);
 
@@ -374,15 +373,42 @@ MarkKeys keysOf(const MarkStore::Row &row)
     return row.values ? markKeys(*row.values) : canKeys(*row.valuesOf, quint32(row.place));
 }
 
-// Appends the keys as three numbers of a JSON array, after a comma.
-void appendKeys(QByteArray &out, const MarkKeys &keys)
+// The keys of a mark as the store keeps them, and as a chunk's keys are
+// bound to a statement that takes each mark's with substr(): a BLOB, which
+// SQLite neither converts nor parses.
+constexpr qsizetype kKeyBytes = 24;
+
+void appendKeyBytes(QByteArray &out, const MarkKeys &keys)
 {
-    out.append(',');
-    appendNumber(out, qint64(keys.values));
-    out.append(',');
-    appendNumber(out, qint64(keys.invNo));
-    out.append(',');
-    appendNumber(out, qint64(keys.name));
+    for (const quint64 key : {keys.values, keys.invNo, keys.name})
+        for (int byte = 0; byte < 8; ++byte)
+            out.append(char(key >> (8 * byte)));
+}
+
+MarkKeys keysAt(const char *bytes)
+{
+    std::array<quint64, 3> keys{};
+    for (size_t k = 0; k < 3; ++k)
+        for (int byte = 7; byte >= 0; --byte)
+            keys[k] = (keys[k] << 8) | uchar(bytes[k * 8 + size_t(byte)]);
+    return {keys[0], keys[1], keys[2]};
+}
+
+// A chunk's places for the same: a number of fixed width each, which CAST
+// reads from the bytes substr() gives.
+constexpr qsizetype kPlaceBytes = 20;
+
+void appendPlace(QByteArray &out, qint64 place)
+{
+    char digits[kPlaceBytes];
+    std::fill(std::begin(digits), std::end(digits), '0');
+    const quint64 magnitude = place < 0 ? 0 - quint64(place) : quint64(place);
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, magnitude).ptr;
+    std::copy(number, end, digits + kPlaceBytes - (end - number));
+    if (place < 0)
+        digits[0] = '-';
+    out.append(digits, kPlaceBytes);
 }
 
 const QString &textOf(const QString *text)
@@ -432,11 +458,13 @@ QSqlError MarkStore::storeKeys()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(u"SELECT id, CAST(can AS BLOB) FROM marks WHERE kv IS NULL"_s))
+    if (!query.exec(u"SELECT id, CAST(can AS BLOB) FROM marks WHERE keys IS NULL"_s))
         return query.lastError();
-    // Each mark's number with its keys, as the update takes them.
+    // Each mark's number with the place of its keys among those of the
+    // chunk, as the update takes them.
     QByteArray json;
-    std::vector<QByteArray> chunks;
+    QByteArray keys;
+    std::vector<std::pair<QByteArray, QByteArray>> chunks;
     QString text;
     std::array<qsizetype, ColumnCount + 1> bounds{};
     std::array<QStringView, ColumnCount> views{};
@@ -450,25 +478,27 @@ QSqlError MarkStore::storeKeys()
             views[c] = QStringView(text).sliced(bounds[c], bounds[c + 1] - bounds[c]);
         json.append(rows == 0 ? "{\"" : ",\"");
         appendNumber(json, query.value(0).toLongLong());
-        json.append("\":[0");
-        appendKeys(json, markKeys(views));
-        json.append(']');
+        json.append("\":");
+        appendNumber(json, rows);
+        appendKeyBytes(keys, markKeys(views));
         if (++rows == kChunkRows) {
-            chunks.push_back(json.append('}'));
+            chunks.emplace_back(json.append('}'), keys);
             json.clear();
+            keys.clear();
             rows = 0;
         }
     }
     if (query.lastError().isValid())
         return query.lastError();
     if (rows > 0)
-        chunks.push_back(json.append('}'));
+        chunks.emplace_back(json.append('}'), keys);
     query.finish();
-    if (!query.prepare(u"UPDATE marks SET kv = j.value ->> 1, ki = j.value ->> 2, kn = j.value ->> 3"
+    if (!query.prepare(u"UPDATE marks SET keys = substr(?, j.value * 24 + 1, 24)"
                        " FROM json_each(CAST(? AS TEXT)) AS j WHERE marks.id = CAST(j.key AS INTEGER)"_s))
         return query.lastError();
-    for (const QByteArray &chunk : chunks) {
-        query.bindValue(0, chunk);
+    for (const auto &[ids, bytes] : chunks) {
+        query.bindValue(0, bytes);
+        query.bindValue(1, ids);
         if (!query.exec())
             return query.lastError();
     }
@@ -538,8 +568,7 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     const QString can = !withCan ? u"''"_s
         : m_version < 2          ? u"json_array(v0, v1, v2, v3, v4, v5, v6, v7, v8, v9)"_s
                                  : u"can"_s;
-    const QString keys = keysStored ? u"ifnull(kv, 0) AS kv, ifnull(ki, 0) AS ki, ifnull(kn, 0) AS kn"_s
-                                    : u"0 AS kv, 0 AS ki, 0 AS kn"_s;
+    const QString keys = keysStored ? u"ifnull(keys, zeroblob(24))"_s : u"x''"_s;
     QString where;
     if (only)
         where = u"list = ? AND id IN (SELECT value FROM json_each(CAST(? AS TEXT))) ORDER BY place, id"_s;
@@ -551,9 +580,8 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
                        " CAST(group_concat(status) AS BLOB), CAST(group_concat(count) AS BLOB),"
                        " CAST(group_concat(CASE grade WHEN '' THEN '\"\"' ELSE json_quote(grade) END) AS BLOB),"
                        " CAST(group_concat(CASE note WHEN '' THEN '\"\"' ELSE json_quote(note) END) AS BLOB),"
-                       " CAST(group_concat(can) AS BLOB), CAST(group_concat(kv) AS BLOB),"
-                       " CAST(group_concat(ki) AS BLOB), CAST(group_concat(kn) AS BLOB), count(*)"
-                       " FROM (SELECT id, place, status, count, grade, note, %1 AS can, %2 FROM marks"
+                       " CAST(group_concat(can) AS BLOB), CAST(group_concat(keys, '') AS BLOB), count(*)"
+                       " FROM (SELECT id, place, status, count, grade, note, %1 AS can, %2 AS keys FROM marks"
                        " WHERE %3)"_s.arg(can, keys, where)))
         return failed(query.lastError());
     Stored stored;
@@ -561,7 +589,7 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     std::array<qsizetype, ColumnCount + 1> bounds{};
     qint64 afterPlace = std::numeric_limits<qint64>::min();
     qint64 afterId = std::numeric_limits<qint64>::min();
-    std::array<QByteArray, 10> columns;
+    std::array<QByteArray, 8> columns;
     QByteArray ids;
     for (size_t at = 0;;) {
         query.bindValue(0, list);
@@ -584,25 +612,25 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
         }
         if (!query.exec() || !query.next())
             return failed(query.lastError());
-        for (int c = 0; c < 10; ++c)
+        for (int c = 0; c < 8; ++c)
             columns[size_t(c)] = query.value(c).toByteArray();
-        const qint64 rows = query.value(10).toLongLong();
+        const qint64 rows = query.value(8).toLongLong();
         query.finish();
-        std::array<JsonReader, 10> in{JsonReader(columns[0]), JsonReader(columns[1]), JsonReader(columns[2]),
-                                      JsonReader(columns[3]), JsonReader(columns[4]), JsonReader(columns[5]),
-                                      JsonReader(columns[6]), JsonReader(columns[7]), JsonReader(columns[8]),
-                                      JsonReader(columns[9])};
+        if (keysStored && columns[7].size() != rows * kKeyBytes)
+            return failed(damaged());
+        std::array<JsonReader, 7> in{JsonReader(columns[0]), JsonReader(columns[1]), JsonReader(columns[2]),
+                                     JsonReader(columns[3]), JsonReader(columns[4]), JsonReader(columns[5]),
+                                     JsonReader(columns[6])};
         for (qint64 row = 0; row < rows; ++row) {
             qint64 status = 0;
             qint64 count = 0;
-            std::array<qint64, 3> key{};
             stored.mark.grade.resize(0);
             stored.mark.note.resize(0);
             if (row > 0 && !std::all_of(in.begin(), in.end(), [](JsonReader &r) { return r.take(','); }))
                 return failed(damaged());
             bool ok = in[0].readInteger(stored.mark.id) && in[1].readInteger(stored.place) && in[2].readInteger(status)
-                && in[3].readInteger(count) && in[4].readString(stored.mark.grade) && in[5].readString(stored.mark.note)
-                && in[7].readInteger(key[0]) && in[8].readInteger(key[1]) && in[9].readInteger(key[2]);
+                && in[3].readInteger(count) && in[4].readString(stored.mark.grade)
+                && in[5].readString(stored.mark.note);
             if (ok && withCan)
                 ok = readCan(in[6], text, bounds);
             if (!ok)
@@ -617,8 +645,7 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
                         stored.mark.values[c] = stored.views[c].toString();
                 }
             }
-            stored.keys =
-                keysStored ? MarkKeys{quint64(key[0]), quint64(key[1]), quint64(key[2])} : markKeys(stored.views);
+            stored.keys = keysStored ? keysAt(columns[7].constData() + row * kKeyBytes) : markKeys(stored.views);
             if (std::pair(stored.place, stored.mark.id) > std::pair(afterPlace, afterId)) {
                 afterPlace = stored.place;
                 afterId = stored.mark.id;
@@ -704,6 +731,8 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
 
     QByteArray json;
     json.reserve(kChunkRows * 256);
+    QByteArray keys;
+    QByteArray places;
     if (!remove.empty()) {
         QSqlQuery del(db);
         prepared(del, u"DELETE FROM marks WHERE id IN (SELECT value FROM json_each(CAST(? AS TEXT)))"_s);
@@ -740,9 +769,9 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                  " WHERE marks.id = CAST(j.key AS INTEGER) AND +marks.list = ?"_s);
         QSqlQuery withCan(db);
         prepared(withCan,
-                 u"UPDATE marks SET place = j.value ->> 0, can = j.value -> 1, kv = j.value ->> 2,"
-                 " ki = j.value ->> 3, kn = j.value ->> 4, status = ?, count = ?,"
-                 " grade = ?, note = ? FROM json_each(CAST(? AS TEXT)) AS j"
+                 u"UPDATE marks SET status = ?, count = ?, grade = ?, note = ?, place = j.value ->> 0,"
+                 " can = j.value -> 1, keys = substr(?, (j.value ->> 2) * 24 + 1, 24)"
+                 " FROM json_each(CAST(? AS TEXT)) AS j"
                  " WHERE marks.id = CAST(j.key AS INTEGER) AND +marks.list = ?"_s);
         // A mark that another program has removed meanwhile is added anew.
         QSqlQuery present(db);
@@ -756,6 +785,7 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                 for (size_t at = 0; at < indexes.size(); at += size_t(kChunkRows)) {
                     const size_t end = std::min(indexes.size(), at + size_t(kChunkRows));
                     json = "{";
+                    keys.clear();
                     for (size_t i = at; i < end; ++i) {
                         const Row &stored = put[indexes[i]];
                         if (i > at)
@@ -770,14 +800,18 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                             appendNumber(json, stored.place);
                             json.append(',');
                             appendCan(json, stored);
-                            appendKeys(json, keysOf(stored));
+                            json.append(',');
+                            appendNumber(json, qint64(i - at));
                             json.append(']');
+                            appendKeyBytes(keys, keysOf(stored));
                         }
                     }
                     json.append('}');
                     shared.bind(update, 0);
-                    update.bindValue(4, json);
-                    update.bindValue(5, list);
+                    if (kind == 1)
+                        update.bindValue(4, keys);
+                    update.bindValue(4 + kind, json);
+                    update.bindValue(5 + kind, list);
                     run(update);
                     if (size_t(update.numRowsAffected()) == end - at) {
                         for (size_t i = at; i < end; ++i)
@@ -817,32 +851,32 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                          [&](size_t a, size_t b) { return put[a].place < put[b].place; });
         QSqlQuery insert(db);
         prepared(insert,
-                 u"INSERT INTO marks (status, count, grade, note, list, place, kv, ki, kn, can)"
-                 " SELECT ?, ?, ?, ?, ?, key ->> 0, key ->> 1, key ->> 2, key ->> 3, value"
-                 " FROM json_each(CAST(? AS TEXT))"_s);
+                 u"INSERT INTO marks (status, count, grade, note, list, place, keys, can)"
+                 " SELECT ?, ?, ?, ?, ?, CAST(substr(?, key * 20 + 1, 20) AS INTEGER), substr(?, key * 24 + 1, 24),"
+                 " value FROM json_each(CAST(? AS TEXT))"_s);
         for (size_t at = 0; at < inserts.size();) {
             const Shared shared(put[inserts[at]]);
             size_t end = at;
-            json = "{";
+            // The cans as a JSON array, each mark's place and keys where its
+            // number in the array says.
+            json = "[";
+            places.clear();
+            keys.clear();
             for (; end < inserts.size() && end - at < size_t(kChunkRows) && Shared(put[inserts[end]]) == shared;
                  ++end) {
                 const Row &stored = put[inserts[end]];
                 if (end > at)
                     json.append(',');
-                // Each mark's place and keys as its name, a JSON array of
-                // numbers. Places repeat (the marks without a can share
-                // one): JSON allows a name more than once, and SQLite goes
-                // through each.
-                json.append("\"[");
-                appendNumber(json, stored.place);
-                appendKeys(json, keysOf(stored));
-                json.append("]\":");
                 appendCan(json, stored);
+                appendPlace(places, stored.place);
+                appendKeyBytes(keys, keysOf(stored));
             }
-            json.append('}');
+            json.append(']');
             shared.bind(insert, 0);
             insert.bindValue(4, list);
-            insert.bindValue(5, json);
+            insert.bindValue(5, places);
+            insert.bindValue(6, keys);
+            insert.bindValue(7, json);
             run(insert);
             const qint64 last = nextId + qint64(end - at) - 1;
             if (insert.lastInsertId().toLongLong() != last)
