@@ -174,7 +174,11 @@ MarkKeys markKeys(const std::array<QStringView, ColumnCount> &values)
 
 MarkKeys canKeys(const CanList &list, quint32 record)
 {
-    const CanList::RecordCells cells = list.recordCells(record);
+    return cellKeys(list.recordCells(record));
+}
+
+MarkKeys cellKeys(const CanList::RecordCells &cells)
+{
     return keysOf([&](int column) { return cells[size_t(column)]; });
 }
 

@@ -21,6 +21,7 @@ struct MarkKeys
 MarkKeys markKeys(const CanValues &values);
 MarkKeys markKeys(const std::array<QStringView, ColumnCount> &values);
 MarkKeys canKeys(const CanList &list, quint32 record);
+MarkKeys cellKeys(const CanList::RecordCells &cells);
 
 // Where the marks of a list went among its cans.
 struct Attachment

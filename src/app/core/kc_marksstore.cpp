@@ -342,14 +342,16 @@ void appendCan(QByteArray &out, Value &&value)
     out.append(']');
 }
 
-void appendCan(QByteArray &out, const MarkStore::Row &row)
+// Appends the row's can and returns its keys, made of the same cells.
+MarkKeys appendCan(QByteArray &out, const MarkStore::Row &row)
 {
     if (row.values) {
         appendCan(out, [&](int column) { return TextView((*row.values)[size_t(column)]); });
-    } else {
-        const CanList::RecordCells cells = row.valuesOf->recordCells(quint32(row.place));
-        appendCan(out, [&](int column) { return cells[size_t(column)]; });
+        return markKeys(*row.values);
     }
+    const CanList::RecordCells cells = row.valuesOf->recordCells(quint32(row.place));
+    appendCan(out, [&](int column) { return cells[size_t(column)]; });
+    return cellKeys(cells);
 }
 
 // Reads a can's values, a JSON array of ten strings, one after the other
@@ -368,11 +370,6 @@ bool readCan(JsonReader &in, QString &text, std::array<qsizetype, ColumnCount + 
     return in.take(']');
 }
 
-MarkKeys keysOf(const MarkStore::Row &row)
-{
-    return row.values ? markKeys(*row.values) : canKeys(*row.valuesOf, quint32(row.place));
-}
-
 // The keys of a mark as the store keeps them, and as a chunk's keys are
 // bound to a statement that takes each mark's with substr(): a BLOB, which
 // SQLite neither converts nor parses.
@@ -380,9 +377,12 @@ constexpr qsizetype kKeyBytes = 24;
 
 void appendKeyBytes(QByteArray &out, const MarkKeys &keys)
 {
+    char bytes[kKeyBytes];
+    char *p = bytes;
     for (const quint64 key : {keys.values, keys.invNo, keys.name})
         for (int byte = 0; byte < 8; ++byte)
-            out.append(char(key >> (8 * byte)));
+            *p++ = char(key >> (8 * byte));
+    out.append(bytes, kKeyBytes);
 }
 
 MarkKeys keysAt(const char *bytes)
@@ -799,11 +799,11 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                             json.append('[');
                             appendNumber(json, stored.place);
                             json.append(',');
-                            appendCan(json, stored);
+                            const MarkKeys made = appendCan(json, stored);
                             json.append(',');
                             appendNumber(json, qint64(i - at));
                             json.append(']');
-                            appendKeyBytes(keys, keysOf(stored));
+                            appendKeyBytes(keys, made);
                         }
                     }
                     json.append('}');
@@ -867,9 +867,9 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                 const Row &stored = put[inserts[end]];
                 if (end > at)
                     json.append(',');
-                appendCan(json, stored);
+                const MarkKeys made = appendCan(json, stored);
                 appendPlace(places, stored.place);
-                appendKeyBytes(keys, keysOf(stored));
+                appendKeyBytes(keys, made);
             }
             json.append(']');
             shared.bind(insert, 0);
