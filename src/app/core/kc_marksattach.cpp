@@ -133,6 +133,7 @@ void pairInPlace(Attachment &result, const std::vector<MarkKeys> &marks, const s
                  const std::vector<quint64> &recordValues)
 {
     const size_t records = recordValues.size();
+    size_t paired = 0;
     for (size_t m = 0; m < marks.size(); ++m) {
         const qint64 place = places[m];
         if (place < 0 || quint64(place) >= records || result.markOfRecord[size_t(place)] != Attachment::kNone
@@ -140,6 +141,18 @@ void pairInPlace(Attachment &result, const std::vector<MarkKeys> &marks, const s
             continue;
         result.recordOfMark[m] = qint32(place);
         result.markOfRecord[size_t(place)] = qint32(m);
+        ++paired;
+    }
+    // An edition whose cans moved: the full step pairs them all, and
+    // checking these first would only add to it.
+    if (paired < marks.size() / 2) {
+        for (size_t m = 0; m < marks.size(); ++m) {
+            if (result.recordOfMark[m] != Attachment::kNone) {
+                result.markOfRecord[size_t(result.recordOfMark[m])] = Attachment::kNone;
+                result.recordOfMark[m] = Attachment::kNone;
+            }
+        }
+        return;
     }
     std::vector<quint64> left;
     for (size_t m = 0; m < marks.size(); ++m)

@@ -571,7 +571,9 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     const QString keys = keysStored ? u"ifnull(keys, zeroblob(24))"_s : u"x''"_s;
     QString where;
     if (only)
-        where = u"list = ? AND id IN (SELECT value FROM json_each(CAST(? AS TEXT))) ORDER BY place, id"_s;
+        // By number, not through the index of the list's places, which
+        // would go through all of its marks for each chunk.
+        where = u"+list = ? AND id IN (SELECT value FROM json_each(CAST(? AS TEXT))) ORDER BY place, id"_s;
     else if (byNumber)
         where = u"+list = ? AND id > ? ORDER BY id LIMIT %1"_s.arg(kReadRows);
     else
