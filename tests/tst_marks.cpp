@@ -113,38 +113,58 @@ void TestMarks::attachesAcrossEditions_data()
     QTest::addColumn<Cans>("cans");
     QTest::addColumn<QList<int>>("records");  // per mark; -1: without a can
     QTest::addColumn<QList<int>>("changed");  // the marks found in step 2 or 3
+    // Where the marks were stored; none given: in the order given.
+    QTest::addColumn<QList<int>>("places");
 
-    QTest::addRow("unchanged") << Cans{pils, hell} << Cans{pils, hell, weizen} << QList<int>{0, 1} << QList<int>{};
-    QTest::addRow("moved") << Cans{pils, hell} << Cans{weizen, hell, pils} << QList<int>{2, 1} << QList<int>{};
+    QTest::addRow("unchanged") << Cans{pils, hell} << Cans{pils, hell, weizen} << QList<int>{0, 1} << QList<int>{}
+                               << QList<int>{};
+    QTest::addRow("moved") << Cans{pils, hell} << Cans{weizen, hell, pils} << QList<int>{2, 1} << QList<int>{}
+                           << QList<int>{};
     QTest::addRow("repeated rows, n-th to n-th")
-        << Cans{pils, pils} << Cans{pils, hell, pils, pils} << QList<int>{0, 2} << QList<int>{};
+        << Cans{pils, pils} << Cans{pils, hell, pils, pils} << QList<int>{0, 2} << QList<int>{} << QList<int>{};
     QTest::addRow("more marks than repeated rows")
-        << Cans{pils, pils, pils} << Cans{hell, pils, pils} << QList<int>{1, 2, -1} << QList<int>{};
+        << Cans{pils, pils, pils} << Cans{hell, pils, pils} << QList<int>{1, 2, -1} << QList<int>{} << QList<int>{};
     QTest::addRow("blanks at the ends do not count")
-        << Cans{with(pils, 0, u"  Pils  "_s)} << Cans{hell, pils} << QList<int>{1} << QList<int>{};
+        << Cans{with(pils, 0, u"  Pils  "_s)} << Cans{hell, pils} << QList<int>{1} << QList<int>{} << QList<int>{};
     QTest::addRow("storage changed: by inventory number")
-        << Cans{pils, hell} << Cans{with(pils, ColStorage, u"Regal 3"_s), hell} << QList<int>{0, 1} << QList<int>{0};
+        << Cans{pils, hell} << Cans{with(pils, ColStorage, u"Regal 3"_s), hell} << QList<int>{0, 1} << QList<int>{0}
+        << QList<int>{};
     QTest::addRow("caption mended: by inventory number")
-        << Cans{pils} << Cans{hell, with(pils, ColCaption, u"Pilsener"_s)} << QList<int>{1} << QList<int>{0};
+        << Cans{pils} << Cans{hell, with(pils, ColCaption, u"Pilsener"_s)} << QList<int>{1} << QList<int>{0}
+        << QList<int>{};
     QTest::addRow("inventory number shared: by caption, brewery and country")
         << Cans{pils} << Cans{with(pils, ColStorage, u"Regal 3"_s), with(hell, ColInvNo, u"101"_s)} << QList<int>{0}
-        << QList<int>{0};
+        << QList<int>{0} << QList<int>{};
     QTest::addRow("inventory number and name both shared: without a can")
         << Cans{pils}
         << Cans{with(pils, ColStorage, u"Regal 3"_s), with(with(pils, ColStorage, u"Regal 4"_s), ColExtra, u"x"_s)}
-        << QList<int>{-1} << QList<int>{};
+        << QList<int>{-1} << QList<int>{} << QList<int>{};
     QTest::addRow("two marks of one inventory number: by name")
         << Cans{pils, with(hell, ColInvNo, u"101"_s)}
         << Cans{with(pils, ColStorage, u"Regal 3"_s), with(with(hell, ColInvNo, u"101"_s), ColStorage, u"Regal 3"_s)}
-        << QList<int>{0, 1} << QList<int>{0, 1};
+        << QList<int>{0, 1} << QList<int>{0, 1} << QList<int>{};
     QTest::addRow("caption mended without inventory number")
         << Cans{with(pils, ColInvNo, u""_s)} << Cans{with(with(pils, ColInvNo, u""_s), ColCaption, u"Pilsner"_s)}
-        << QList<int>{-1} << QList<int>{};
-    QTest::addRow("gone") << Cans{pils, hell} << Cans{hell, weizen} << QList<int>{-1, 0} << QList<int>{};
-    QTest::addRow("re-added") << Cans{weizen} << Cans{pils, hell, weizen} << QList<int>{2} << QList<int>{};
+        << QList<int>{-1} << QList<int>{} << QList<int>{};
+    QTest::addRow("gone") << Cans{pils, hell} << Cans{hell, weizen} << QList<int>{-1, 0} << QList<int>{}
+                          << QList<int>{};
+    QTest::addRow("re-added") << Cans{weizen} << Cans{pils, hell, weizen} << QList<int>{2} << QList<int>{}
+                              << QList<int>{};
     QTest::addRow("an unchanged can wins over a changed one")
-        << Cans{with(pils, ColStorage, u"Regal 3"_s), pils} << Cans{pils} << QList<int>{-1, 0} << QList<int>{};
-    QTest::addRow("no cans") << Cans{pils} << Cans{} << QList<int>{-1} << QList<int>{};
+        << Cans{with(pils, ColStorage, u"Regal 3"_s), pils} << Cans{pils} << QList<int>{-1, 0} << QList<int>{}
+        << QList<int>{};
+    QTest::addRow("no cans") << Cans{pils} << Cans{} << QList<int>{-1} << QList<int>{} << QList<int>{};
+    QTest::addRow("repeated rows, stored on the later one: to the first")
+        << Cans{pils} << Cans{pils, hell, pils} << QList<int>{0} << QList<int>{} << QList<int>{2};
+    QTest::addRow("repeated rows, one stored on its own place")
+        << Cans{pils, hell} << Cans{pils, hell, pils} << QList<int>{0, 1} << QList<int>{} << QList<int>{2, 1};
+    QTest::addRow("stored beyond the list")
+        << Cans{hell} << Cans{pils, hell} << QList<int>{1} << QList<int>{} << QList<int>{7};
+    QTest::addRow("two stored on one place")
+        << Cans{pils, pils} << Cans{pils, pils} << QList<int>{0, 1} << QList<int>{} << QList<int>{0, 0};
+    QTest::addRow("stored in place, one can changed")
+        << Cans{pils, hell, weizen} << Cans{pils, with(hell, ColStorage, u"Regal 3"_s), weizen} << QList<int>{0, 1, 2}
+        << QList<int>{1} << QList<int>{};
 }
 
 void TestMarks::attachesAcrossEditions()
@@ -153,23 +173,31 @@ void TestMarks::attachesAcrossEditions()
     QFETCH(Cans, cans);
     QFETCH(QList<int>, records);
     QFETCH(QList<int>, changed);
+    QFETCH(QList<int>, places);
 
     std::vector<MarkKeys> keys;
-    for (const QStringList &mark : marks)
+    std::vector<qint64> stored;
+    for (const QStringList &mark : marks) {
+        stored.push_back(places.isEmpty() ? qint64(keys.size()) : places[qsizetype(keys.size())]);
         keys.push_back(markKeys(valuesOf(mark)));
+    }
     const CanList list = listOf(cans);
-    const Attachment attachment = attachMarks(keys, list);
-    QCOMPARE(QList<int>(attachment.recordOfMark.cbegin(), attachment.recordOfMark.cend()), records);
-    QList<int> changedMarks;
-    for (size_t mark = 0; mark < attachment.changed.size(); ++mark)
-        if (attachment.changed[mark])
-            changedMarks.append(int(mark));
-    QCOMPARE(changedMarks, changed);
-    QCOMPARE(attachment.withoutCan(), records.count(-1));
-    for (qsizetype mark = 0; mark < records.size(); ++mark)
-        if (records[mark] >= 0)
-            QCOMPARE(attachment.markOfRecord[size_t(records[mark])], int(mark));
-    QCOMPARE(qsizetype(attachment.markOfRecord.size()), list.recordCount());
+    // Where they were stored changes nothing.
+    const std::vector<qint64> *const stores[] = {nullptr, &stored};
+    for (const std::vector<qint64> *where : stores) {
+        const Attachment attachment = attachMarks(keys, list, where);
+        QCOMPARE(QList<int>(attachment.recordOfMark.cbegin(), attachment.recordOfMark.cend()), records);
+        QList<int> changedMarks;
+        for (size_t mark = 0; mark < attachment.changed.size(); ++mark)
+            if (attachment.changed[mark])
+                changedMarks.append(int(mark));
+        QCOMPARE(changedMarks, changed);
+        QCOMPARE(attachment.withoutCan(), records.count(-1));
+        for (qsizetype mark = 0; mark < records.size(); ++mark)
+            if (records[mark] >= 0)
+                QCOMPARE(attachment.markOfRecord[size_t(records[mark])], int(mark));
+        QCOMPARE(qsizetype(attachment.markOfRecord.size()), list.recordCount());
+    }
 }
 
 void TestMarks::ordersGrades_data()

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void keepsListsApart();
     void readingMakesNoFile();
     void takesADatabaseOfTheFirstShape();
+    void takesADatabaseOfTheSecondShape();
     void putsBackAMarkRemovedMeanwhile();
     void faultsLeaveTheFileAlone_data();
     void faultsLeaveTheFileAlone();
@@ -163,22 +164,40 @@ void TestMarkStore::keepsManyMarksExactly()
     std::vector<Mark> expected;
     for (size_t i = 3; i < put.size(); ++i)
         expected.push_back(put[i].mark);
-    for (const bool views : {false, true}) {
+    using Values = MarkStore::Values;
+    for (const Values values : {Values::Copied, Values::Viewed, Values::KeysOnly}) {
         std::vector<Mark> read;
         QVERIFY(store.read(
             kList,
             [&](const MarkStore::Stored &s) {
                 Mark mark = s.mark;
-                if (views)
+                const CanValues &can = expected.at(read.size()).values;
+                // What finds the can again comes without its values.
+                QCOMPARE(s.keys, markKeys(can));
+                if (values == Values::Viewed)
                     for (size_t c = 0; c < size_t(ColumnCount); ++c)
                         mark.values[c] = s.views[c].toString();
+                else if (values == Values::KeysOnly)
+                    mark.values = can;
                 read.push_back(mark);
             },
-            views));
+            values));
         QCOMPARE(read.size(), expected.size());
         for (size_t i = 0; i < read.size(); ++i)
             QCOMPARE(read[i], expected[i]);
     }
+    // A few marks by their numbers, across chunks and across the two halves
+    // written.
+    std::vector<qint64> some;
+    std::vector<Mark> someExpected;
+    for (const size_t i : {3, 18, 19, 149, 150, 299}) {
+        some.push_back(put[i].mark.id);
+        someExpected.push_back(put[i].mark);
+    }
+    std::vector<Mark> read;
+    QVERIFY(store.read(
+        kList, [&](const MarkStore::Stored &s) { read.push_back(s.mark); }, Values::Copied, &some));
+    QCOMPARE(read, someExpected);
 }
 
 void TestMarkStore::keepsListsApart()
@@ -282,6 +301,86 @@ void TestMarkStore::takesADatabaseOfTheFirstShape()
     store.write(kList, put, {});
     QCOMPARE(put[0].mark.id, 8);
     QCOMPARE(captionsIn(path), (QStringList{u"Pils \"Spezial\""_s, u"Hell"_s, u"Bock"_s}));
+}
+
+// The second schema kept the values as one JSON array and nothing beside
+// them: a reader makes what finds the cans again of the values, a writer
+// stores it with each mark.
+void TestMarkStore::takesADatabaseOfTheSecondShape()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"kvcan-marks.sqlite"_s);
+    const CanValues pils{u"Pils"_s, u"Brauerei Müller"_s, u"Ort"_s,         u"Deutschland"_s, u""_s, u""_s, u""_s,
+                         u"401"_s,  u"Regal \"1\""_s,     u"zwei\nZeilen"_s};
+    const CanValues hell = [&] {
+        CanValues v = pils;
+        v[0] = u"Hell"_s;
+        v[7] = u""_s;
+        return v;
+    }();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"second"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &statement :
+             {u"PRAGMA journal_mode = WAL"_s, u"CREATE TABLE schema_version (version INTEGER NOT NULL)"_s,
+              u"INSERT INTO schema_version (version) VALUES (2)"_s,
+              u"CREATE TABLE lists (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE)"_s,
+              u"CREATE TABLE marks (id INTEGER PRIMARY KEY, list INTEGER NOT NULL REFERENCES lists(id),"
+              " place INTEGER NOT NULL, status INTEGER NOT NULL, count INTEGER NOT NULL DEFAULT 1,"
+              " grade TEXT NOT NULL DEFAULT '', note TEXT NOT NULL DEFAULT '', can TEXT NOT NULL)"_s,
+              u"CREATE INDEX marks_of_list ON marks(list, place, id)"_s,
+              u"INSERT INTO lists (id, key) VALUES (1, 'Ruvs Dosen')"_s})
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        query.prepare(u"INSERT INTO marks (list, place, status, can)"
+                      " VALUES (1, ?, 1, json_array(?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"_s);
+        for (const CanValues *values : {&pils, &hell}) {
+            query.bindValue(0, values == &pils ? 3 : 8);
+            for (int column = 0; column < ColumnCount; ++column)
+                query.bindValue(1 + column, (*values)[size_t(column)]);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        query.finish();
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase(u"second"_s);
+    }
+    const auto keysRead = [](MarkStore &store) {
+        std::vector<MarkKeys> keys;
+        store.read(
+            kList, [&](const MarkStore::Stored &s) { keys.push_back(s.keys); }, MarkStore::Values::KeysOnly);
+        return keys;
+    };
+    const std::vector<MarkKeys> expected{markKeys(pils), markKeys(hell)};
+    const QByteArray before = kvtest::readFile(path);
+    {
+        MarkStore reader(path, true);
+        QCOMPARE(keysRead(reader), expected);
+    }
+    QVERIFY(kvtest::readFile(path) == before);
+    {
+        MarkStore store(path);
+        QCOMPARE(store.access(), MarkStore::Access::Writable);
+        QCOMPARE(keysRead(store), expected);
+    }
+    // Stored now, and read again as stored.
+    MarkStore again(path);
+    QCOMPARE(keysRead(again), expected);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"migrated"_s);
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec(
+            u"SELECT version, (SELECT count(*) FROM marks WHERE length(keys) IS NOT 24) FROM schema_version"_s));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), MarkStore::kSchemaVersion);
+        QCOMPARE(query.value(1).toInt(), 0);
+    }
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase(u"migrated"_s);
 }
 
 void TestMarkStore::putsBackAMarkRemovedMeanwhile()

@@ -21,6 +21,7 @@ struct MarkKeys
 MarkKeys markKeys(const CanValues &values);
 MarkKeys markKeys(const std::array<QStringView, ColumnCount> &values);
 MarkKeys canKeys(const CanList &list, quint32 record);
+MarkKeys cellKeys(const CanList::RecordCells &cells);
 
 // Where the marks of a list went among its cans.
 struct Attachment
@@ -43,6 +44,9 @@ struct Attachment
 // 3. caption, brewery and country, held by exactly one mark and one record
 //    left.
 // A record takes at most one mark; the marks left over have no can.
-Attachment attachMarks(const std::vector<MarkKeys> &marks, const CanList &list);
+// places: where each mark was stored, if known; the marks of a list opened
+// again are then mostly paired without sorting, to the same result.
+Attachment attachMarks(const std::vector<MarkKeys> &marks, const CanList &list,
+                       const std::vector<qint64> *places = nullptr);
 // The same with the records' keys already made, one per record.
 Attachment attachMarks(const std::vector<MarkKeys> &marks, const std::vector<MarkKeys> &records);

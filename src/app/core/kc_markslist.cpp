@@ -58,11 +58,13 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
     m_loaded = true;
     m_listKey = listKey;
     std::vector<MarkKeys> keys;
+    std::vector<qint64> places;
     std::vector<Entry> stored;
     const bool read = store.read(
         listKey,
         [&](const MarkStore::Stored &s) {
-            keys.push_back(markKeys(s.views));
+            keys.push_back(s.keys);
+            places.push_back(s.place);
             Entry entry;
             entry.id = s.mark.id;
             entry.count = s.mark.count;
@@ -71,7 +73,7 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
             entry.status = s.mark.status;
             stored.push_back(entry);
         },
-        true);
+        MarkStore::Values::KeysOnly);
     if (!read) {
         clear();
         m_loaded = true;
@@ -80,33 +82,38 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
     }
     if (stored.empty())
         return true;
-    const Attachment attachment = attachMarks(keys, list);
+    const Attachment attachment = attachMarks(keys, list, &places);
     keys = {};
+    places = {};
     m_markOfRecord.assign(size_t(list.recordCount()), -1);
     // The values of the marks whose can changed or that have none are read
-    // once more, only for them: keeping every mark's values would cost more
-    // than the list.
+    // then, only theirs: keeping every mark's values would cost more than
+    // the list.
     QSet<qint64> changed;
     QSet<qint64> withoutCan;
+    std::vector<qint64> valuesOf;
     // The marks with a can stay where they were read, in place.
     size_t kept = 0;
     for (size_t mark = 0; mark < stored.size(); ++mark) {
         const qint32 record = attachment.recordOfMark[mark];
         if (record == Attachment::kNone) {
             withoutCan.insert(stored[mark].id);
+            valuesOf.push_back(stored[mark].id);
             continue;
         }
         Entry entry = stored[mark];
         entry.record = quint32(record);
         entry.changed = attachment.changed[mark] != 0;
-        if (entry.changed)
+        if (entry.changed) {
             changed.insert(entry.id);
+            valuesOf.push_back(entry.id);
+        }
         m_markOfRecord[size_t(record)] = qint32(kept);
         stored[kept++] = entry;
     }
     stored.resize(kept);
     m_entries = std::move(stored);
-    if (!changed.isEmpty() || !withoutCan.isEmpty()) {
+    if (!valuesOf.empty()) {
         const auto values = [](const MarkStore::Stored &s) {
             CanValues v;
             for (size_t column = 0; column < size_t(ColumnCount); ++column)
@@ -124,7 +131,7 @@ bool ListMarks::load(MarkStore &store, const QString &listKey, const CanList &li
                     m_withoutCan.push_back(std::move(mark));
                 }
             },
-            true);
+            MarkStore::Values::Viewed, &valuesOf);
     }
     return true;
 }

@@ -81,6 +81,11 @@ const char *const kMigrations[] = {
     "DROP TABLE marks;"
     "ALTER TABLE marks_can RENAME TO marks;"
     "CREATE INDEX marks_of_list ON marks(list, place, id)",
+    // What finds a mark's can again, kept beside its values: opening a list
+    // reads a few bytes per mark, and the values only of the marks whose can
+    // is not found by them. The three fingerprints of eight bytes each, the
+    // lowest first (appendKeyBytes); the migration fills them in (storeKeys).
+    "ALTER TABLE marks ADD COLUMN keys BLOB",
 };
 static_assert(std::size(kMigrations) == MarkStore::kSchemaVersion);
 
@@ -284,10 +289,15 @@ bool MarkStore::prepareSchema()
             && query.exec(u"INSERT INTO schema_version (version) VALUES (0)"_s);
     for (int step = version; ok && step < kSchemaVersion; ++step)
         ok = execAll(query, kMigrations[step]);
+    QSqlError keysError;
+    if (ok && version > 0 && version < 3) {
+        keysError = storeKeys();
+        ok = !keysError.isValid();
+    }
     if (ok)
         ok = query.exec(u"UPDATE schema_version SET version = %1"_s.arg(kSchemaVersion));
     if (!ok || !db.commit()) {
-        const QSqlError error = ok ? db.lastError() : query.lastError();
+        const QSqlError error = keysError.isValid() ? keysError : ok ? db.lastError() : query.lastError();
         db.rollback();
         fail(Access::Off, reason(error));
         return false;
@@ -332,14 +342,73 @@ void appendCan(QByteArray &out, Value &&value)
     out.append(']');
 }
 
-void appendCan(QByteArray &out, const MarkStore::Row &row)
+// Appends the row's can and returns its keys, made of the same cells.
+MarkKeys appendCan(QByteArray &out, const MarkStore::Row &row)
 {
     if (row.values) {
         appendCan(out, [&](int column) { return TextView((*row.values)[size_t(column)]); });
-    } else {
-        const CanList::RecordCells cells = row.valuesOf->recordCells(quint32(row.place));
-        appendCan(out, [&](int column) { return cells[size_t(column)]; });
+        return markKeys(*row.values);
     }
+    const CanList::RecordCells cells = row.valuesOf->recordCells(quint32(row.place));
+    appendCan(out, [&](int column) { return cells[size_t(column)]; });
+    return cellKeys(cells);
+}
+
+// Reads a can's values, a JSON array of ten strings, one after the other
+// into text; bounds gets where each begins, and where the last ends.
+bool readCan(JsonReader &in, QString &text, std::array<qsizetype, ColumnCount + 1> &bounds)
+{
+    text.resize(0);
+    if (!in.take('['))
+        return false;
+    for (int column = 0; column < ColumnCount; ++column) {
+        bounds[size_t(column)] = text.size();
+        if ((column > 0 && !in.take(',')) || !in.readString(text))
+            return false;
+    }
+    bounds[ColumnCount] = text.size();
+    return in.take(']');
+}
+
+// The keys of a mark as the store keeps them, and as a chunk's keys are
+// bound to a statement that takes each mark's with substr(): a BLOB, which
+// SQLite neither converts nor parses.
+constexpr qsizetype kKeyBytes = 24;
+
+void appendKeyBytes(QByteArray &out, const MarkKeys &keys)
+{
+    char bytes[kKeyBytes];
+    char *p = bytes;
+    for (const quint64 key : {keys.values, keys.invNo, keys.name})
+        for (int byte = 0; byte < 8; ++byte)
+            *p++ = char(key >> (8 * byte));
+    out.append(bytes, kKeyBytes);
+}
+
+MarkKeys keysAt(const char *bytes)
+{
+    std::array<quint64, 3> keys{};
+    for (size_t k = 0; k < 3; ++k)
+        for (int byte = 7; byte >= 0; --byte)
+            keys[k] = (keys[k] << 8) | uchar(bytes[k * 8 + size_t(byte)]);
+    return {keys[0], keys[1], keys[2]};
+}
+
+// A chunk's places for the same: a number of fixed width each, which CAST
+// reads from the bytes substr() gives.
+constexpr qsizetype kPlaceBytes = 20;
+
+void appendPlace(QByteArray &out, qint64 place)
+{
+    char digits[kPlaceBytes];
+    std::fill(std::begin(digits), std::end(digits), '0');
+    const quint64 magnitude = place < 0 ? 0 - quint64(place) : quint64(place);
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, magnitude).ptr;
+    std::copy(number, end, digits + kPlaceBytes - (end - number));
+    if (place < 0)
+        digits[0] = '-';
+    out.append(digits, kPlaceBytes);
 }
 
 const QString &textOf(const QString *text)
@@ -384,10 +453,65 @@ struct SharedHash
 
 }  // namespace
 
-bool MarkStore::read(const QString &listKey, const std::function<void(const Stored &)> &visit, bool valueViews)
+QSqlError MarkStore::storeKeys()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(u"SELECT id, CAST(can AS BLOB) FROM marks WHERE keys IS NULL"_s))
+        return query.lastError();
+    // Each mark's number with the place of its keys among those of the
+    // chunk, as the update takes them.
+    QByteArray json;
+    QByteArray keys;
+    std::vector<std::pair<QByteArray, QByteArray>> chunks;
+    QString text;
+    std::array<qsizetype, ColumnCount + 1> bounds{};
+    std::array<QStringView, ColumnCount> views{};
+    qsizetype rows = 0;
+    while (query.next()) {
+        const QByteArray can = query.value(1).toByteArray();
+        JsonReader in(can);
+        if (!readCan(in, text, bounds))
+            return damaged();
+        for (size_t c = 0; c < size_t(ColumnCount); ++c)
+            views[c] = QStringView(text).sliced(bounds[c], bounds[c + 1] - bounds[c]);
+        json.append(rows == 0 ? "{\"" : ",\"");
+        appendNumber(json, query.value(0).toLongLong());
+        json.append("\":");
+        appendNumber(json, rows);
+        appendKeyBytes(keys, markKeys(views));
+        if (++rows == kChunkRows) {
+            chunks.emplace_back(json.append('}'), keys);
+            json.clear();
+            keys.clear();
+            rows = 0;
+        }
+    }
+    if (query.lastError().isValid())
+        return query.lastError();
+    if (rows > 0)
+        chunks.emplace_back(json.append('}'), keys);
+    query.finish();
+    if (!query.prepare(u"UPDATE marks SET keys = substr(?, j.value * 24 + 1, 24)"
+                       " FROM json_each(CAST(? AS TEXT)) AS j WHERE marks.id = CAST(j.key AS INTEGER)"_s))
+        return query.lastError();
+    for (const auto &[ids, bytes] : chunks) {
+        query.bindValue(0, bytes);
+        query.bindValue(1, ids);
+        if (!query.exec())
+            return query.lastError();
+    }
+    return {};
+}
+
+bool MarkStore::read(const QString &listKey, const std::function<void(const Stored &)> &visit, Values values,
+                     const std::vector<qint64> *only)
 {
     if (!QSqlDatabase::contains(m_connection) || m_access == Access::Off)
         return m_access != Access::Off;
+    if (only && only->empty())
+        return true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -415,13 +539,13 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
     // order of their numbers too, as for marks set or imported together,
     // the table is read as it lies, without a look-up by number per mark.
     bool byNumber = true;
-    if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB) FROM (SELECT id FROM marks WHERE list = ?"
-                       " ORDER BY place, id)"_s))
-        return failed(query.lastError());
-    query.addBindValue(list);
-    if (!query.exec() || !query.next())
-        return failed(query.lastError());
-    {
+    if (!only) {
+        if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB) FROM (SELECT id FROM marks WHERE list = ?"
+                           " ORDER BY place, id)"_s))
+            return failed(query.lastError());
+        query.addBindValue(list);
+        if (!query.exec() || !query.next())
+            return failed(query.lastError());
         const QByteArray ids = query.value(0).toByteArray();
         query.finish();
         JsonReader in(ids);
@@ -434,31 +558,55 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
             previous = id;
         }
     }
+    // An older schema, read as it is, has no keys: they are made of the
+    // values.
+    const bool keysStored = m_version >= 3;
+    const bool withCan = values != Values::KeysOnly || !keysStored;
     // A chunk of marks as a text per column: SQLite joins each column's
     // values without making a text per mark. Grades and notes are JSON
     // strings, the cans JSON arrays.
-    const QString can = m_version < 2 ? u"json_array(v0, v1, v2, v3, v4, v5, v6, v7, v8, v9)"_s : u"can"_s;
+    const QString can = !withCan ? u"''"_s
+        : m_version < 2          ? u"json_array(v0, v1, v2, v3, v4, v5, v6, v7, v8, v9)"_s
+                                 : u"can"_s;
+    const QString keys = keysStored ? u"ifnull(keys, zeroblob(24))"_s : u"x''"_s;
+    QString where;
+    if (only)
+        // By number, not through the index of the list's places, which
+        // would go through all of its marks for each chunk.
+        where = u"+list = ? AND id IN (SELECT value FROM json_each(CAST(? AS TEXT))) ORDER BY place, id"_s;
+    else if (byNumber)
+        where = u"+list = ? AND id > ? ORDER BY id LIMIT %1"_s.arg(kReadRows);
+    else
+        where = u"list = ? AND (place, id) > (?, ?) ORDER BY place, id LIMIT %1"_s.arg(kReadRows);
     if (!query.prepare(u"SELECT CAST(group_concat(id) AS BLOB), CAST(group_concat(place) AS BLOB),"
                        " CAST(group_concat(status) AS BLOB), CAST(group_concat(count) AS BLOB),"
                        " CAST(group_concat(CASE grade WHEN '' THEN '\"\"' ELSE json_quote(grade) END) AS BLOB),"
                        " CAST(group_concat(CASE note WHEN '' THEN '\"\"' ELSE json_quote(note) END) AS BLOB),"
-                       " CAST(group_concat(can) AS BLOB), count(*)"
-                       " FROM (SELECT id, place, status, count, grade, note, %1 AS can FROM marks"
-                       " WHERE %2 LIMIT %3)"_s
-                           .arg(can,
-                                byNumber ? u"+list = ? AND id > ? ORDER BY id"_s
-                                         : u"list = ? AND (place, id) > (?, ?) ORDER BY place, id"_s)
-                           .arg(kReadRows)))
+                       " CAST(group_concat(can) AS BLOB), CAST(group_concat(keys, '') AS BLOB), count(*)"
+                       " FROM (SELECT id, place, status, count, grade, note, %1 AS can, %2 AS keys FROM marks"
+                       " WHERE %3)"_s.arg(can, keys, where)))
         return failed(query.lastError());
     Stored stored;
     QString text;  // the values of the mark, one after the other
     std::array<qsizetype, ColumnCount + 1> bounds{};
     qint64 afterPlace = std::numeric_limits<qint64>::min();
     qint64 afterId = std::numeric_limits<qint64>::min();
-    std::array<QByteArray, 7> columns;
-    for (;;) {
+    std::array<QByteArray, 8> columns;
+    QByteArray ids;
+    for (size_t at = 0;;) {
         query.bindValue(0, list);
-        if (byNumber) {
+        if (only) {
+            const size_t end = std::min(only->size(), at + size_t(kReadRows));
+            ids = "[";
+            for (size_t i = at; i < end; ++i) {
+                if (i > at)
+                    ids.append(',');
+                appendNumber(ids, (*only)[i]);
+            }
+            ids.append(']');
+            query.bindValue(1, ids);
+            at = end;
+        } else if (byNumber) {
             query.bindValue(1, afterId);
         } else {
             query.bindValue(1, afterPlace);
@@ -466,51 +614,47 @@ bool MarkStore::read(const QString &listKey, const std::function<void(const Stor
         }
         if (!query.exec() || !query.next())
             return failed(query.lastError());
-        for (int c = 0; c < 7; ++c)
+        for (int c = 0; c < 8; ++c)
             columns[size_t(c)] = query.value(c).toByteArray();
-        const qint64 rows = query.value(7).toLongLong();
+        const qint64 rows = query.value(8).toLongLong();
         query.finish();
-        JsonReader ids(columns[0]);
-        JsonReader places(columns[1]);
-        JsonReader statuses(columns[2]);
-        JsonReader counts(columns[3]);
-        JsonReader grades(columns[4]);
-        JsonReader notes(columns[5]);
-        JsonReader cans(columns[6]);
+        if (keysStored && columns[7].size() != rows * kKeyBytes)
+            return failed(damaged());
+        std::array<JsonReader, 7> in{JsonReader(columns[0]), JsonReader(columns[1]), JsonReader(columns[2]),
+                                     JsonReader(columns[3]), JsonReader(columns[4]), JsonReader(columns[5]),
+                                     JsonReader(columns[6])};
         for (qint64 row = 0; row < rows; ++row) {
             qint64 status = 0;
             qint64 count = 0;
             stored.mark.grade.resize(0);
             stored.mark.note.resize(0);
-            text.resize(0);
-            const bool next = row > 0;
-            bool ok = (!next || ids.take(',')) && ids.readInteger(stored.mark.id) && (!next || places.take(','))
-                && places.readInteger(stored.place) && (!next || statuses.take(',')) && statuses.readInteger(status)
-                && (!next || counts.take(',')) && counts.readInteger(count) && (!next || grades.take(','))
-                && grades.readString(stored.mark.grade) && (!next || notes.take(','))
-                && notes.readString(stored.mark.note) && (!next || cans.take(',')) && cans.take('[');
-            for (int column = 0; ok && column < ColumnCount; ++column) {
-                bounds[size_t(column)] = text.size();
-                ok = (column == 0 || cans.take(',')) && cans.readString(text);
-            }
-            if (!ok || !cans.take(']'))
+            if (row > 0 && !std::all_of(in.begin(), in.end(), [](JsonReader &r) { return r.take(','); }))
                 return failed(damaged());
-            bounds[ColumnCount] = text.size();
+            bool ok = in[0].readInteger(stored.mark.id) && in[1].readInteger(stored.place) && in[2].readInteger(status)
+                && in[3].readInteger(count) && in[4].readString(stored.mark.grade)
+                && in[5].readString(stored.mark.note);
+            if (ok && withCan)
+                ok = readCan(in[6], text, bounds);
+            if (!ok)
+                return failed(damaged());
             stored.mark.status =
                 status >= 0 && status <= int(MarkStatus::Double) ? MarkStatus(status) : MarkStatus::None;
             stored.mark.count = int(std::clamp<qint64>(count, 1, std::numeric_limits<int>::max()));
-            for (size_t c = 0; c < size_t(ColumnCount); ++c) {
-                stored.views[c] = QStringView(text).sliced(bounds[c], bounds[c + 1] - bounds[c]);
-                if (!valueViews)
-                    stored.mark.values[c] = stored.views[c].toString();
+            if (withCan) {
+                for (size_t c = 0; c < size_t(ColumnCount); ++c) {
+                    stored.views[c] = QStringView(text).sliced(bounds[c], bounds[c + 1] - bounds[c]);
+                    if (values == Values::Copied)
+                        stored.mark.values[c] = stored.views[c].toString();
+                }
             }
+            stored.keys = keysStored ? keysAt(columns[7].constData() + row * kKeyBytes) : markKeys(stored.views);
             if (std::pair(stored.place, stored.mark.id) > std::pair(afterPlace, afterId)) {
                 afterPlace = stored.place;
                 afterId = stored.mark.id;
             }
             visit(stored);
         }
-        if (rows < kReadRows)
+        if (only ? at >= only->size() : rows < kReadRows)
             break;
     }
     query.exec(u"COMMIT"_s);
@@ -589,6 +733,8 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
 
     QByteArray json;
     json.reserve(kChunkRows * 256);
+    QByteArray keys;
+    QByteArray places;
     if (!remove.empty()) {
         QSqlQuery del(db);
         prepared(del, u"DELETE FROM marks WHERE id IN (SELECT value FROM json_each(CAST(? AS TEXT)))"_s);
@@ -625,8 +771,9 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                  " WHERE marks.id = CAST(j.key AS INTEGER) AND +marks.list = ?"_s);
         QSqlQuery withCan(db);
         prepared(withCan,
-                 u"UPDATE marks SET place = j.value ->> 0, can = j.value -> 1, status = ?, count = ?,"
-                 " grade = ?, note = ? FROM json_each(CAST(? AS TEXT)) AS j"
+                 u"UPDATE marks SET status = ?, count = ?, grade = ?, note = ?, place = j.value ->> 0,"
+                 " can = j.value -> 1, keys = substr(?, (j.value ->> 2) * 24 + 1, 24)"
+                 " FROM json_each(CAST(? AS TEXT)) AS j"
                  " WHERE marks.id = CAST(j.key AS INTEGER) AND +marks.list = ?"_s);
         // A mark that another program has removed meanwhile is added anew.
         QSqlQuery present(db);
@@ -640,6 +787,7 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                 for (size_t at = 0; at < indexes.size(); at += size_t(kChunkRows)) {
                     const size_t end = std::min(indexes.size(), at + size_t(kChunkRows));
                     json = "{";
+                    keys.clear();
                     for (size_t i = at; i < end; ++i) {
                         const Row &stored = put[indexes[i]];
                         if (i > at)
@@ -653,14 +801,19 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                             json.append('[');
                             appendNumber(json, stored.place);
                             json.append(',');
-                            appendCan(json, stored);
+                            const MarkKeys made = appendCan(json, stored);
+                            json.append(',');
+                            appendNumber(json, qint64(i - at));
                             json.append(']');
+                            appendKeyBytes(keys, made);
                         }
                     }
                     json.append('}');
                     shared.bind(update, 0);
-                    update.bindValue(4, json);
-                    update.bindValue(5, list);
+                    if (kind == 1)
+                        update.bindValue(4, keys);
+                    update.bindValue(4 + kind, json);
+                    update.bindValue(5 + kind, list);
                     run(update);
                     if (size_t(update.numRowsAffected()) == end - at) {
                         for (size_t i = at; i < end; ++i)
@@ -700,28 +853,32 @@ void MarkStore::write(const QString &listKey, std::vector<Row> &put, const std::
                          [&](size_t a, size_t b) { return put[a].place < put[b].place; });
         QSqlQuery insert(db);
         prepared(insert,
-                 u"INSERT INTO marks (status, count, grade, note, list, place, can)"
-                 " SELECT ?, ?, ?, ?, ?, CAST(key AS INTEGER), value FROM json_each(CAST(? AS TEXT))"_s);
+                 u"INSERT INTO marks (status, count, grade, note, list, place, keys, can)"
+                 " SELECT ?, ?, ?, ?, ?, CAST(substr(?, key * 20 + 1, 20) AS INTEGER), substr(?, key * 24 + 1, 24),"
+                 " value FROM json_each(CAST(? AS TEXT))"_s);
         for (size_t at = 0; at < inserts.size();) {
             const Shared shared(put[inserts[at]]);
             size_t end = at;
-            json = "{";
+            // The cans as a JSON array, each mark's place and keys where its
+            // number in the array says.
+            json = "[";
+            places.clear();
+            keys.clear();
             for (; end < inserts.size() && end - at < size_t(kChunkRows) && Shared(put[inserts[end]]) == shared;
                  ++end) {
                 const Row &stored = put[inserts[end]];
                 if (end > at)
                     json.append(',');
-                // Places repeat (the marks without a can share one): JSON
-                // allows a name more than once, and SQLite goes through each.
-                json.append('"');
-                appendNumber(json, stored.place);
-                json.append("\":");
-                appendCan(json, stored);
+                const MarkKeys made = appendCan(json, stored);
+                appendPlace(places, stored.place);
+                appendKeyBytes(keys, made);
             }
-            json.append('}');
+            json.append(']');
             shared.bind(insert, 0);
             insert.bindValue(4, list);
-            insert.bindValue(5, json);
+            insert.bindValue(5, places);
+            insert.bindValue(6, keys);
+            insert.bindValue(7, json);
             run(insert);
             const qint64 last = nextId + qint64(end - at) - 1;
             if (insert.lastInsertId().toLongLong() != last)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kc_marks.h"
+#include "kc_marksattach.h"
 
 #include <QString>
 
@@ -52,19 +53,29 @@ public:
     // record's number when it was set (place), then the order of setting.
     // False when they cannot be read; access() is then Off and problem()
     // says why.
-    // With valueViews, the mark's values are left empty and views holds
-    // them instead, valid during the call only: a million marks read that
-    // way cost no text of their own.
+    enum class Values {
+        Copied,  // in the mark's values
+        // Left empty in the mark; views holds them instead, valid during
+        // the call only: a million marks read that way cost no text of
+        // their own.
+        Viewed,
+        // Not read at all: what finds a mark's can again is in keys, which
+        // a mark always holds.
+        KeysOnly,
+    };
     struct Stored
     {
         Mark mark;
         qint64 place = 0;
         std::array<QStringView, ColumnCount> views{};
+        MarkKeys keys;
         // For write: the mark's values are those of the record place of
         // this list, read from it as they are written.
         const CanList *valuesOf = nullptr;
     };
-    bool read(const QString &listKey, const std::function<void(const Stored &)> &visit, bool valueViews = false);
+    // only: just the marks of these numbers, given in the order stored.
+    bool read(const QString &listKey, const std::function<void(const Stored &)> &visit, Values values = Values::Copied,
+              const std::vector<qint64> *only = nullptr);
 
     // One command's changes, in one transaction: the marks to store (a mark
     // without id, or whose id another program has removed meanwhile, is
@@ -97,11 +108,14 @@ public:
                const std::function<void()> &beforeCommit = {});
 
     // The version of the schema this program writes.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
 private:
     bool connect(bool create, bool readOnly = false);
     bool prepareSchema();
+    // Fills in the keys of marks stored without them, inside the
+    // migration's transaction.
+    class QSqlError storeKeys();
     void fail(Access access, const QString &problem);
     QString reason(const class QSqlError &error) const;
 
