@@ -1,6 +1,7 @@
 #include "kc_canlist.h"
 
 #include "kc_germannumber.h"
+#include "kc_linefields.h"
 #include "kc_sort.h"
 #include "kc_sortvalue.h"
 #include "kl_error.h"
@@ -43,8 +44,7 @@ TextView lineField(TextView line, int column)
 // million lines, where trimming field by field would read each field twice.
 void cutAnsiFields(QByteArrayView line, int columns, CanList::RecordCells &cells)
 {
-    constexpr int kWords = (kRecordReach + 63) / 64;
-    std::array<quint64, kWords> marked{};
+    LineBits marked{};
     const char *bytes = line.data();
     // Only as far as the columns asked for reach: the rest of the line may
     // not even be in the cache.
@@ -66,20 +66,7 @@ void cutAnsiFields(QByteArrayView line, int columns, CanList::RecordCells &cells
     for (int column = 0; column < columns; ++column) {
         const FieldSpan span = kFieldSpans[size_t(column)];
         const qsizetype start = std::min(span.start, n);
-        qsizetype end = std::min(span.start + span.length, n);
-        // The last marked byte before end, word by word from the back; a
-        // field spans two words at most.
-        while (end > start) {
-            const qsizetype word = (end - 1) / 64;
-            const qsizetype from = std::max(start, word * 64);
-            const quint64 below = end - word * 64 == 64 ? ~quint64(0) : (quint64(1) << (end - word * 64)) - 1;
-            const quint64 within = marked[size_t(word)] & below & ~((quint64(1) << (from - word * 64)) - 1);
-            if (within) {
-                end = word * 64 + 64 - std::countl_zero(within);
-                break;
-            }
-            end = from;
-        }
+        const qsizetype end = trimmedEnd(marked, start, std::min(span.start + span.length, n));
         cells[size_t(column)] = TextView::ansi(bytes + start, end - start);
     }
 }
