@@ -290,28 +290,31 @@ void CanList::sort(const SortOrder &order)
     }
     // Records are numbered in file order, so equal rows keep their order in
     // the file, whatever the previous sort was. Each cell is trimmed once,
-    // when the sort first asks for it in its first pass in that order, the
-    // field of a record some records ahead asked for from memory meanwhile;
-    // later the sort asks for the texts as they are now, without trimming.
-    // A byte per record: views of the cells would weigh as much as the
-    // sort's keys.
+    // when the sort first asks for it in its first pass in that order; later
+    // the sort asks for the texts as they are now, without trimming. In
+    // every pass in file order (the first, and the one that makes the keys)
+    // the field of a record some records ahead is asked for from memory
+    // meanwhile: a list larger than the cache is read from memory again in
+    // each. A byte per record: views of the cells would weigh as much as
+    // the sort's keys.
     constexpr quint32 kAhead = 8;
     constexpr quint8 kUntrimmed = std::numeric_limits<quint8>::max();
     static_assert(kRecordReach < kUntrimmed);
     const quint32 count = quint32(m_recordStart.size());
     const FieldSpan span = kFieldSpans[size_t(order.column)];
     std::vector<quint8> cellLength(count, kUntrimmed);
+    quint32 next = 0;  // the record after the one asked for last
     const auto textOf = [&](quint32 record) {
+        if (record == next && record + kAhead < count)
+            prefetchRecordCell(record + kAhead, order.column);
+        next = record + 1;
         if (order.column == ColCaption) {
             if (const QString *caption = editedCaption(record))
                 return TextView(*caption);
         }
         quint8 &length = cellLength[record];
-        if (length == kUntrimmed) {
-            if (record + kAhead < count)
-                prefetchRecordCell(record + kAhead, order.column);
+        if (length == kUntrimmed)
             length = quint8(lineField(recordLine(record), order.column).size());
-        }
         // A short line may end before the field: an empty text at its end.
         return m_lines.text(qsizetype(m_recordStart[record]) + std::min<qsizetype>(span.start, m_recordLength[record]),
                             length);
