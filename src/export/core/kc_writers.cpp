@@ -176,8 +176,8 @@ bool appendQuotedRecord(ByteBuffer &out, const CanList &list, quint32 record, in
     CsvLine line;
     line.read(text.ansiBytes().data(), text.size(), columns);
     // A byte becomes three at most; per cell two quotes, a separator and an
-    // apostrophe; a run may write sixteen bytes behind its end.
-    char *d = out.room(3 * line.size() + 4 * columns + 16);
+    // apostrophe; and what a run may write behind its end.
+    char *d = out.room(3 * line.size() + 4 * columns + CsvLine::kOverrun);
     for (int column = 0; column < columns; ++column) {
         if (column > 0)
             *d++ = separator;
@@ -340,7 +340,7 @@ bool appendListDbRecord(ByteBuffer &out, const CanList &list, quint32 record)
         return line.write(d + sizeof prefix - 1, start, end, writeListDbByte);
     };
     // The bytes, the cells' prefixes, and what a run may write behind its end.
-    char *d = out.room(line.size() + 128);
+    char *d = out.room(line.size() + 96 + ListDbLine::kOverrun);
     *d++ = ',';
     d = value(d, ColCaption);
     *d++ = ',';

@@ -115,7 +115,7 @@ public:
 
     // Writes the bytes [start, end) to d, and each marked byte among them by
     // special(d, byte), which returns the end of what it wrote. Writes up to
-    // 15 bytes behind the end it returns.
+    // kOverrun bytes behind the end it returns.
     template <typename WriteSpecial>
     Q_ALWAYS_INLINE char *write(char *d, qsizetype start, qsizetype end, const WriteSpecial &special) const
     {
@@ -128,18 +128,24 @@ public:
         return copyRun(d, from, end);
     }
 
+    static constexpr qsizetype kOverrun = 32;
+
 private:
     static constexpr qsizetype kSlack = 32;
+    static_assert(std::ranges::all_of(kFieldSpans, [](FieldSpan span) { return span.length <= 32; }));
 
     static bool isSpecial(char c)
     {
         return (kNonAsciiSpecial && uchar(c) >= 0x80) || ((c == Special) || ...);
     }
 
+    // A run lies within a field, and a field is 32 bytes at most: two
+    // copies of sixteen, whatever its length, and no loop that the compiler
+    // would turn into a call of memcpy.
     Q_ALWAYS_INLINE char *copyRun(char *d, qsizetype from, qsizetype to) const
     {
-        for (qsizetype i = from; i < to; i += 16)
-            std::memcpy(d + (i - from), m_bytes.data() + i, 16);
+        std::memcpy(d, m_bytes.data() + from, 16);
+        std::memcpy(d + 16, m_bytes.data() + from + 16, 16);
         return d + (to - from);
     }
 
