@@ -472,11 +472,12 @@ qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSin
     ListDbCategories categories(categoryCollator());
     // A row's category depends on all rows: count first, in file order
     // (memory order of the records), and put the categories in front of the
-    // lines when they are made.
+    // lines when they are made. Counting a country takes less than the
+    // memory takes to bring it: its field is asked for many records ahead.
     std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
     const std::vector<quint32> rowOf = rows.rowsOfRecords();
     for (quint32 record = 0; record < rowOf.size(); ++record) {
-        if (constexpr quint32 kAhead = 8; record + kAhead < rowOf.size())
+        if (constexpr quint32 kAhead = 32; record + kAhead < rowOf.size())
             list.prefetchRecordCell(record + kAhead, ColCountry);
         if (const quint32 row = rowOf[record]; row != CanView::kNotShown)
             countryOfRow[row] = quint32(categories.count(list.recordCell(record, ColCountry), row));
