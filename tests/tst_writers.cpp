@@ -502,7 +502,8 @@ void TestWriters::categoriesAreGermanInEveryLocale()
 
 // A list kept as the bytes of its file writes, in every file type, the
 // bytes the same list as UTF-16 text writes: cells cut and converted from
-// the bytes, every character of the code page, quotes, commas and blanks.
+// the bytes, every character of the code page, quotes, commas, blanks and
+// what a spreadsheet takes for a formula.
 void TestWriters::writesBytesLikeTheirText()
 {
     QByteArray codePage;
@@ -530,6 +531,7 @@ void TestWriters::writesBytesLikeTheirText()
         bytes.sortByColumn(column);
         QCOMPARE(utf8CsvFile(bytes), utf8CsvFile(text));
         QCOMPARE(fullCsvFile(bytes), fullCsvFile(text));
+        QCOMPARE(semicolonCsvFile(bytes), semicolonCsvFile(text));
         QCOMPARE(listDbCsvFile(bytes, u"Meine, Dosen"_s), listDbCsvFile(text, u"Meine, Dosen"_s));
     }
     const LoadedText text{TextLines(lines), TextEncoding::Ansi};

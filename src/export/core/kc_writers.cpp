@@ -2,6 +2,7 @@
 
 #include "kc_blockwriter.h"
 #include "kc_categories.h"
+#include "kc_linefields.h"
 
 #include <algorithm>
 #include <atomic>
@@ -147,6 +148,50 @@ void appendQuotedLine(ByteBuffer &out, const Cells &cells, qsizetype columns, co
     }
 }
 
+// A record line's bytes for CSV cells: a quote is doubled, the bytes beyond
+// ASCII become UTF-8.
+using CsvLine = MarkedLine<true, '"'>;
+
+char *writeCsvByte(char *d, char c)
+{
+    if (c == '"') {
+        d[0] = d[1] = '"';
+        return d + 2;
+    }
+    const Utf8Bytes &u = kAnsiUtf8[uchar(c)];
+    std::memcpy(d, u.bytes.data(), u.bytes.size());
+    return d + u.size;
+}
+
+// The first columns of a record as appendQuotedLine writes its cells, but
+// straight from the bytes of its line, read once: most cells are written in
+// a copy or two. False, with nothing written, where the line holds UTF-16 or
+// the caption was edited.
+bool appendQuotedRecord(ByteBuffer &out, const CanList &list, quint32 record, int columns, const CsvStyle &style)
+{
+    const TextView text = list.recordLine(record);
+    if (!text.isAnsi() || list.hasEditedCaption(record) || style.separator.size() != 1)
+        return false;
+    const char separator = style.separator.front();
+    CsvLine line;
+    line.read(text.ansiBytes().data(), text.size(), columns);
+    // A byte becomes three at most; per cell two quotes, a separator and an
+    // apostrophe; and what a run may write behind its end.
+    char *d = out.room(3 * line.size() + 4 * columns + CsvLine::kOverrun);
+    for (int column = 0; column < columns; ++column) {
+        if (column > 0)
+            *d++ = separator;
+        const auto [start, end] = line.field(column);
+        *d++ = '"';
+        if (style.guardFormulas && end - start > 1 && QByteArrayView("=+-@").contains(line.at(start)))
+            *d++ = '\'';
+        d = line.write(d, start, end, writeCsvByte);
+        *d++ = '"';
+    }
+    out.advance(d);
+    return true;
+}
+
 // The list's first columns, one per header, every cell quoted. Only the
 // cells written are cut from their lines.
 void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSink &out, const CsvStyle &style = {},
@@ -162,7 +207,8 @@ void writeQuotedCsvFile(const CanView &rows, const QStringList &headers, ByteSin
     const CanList &list = rows.list();
     writeRowLines(rows, columns, out, [&](ByteBuffer &line, qsizetype row) {
         const quint32 record = rows.recordAt(row);
-        appendQuotedLine(line, list.recordCells(record, columns), columns, style);
+        if (!appendQuotedRecord(line, list, record, columns, style))
+            appendQuotedLine(line, list.recordCells(record, columns), columns, style);
         if (extras == 0)
             return;
         QStringList cells;
@@ -259,6 +305,57 @@ void appendListDbValue(ByteBuffer &out, TextView view, qsizetype &replaced)
         }
     }
     out.advance(d);
+}
+
+// A record line's bytes for ListDB values: only the ASCII that
+// listDbAscii replaces needs more than a copy.
+using ListDbLine = MarkedLine<false, ',', '\r', '\n'>;
+
+char *writeListDbByte(char *d, char c)
+{
+    *d = listDbAscii(char16_t(uchar(c)));
+    return d + 1;
+}
+
+// The values of a record as the ListDB writer's row writes them from its
+// cells, but straight from the bytes of its line, read once. False, with
+// nothing written, where the line holds UTF-16 or the caption was edited.
+bool appendListDbRecord(ByteBuffer &out, const CanList &list, quint32 record)
+{
+    const TextView text = list.recordLine(record);
+    if (!text.isAnsi() || list.hasEditedCaption(record))
+        return false;
+    ListDbLine line;
+    line.read(text.ansiBytes().data(), text.size());
+    const auto value = [&line](char *d, int column) {
+        const auto [start, end] = line.field(column);
+        return line.write(d, start, end, writeListDbByte);
+    };
+    // The prefix a literal: copied in a size known when compiled.
+    const auto optional = [&line](char *d, const auto &prefix, int column) {
+        const auto [start, end] = line.field(column);
+        if (start == end)
+            return d;
+        std::memcpy(d, prefix, sizeof prefix - 1);
+        return line.write(d + sizeof prefix - 1, start, end, writeListDbByte);
+    };
+    // The bytes, the cells' prefixes, and what a run may write behind its end.
+    char *d = out.room(line.size() + 96 + ListDbLine::kOverrun);
+    *d++ = ',';
+    d = value(d, ColCaption);
+    *d++ = ',';
+    d = value(d, ColBrewery);
+    d = optional(d, ",", ColPlace);
+    d = optional(d, ",", ColCountry);
+    // The converter's field order: inventory number before best-before.
+    d = optional(d, ",Inv.Nr.: ", ColInvNo);
+    d = optional(d, ",MHD: ", ColBestBefore);
+    d = optional(d, ",Anschaffung: ", ColAcquired);
+    d = optional(d, ",Sponsor: ", ColSponsor);
+    d = optional(d, ",Aufbew.: ", ColStorage);
+    d = optional(d, ",Zusatz: ", ColExtra);
+    out.advance(d);
+    return true;
 }
 
 // An optional cell of a ListDB record: left out when its value is empty.
@@ -375,11 +472,12 @@ qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSin
     ListDbCategories categories(categoryCollator());
     // A row's category depends on all rows: count first, in file order
     // (memory order of the records), and put the categories in front of the
-    // lines when they are made.
+    // lines when they are made. Counting a country takes less than the
+    // memory takes to bring it: its field is asked for many records ahead.
     std::vector<quint32> countryOfRow(size_t(rows.rowCount()));
     const std::vector<quint32> rowOf = rows.rowsOfRecords();
     for (quint32 record = 0; record < rowOf.size(); ++record) {
-        if (constexpr quint32 kAhead = 8; record + kAhead < rowOf.size())
+        if (constexpr quint32 kAhead = 32; record + kAhead < rowOf.size())
             list.prefetchRecordCell(record + kAhead, ColCountry);
         if (const quint32 row = rowOf[record]; row != CanView::kNotShown)
             countryOfRow[row] = quint32(categories.count(list.recordCell(record, ColCountry), row));
@@ -417,7 +515,13 @@ qsizetype writeListDbCsvFile(const CanView &rows, const QString &dbName, ByteSin
         const CategoryCell &category = categoryCells[countryOfRow[size_t(row)]];
         line.append(category.bytes);
         qsizetype lost = category.replaced;
-        const CanList::RecordCells cells = list.recordCells(rows.recordAt(row));
+        const quint32 record = rows.recordAt(row);
+        if (appendListDbRecord(line, list, record)) {
+            if (lost)
+                replaced += lost;
+            return;
+        }
+        const CanList::RecordCells cells = list.recordCells(record);
         line.append(",");
         appendListDbValue(line, cells[ColCaption], lost);
         line.append(",");

@@ -1,6 +1,7 @@
 #include "kc_canlist.h"
 
 #include "kc_germannumber.h"
+#include "kc_linefields.h"
 #include "kc_sort.h"
 #include "kc_sortvalue.h"
 #include "kl_error.h"
@@ -43,8 +44,7 @@ TextView lineField(TextView line, int column)
 // million lines, where trimming field by field would read each field twice.
 void cutAnsiFields(QByteArrayView line, int columns, CanList::RecordCells &cells)
 {
-    constexpr int kWords = (kRecordReach + 63) / 64;
-    std::array<quint64, kWords> marked{};
+    LineBits marked{};
     const char *bytes = line.data();
     // Only as far as the columns asked for reach: the rest of the line may
     // not even be in the cache.
@@ -66,20 +66,7 @@ void cutAnsiFields(QByteArrayView line, int columns, CanList::RecordCells &cells
     for (int column = 0; column < columns; ++column) {
         const FieldSpan span = kFieldSpans[size_t(column)];
         const qsizetype start = std::min(span.start, n);
-        qsizetype end = std::min(span.start + span.length, n);
-        // The last marked byte before end, word by word from the back; a
-        // field spans two words at most.
-        while (end > start) {
-            const qsizetype word = (end - 1) / 64;
-            const qsizetype from = std::max(start, word * 64);
-            const quint64 below = end - word * 64 == 64 ? ~quint64(0) : (quint64(1) << (end - word * 64)) - 1;
-            const quint64 within = marked[size_t(word)] & below & ~((quint64(1) << (from - word * 64)) - 1);
-            if (within) {
-                end = word * 64 + 64 - std::countl_zero(within);
-                break;
-            }
-            end = from;
-        }
+        const qsizetype end = trimmedEnd(marked, start, std::min(span.start + span.length, n));
         cells[size_t(column)] = TextView::ansi(bytes + start, end - start);
     }
 }
@@ -303,28 +290,31 @@ void CanList::sort(const SortOrder &order)
     }
     // Records are numbered in file order, so equal rows keep their order in
     // the file, whatever the previous sort was. Each cell is trimmed once,
-    // when the sort first asks for it in its first pass in that order, the
-    // field of a record some records ahead asked for from memory meanwhile;
-    // later the sort asks for the texts as they are now, without trimming.
-    // A byte per record: views of the cells would weigh as much as the
-    // sort's keys.
+    // when the sort first asks for it in its first pass in that order; later
+    // the sort asks for the texts as they are now, without trimming. In
+    // every pass in file order (the first, and the one that makes the keys)
+    // the field of a record some records ahead is asked for from memory
+    // meanwhile: a list larger than the cache is read from memory again in
+    // each. A byte per record: views of the cells would weigh as much as
+    // the sort's keys.
     constexpr quint32 kAhead = 8;
     constexpr quint8 kUntrimmed = std::numeric_limits<quint8>::max();
     static_assert(kRecordReach < kUntrimmed);
     const quint32 count = quint32(m_recordStart.size());
     const FieldSpan span = kFieldSpans[size_t(order.column)];
     std::vector<quint8> cellLength(count, kUntrimmed);
+    quint32 next = 0;  // the record after the one asked for last
     const auto textOf = [&](quint32 record) {
+        if (record == next && record + kAhead < count)
+            prefetchRecordCell(record + kAhead, order.column);
+        next = record + 1;
         if (order.column == ColCaption) {
             if (const QString *caption = editedCaption(record))
                 return TextView(*caption);
         }
         quint8 &length = cellLength[record];
-        if (length == kUntrimmed) {
-            if (record + kAhead < count)
-                prefetchRecordCell(record + kAhead, order.column);
+        if (length == kUntrimmed)
             length = quint8(lineField(recordLine(record), order.column).size());
-        }
         // A short line may end before the field: an empty text at its end.
         return m_lines.text(qsizetype(m_recordStart[record]) + std::min<qsizetype>(span.start, m_recordLength[record]),
                             length);

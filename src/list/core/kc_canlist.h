@@ -97,6 +97,11 @@ public:
         const TextView line = recordLine(record);
         return trimRightBlanks(line.sliced(std::min(kFieldSpans[0].start, line.size())));
     }
+    // A record's line up to the end of its last field, as recordCells cuts
+    // it: for a writer that writes the fields straight from it where no
+    // caption was edited.
+    TextView recordLine(quint32 record) const { return m_lines.text(m_recordStart[record], m_recordLength[record]); }
+    bool hasEditedCaption(quint32 record) const { return editedCaption(record) != nullptr; }
     // Whether every record's line holds its values: no caption was edited.
     bool valuesInLines() const { return m_captions.isEmpty(); }
     // Whether the lines are bytes of the 8-bit code page (else UTF-16).
@@ -161,11 +166,6 @@ private:
     }
 
     const QString *editedCaption(quint32 record) const;
-
-    TextView recordLine(quint32 record) const
-    {
-        return m_lines.text(m_recordStart[record], m_recordLength[record]);
-    }
 
     ListLines m_lines;
     std::vector<quint32> m_recordStart;  // record -> offset of its line in m_lines
