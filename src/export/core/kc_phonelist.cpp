@@ -3,6 +3,7 @@
 #include "kc_bytebuffer.h"
 #include "kc_columns.h"
 #include "kc_sortcollation.h"
+#include "kl_memory.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -224,7 +225,7 @@ public:
     void prefetchSlot(quint64 hash) const
     {
         if (!m_slots.empty())
-            prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+            Memory::prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
     // Once the slot has arrived: reads the header of the text it leads to,
     // when that may be this one. A read, not a prefetch: the texts lie on
@@ -265,7 +266,7 @@ public:
 
     quint32 size() const { return quint32(m_hashes.size()); }
 
-    void prefetchName(quint32 id) const { prefetch(&m_units[m_headers[id]]); }
+    void prefetchName(quint32 id) const { Memory::prefetch(&m_units[m_headers[id]]); }
 
     TextView text(quint32 id) const
     {
@@ -284,15 +285,6 @@ private:
     // slot in use is 0.
     static constexpr quint32 kHeaderUnits = 4;
     static constexpr quint64 kTagBits = ~quint64(0xFFFFFFFF);
-
-    static void prefetch(const void *address)
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        Q_UNUSED(address);
-#endif
-    }
 
     // Names are short: word by word, without a call.
     static bool sameBytes(const void *a, const void *b, size_t n)
@@ -314,10 +306,7 @@ private:
         return true;
     }
 
-    static quint32 sizeAndFormOf(TextView text)
-    {
-        return quint32(text.byteSize()) << 1 | (text.isAnsi() ? 1U : 0U);
-    }
+    static quint32 sizeAndFormOf(TextView text) { return quint32(text.byteSize()) << 1 | (text.isAnsi() ? 1U : 0U); }
 
     quint32 headerWord(quint32 at) const
     {

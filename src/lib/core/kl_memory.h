@@ -15,4 +15,15 @@ namespace Memory {
 // are advised; the advice is a hint, and refusing it changes nothing.
 void adviseLargePages(void *data, qsizetype bytes);
 
+// Asks for the cache line of an address ahead of its use, where lines are
+// visited in an order the processor cannot guess; only a hint.
+Q_ALWAYS_INLINE void prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
 }  // namespace Memory

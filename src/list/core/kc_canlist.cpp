@@ -323,7 +323,7 @@ void CanList::sort(const SortOrder &order)
     // memory first: a record's start, its line's length and its cell's.
     const auto askAhead = [&](quint32 record) {
         prefetchRecordStart(record);
-        prefetch(&cellLength[record]);
+        Memory::prefetch(&cellLength[record]);
     };
     m_order = order.byValue
         ? orderByValue(count, order.column, textOf, order.descending, sortKeyRoom(m_lines.unitCount(), recordCount()))

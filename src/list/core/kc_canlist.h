@@ -3,6 +3,7 @@
 #include "kc_columns.h"
 #include "kc_sortorder.h"
 #include "kl_listlines.h"
+#include "kl_memory.h"
 #include "kl_textview.h"
 
 #include <QHash>
@@ -69,8 +70,8 @@ public:
     // compiler can see, and it drops every call of one.
     Q_ALWAYS_INLINE void prefetchRecordStart(quint32 record) const
     {
-        prefetch(&m_recordStart[record]);
-        prefetch(&m_recordLength[record]);
+        Memory::prefetch(&m_recordStart[record]);
+        Memory::prefetch(&m_recordLength[record]);
     }
     Q_ALWAYS_INLINE void prefetchRecordLine(quint32 record, int columns = ColumnCount) const
     {
@@ -128,14 +129,6 @@ public:
     const std::vector<quint32> &order() const { return m_order; }
 
 private:
-    Q_ALWAYS_INLINE static void prefetch(const void *address)
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        Q_UNUSED(address);
-#endif
-    }
     // Every cache line the units touch: a line seldom starts at the start of
     // one, and the trimming of a field reads its end first. One address a
     // cache line apart from the first unit on, and the last byte, which may
@@ -149,20 +142,20 @@ private:
         static_assert((2 * kRecordReach + kCacheLine - 1) / kCacheLine <= 7);
         if (bytes <= 0)
             return;
-        prefetch(first);
+        Memory::prefetch(first);
         if (bytes > kCacheLine)
-            prefetch(first + kCacheLine);
+            Memory::prefetch(first + kCacheLine);
         if (bytes > 2 * kCacheLine)
-            prefetch(first + 2 * kCacheLine);
+            Memory::prefetch(first + 2 * kCacheLine);
         if (bytes > 3 * kCacheLine)
-            prefetch(first + 3 * kCacheLine);
+            Memory::prefetch(first + 3 * kCacheLine);
         if (bytes > 4 * kCacheLine)
-            prefetch(first + 4 * kCacheLine);
+            Memory::prefetch(first + 4 * kCacheLine);
         if (bytes > 5 * kCacheLine)
-            prefetch(first + 5 * kCacheLine);
+            Memory::prefetch(first + 5 * kCacheLine);
         if (bytes > 6 * kCacheLine)
-            prefetch(first + 6 * kCacheLine);
-        prefetch(first + bytes - 1);
+            Memory::prefetch(first + 6 * kCacheLine);
+        Memory::prefetch(first + bytes - 1);
     }
 
     const QString *editedCaption(quint32 record) const;

@@ -1,6 +1,7 @@
 #include "kc_sort.h"
 
 #include "kc_sortprefixkey.h"
+#include "kl_memory.h"
 
 #include <algorithm>
 #include <array>
@@ -308,9 +309,7 @@ private:
         std::array<TextView, kAhead> texts;
         const auto ask = [&](TextView &slot, const PrefixKey &k) {
             slot = m_textOf(k.number());
-#if defined(__GNUC__)
-            __builtin_prefetch(slot.sliced(std::min(offset, slot.size())).data());
-#endif
+            Memory::prefetch(slot.sliced(std::min(offset, slot.size())).data());
         };
         // What leads to a text is asked for another kAhead keys earlier.
         Cursor early{0, ranges.front().first};
