@@ -9,6 +9,7 @@
 #include "listgen.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,6 +103,58 @@ private Q_SLOTS:
         QCOMPARE(escapedHtml(text), html);
         QCOMPARE(escapedText(text), htmlText);
         QCOMPARE(jsonString(text), json);
+    }
+
+    // A list read from its Windows-1252 bytes gives the page the same list
+    // in UTF-16 gives: the same escaping wherever in the value, and in which
+    // run of its bytes, the character to escape stands.
+    void escapesTheCodePageAsText_data()
+    {
+        QTest::addColumn<QString>("value");
+        const QString plain = u"Brauerei Zum Goldenen Hirschen e"_s;
+        for (const qsizetype size : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 32})
+            QTest::addRow("plain, %lld", size) << plain.left(size);
+        const QList<std::pair<const char *, QString>> marked{
+            {"ampersand before a letter", u"&a"_s},
+            {"ampersand before a digit", u"&1"_s},
+            {"ampersand before #", u"&#"_s},
+            {"bare ampersand", u"& "_s},
+            {"less-than", u"<b"_s},
+            {"greater-than", u">b"_s},
+            {"separator", u"|x"_s},
+            {"control", u"\u0001x"_s},
+            {"DEL", u"\u007Fx"_s},
+            {"euro", u"€x"_s},
+            {"umlaut", u"äx"_s},
+            {"undefined byte", u"\u0081x"_s},
+        };
+        for (const auto &[name, mark] : marked) {
+            for (const qsizetype at : {0, 6, 7, 8, 14, 15, 16, 17, 29}) {
+                QString value = plain.left(at) + mark + plain.sliced(at + 2);
+                QTest::addRow("%s at %lld", name, at) << value.left(32);
+            }
+            QTest::addRow("%s at the end", name) << plain.left(30) + mark.left(1);
+        }
+        QTest::addRow("ampersands") << u"&&&& & &a&&b&#&"_s;
+        QTest::addRow("all marked") << u"<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<"_s;
+    }
+
+    void escapesTheCodePageAsText()
+    {
+        QFETCH(QString, value);
+        // As caption, brewery, country and detail.
+        const QList<QStringList> cans{{value, value, u"Ort"_s, value, {}, {}, {}, u"1"_s, value},
+                                      {u"Pils"_s, value + u'x', {}, value, {}, {}, {}, u"2"_s}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"liste.txt"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kvtest::ansiFile(kvtest::listLines(cans)));
+        file.close();
+        CanListDocument fromBytes;
+        QVERIFY(fromBytes.loadFile(path));
+        static const QRegularExpression written(u"geschrieben am [^<]*"_s);
+        QCOMPARE(page(fromBytes).remove(written), page(kvtest::documentOf(cans)).remove(written));
     }
 
     // The style and the script are allowed by their hashes and nothing else
