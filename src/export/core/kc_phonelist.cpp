@@ -748,18 +748,25 @@ QByteArray escapedHtml(QStringView text)
 
 QByteArray escapedText(QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size() + 8);
+    // A brewery's heading is this once for each brewery: the bytes between
+    // those escaped go in runs, and a name with none is its UTF-8 as it is.
     const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    qsizetype from = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const char c = utf8[i];
-        if (c == '&' && (i + 1 == utf8.size() || startsReference(utf8[i + 1])))
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else
-            out += c;
+        const bool ampersand = c == '&' && (i + 1 == utf8.size() || startsReference(utf8[i + 1]));
+        if (!ampersand && c != '<')
+            continue;
+        if (from == 0)
+            out.reserve(utf8.size() + 16);
+        out.append(utf8.constData() + from, i - from);
+        out.append(ampersand ? "&amp;" : "&lt;");
+        from = i + 1;
     }
+    if (from == 0)
+        return utf8;
+    out.append(utf8.constData() + from, utf8.size() - from);
     return out;
 }
 
@@ -902,7 +909,8 @@ void writePhoneListFile(const CanView &rows, const ListFileInfo &info, ByteSink 
                 shared = list.recordCell(brewery.rows[i], ColPlace) == firstPlace;
             const int words = shared && groupReadsBack ? placeWordsOf(brewery.name, firstPlace) : 0;
             addPlaceState(!shared ? kPlaceOnCards : words > 0 ? words : kPlaceInHeading);
-            html.append(QByteArray("<dt>" + escapedText(shownName(brewery.text))));
+            html.append("<dt>");
+            html.append(escapedText(shownName(brewery.text)));
             quint8 placeChanged = 0;
             if (shared && words == 0 && !firstPlace.isEmpty()) {
                 html.append("\n");
