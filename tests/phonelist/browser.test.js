@@ -71,7 +71,9 @@ async function openPage(url, {javaScript = true, dark = false} = {}) {
   return {page, outside, errors};
 }
 
+// The cans shown once the far lists have followed the search too.
 async function shownCans(page) {
+  await page.waitForFunction(() => !document.documentElement.hasAttribute('data-folgt'));
   return page.$$eval('dd[data-dose]', (cards) => cards.filter((card) => card.offsetParent !== null)
     .map((card) => Number(card.getAttribute('data-dose'))).sort((a, b) => a - b));
 }

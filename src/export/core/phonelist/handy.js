@@ -580,17 +580,22 @@ if (typeof document !== 'undefined') (function () {
     for (var i = 0; i < order.length && deadline.timeRemaining() > 1 && performance.now() < until; ++i)
       settle(order[i]);
     var left = Array.from(unsettled).some(function (part) { return part.shown; });
-    if (left)
+    if (left) {
       idle(settleSome);
-    else
+    } else {
       settling = false;
+      document.documentElement.removeAttribute('data-folgt');
+    }
   }
   // The first slice waits until the key's result is on the screen.
   var SETTLE_PAUSE = 100;
+  // While far lists still follow, the page says so on its root element,
+  // so that a reader of the whole result can wait for it.
   function settleLater() {
     if (settling || unsettled.size === 0)
       return;
     settling = true;
+    document.documentElement.setAttribute('data-folgt', '');
     setTimeout(function () { idle(settleSome); }, SETTLE_PAUSE);
   }
   if (window.IntersectionObserver) {
