@@ -120,10 +120,12 @@ void TestCodePage::writesInPlace()
 namespace {
 
 // How many bytes from the start need nothing done, one byte at a time.
-qsizetype plainBytes(QByteArrayView bytes, bool ascii, QByteArrayView special)
+qsizetype plainBytes(QByteArrayView bytes, bool ascii, bool controls, QByteArrayView special)
 {
+    const auto isControl = [](uchar b) { return b < 0x20 || b == 0x7F; };
     qsizetype n = 0;
-    while (n < bytes.size() && !(ascii && uchar(bytes[n]) >= 0x80) && !special.contains(bytes[n]))
+    while (n < bytes.size() && !(ascii && uchar(bytes[n]) >= 0x80) && !(controls && isControl(uchar(bytes[n])))
+           && !special.contains(bytes[n]))
         ++n;
     return n;
 }
@@ -136,25 +138,31 @@ void TestCodePage::copyPlainStopsWhereAByteNeedsWork()
     // bytes as one word: a stop byte at every position of every length up to
     // three blocks, and none, must stop it there, or, among the last bytes,
     // before them; what it copied is the source's.
-    for (const char stop : {'"', ',', '\r', '\n', char(0x80), char(0xE4), char(0xFF)}) {
+    for (const char stop :
+         {'"', ',', '\r', '\n', '|', '\0', '\t', char(0x1F), ' ', char(0x7F), char(0x80), char(0xE4), char(0xFF)}) {
         for (qsizetype size = 0; size <= 48; ++size) {
             for (qsizetype at = 0; at <= size; ++at) {
                 QByteArray source(size, 'a');
                 if (at < size)
                     source[at] = stop;
                 const qsizetype blocks = size / 8 * 8;
-                const auto expected = [&](QByteArrayView special, bool ascii) {
-                    const qsizetype first = plainBytes(source, ascii, special);
+                const auto expected = [&](QByteArrayView special, bool ascii, bool controls = false) {
+                    const qsizetype first = plainBytes(source, ascii, controls, special);
                     return first == size ? size : std::min(first, blocks);
                 };
                 QByteArray copy(size, '\0');
-                const qsizetype quotes = copyPlain<NonAscii::Stops, '"'>(copy.data(), source.constData(), size);
+                const qsizetype quotes =
+                    copyPlain<NonAscii::Stops, Controls::Pass, '"'>(copy.data(), source.constData(), size);
                 QCOMPARE(quotes, expected("\"", true));
                 QCOMPARE(copy.first(quotes), source.first(quotes));
                 const qsizetype fields =
-                    copyPlain<NonAscii::Passes, ',', '\r', '\n'>(copy.data(), source.constData(), size);
+                    copyPlain<NonAscii::Passes, Controls::Pass, ',', '\r', '\n'>(copy.data(), source.constData(), size);
                 QCOMPARE(fields, expected(",\r\n", false));
                 QCOMPARE(copy.first(fields), source.first(fields));
+                const qsizetype text =
+                    copyPlain<NonAscii::Passes, Controls::Stop, '|'>(copy.data(), source.constData(), size);
+                QCOMPARE(text, expected("|", false, true));
+                QCOMPARE(copy.first(text), source.first(text));
             }
         }
     }

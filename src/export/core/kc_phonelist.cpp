@@ -3,6 +3,7 @@
 #include "kc_bytebuffer.h"
 #include "kc_columns.h"
 #include "kc_sortcollation.h"
+#include "kl_codepage.h"
 #include "kl_memory.h"
 
 #include <QCryptographicHash>
@@ -10,15 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <numeric>
 #include <span>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -146,84 +142,6 @@ int placeWordsOf(TextView name, TextView place)
     return words <= kMostPlaceWords && place[0] != u' ' ? words : 0;
 }
 
-// The high bit of each byte of the word that the table changes or flags: a
-// control, DEL, one beyond ASCII, an ampersand, '<' or the separator. Wrong
-// only for bytes above (later than) the first such, which no caller reads.
-template <typename Word>
-Word bytesToEscape(Word word)
-{
-    constexpr Word kOnes = Word(~Word(0)) / 0xFF;
-    constexpr Word kHighs = kOnes * 0x80;
-    const auto bytesThatAre = [word](char b) {
-        const Word x = word ^ Word(kOnes * uchar(b));
-        return Word((x - kOnes) & ~x & kHighs);
-    };
-    const Word controls = Word((word - kOnes * 0x20) & ~word & kHighs);
-    return Word((word & kHighs) | controls | bytesThatAre('&') | bytesThatAre('<') | bytesThatAre(kDetailSeparator)
-                | bytesThatAre('\x7F'));
-}
-
-// Copies the first word and the last word of the n bytes (n between the
-// size of one and of two words); returns the bytes before the first that
-// needs the table. The first word's lowest mark is exact, and where it has
-// none, the bytes before the last word are plain.
-template <typename Word>
-qsizetype copyPlainWords(char *d, const char *s, qsizetype n)
-{
-    Word first;
-    Word last;
-    std::memcpy(&first, s, sizeof first);
-    std::memcpy(&last, s + n - qsizetype(sizeof last), sizeof last);
-    std::memcpy(d, &first, sizeof first);
-    std::memcpy(d + n - qsizetype(sizeof last), &last, sizeof last);
-    if (const Word stop = bytesToEscape(first))
-        return std::countr_zero(stop) / 8;
-    if (const Word stop = bytesToEscape(last))
-        return n - qsizetype(sizeof last) + std::countr_zero(stop) / 8;
-    return n;
-}
-
-// Copies the bytes up to the first that needs the table, sixteen or eight
-// at a time and the rest as words that overlap: nearly all of a name or a
-// detail is plain ASCII. Returns how many; may write any of the n bytes
-// behind d beyond those.
-qsizetype copyPlainHtml(char *d, const char *s, qsizetype n)
-{
-    qsizetype done = 0;
-#if defined(__SSE2__)
-    for (; done + 16 <= n; done += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + done));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + done), sixteen);
-        const auto are = [sixteen](char b) { return _mm_cmpeq_epi8(sixteen, _mm_set1_epi8(b)); };
-        // Signed: the bytes beyond ASCII are below a blank too.
-        const __m128i controls = _mm_cmplt_epi8(sixteen, _mm_set1_epi8(0x20));
-        const __m128i marked = _mm_or_si128(_mm_or_si128(controls, are('\x7F')),
-                                            _mm_or_si128(_mm_or_si128(are('&'), are('<')), are(kDetailSeparator)));
-        if (const auto stop = unsigned(_mm_movemask_epi8(marked)))
-            return done + std::countr_zero(stop);
-    }
-#endif
-    for (; done + 8 <= n; done += 8) {
-        quint64 word;
-        std::memcpy(&word, s + done, sizeof word);
-        std::memcpy(d + done, &word, sizeof word);
-        if (const quint64 stop = bytesToEscape(word))
-            return done + std::countr_zero(stop) / 8;
-    }
-    if (done == n)
-        return n;
-    // The rest as a word that ends with it: the bytes before it are plain,
-    // and copying them again does no harm.
-    if (n >= 8)
-        return n - 8 + copyPlainWords<quint64>(d + n - 8, s + n - 8, 8);
-    if (n >= 4)
-        return copyPlainWords<quint32>(d, s, n);
-    if (n >= 2)
-        return copyPlainWords<quint16>(d, s, n);
-    *d = *s;
-    return bytesToEscape(quint8(*s)) == 0 ? 1 : 0;
-}
-
 // Appends the value escaped, as UTF-8 (a value in the code page in runs of
 // plain bytes, and the others through the table); returns its flags.
 quint8 appendEscaped(ByteBuffer &out, TextView text)
@@ -240,7 +158,8 @@ quint8 appendEscaped(ByteBuffer &out, TextView text)
     const char *const end = s + bytes.size();
     quint8 flags = 0;
     while (s != end) {
-        const qsizetype plain = copyPlainHtml(to, s, end - s);
+        // Nearly all of a name or a detail is plain ASCII, copied in words.
+        const qsizetype plain = copyPlain<NonAscii::Stops, Controls::Stop, '&', '<', kDetailSeparator>(to, s, end - s);
         to += plain;
         s += plain;
         if (s == end)

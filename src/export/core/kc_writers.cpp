@@ -73,7 +73,7 @@ void appendQuotedAnsi(ByteBuffer &out, QByteArrayView value)
     const char *s = value.data();
     const char *const end = s + value.size();
     while (s != end) {
-        if (const qsizetype plain = copyPlain<NonAscii::Stops, '"'>(d, s, end - s)) {
+        if (const qsizetype plain = copyPlain<NonAscii::Stops, Controls::Pass, '"'>(d, s, end - s)) {
             d += plain;
             s += plain;
             continue;
@@ -279,7 +279,7 @@ void appendListDbValue(ByteBuffer &out, TextView view, qsizetype &replaced)
         const char *const end = s + view.size();
         while (s != end) {
             // Bytes of the code page are written as they are.
-            if (const qsizetype plain = copyPlain<NonAscii::Passes, ',', '\r', '\n'>(d, s, end - s)) {
+            if (const qsizetype plain = copyPlain<NonAscii::Passes, Controls::Pass, ',', '\r', '\n'>(d, s, end - s)) {
                 d += plain;
                 s += plain;
                 continue;

@@ -94,6 +94,8 @@ inline constexpr std::array<Utf8Bytes, 256> kAnsiUtf8 = [] {
 
 // Whether a writer copies bytes beyond ASCII as they are.
 enum class NonAscii { Stops, Passes };
+// Whether it copies the controls (below a blank, and DEL) as they are.
+enum class Controls { Stop, Pass };
 
 namespace codepage_detail {
 
@@ -109,25 +111,31 @@ Word bytesThatAre(Word word, char b)
 }
 
 // The high bit of each byte of the word that needs something done: one of
-// the Special bytes, or one beyond ASCII where those stop the copy.
-template <NonAscii kNonAscii, char... Special, typename Word>
+// the Special bytes, or one beyond ASCII or a control where those stop the
+// copy.
+template <NonAscii kNonAscii, Controls kControls, char... Special, typename Word>
 Word bytesToStopAt(Word word)
 {
-    constexpr Word kHighs = Word(~Word(0)) / 0xFF * 0x80;
+    constexpr Word kOnes = Word(~Word(0)) / 0xFF;
+    constexpr Word kHighs = kOnes * 0x80;
     const Word nonAscii = kNonAscii == NonAscii::Stops ? Word(word & kHighs) : Word(0);
-    return Word(nonAscii | (bytesThatAre(word, Special) | ...));
+    const Word controls = kControls == Controls::Stop
+        ? Word(((word - kOnes * 0x20) & ~word & kHighs) | bytesThatAre(word, '\x7F'))
+        : Word(0);
+    return Word(nonAscii | controls | (bytesThatAre(word, Special) | ...));
 }
 
 // Copies the n bytes as two words that overlap (n between the size of one
 // and of two), when none of them needs something done.
-template <typename Word, NonAscii kNonAscii, char... Special>
+template <typename Word, NonAscii kNonAscii, Controls kControls, char... Special>
 bool copyPlainWords(char *d, const char *s, qsizetype n)
 {
     Word first;
     Word last;
     std::memcpy(&first, s, sizeof first);
     std::memcpy(&last, s + n - qsizetype(sizeof last), sizeof last);
-    if ((bytesToStopAt<kNonAscii, Special...>(first) | bytesToStopAt<kNonAscii, Special...>(last)) != 0)
+    if ((bytesToStopAt<kNonAscii, kControls, Special...>(first) | bytesToStopAt<kNonAscii, kControls, Special...>(last))
+        != 0)
         return false;
     std::memcpy(d, &first, sizeof first);
     std::memcpy(d + n - qsizetype(sizeof last), &last, sizeof last);
@@ -136,8 +144,8 @@ bool copyPlainWords(char *d, const char *s, qsizetype n)
 
 }  // namespace codepage_detail
 
-// Copies bytes while they need nothing done: none of the Special bytes, and
-// only ASCII unless kNonAscii passes. Sixteen or eight bytes at a time, and
+// Copies bytes while they need nothing done: none of the Special bytes, only
+// ASCII unless kNonAscii passes, and no control unless kControls passes. Sixteen or eight bytes at a time, and
 // the last (n % 8) bytes as a word that ends with them: a cell is mostly a
 // word or two, often shorter than eight bytes, and bytes handled one by one
 // cost more than the words. Returns the bytes copied: all n when none needs
@@ -145,7 +153,7 @@ bool copyPlainWords(char *d, const char *s, qsizetype n)
 // one is among the last bytes, the bytes before those; the caller writes
 // the next byte its own way. May write up to n bytes behind d, whatever it
 // returns.
-template <NonAscii kNonAscii, char... Special>
+template <NonAscii kNonAscii, Controls kControls, char... Special>
 qsizetype copyPlain(char *d, const char *s, qsizetype n)
 {
     qsizetype done = 0;
@@ -154,8 +162,13 @@ qsizetype copyPlain(char *d, const char *s, qsizetype n)
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + done));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + done), sixteen);
         const int nonAscii = kNonAscii == NonAscii::Stops ? _mm_movemask_epi8(sixteen) : 0;
-        if (const auto stop =
-                unsigned(nonAscii | (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(Special))) | ...)))
+        // Below a blank: unchanged by the smallest of itself and 0x1F.
+        const int controls = kControls == Controls::Stop
+            ? _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(sixteen, _mm_set1_epi8(0x1F)), sixteen))
+                | _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\x7F')))
+            : 0;
+        if (const auto stop = unsigned(nonAscii | controls
+                                       | (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(Special))) | ...)))
             return done + std::countr_zero(stop);
     }
 #endif
@@ -163,17 +176,17 @@ qsizetype copyPlain(char *d, const char *s, qsizetype n)
         quint64 word;
         std::memcpy(&word, s + done, sizeof word);
         std::memcpy(d + done, &word, sizeof word);
-        if (const quint64 stop = codepage_detail::bytesToStopAt<kNonAscii, Special...>(word))
+        if (const quint64 stop = codepage_detail::bytesToStopAt<kNonAscii, kControls, Special...>(word))
             return done + std::countr_zero(stop) / 8;
     }
     if (done == n)
         return n;
     // The rest: the bytes before it are plain, and may be copied again.
     if (n >= 8)
-        return codepage_detail::copyPlainWords<quint64, kNonAscii, Special...>(d, s, n) ? n : done;
+        return codepage_detail::copyPlainWords<quint64, kNonAscii, kControls, Special...>(d, s, n) ? n : done;
     if (n >= 4)
-        return codepage_detail::copyPlainWords<quint32, kNonAscii, Special...>(d, s, n) ? n : 0;
+        return codepage_detail::copyPlainWords<quint32, kNonAscii, kControls, Special...>(d, s, n) ? n : 0;
     if (n >= 2)
-        return codepage_detail::copyPlainWords<quint16, kNonAscii, Special...>(d, s, n) ? n : 0;
-    return codepage_detail::bytesToStopAt<kNonAscii, Special...>(quint8(*s)) == 0 ? (*d = *s, 1) : 0;
+        return codepage_detail::copyPlainWords<quint16, kNonAscii, kControls, Special...>(d, s, n) ? n : 0;
+    return codepage_detail::bytesToStopAt<kNonAscii, kControls, Special...>(quint8(*s)) == 0 ? (*d = *s, 1) : 0;
 }
