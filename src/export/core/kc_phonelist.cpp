@@ -215,8 +215,8 @@ public:
     static quint64 hashOf(TextView text)
     {
         const auto *bytes = static_cast<const char *>(text.data());
-        size_t n = size_t(text.byteSize());
-        quint64 hash = (quint64(n) << 1 | (text.isAnsi() ? 1 : 0)) * 0x9E3779B97F4A7C15ULL;
+        auto n = quint64(text.byteSize());
+        quint64 hash = (n << 1 | (text.isAnsi() ? 1 : 0)) * 0x9E3779B97F4A7C15ULL;
         for (; n >= 8; n -= 8, bytes += 8) {
             quint64 word = 0;
             std::memcpy(&word, bytes, 8);
